@@ -28,7 +28,7 @@ std::string elementsToString(const PathElement* begin, const PathElement* end) {
     return text;
 }
 
-bool isWildcard(const std::string& text) {
+bool isWildcard(std::string_view text) {
     return text == "*" || text == "**";
 }
 
@@ -70,6 +70,7 @@ bool Path::parseString(std::string_view text) {
     if (text.front() != '/')
         return false;
     std::vector<PathElement> parsed;
+    parsed.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')));
     std::size_t position = 1;
     while (position <= text.size()) {
         std::size_t slash = text.find('/', position);
@@ -120,6 +121,16 @@ void Path::prepend(const PathElement& element) {
     elements.insert(elements.begin(), element);
 }
 
+// Shared by both forms of matches: the first min(n, m) elements have already compared equal.
+static bool tailMatches(std::size_t patternSize, std::size_t pathSize, std::string_view lastPattern) {
+    if (patternSize == pathSize)
+        return true;
+    // A trailing "**" takes whatever the path has left, or stands for nothing at all.
+    if (patternSize < pathSize || patternSize == pathSize + 1)
+        return lastPattern == "**";
+    return false;
+}
+
 bool Path::matches(const Path& pattern) const {
     const std::size_t patternSize = pattern.elements.size();
     const std::size_t pathSize = elements.size();
@@ -131,19 +142,35 @@ bool Path::matches(const Path& pattern) const {
         if (!isWildcard(wanted) && wanted != elements[i].text)
             return false;
     }
-    if (patternSize == pathSize)
-        return true;
-    // A trailing "**" takes whatever the path has left, or stands for nothing at all.
-    if (patternSize < pathSize || patternSize == pathSize + 1)
-        return pattern.elements.back().text == "**";
-    return false;
+    return tailMatches(patternSize, pathSize, pattern.elements.back().text);
 }
 
 bool Path::matches(std::string_view pattern) const {
-    Path parsed;
-    if (!parsed.parseString(pattern))
+    // Walks the pattern text as parseString would split it, without building a Path.
+    if (!pattern.empty() && pattern.front() != '/')
         return false;
-    return matches(parsed);
+    const std::size_t pathSize = elements.size();
+    std::size_t patternSize = 0;
+    std::string_view lastPattern;
+    std::size_t position = 1;
+    while (position < pattern.size()) {
+        std::size_t slash = pattern.find('/', position);
+        if (slash == std::string_view::npos)
+            slash = pattern.size();
+        if (slash > position) {
+            const std::string_view wanted = pattern.substr(position, slash - position);
+            if (patternSize < pathSize && !isWildcard(wanted) && wanted != elements[patternSize].text)
+                return false;
+            // Past one element beyond the path nothing can match any more.
+            if (++patternSize > pathSize + 1)
+                return false;
+            lastPattern = wanted;
+        }
+        position = slash + 1;
+    }
+    if (patternSize == 0)
+        return pathSize == 0;
+    return tailMatches(patternSize, pathSize, lastPattern);
 }
 
 bool Path::parseIndexAt(int index, long long* out) const {

@@ -42,6 +42,13 @@ TEST(PathMatch, Wildcards) {
         {"/collections/3/slots", "/collections/*/slots/**", true},
         {"/collections/3/slots/5/x", "/collections/*/slots/**", true},
         {"/playlists", "/playlists/**", true},
+        // Patterns are split as paths are: empty stretches add nothing.
+        {"/a", "//a//**/", true},
+        {"/", "//", true},
+        {"/", "///**//", true},
+        {"/a/b", "/a//*/", true},
+        {"/a", "/a/b/c/**", false},
+        {"/a", "/*/x/**", false},
         // Only the exact texts are wildcards.
         {"/ab", "/a*", false},
         {"/a", "/***", false},
