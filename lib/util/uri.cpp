@@ -42,13 +42,19 @@ URI::URI(std::string const& scheme, std::string const& host, std::string const& 
         url.set_scheme(scheme);
     }
     url.set_host(host);
-    if (!path.empty()) {
+    // Boost.URL 1.81 writes a lone "/" path as "/./"; that path is added by hand below.
+    bool const rootPath = path == "/";
+    if (!path.empty() && !rootPath) {
         url.set_path(path);
     }
     if (!query.empty()) {
         url.set_query(query);
     }
     text_ = std::string(url.buffer());
+    if (rootPath) {
+        std::size_t const queryLength = url.has_query() ? url.encoded_query().size() + 1 : 0;
+        text_.insert(text_.size() - queryLength, 1, '/');
+    }
 }
 
 URI URI::fromString(std::string const& text) {

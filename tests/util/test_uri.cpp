@@ -210,6 +210,8 @@ TEST(Uri, ComponentConstructorEncodesWhatComponentsMayNotHold) {
         {"file", "", "/a b/100%.mov", "", "file:///a%20b/100%25.mov"},
         {"http", "example.com", "/search", "q=a b", "http://example.com/search?q=a%20b"},
         {"http", "example.com", "", "", "http://example.com"},
+        {"file", "", "/", "", "file:///"},
+        {"http", "example.com", "/", "a=1", "http://example.com/?a=1"},
         {"", "", "/x", "", "///x"},
     };
     for (auto const& c : cases) {
