@@ -1,0 +1,194 @@
+#include "glimvane/util/uri.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+#include <boost/url.hpp>
+
+#include "glimvane/util/log.h"
+
+namespace tessarine {
+
+namespace {
+
+std::optional<boost::urls::url_view> parse(std::string const& text) {
+    auto result = boost::urls::parse_uri_reference(text);
+    if (result.has_error()) {
+        return std::nullopt;
+    }
+    return result.value();
+}
+
+std::vector<std::pair<std::string, std::string>> queryPairs(std::string const& text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (auto url = parse(text)) {
+        for (auto const& param : url->params()) {
+            pairs.emplace_back(param.key, param.value);
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+URI::URI(std::string_view text) : text_(text) {}
+
+URI::URI(std::string const& scheme, std::string const& host, std::string const& path,
+         std::string const& query) {
+    boost::urls::url url;
+    if (!scheme.empty()) {
+        url.set_scheme(scheme);
+    }
+    url.set_host(host);
+    // Boost.URL 1.81 writes a lone "/" path as "/./"; that path is added by hand below.
+    bool const rootPath = path == "/";
+    if (!path.empty() && !rootPath) {
+        url.set_path(path);
+    }
+    if (!query.empty()) {
+        url.set_query(query);
+    }
+    text_ = std::string(url.buffer());
+    if (rootPath) {
+        std::size_t const queryLength = url.has_query() ? url.encoded_query().size() + 1 : 0;
+        text_.insert(text_.size() - queryLength, 1, '/');
+    }
+}
+
+URI URI::fromString(std::string const& text) {
+    try {
+        if (parse(text)) {
+            return URI(text);
+        }
+    } catch (std::length_error const&) {
+    }
+    return URI();
+}
+
+URI URI::fromStringEx(std::string const& text) {
+    auto result = boost::urls::parse_uri_reference(text);
+    if (result.has_error()) {
+        throw std::runtime_error(result.error().message());
+    }
+    return URI(text);
+}
+
+bool URI::parseString(std::string const& text) {
+    try {
+        *this = fromStringEx(text);
+        return true;
+    } catch (std::exception const& error) {
+        TLOG_WARNING("Could not parse url: {}", error.what());
+        return false;
+    }
+}
+
+std::string URI::toString(bool validate) const {
+    if (!validate) {
+        return text_;
+    }
+    auto result = boost::urls::parse_uri_reference(text_);
+    if (result.has_error()) {
+        throw std::runtime_error(result.error().message());
+    }
+    return std::string(result.value().buffer());
+}
+
+bool URI::operator==(URI const& other) const {
+    return text_ == other.text_;
+}
+
+bool URI::operator!=(URI const& other) const {
+    return text_ != other.text_;
+}
+
+std::string URI::getScheme() const {
+    auto url = parse(text_);
+    return url ? std::string(url->scheme()) : std::string();
+}
+
+std::string URI::getHost() const {
+    auto url = parse(text_);
+    return url ? url->host() : std::string();
+}
+
+int URI::getPort() const {
+    // A missing, empty or impossible port is routine input: it reads as no port (0).
+    auto url = parse(text_);
+    if (!url || !url->has_port()) {
+        return 0;
+    }
+    std::string_view const digits = url->port();
+    int port = 0;
+    auto const [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (error != std::errc() || end != digits.data() + digits.size() || port > 65535) {
+        return 0;
+    }
+    return port;
+}
+
+std::string URI::getPath() const {
+    auto url = parse(text_);
+    return url ? url->path() : std::string();
+}
+
+std::vector<std::string> URI::getPathSegments() const {
+    std::vector<std::string> segments;
+    if (auto url = parse(text_)) {
+        for (auto const& segment : url->segments()) {
+            segments.push_back(segment);
+        }
+    }
+    return segments;
+}
+
+std::string URI::getPathExtension() const {
+    // Only the last segment can carry an extension: dots in directory or host names do not.
+    std::string const path = getPath();
+    std::string_view const last = std::string_view(path).substr(path.rfind('/') + 1);
+    std::size_t const dot = last.rfind('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    std::string extension(last.substr(dot + 1));
+    for (char& c : extension) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension;
+}
+
+std::string URI::getQuery() const {
+    auto url = parse(text_);
+    return url ? url->query() : std::string();
+}
+
+std::map<std::string, std::string> URI::splitQuery() const {
+    std::map<std::string, std::string> fields;
+    for (auto& [key, value] : queryPairs(text_)) {
+        fields.emplace(std::move(key), std::move(value));
+    }
+    return fields;
+}
+
+std::vector<std::pair<std::string, std::string>> URI::splitQueryVector() const {
+    return queryPairs(text_);
+}
+
+std::vector<std::pair<std::string, std::string>> URI::getQueryPairs() const {
+    return queryPairs(text_);
+}
+
+std::string URI::getQueryField(std::string const& name) const {
+    if (auto url = parse(text_)) {
+        for (auto const& param : url->params()) {
+            if (param.key == name) {
+                return param.value;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace tessarine
