@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include "glimvane/util/log.h"
 
 namespace tessarine {
@@ -19,19 +21,7 @@ std::vector<std::string> texts(const Path& path) {
     return result;
 }
 
-// Collects ERROR entries written while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() { Log::add_callback(&ErrorCapture::collect, this); }
-    ~ErrorCapture() { Log::remove_callbacks(); }
-    std::vector<LogEntry> entries;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level >= LogLevel::ERROR)
-            static_cast<ErrorCapture*>(user)->entries.push_back(entry);
-    }
-};
+using ErrorCapture = test::LogCapture;
 
 struct ParseCase {
     std::string text;
@@ -185,7 +175,7 @@ TEST(PathElementIndex, Forms) {
         {"0x1", false, 0},
         {"\xd9\xa1", false, 0}, // a non-ASCII digit
     };
-    ErrorCapture errors;
+    ErrorCapture errors{LogLevel::ERROR};
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.text);
         const PathElement element(c.text);
@@ -202,7 +192,7 @@ TEST(PathElementIndex, OutOfRangeIsLoggedOnlyWhenConverting) {
                                   "-9223372036854775809"}) {
         SCOPED_TRACE(text);
         const PathElement element(text);
-        ErrorCapture errors;
+        ErrorCapture errors{LogLevel::ERROR};
         EXPECT_TRUE(element.parseIndex(nullptr));
         EXPECT_TRUE(errors.entries.empty());
         long long value = 1;

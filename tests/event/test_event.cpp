@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/log_capture.h"
 #include <nlohmann/json.hpp>
 
 #include "glimvane/util/log.h"
@@ -17,19 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-// Collects ERROR entries written while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() { Log::add_callback(&ErrorCapture::collect, this); }
-    ~ErrorCapture() { Log::remove_callbacks(); }
-    std::vector<LogEntry> entries;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level >= LogLevel::ERROR)
-            static_cast<ErrorCapture*>(user)->entries.push_back(entry);
-    }
-};
+using ErrorCapture = test::LogCapture;
 
 // An event with a typed body, as the media library's events have.
 class SlotChanged : public Event {
@@ -112,7 +102,7 @@ TEST(Event, FromJson) {
     for (const FromJsonCase& c : cases) {
         SCOPED_TRACE(c.name);
         SlotChanged event(at(std::chrono::seconds(7)));
-        ErrorCapture errors;
+        ErrorCapture errors{LogLevel::ERROR};
         EXPECT_EQ(event.fromJson(c.envelope), c.result);
         EXPECT_EQ(event.getTimestamp(), c.timestamp);
         ASSERT_EQ(errors.entries.size(), c.logged ? 1u : 0u);
@@ -191,7 +181,7 @@ TEST_F(EventFactoryTest, FailuresGiveNull) {
     };
     for (const CreateFailure& c : cases) {
         SCOPED_TRACE(c.name);
-        ErrorCapture errors;
+        ErrorCapture errors{LogLevel::ERROR};
         EXPECT_EQ(factory.create(c.envelope), nullptr);
         if (c.message.empty()) {
             EXPECT_TRUE(errors.entries.empty());

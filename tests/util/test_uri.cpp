@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <boost/url.hpp>
 
 #include <map>
@@ -147,13 +149,6 @@ TEST(Uri, ExtensionComesFromTheLastSegmentOnly) {
     }
 }
 
-std::vector<std::string>* gWarnings = nullptr;
-
-void collectWarnings(LogEntry const& entry, void*) {
-    if (gWarnings && entry.level == LogLevel::WARNING) {
-        gWarnings->push_back(entry.message);
-    }
-}
 
 TEST(Uri, UnparsableTextIsKeptButNotAccepted) {
     char const* const text = "http://example.com/a b";
@@ -166,13 +161,13 @@ TEST(Uri, UnparsableTextIsKeptButNotAccepted) {
     EXPECT_EQ(kept.getPath(), "");
 
     std::vector<std::string> warnings;
-    gWarnings = &warnings;
-    Log::add_callback(collectWarnings, nullptr);
     URI target("http://old/");
-    EXPECT_FALSE(target.parseString(text));
-    EXPECT_TRUE(target.parseString("http://new/"));
-    Log::remove_callbacks();
-    gWarnings = nullptr;
+    {
+        test::LogCapture capture(LogLevel::WARNING);
+        EXPECT_FALSE(target.parseString(text));
+        EXPECT_TRUE(target.parseString("http://new/"));
+        warnings = capture.messages();
+    }
     EXPECT_EQ(target.toString(), "http://new/");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("Could not parse url: ", 0), 0u) << warnings[0];
