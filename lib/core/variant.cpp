@@ -75,18 +75,13 @@ constinit const std::vector<std::string> Variant::empty_string_array{};
 
 // --- construction and assignment ---------------------------------------------------------
 
-Variant::Variant(const Variant& other) : type_(other.type_), payload_(other.payload_) {
+void Variant::copyPayload() {
     if (holdsShared())
         payload_.shared->incRef();
     else if (type_ == VariantType::VariantVector)
-        payload_.vector = new VariantVector(*other.payload_.vector);
+        payload_.vector = new VariantVector(*payload_.vector);
     else if (type_ == VariantType::VariantMap)
-        payload_.map = new VariantMap(*other.payload_.map);
-}
-
-Variant::Variant(Variant&& other) noexcept : type_(other.type_), payload_(other.payload_) {
-    other.type_ = VariantType::Undefined;
-    other.payload_.integer = 0;
+        payload_.map = new VariantMap(*payload_.map);
 }
 
 Variant::Variant(bool value) : type_(VariantType::Bool) { payload_.boolean = value; }
@@ -190,29 +185,24 @@ void Variant::assign(VariantMap values) {
 }
 
 void Variant::reset() {
+    if (ownsPayload())
+        releasePayload();
+    type_ = VariantType::Undefined;
+    payload_.integer = 0;
+}
+
+void Variant::releasePayload() {
+    // Clear first: releasing a container may reach back into this variant's owner.
     const VariantType type = type_;
     const Payload payload = payload_;
     type_ = VariantType::Undefined;
     payload_.integer = 0;
-    switch (type) {
-    case VariantType::String:
-    case VariantType::IntArray:
-    case VariantType::DoubleArray:
-    case VariantType::ByteArray:
-    case VariantType::StringArray:
-    case VariantType::Color:
-    case VariantType::Timecode:
-        payload.shared->decRef();
-        break;
-    case VariantType::VariantVector:
+    if (type == VariantType::VariantVector)
         delete payload.vector;
-        break;
-    case VariantType::VariantMap:
+    else if (type == VariantType::VariantMap)
         delete payload.map;
-        break;
-    default:
-        break;
-    }
+    else
+        payload.shared->decRef();
 }
 
 bool Variant::holdsShared() const {

@@ -72,9 +72,18 @@ public:
     static const std::vector<std::string> empty_string_array;
 
     Variant() = default;
-    Variant(const Variant& other);
-    Variant(Variant&& other) noexcept;
-    ~Variant() { reset(); }
+    Variant(const Variant& other) : type_(other.type_), payload_(other.payload_) {
+        if (ownsPayload())
+            copyPayload();
+    }
+    Variant(Variant&& other) noexcept : type_(other.type_), payload_(other.payload_) {
+        other.type_ = VariantType::Undefined;
+        other.payload_.integer = 0;
+    }
+    ~Variant() {
+        if (ownsPayload())
+            releasePayload();
+    }
 
     Variant(bool value);
     template <std::integral I>
@@ -206,7 +215,22 @@ private:
         VariantMap* map;
     };
 
+    // Kinds whose payload word points at a shared payload or an owned container; the others
+    // are copied and dropped as plain words.
+    bool ownsPayload() const {
+        constexpr uint32_t kOwningKinds =
+            1u << int(VariantType::String) | 1u << int(VariantType::IntArray) |
+            1u << int(VariantType::DoubleArray) | 1u << int(VariantType::ByteArray) |
+            1u << int(VariantType::StringArray) | 1u << int(VariantType::Color) |
+            1u << int(VariantType::Timecode) | 1u << int(VariantType::VariantVector) |
+            1u << int(VariantType::VariantMap);
+        const auto kind = static_cast<uint32_t>(type_);
+        return kind < 32 && (kOwningKinds >> kind & 1u);
+    }
     bool holdsShared() const;
+    // After a plain copy of another variant's words: take a reference or copy the container.
+    void copyPayload();
+    void releasePayload();
     void setShared(VariantType type, RefCounted* payload);
     template <typename T>
     const std::vector<T>& sharedArray() const {
