@@ -1,0 +1,75 @@
+#pragma once
+// Operator settings of a media slot that change how its media is shown and heard. A
+// default-constructed record is in its state of no adjustment.
+#include <cstdint>
+#include <string_view>
+
+namespace tessarine {
+
+// How the picture is fitted to the output; the names are the JSON values.
+enum class FitMode : int32_t { fit = 0, cover = 1, fill = 2, native = 3 };
+
+// Where the fitted picture is placed.
+enum class Alignment : int32_t {
+    center = 0,
+    centerLeft = 1,
+    centerRight = 2,
+    centerTop = 3,
+    centerBottom = 4,
+    topLeft = 5,
+    topRight = 6,
+    bottomLeft = 7,
+    bottomRight = 8,
+};
+
+struct ColorAdjustments {
+    double hue = 0.0;
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+    double saturation = 1.0;
+    double contrast = 1.0;
+    double brightness = 0.0;
+    double gamma = 1.0;
+
+    friend bool operator==(const ColorAdjustments&, const ColorAdjustments&) = default;
+};
+
+struct GeometryAdjustments {
+    FitMode fitMode = FitMode::fit;
+    Alignment alignment = Alignment::center;
+    bool flipX = false;
+    bool flipY = false;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    // Degrees, clockwise on screen.
+    double rotate = 0.0;
+    // Pixels of the target.
+    double translateX = 0.0;
+    double translateY = 0.0;
+
+    friend bool operator==(const GeometryAdjustments&, const GeometryAdjustments&) = default;
+};
+
+struct VolumeAdjustments {
+    double level = 1.0;
+    bool mute = false;
+
+    friend bool operator==(const VolumeAdjustments&, const VolumeAdjustments&) = default;
+};
+
+// The value's name; a value without one logs "Missing enum mapping" and gives "fit" or
+// "center".
+const char* toStr(FitMode value);
+const char* toStr(Alignment value);
+
+// Exact, case-sensitive name lookup; an unknown name gives fallback and, when message is not
+// empty, the warning "<message>: <text>".
+FitMode fromStr(std::string_view text, FitMode fallback, std::string_view message);
+Alignment fromStr(std::string_view text, Alignment fallback, std::string_view message);
+
+// The same lookup without a message: false, and out unchanged, for an unknown name.
+bool fromStr(std::string_view text, FitMode& out);
+bool fromStr(std::string_view text, Alignment& out);
+
+} // namespace tessarine
