@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "edid/edid_hex.h"
 #include "glimvane/edid/my_edid_state.h"
 #include "glimvane/util/log.h"
 
@@ -17,16 +18,6 @@ constexpr unsigned maxEdidSize = EDID_PAGE_SIZE * EDID_MAX_BLOCKS;
 
 #define EDID_PARSE_LOG(level, ...) \
     Log::writeFormatted(level, LogLoc{"edid", __LINE__, "parse"}, std::string_view{}, __VA_ARGS__)
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool contains(const std::vector<timings_ext>& list, const timings& t) {
     return std::any_of(list.begin(), list.end(),
@@ -122,11 +113,7 @@ bool EDID::parse(const std::vector<unsigned char>& data) {
 }
 
 bool EDID::parse(std::string_view text) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(text.size() / 2);
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back((unsigned char)(hexValue(text[i]) * 16 + hexValue(text[i + 1])));
-    return parse(bytes);
+    return parse(edidHexToBytes(text));
 }
 
 const std::string& EDID::getProductName() const {
