@@ -119,9 +119,9 @@ inline Bytes textDescriptor(unsigned char tag, const std::string& text) {
     return x;
 }
 
-// Range limits without extra data: vertical 56-76 Hz, horizontal 30-83 kHz, 250 MHz.
+// Range limits without extra data: vertical 48-76 Hz, horizontal 30-83 kHz, 250 MHz.
 inline Bytes rangeDescriptor(unsigned char rangeClass = 1) {
-    Bytes x = {0, 0, 0, 0xfd, 0, 56, 76, 30, 83, 25, rangeClass, 0x0a,
+    Bytes x = {0, 0, 0, 0xfd, 0, 48, 76, 30, 83, 25, rangeClass, 0x0a,
                0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
     return x;
 }
