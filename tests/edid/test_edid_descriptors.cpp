@@ -196,11 +196,11 @@ TEST(EdidDescriptors, EstablishedTimingsThreeAndStandardTimingDescriptor) {
     Bytes est3(18, 0);
     est3[3] = 0xf7;
     est3[5] = 0x0a;
-    est3[6] = 0x80; // DMT 0x01
-    est3[11] = 0x10; // last bit in the table order of byte 11: DMT 0x51 ... see table
+    est3[6] = 0x80;  // first bit: DMT 0x01
+    est3[11] = 0x10; // last bit: DMT 0x4a
     auto state = decode(withDescriptor(3, est3));
-    ASSERT_GE(state->recorded.size(), 2u);
-    EXPECT_EQ(state->recorded[1].first, "DMT 0x01");
+    EXPECT_EQ(state->names(), (std::vector<std::string>{"DTD 1", "DMT 0x01", "DMT 0x4a"}));
+    EXPECT_TRUE(decode(withDescriptor(3, est3, 3))->has("Not allowed for EDID < 1.4."));
 
     Bytes empty(18, 0x01);
     empty[0] = empty[1] = empty[2] = empty[4] = 0;
