@@ -90,16 +90,17 @@ TEST(EdidBlocks, VideoTimingBlock) {
     EXPECT_EQ(state->recorded.size(), 7u); // DTD 1 and six of the block's
     EXPECT_TRUE(state->has("Not enough bytes remain for more DTDs in the VTB-EXT."));
 
-    Bytes many = videoTimingBlock(6, 0, 4);
+    // Standard timings start at byte 113: seven fit before byte 127.
+    Bytes many = videoTimingBlock(6, 0, 8);
     for (unsigned i = 0; i < 6; i++)
         std::copy(dtd.begin(), dtd.end(), many.begin() + 5 + 18 * i);
-    for (unsigned i = 0; i < 4; i++) {
+    for (unsigned i = 0; i < 7; i++) {
         many[113 + 2 * i] = 0xd1;
         many[114 + 2 * i] = 0xc0;
     }
     state = decode(joinBlocks(baseBlock(4), {many}));
     const auto names = state->names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("DMT 0x52")), 3);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("DMT 0x52")), 7);
     EXPECT_TRUE(state->has("Not enough bytes remain for more STs in the VTB-EXT."));
 
     Bytes badVersion = videoTimingBlock(1, 0, 0);
