@@ -80,19 +80,25 @@ TEST(EdidCorpus, MatchesEdidDecode) {
         const EdidModelines modes = edid.getModelines();
         std::vector<DisplayModeline> all = modes.first;
         all.insert(all.end(), modes.second.begin(), modes.second.end());
+        auto same = [](const nlohmann::json& t, const DisplayModeline& m) {
+            const uint32_t flags = (t[6].get<bool>() ? ModePHSync : ModeNHSync) |
+                                   (t[7].is_null() ? 0u : t[7].get<bool>() ? ModePVSync : ModeNVSync) |
+                                   (t[8].get<bool>() ? ModeInterlace : 0u);
+            return m.hdisplay == t[1].get<uint32_t>() && m.vdisplay == t[2].get<uint32_t>() &&
+                   m.htotal == t[3].get<uint32_t>() && m.vtotal == t[4].get<uint32_t>() &&
+                   m.clock == t[5].get<uint64_t>() * 1000 && (m.flags & 0x1f) == flags;
+        };
         for (const auto& t : expected["timings"]) {
-            const std::string name = t[0].get<std::string>();
-            const uint32_t flagsExpected =
-                (t[6].get<bool>() ? ModePHSync : ModeNHSync) |
-                (t[7].is_null() ? 0u : t[7].get<bool>() ? ModePVSync : ModeNVSync) |
-                (t[8].get<bool>() ? ModeInterlace : 0u);
-            const bool found = std::any_of(all.begin(), all.end(), [&](const DisplayModeline& m) {
-                return m.hdisplay == t[1].get<uint32_t>() && m.vdisplay == t[2].get<uint32_t>() &&
-                       m.htotal == t[3].get<uint32_t>() && m.vtotal == t[4].get<uint32_t>() &&
-                       m.clock == t[5].get<uint64_t>() * 1000 &&
-                       (m.flags & 0x1f) == flagsExpected;
-            });
-            check(found, "timing " + name, t.dump());
+            const bool found = std::any_of(all.begin(), all.end(),
+                                           [&](const DisplayModeline& m) { return same(t, m); });
+            check(found, "timing " + t[0].get<std::string>(), t.dump());
+        }
+        // And nothing beyond what edid-decode lists.
+        for (const auto& m : all) {
+            const auto& timings = expected["timings"];
+            const bool listed = std::any_of(timings.begin(), timings.end(),
+                                            [&](const nlohmann::json& t) { return same(t, m); });
+            check(listed, "modeline " + m.name, m.toString());
         }
     }
     for (const auto& d : expectedDifferences) {
