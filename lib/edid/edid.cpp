@@ -95,13 +95,12 @@ bool EDID::parse(const std::vector<unsigned char>& data) {
             return false;
         }
     }
-    state = std::make_unique<my_edid_state>();
+    state = std::make_unique<my_edid_state>(); // value-initialised: the data area starts zeroed
     if (data.size() > maxEdidSize) {
         EDID_PARSE_LOG(LogLevel::ERROR, "Binary EDID length {} is greater than {}", data.size(),
                        maxEdidSize);
         return false;
     }
-    std::memset(state->edid_data, 0, sizeof(state->edid_data));
     std::memcpy(state->edid_data, data.data(), data.size());
     state->edid_size = unsigned(data.size());
     state->num_blocks = state->edid_size / EDID_PAGE_SIZE;
