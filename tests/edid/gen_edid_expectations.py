@@ -19,7 +19,7 @@ TIMING = re.compile(r'^\s+(?P<name>(?:DMT 0x[0-9a-f]+|DTD\s*\d*|CVT\s*|GTF\s*|IB
                     r'(?P<w>\d+)x(?P<h>\d+)(?P<i>i?)\s+[\d.]+ Hz.*?\s(?P<mhz>[\d.]+) MHz')
 
 
-def fields(line, key):
+def fields(line):
     t = line.split()
     vals = {t[i]: t[i + 1] for i in range(0, len(t) - 1)}
     return vals
@@ -43,8 +43,8 @@ def decode(path):
         m = TIMING.match(line)
         if not m:
             continue
-        h = fields(lines[idx + 1], 'Hfront')
-        v = fields(lines[idx + 2], 'Vfront')
+        h = fields(lines[idx + 1])
+        v = fields(lines[idx + 2])
         interlaced = m.group('i') == 'i'
         hw, vw = int(m.group('w')), int(m.group('h'))
         htotal = hw + int(h['Hfront']) + int(h['Hsync']) + int(h['Hback']) + 2 * int(h.get('Hborder', 0))

@@ -4,17 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "glimvane/edid/edid.h"
-#include "glimvane/util/log.h"
 
 namespace tessarine {
 namespace {
@@ -25,7 +23,9 @@ namespace fs = std::filesystem;
 // aspect in which they differ.
 struct ExpectedDifference {
     const char* file;
-    const char* aspect; // "failure", "name", "serial" or "timing <name>"
+    // "failure", "name", "serial", "timing <edid-decode's name>" (a timing edid-decode lists
+    // that is missing here) or "modeline <name>" (a modeline here that edid-decode does not list)
+    const char* aspect;
     const char* reason;
 };
 
