@@ -78,6 +78,36 @@ TEST(EdidState, EvenFieldTotalGivesExactRefresh) {
     EXPECT_EQ(state.max_hor_freq_hz, 31250u);
 }
 
+TEST(EdidState, RunningExtremes) {
+    RecordingState state;
+    timings vga = *find_dmt_id(0x04);   // 640x480 at 59.94 Hz, 31.469 kHz, -H -V
+    timings svga = *find_dmt_id(0x0e);  // 848x480 at 60 Hz, +H +V
+    timings xga = *find_dmt_id(0x10);   // 1024x768 at 60 Hz, 48.363 kHz, -H -V
+    timings pn = vga;                   // +H -V with a 3-line sync counts for the P/N rate
+    pn.h_sync_positive = true;
+    pn.v_sync_width = 3;
+    pn.v_back_porch -= 1;
+    for (const timings* t : {&vga, &svga, &xga, &pn})
+        state.print_timings("", t, "X");
+    EXPECT_NEAR(state.min_vert_freq_hz, 59.94, 0.01);
+    EXPECT_NEAR(state.max_vert_freq_hz, 60.004, 0.001);
+    EXPECT_EQ(state.min_hor_freq_hz, 31020u);
+    EXPECT_EQ(state.max_hor_freq_hz, 48363u);
+    EXPECT_EQ(state.max_pixel_clock_khz, 65000u);
+    EXPECT_EQ(state.pn_hor_freq_khz, 31u);
+
+    // YCbCr 4:2:0 only timings count half their clock and warn below 590 MHz, every time.
+    timings ycbcr = *find_vic_id(97); // 3840x2160 at 60 Hz, 594 MHz
+    ycbcr.ycbcr420_only = true;
+    ycbcr.pixel_clock_khz = 297000;
+    state.print_timings("", &ycbcr, "VIC  97");
+    state.print_timings("", &ycbcr, "VIC  97");
+    EXPECT_EQ(state.max_pixel_clock_khz, 148500u);
+    EXPECT_EQ(state.count("Some YCbCr 4:2:0 timings are invalid for HDMI 2.1 (which requires an "
+                          "RGB timings pixel rate >= 590 MHz).\n"),
+              2u);
+}
+
 TEST(EdidState, SimilarDetailedTimingsAreNamed) {
     RecordingState identical;
     timings t = dmt0x52();
