@@ -81,9 +81,9 @@ char* writeJsonNumber(char* out, double value) {
     if (stop[-1] == '.')
         --stop;
     // Seventeen decimals of a value of at least 0.1 are seventeen significant digits, which
-    // always identify the double. Shorter texts may name a neighbour (the scaling stops early
-    // once the scaled value passes 2^53), and 1e-20 would print as "0": those take the
-    // exponent form.
+    // always identify the double. Shorter texts may name a neighbour (the scaled value can
+    // round onto a whole double before all digits are out), and 1e-20 would print as "0":
+    // those take the exponent form.
     if ((decimals < 17 || std::fabs(value) < 0.1) && !readsBackAs(out, stop, value))
         stop = writeExponentForm(out, end, value);
     return stop;
