@@ -49,6 +49,11 @@ TEST(JsonConformance, AcceptedAndRejectedCases) {
         std::string text = readWhole(entry.path());
         Json value("untouched");
         bool parsed = Json::parseString(text, value);
+        // The streaming file parser takes the same decisions.
+        Json fromFile;
+        EXPECT_EQ(Json::parseFile(entry.path().string(), fromFile), parsed) << name;
+        if (parsed)
+            EXPECT_EQ(fromFile, value) << name;
         if (name[0] == 'y') {
             ++accepted;
             EXPECT_TRUE(parsed) << name;
@@ -120,6 +125,8 @@ TEST(JsonConformance, ImplementationDefinedCases) {
         ASSERT_NE(row, expected.end()) << "no expectation for " << name;
         Json value;
         bool parsed = Json::parseString(readWhole(entry.path()), value);
+        Json fromFile;
+        EXPECT_EQ(Json::parseFile(entry.path().string(), fromFile), parsed) << name;
         if (row->second == nullptr) {
             EXPECT_FALSE(parsed) << name << " read as " << value.toString();
         } else {
