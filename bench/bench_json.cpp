@@ -16,6 +16,7 @@
 namespace {
 
 using tessarine::Json;
+using tessarine::JsonArray;
 
 // Outputs of tens of megabytes would otherwise come from fresh mappings, and the page faults
 // of touching them (costly and erratic on virtual machines) would swamp the printers' own
@@ -36,13 +37,13 @@ const std::string& libraryText() {
         Json library;
         library["version"] = "3.6.0";
         library["name"] = "Main stage show";
-        Json::Array& collections = library["collections"].asMutableArray();
+        JsonArray& collections = library["collections"].asMutableArray();
         for (int c = 0; c < 255; ++c) {
             Json collection;
             collection["id"] = c;
             collection["name"] = "Collection " + std::to_string(c) + " \xE2\x80\x93 Act " + std::to_string(c % 7);
             collection["color"] = "rgba(" + std::to_string(c) + ",128,64,1)";
-            Json::Array& slots = collection["slots"].asMutableArray();
+            JsonArray& slots = collection["slots"].asMutableArray();
             slots.reserve(255);
             for (int s = 0; s < 255; ++s) {
                 Json slot;
@@ -58,7 +59,7 @@ const std::string& libraryText() {
                 slot["outPoint"] = unit(random) * 3600.0;
                 slot["volume"] = double(random() % 101) / 100.0;
                 slot["loop"] = (s % 3) == 0;
-                slot["tags"] = Json(Json::Array{Json("video"), Json("hd")});
+                slot["tags"] = Json(JsonArray{Json("video"), Json("hd")});
                 slots.push_back(std::move(slot));
             }
             collections.push_back(std::move(collection));
@@ -87,7 +88,7 @@ const std::vector<std::string>& patchLines() {
             case 3: op["value"] = "Feed " + std::to_string(random() % 100); break;
             default: op["value"] = double(random() % 100000000) / 1000.0; break;
             }
-            result.push_back(Json(Json::Array{op}).toString(false));
+            result.push_back(Json(JsonArray{op}).toString(false));
         }
         return result;
     }();

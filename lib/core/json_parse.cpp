@@ -51,7 +51,7 @@ public:
     bool on_object_begin(error_code&) { return true; }
 
     bool on_array_end(std::size_t count, error_code&) {
-        Json::Array elements;
+        JsonArray elements;
         elements.reserve(count);
         auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
         for (auto it = first; it != values_.end(); ++it)
@@ -62,7 +62,7 @@ public:
     }
 
     bool on_object_end(std::size_t count, error_code&) {
-        Json::Object members;
+        JsonObject members;
         auto firstValue = values_.end() - static_cast<std::ptrdiff_t>(count);
         auto firstKey = keys_.end() - static_cast<std::ptrdiff_t>(count);
         auto key = firstKey;

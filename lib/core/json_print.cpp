@@ -155,7 +155,7 @@ private:
         }
     }
 
-    void printArrayCompact(const Json::Array& elements) {
+    void printArrayCompact(const JsonArray& elements) {
         out_.put('[');
         bool first = true;
         for (const Json& element : elements) {
@@ -168,7 +168,7 @@ private:
         flushIfFull();
     }
 
-    void printObjectCompact(const Json::Object& members) {
+    void printObjectCompact(const JsonObject& members) {
         out_.put('{');
         bool first = true;
         for (const auto& [key, member] : members) {
@@ -186,7 +186,7 @@ private:
     // Pretty containers, empty ones included: a line feed after the opening bracket, then
     // each entry on its own line indented two spaces deeper, then a line feed and the outer
     // indentation before the closing bracket.
-    void printArrayPretty(const Json::Array& elements) {
+    void printArrayPretty(const JsonArray& elements) {
         out_.put('[');
         ++depth_;
         bool first = true;
@@ -203,7 +203,7 @@ private:
         flushIfFull();
     }
 
-    void printObjectPretty(const Json::Object& members) {
+    void printObjectPretty(const JsonObject& members) {
         out_.put('{');
         ++depth_;
         bool first = true;

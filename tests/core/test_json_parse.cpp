@@ -171,7 +171,7 @@ TEST(JsonParse, EdgeCases) {
         {"{\"a\" 1}", nullptr},
     };
     for (const auto& c : cases) {
-        Json value(Json::Array{Json("previous")});
+        Json value(JsonArray{Json("previous")});
         bool parsed = Json::parseString(c.text, value);
         if (c.compact) {
             EXPECT_TRUE(parsed) << c.text;
