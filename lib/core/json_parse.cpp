@@ -180,7 +180,7 @@ bool Json::parseString(std::string_view text, Json& out) {
 }
 
 bool Json::parseFile(const std::string& path, Json& out) {
-    // Entries of this reader name their source "json", as the rest of the JSON code's do.
+    // Log entries of the JSON code name their source file "json", without extension.
     static constexpr LogLoc location{"json", __LINE__, "parseFile"};
     JsonParser parser(boost::json::parse_options{});
     error_code error;
