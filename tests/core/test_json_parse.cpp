@@ -295,7 +295,7 @@ TEST_F(JsonFiles, ParseFileReadsDocumentsAcrossPieceBoundaries) {
 TEST_F(JsonFiles, ParseFileFailuresAreLogged) {
     struct Case {
         const char* name;
-        std::string content; // written unless null-like "-"
+        std::string content; // "-": no file at all
         const char* error;
     } const cases[] = {
         {"missing.json", "-", "incomplete JSON"},
