@@ -65,7 +65,7 @@ std::string referenceText(double value) {
     return "unreachable";
 }
 
-TEST(JsonPrint, NumbersOfTheEdgeCaseList) {
+TEST(JsonPrint, NumberTexts) {
     struct Case {
         double value;
         std::string text;
@@ -107,7 +107,7 @@ TEST(JsonPrint, NumbersOfTheEdgeCaseList) {
         EXPECT_EQ(printed(c.value), c.text) << std::setprecision(17) << c.value;
 }
 
-TEST(JsonPrint, PartExampleCompactAndPretty) {
+TEST(JsonPrint, NestedDocumentCompactAndPretty) {
     Json value;
     value["a"] = Json(JsonArray{Json(1), Json(2.5), Json(true)});
     value["b"] = Json();
