@@ -1,0 +1,329 @@
+// Printing Json. The text is the wire format of patches, so every byte of it is fixed:
+// member order, separators, indentation, string escapes and the digits of every number.
+#include "glimvane/core/json.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+#include "json_number.h"
+
+namespace tessarine {
+
+namespace {
+
+// How each byte appears inside a quoted string: 0 unchanged, 'u' as \u00XX, else the letter
+// after a backslash. Slash, 0x7F and bytes from 0x80 stay as they are.
+constexpr auto kEscapes = [] {
+    std::array<char, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte)
+        table[byte] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}();
+
+constexpr char kSpaces[] = "                                                                "
+                           "                                                                ";
+constexpr std::size_t kSpaceCount = sizeof kSpaces - 1;
+
+// Output text. Short texts (a patch line) are gathered in a local block and copied into the
+// target string once, at their exact size; longer ones continue in the target string, whose
+// whole capacity is kept in use. Writers ask for room first and then store bytes through a
+// plain pointer, so short pieces cost no capacity check each.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::string& target)
+        : target_(target), begin_(local_), end_(local_), limit_(local_ + sizeof local_) {}
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    // At least count writable bytes at the returned position.
+    char* room(std::size_t count) {
+        if (static_cast<std::size_t>(limit_ - end_) < count)
+            grow(count);
+        return end_;
+    }
+    void commit(char* stop) { end_ = stop; }
+
+    void put(char byte) {
+        *room(1) = byte;
+        ++end_;
+    }
+    void put(const char* bytes, std::size_t count) {
+        std::memcpy(room(count), bytes, count);
+        end_ += count;
+    }
+
+    const char* data() const { return begin_; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+    void clear() { end_ = begin_; }
+
+    // Leaves exactly the written text in the target string.
+    void finish() {
+        if (begin_ == local_)
+            target_.assign(local_, size());
+        else
+            target_.resize(size());
+    }
+
+private:
+    void grow(std::size_t count) {
+        std::size_t used = size();
+        if (begin_ == local_) {
+            target_.resize(std::max(4 * sizeof local_, used + count));
+            std::memcpy(target_.data(), local_, used);
+        } else {
+            target_.resize(std::max(target_.size() * 2, used + count));
+        }
+        target_.resize(target_.capacity());
+        begin_ = target_.data();
+        end_ = begin_ + used;
+        limit_ = begin_ + target_.size();
+    }
+
+    std::string& target_;
+    char local_[2048];
+    char* begin_;
+    char* end_;
+    char* limit_;
+};
+
+// Prints into the buffer; when a stream is given, the buffer is emptied into it each time it
+// has grown past a chunk, so large documents do not sit in memory whole.
+class JsonPrinter {
+public:
+    JsonPrinter(OutputBuffer& out, bool pretty, std::ostream* stream)
+        : out_(out), stream_(stream), pretty_(pretty) {}
+
+    void print(const Json& value) {
+        printValue(value);
+        // Pretty text ends in exactly one line feed; compact text has none.
+        if (pretty_)
+            out_.put('\n');
+        flushIfFull();
+    }
+
+    void flush() {
+        if (stream_ && out_.size() != 0)
+            stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        out_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    void flushIfFull() {
+        if (stream_ && out_.size() >= kChunk)
+            flush();
+    }
+
+    void printValue(const Json& value) {
+        switch (value.type()) {
+        case JSON_NULL: out_.put("null", 4); break;
+        case JSON_BOOL:
+            if (value.asBool())
+                out_.put("true", 4);
+            else
+                out_.put("false", 5);
+            break;
+        case JSON_NUMBER:
+            out_.commit(writeJsonNumber(out_.room(kJsonNumberMaxChars), value.asNumber()));
+            break;
+        case JSON_STRING: putQuoted(value.asString()); break;
+        case JSON_ARRAY:
+            if (pretty_)
+                printArrayPretty(value.asArray());
+            else
+                printArrayCompact(value.asArray());
+            break;
+        case JSON_OBJECT:
+            if (pretty_)
+                printObjectPretty(value.asObject());
+            else
+                printObjectCompact(value.asObject());
+            break;
+        default: break;
+        }
+    }
+
+    void printArrayCompact(const JsonArray& elements) {
+        out_.put('[');
+        bool first = true;
+        for (const Json& element : elements) {
+            if (!first)
+                out_.put(',');
+            first = false;
+            printValue(element);
+        }
+        out_.put(']');
+        flushIfFull();
+    }
+
+    void printObjectCompact(const JsonObject& members) {
+        out_.put('{');
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            if (!first)
+                out_.put(',');
+            first = false;
+            putQuoted(key);
+            out_.put(':');
+            printValue(member);
+        }
+        out_.put('}');
+        flushIfFull();
+    }
+
+    // Pretty containers, empty ones included: a line feed after the opening bracket, then
+    // each entry on its own line indented two spaces deeper, then a line feed and the outer
+    // indentation before the closing bracket.
+    void printArrayPretty(const JsonArray& elements) {
+        out_.put('[');
+        ++depth_;
+        bool first = true;
+        for (const Json& element : elements) {
+            putLineBreak(first ? "\n" : ",\n");
+            first = false;
+            printValue(element);
+        }
+        if (first)
+            out_.put('\n');
+        --depth_;
+        putLineBreak("\n");
+        out_.put(']');
+        flushIfFull();
+    }
+
+    void printObjectPretty(const JsonObject& members) {
+        out_.put('{');
+        ++depth_;
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            putLineBreak(first ? "\n" : ",\n");
+            first = false;
+            putQuoted(key);
+            out_.put(": ", 2);
+            printValue(member);
+        }
+        if (first)
+            out_.put('\n');
+        --depth_;
+        putLineBreak("\n");
+        out_.put('}');
+        flushIfFull();
+    }
+
+    // The separator ("\n" or ",\n") followed by the current indentation.
+    void putLineBreak(const char* separator) {
+        std::size_t separatorSize = separator[0] == ',' ? 2 : 1;
+        std::size_t indent = depth_ * 2;
+        char* at = out_.room(separatorSize + indent);
+        std::memcpy(at, separator, separatorSize);
+        at += separatorSize;
+        while (indent > kSpaceCount) {
+            std::memcpy(at, kSpaces, kSpaceCount);
+            at += kSpaceCount;
+            indent -= kSpaceCount;
+        }
+        std::memcpy(at, kSpaces, indent);
+        out_.commit(at + indent);
+    }
+
+    // Escapes as Boost.JSON's serializer does; everything else is copied, eight bytes at a
+    // time while none of them needs an escape.
+    void putQuoted(const std::string& text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char* at = out_.room(text.size() * 6 + 2);
+        *at++ = '"';
+        const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* end = byte + text.size();
+        while (byte != end) {
+            if (end - byte >= 8) {
+                uint64_t word;
+                std::memcpy(&word, byte, 8);
+                if (!needsEscape(word)) {
+                    std::memcpy(at, &word, 8);
+                    at += 8;
+                    byte += 8;
+                    continue;
+                }
+            }
+            char escape = kEscapes[*byte];
+            if (escape == 0) {
+                *at++ = static_cast<char>(*byte);
+            } else if (escape == 'u') {
+                std::memcpy(at, "\\u00", 4);
+                at[4] = kHex[*byte >> 4];
+                at[5] = kHex[*byte & 0xF];
+                at += 6;
+            } else {
+                at[0] = '\\';
+                at[1] = escape;
+                at += 2;
+            }
+            ++byte;
+        }
+        *at++ = '"';
+        out_.commit(at);
+    }
+
+    // Whether any of eight bytes is below 0x20, a quotation mark or a backslash. The tests
+    // may flag a byte next to a real hit, never a word without one.
+    static bool needsEscape(uint64_t word) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        uint64_t control = (word - kOnes * 0x20) & ~word;
+        uint64_t quote = word ^ (kOnes * '"');
+        uint64_t backslash = word ^ (kOnes * '\\');
+        quote = (quote - kOnes) & ~quote;
+        backslash = (backslash - kOnes) & ~backslash;
+        return ((control | quote | backslash) & kHighs) != 0;
+    }
+
+    OutputBuffer& out_;
+    std::ostream* stream_;
+    std::size_t depth_ = 0;
+    bool pretty_;
+};
+
+} // namespace
+
+std::string Json::toString(bool pretty) const {
+    std::string text;
+    OutputBuffer buffer(text);
+    JsonPrinter(buffer, pretty, nullptr).print(*this);
+    buffer.finish();
+    return text;
+}
+
+void encodeToString(std::ostream& stream, const Json& value, bool pretty) {
+    std::string chunk;
+    OutputBuffer buffer(chunk);
+    JsonPrinter printer(buffer, pretty, &stream);
+    printer.print(value);
+    printer.flush();
+}
+
+bool Json::writeFile(const std::string& path, bool pretty) const {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    try {
+        encodeToString(file, *this, pretty);
+    } catch (const std::exception&) {
+        return false;
+    }
+    file.close();
+    return !file.fail();
+}
+
+} // namespace tessarine
