@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,36 @@ TEST(JsonParse, NumbersAreExactDoubles) {
         ASSERT_TRUE(Json::parseString(c.text, value)) << c.text;
         EXPECT_EQ(value.asNumber(), c.value) << c.text;
     }
+}
+
+TEST(JsonParse, ThreadsParseAndPrintIndependently) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("[{\"op\":\"replace\",\"path\":\"/players/" + std::to_string(i) +
+                        "/opacity\",\"value\":" + std::to_string(i) + ".25}]");
+    texts.push_back(nested(32));
+    texts.push_back(nested(33));
+    std::vector<std::string> expected;
+    for (const auto& text : texts) {
+        Json value;
+        expected.push_back(Json::parseString(text, value) ? value.toString(true) : "refused");
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    Json value;
+                    std::string got = Json::parseString(texts[i], value) ? value.toString(true) : "refused";
+                    mismatches[size_t(t)] += got != expected[i];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 struct CapturedLog {
