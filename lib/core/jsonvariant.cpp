@@ -1,6 +1,7 @@
 #include "glimvane/core/jsonvariant.h"
 
 #include "glimvane/core/json.h"
+#include "glimvane/core/variant.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 // JSON read as Variants: by requested type, by guessed type, and the elements of containers.
 #include "glimvane/core/json.h"
 #include "glimvane/core/jsonvariant.h"
+#include "glimvane/core/variant.h"
 
 #include "../support/log_capture.h"
 

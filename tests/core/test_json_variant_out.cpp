@@ -1,6 +1,7 @@
 // Variants written as JSON, and values that go out and come back in.
 #include "glimvane/core/json.h"
 #include "glimvane/core/jsonvariant.h"
+#include "glimvane/core/variant.h"
 
 #include "../support/log_capture.h"
 
@@ -105,8 +106,10 @@ TEST(JsonFromVariant, PointersFailWithoutTouchingTheOutput) {
         Variant::ptr(nullptr),
         Variant(VariantVector{1, pointer()}),
         Variant(VariantMap{{"a", 1}, {"p", pointer()}}),
-        Variant(VariantMap{{"deep", Variant(VariantVector{Variant(VariantMap{{"p", pointer()}})})}}),
-        Variant(VariantVector{Variant(VariantMap{{"a", 1}}), Variant(VariantMap{{"p", pointer()}})}),
+        Variant(VariantMap{
+            {"deep", Variant(VariantVector{Variant(VariantMap{{"p", pointer()}})})}}),
+        Variant(VariantVector{Variant(VariantMap{{"a", 1}}),
+                              Variant(VariantMap{{"p", pointer()}})}),
     };
     test::LogCapture capture;
     for (const Variant& value : cases) {
@@ -170,7 +173,8 @@ TEST(JsonVariantRoundTrip, ContainerElementsComeBackAsTheirGuessedType) {
         Variant back;
     } cases[] = {
         {Variant(VariantVector{3}), Variant(VariantVector{3.0})},
-        {Variant(VariantVector{Variant(Ints{1, 2})}), Variant(VariantVector{Variant(Doubles{1, 2})})},
+        {Variant(VariantVector{Variant(Ints{1, 2})}),
+         Variant(VariantVector{Variant(Doubles{1, 2})})},
         {Variant(VariantVector{Variant(Uuid(1))}), Variant(VariantVector{"0000-0000-0000-0001"})},
         {Variant(VariantMap{{"c", Variant(Color{1, 0, 0, 1})}}),
          Variant(VariantMap{{"c", Variant(Doubles{1, 0, 0, 1})}})},
