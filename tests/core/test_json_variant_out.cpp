@@ -122,10 +122,10 @@ TEST(JsonFromVariant, PointersFailWithoutTouchingTheOutput) {
 }
 
 TEST(JsonFromVariant, ReplacesWhateverTheOutputHeld) {
-    Json out(Json::Object{{"old", Json(1)}});
+    Json out(JsonObject{{"old", Json(1)}});
     ASSERT_TRUE(fromVariant(Variant(), out));
     EXPECT_EQ(out.type(), JSON_NULL);
-    out = Json(Json::Array{Json(1), Json(2)});
+    out = Json(JsonArray{Json(1), Json(2)});
     ASSERT_TRUE(fromVariant(Variant(VariantMap{{"k", "v"}}), out));
     EXPECT_EQ(out.toString(), "{\"k\":\"v\"}");
 }

@@ -25,6 +25,8 @@ enum JsonType : int32_t {
 const char* toStr(JsonType type);
 
 class Json;
+class Variant;
+enum class VariantType : int32_t;
 using JsonArray = std::vector<Json>;
 // Members stay unique and in byte-wise key order; insertion order is not kept.
 using JsonObject = std::map<std::string, Json>;
@@ -117,6 +119,11 @@ public:
     void push_front(const Json& value) { prepend(value); }
 
     // True with out replaced by the document; false on any syntax error, out unchanged.
+    // Conversion to and from Variant (glimvane/core/jsonvariant.h holds the free forms).
+    static bool toVariant(const Json& json, Variant& out, VariantType type);
+    static VariantType guessVariantType(const Json& json);
+    static bool fromVariant(const Variant& value, Json& out);
+
     static bool parseString(std::string_view text, Json& out);
     // Streams the file through the parser; false (logged) when it cannot be read or holds no
     // complete document, out unchanged.
