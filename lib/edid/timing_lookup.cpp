@@ -122,3 +122,42 @@ void calc_ratio(timings* t) {
     t->h_ratio = t->h_active / d;
     t->v_ratio = t->v_active / d;
 }
+
+namespace {
+
+// The VIC with the active size, picture aspect ratio and whole frame rate of each RID at the
+// rates 24 to 120 Hz, found once in the VIC table (the CTA-861 correspondence is exactly that).
+struct RidVicTable {
+    unsigned char vic[29][9] = {};
+    RidVicTable() {
+        for (unsigned rid = 1; rid <= 28; rid++) {
+            const Rid& r = rids[rid - 1];
+            for (unsigned idx = 1; idx <= 8; idx++) {
+                for (unsigned v = 1; v <= 219 && !vic[rid][idx]; v++) {
+                    const timings* t = find_vic_id(v);
+                    if (!t || t->is_interlaced || t->h_active != r.hact ||
+                        t->v_active != r.vact || t->h_ratio != r.hratio ||
+                        t->v_ratio != r.vratio)
+                        continue;
+                    const double htotal = t->h_active + t->h_front_porch + t->h_sync_width +
+                                          t->h_back_porch;
+                    const double vtotal = t->v_active + t->v_front_porch + t->v_sync_width +
+                                          t->v_back_porch;
+                    const double rate = t->pixel_clock_khz * 1000.0 / (htotal * vtotal);
+                    const double wanted = cta_vf_rates[idx];
+                    if (rate > wanted - 0.001 && rate < wanted + 0.001)
+                        vic[rid][idx] = (unsigned char)v;
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+unsigned char rid_to_vic(unsigned char rid, unsigned rate_index) {
+    static const RidVicTable table;
+    if (rid < 1 || rid > 28 || rate_index < 1 || rate_index > 8)
+        return 0;
+    return table.vic[rid][rate_index];
+}

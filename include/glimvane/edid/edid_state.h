@@ -11,9 +11,42 @@
 constexpr unsigned EDID_PAGE_SIZE = 128;
 constexpr unsigned EDID_MAX_BLOCKS = 256;
 
-// Facts of the CTA-861 extension blocks that other blocks consult.
+// Facts of the CTA-861 extension blocks: what the pre-scan gathers from all of them before
+// anything is decoded, and what decoding carries from one data block to the next.
 struct cta_state {
     bool has_vic_39 = false; // 1920x1080i at 50 Hz with 1250 total lines is listed
+
+    // Pre-scan. Index 0: Video Data Blocks, index 1: YCbCr 4:2:0 Video Data Blocks.
+    std::vector<unsigned char> preparsed_svds[2];
+    bool preparsed_has_vic[2][256] = {};
+    bool preparsed_has_hdmi_vsdb = false;
+    uint16_t preparsed_phys_addr = 0xffff;
+    bool preparsed_has_vfpdb = false;
+    uint32_t preparsed_first_vfd = 0; // packed as cta_parse_vfd returns it
+    unsigned preparsed_total_vtdbs = 0;
+    bool preparsed_has_t8vtdb = false;
+    unsigned preparsed_speaker_count = 0;
+    bool preparsed_sld = false;
+    bool preparsed_has_sldb = false;
+    bool preparsed_sld_has_coord = false;
+
+    // Decoding.
+    unsigned char byte3 = 0; // header byte 3 of the first CTA-861 block
+    bool first_svd = true;
+    bool first_svd_might_be_preferred = false;
+    bool has_vic_1 = false;
+    bool has_vcdb = false;
+    unsigned block_number = 0; // data blocks decoded so far
+    unsigned previous_cta_tag = 0xfff;
+    std::vector<unsigned> found_tags;
+    std::vector<unsigned> found_displayid_tags; // CTA-861 data blocks inside DisplayID
+    unsigned hdmi_vics = 0;                     // bit n-1: HDMI VIC n listed by the HDMI VSDB
+    unsigned supported_hdmi_vic_vsb_codes = 0;  // bit n-1: the VIC of HDMI VIC n is an SVD
+    bool have_hf_vsdb = false;
+    bool have_hf_scdb = false;
+    uint16_t vics[256][2] = {}; // occurrences per VIC
+    std::vector<timings_ext> vec_vtdbs;
+    timings_ext t8vtdb;
 };
 
 // Facts of the DisplayID extension blocks that other blocks consult.
@@ -143,7 +176,32 @@ public:
     void preparse_cta_block(const unsigned char* x);
     void parse_cta_block(const unsigned char* x);
     void cta_resolve_svrs();
+    void cta_resolve_svr(timings_ext& t_ext);
     void check_cta_blocks();
+    void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags);
+    void cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420);
+    void cta_vfdb(const unsigned char* x, unsigned n);
+    void cta_y420cmdb(const unsigned char* x, unsigned length);
+    void cta_vfpdb(const unsigned char* x, unsigned length);
+    void cta_nvrdb(const unsigned char* x, unsigned length);
+    void cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_tim);
+    void cta_displayid_type_7(const unsigned char* x, unsigned length);
+    void cta_displayid_type_8(const unsigned char* x, unsigned length);
+    void cta_displayid_type_10(const unsigned char* x, unsigned length);
+    // Checks of a type VII timing found in a CTA-861 block (x: its descriptor).
+    void cta_check_t7vtdb(const unsigned char* x, const timings& t);
+    void cta_hdmi_block(const unsigned char* x, unsigned length);
+    void hdmi_latency(unsigned char vid_lat, unsigned char aud_lat, bool is_ilaced);
+    void cta_rcdb(const unsigned char* x, unsigned length);
+    void cta_sldb(const unsigned char* x, unsigned length);
+    void cta_preparse_sldb(const unsigned char* x, unsigned length);
+    void cta_vcdb(const unsigned char* x, unsigned length);
+    void print_vic_index(const char* prefix, unsigned idx, const char* suffix,
+                         bool ycbcr420 = false);
+    void cta_list_vics();
+    void cta_list_hdmi_vics();
+    void cta_list_rids() {}
+    void cta_list_rid_timings(unsigned list_rid = 0);
 
     // DisplayID extension blocks (their decoder lives in its own files).
     void preparse_displayid_block(const unsigned char* x);
@@ -161,6 +219,15 @@ const timings* cta_close_match_to_vic(const timings& t, unsigned& vic);
 // Active size and aspect ratio of a CTA-861 resolution identifier; false when unknown.
 bool find_rid(unsigned char rid, unsigned& width, unsigned& height, unsigned& hratio,
               unsigned& vratio);
+// The VIC of a CTA-861 resolution identifier at frame rate index 1-8 (24 to 120 Hz); 0 = none.
+unsigned char rid_to_vic(unsigned char rid, unsigned rate_index);
+// A video format descriptor packed: RID in bits 7:0, frame-rate factor bits in 15:8 and the
+// flags BFR50, FR24, BFR60, FR144, FR48 in bits 16-20; 0 for an unknown RID.
+uint32_t cta_parse_vfd(const unsigned char* x, unsigned lvfd);
+// Whether a packed video format descriptor allows frame rate index 1-15.
+bool cta_vfd_has_rate(uint32_t vfd, unsigned rate_index);
+// Frame rates of the rate indexes 1-15 in Hz (index 0 is 0).
+extern const unsigned cta_vf_rates[16];
 
 std::string utohex(unsigned char x);
 std::string ouitohex(unsigned oui);
