@@ -363,9 +363,9 @@ void edid_state::cta_resolve_svr(timings_ext& t_ext) {
         t_ext.timing = calc_ovt_mode(w, h, hr, vr, cta_vf_rates[code - 160]);
     } else if (code >= 145 && code <= 160) {
         const unsigned idx = code - 145;
-        if (idx < cta.vec_vtdbs.size()) {
-            t_ext.timing = cta.vec_vtdbs[idx].timing;
-            t_ext.flags_text = cta.vec_vtdbs[idx].flags_text;
+        if (idx < cta.vtdb_list.size()) {
+            t_ext.timing = cta.vtdb_list[idx].timing;
+            t_ext.flags_text = cta.vtdb_list[idx].flags_text;
         }
     } else if (code >= 129 && code <= 144) {
         const unsigned idx = code - 129;

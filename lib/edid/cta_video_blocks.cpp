@@ -294,16 +294,16 @@ void edid_state::cta_nvrdb(const unsigned char* x, unsigned length) {
 }
 
 void edid_state::cta_displayid_type_7(const unsigned char* x, unsigned length) {
-    // DISPLAYID-SHARED: check_displayid_datablock_revision(x[0], 0, 2) and
-    // parse_displayid_type_1_7_timing(x + 1, true, 2, true) come with the DisplayID decoder.
+    check_displayid_datablock_revision(x[0], 0x00, 2);
     if (length < 21u + ((x[0] >> 4) & 7)) {
         fail(fmt::format("Empty Data Block with length {}", length));
         return;
     }
+    parse_displayid_type_1_7_timing(x + 1, true, 2, true);
 }
 
 void edid_state::cta_displayid_type_8(const unsigned char* x, unsigned length) {
-    // DISPLAYID-SHARED: revision check (x[0], 0xe8, 1) and the type VIII code decoder.
+    check_displayid_datablock_revision(x[0], 0xe8, 1);
     const bool two_byte = x[0] & 0x08;
     if (length < (two_byte ? 3u : 2u)) {
         fail(fmt::format("Empty Data Block with length {}", length));
@@ -313,36 +313,24 @@ void edid_state::cta_displayid_type_8(const unsigned char* x, unsigned length) {
         fail("Only code type 0 is supported.");
         return;
     }
+    if (two_byte) {
+        for (unsigned i = 1; i + 1 < length; i += 2)
+            parse_displayid_type_4_8_timing(0, x[i] | (x[i + 1] << 8), true);
+    } else {
+        for (unsigned i = 1; i < length; i++)
+            parse_displayid_type_4_8_timing(0, x[i], true);
+    }
 }
 
 void edid_state::cta_displayid_type_10(const unsigned char* x, unsigned length) {
-    // DISPLAYID-SHARED: revision check (x[0], 0x70, 0) and the type X descriptor decoder.
+    check_displayid_datablock_revision(x[0], 0x70, 0);
     const unsigned size = 6 + ((x[0] >> 4) & 7);
     if (length < size + 1) {
         fail(fmt::format("Empty Data Block with length {}", length));
         return;
     }
-}
-
-void edid_state::cta_check_t7vtdb(const unsigned char* x, const timings& t) {
-    if (t.h_active <= 4095 && t.v_active <= 4095 && t.pixel_clock_khz <= 655360 && x[3] <= 0x1f) {
-        fail("This T7VTDB can be represented as an 18-byte DTD.");
-        return;
-    }
-    const unsigned htotal = t.h_active + t.h_front_porch + t.h_sync_width + t.h_back_porch;
-    const unsigned vtotal = t.v_active + t.v_front_porch + t.v_sync_width + t.v_back_porch;
-    if (!htotal || !vtotal)
-        return;
-    const unsigned refresh = unsigned(uint64_t(t.pixel_clock_khz) * 1000 / (uint64_t(htotal) * vtotal));
-    for (unsigned rb = 0; rb <= 4; rb++) {
-        const bool alt = rb == 4;
-        const timings cvt = calc_cvt_mode(t.h_active, t.v_active, refresh, alt ? 3 : rb,
-                                          false, false, alt);
-        if (match_timings(t, cvt)) {
-            fail("This T7VTDB can be represented as a T10VTDB.");
-            return;
-        }
-    }
+    for (unsigned i = 1; i + size <= length; i += size)
+        parse_displayid_type_10_timing(x + i, size, true);
 }
 
 void edid_state::cta_list_vics() {

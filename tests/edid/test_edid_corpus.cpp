@@ -1,6 +1,7 @@
-// Decodes every EDID of the test data that has neither CTA-861 nor DisplayID extensions and
-// compares the result with what the edid-decode tool reported for the same file (recorded in
-// data/edid_expectations.json by gen_edid_expectations.py).
+// Decodes every EDID of the test data that has no CTA-861 extension and compares the result
+// with what the edid-decode tool reported for the same file (recorded by
+// gen_edid_expectations.py: data/edid_expectations.json for the EDIDs without DisplayID,
+// data/edid_displayid_expectations.json for those with DisplayID).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,9 @@ namespace fs = std::filesystem;
 struct ExpectedDifference {
     const char* file;
     // "failure", "name", "serial", "timing <edid-decode's name>" (a timing edid-decode lists
-    // that is missing here) or "modeline <name>" (a modeline here that edid-decode does not list)
+    // that is missing here), "modeline <name>" (a modeline here that edid-decode does not list)
+    // or "preferred <edid-decode's name>" (a timing edid-decode calls preferred that is not
+    // flagged preferred here)
     const char* aspect;
     const char* reason;
 };
@@ -48,14 +51,33 @@ std::vector<unsigned char> readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(EdidCorpus, MatchesEdidDecode) {
-    std::ifstream in(std::string(GLIM_TEST_SOURCE_DIR) + "/data/edid_expectations.json");
+struct CorpusCase {
+    const char* expectations;
+    size_t minimumFiles;
+};
+
+const CorpusCase corpusCases[] = {
+    {"edid_expectations.json", 100},
+    {"edid_displayid_expectations.json", 10},
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) {
+    *os << c.expectations;
+}
+
+class EdidCorpus : public testing::TestWithParam<CorpusCase> {};
+
+// Differences seen over all expectation files, to find entries of the table that went stale.
+std::set<std::pair<std::string, std::string>> seenDifferences;
+size_t comparedSets = 0;
+
+TEST_P(EdidCorpus, MatchesEdidDecode) {
+    std::ifstream in(std::string(GLIM_TEST_SOURCE_DIR) + "/data/" + GetParam().expectations);
     ASSERT_TRUE(in.good());
     const nlohmann::json expectations = nlohmann::json::parse(in);
-    ASSERT_GE(expectations.size(), 100u);
+    ASSERT_GE(expectations.size(), GetParam().minimumFiles);
     const fs::path folder = fs::path(GLIM_TESTDATA_DIR) / "edid";
 
-    std::set<std::pair<std::string, std::string>> seenDifferences;
     for (const auto& [file, expected] : expectations.items()) {
         SCOPED_TRACE(file);
         EDID edid;
@@ -89,9 +111,12 @@ TEST(EdidCorpus, MatchesEdidDecode) {
                    m.clock == t[5].get<uint64_t>() * 1000 && (m.flags & 0x1f) == flags;
         };
         for (const auto& t : expected["timings"]) {
-            const bool found = std::any_of(all.begin(), all.end(),
+            const auto mode = std::find_if(all.begin(), all.end(),
                                            [&](const DisplayModeline& m) { return same(t, m); });
-            check(found, "timing " + t[0].get<std::string>(), t.dump());
+            check(mode != all.end(), "timing " + t[0].get<std::string>(), t.dump());
+            if (t.size() > 9 && t[9].get<bool>() && mode != all.end())
+                check(mode->flags & ModePreferred, "preferred " + t[0].get<std::string>(),
+                      t.dump());
         }
         // And nothing beyond what edid-decode lists.
         for (const auto& m : all) {
@@ -101,11 +126,16 @@ TEST(EdidCorpus, MatchesEdidDecode) {
             check(listed, "modeline " + m.name, m.toString());
         }
     }
-    for (const auto& d : expectedDifferences) {
-        EXPECT_TRUE(seenDifferences.count({d.file, d.aspect}))
-            << d.file << " " << d.aspect << " is listed but was not compared";
+    // Once every expectation file has been compared, every listed difference must have shown.
+    if (++comparedSets == std::size(corpusCases)) {
+        for (const auto& d : expectedDifferences) {
+            EXPECT_TRUE(seenDifferences.count({d.file, d.aspect}))
+                << d.file << " " << d.aspect << " is listed but was not compared";
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Expectations, EdidCorpus, testing::ValuesIn(corpusCases));
 
 } // namespace
 } // namespace tessarine

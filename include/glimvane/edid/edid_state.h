@@ -39,18 +39,35 @@ struct cta_state {
     unsigned block_number = 0; // data blocks decoded so far
     unsigned previous_cta_tag = 0xfff;
     std::vector<unsigned> found_tags;
-    std::vector<unsigned> found_displayid_tags; // CTA-861 data blocks inside DisplayID
+    // Codes of the CTA data blocks found inside DisplayID blocks, in order.
+    std::vector<unsigned> found_displayid_tags;
     unsigned hdmi_vics = 0;                     // bit n-1: HDMI VIC n listed by the HDMI VSDB
     unsigned supported_hdmi_vic_vsb_codes = 0;  // bit n-1: the VIC of HDMI VIC n is an SVD
     bool have_hf_vsdb = false;
     bool have_hf_scdb = false;
     uint16_t vics[256][2] = {}; // occurrences per VIC
-    std::vector<timings_ext> vec_vtdbs;
+    // DisplayID type VII and X timings found in CTA data blocks, in order.
+    std::vector<timings_ext> vtdb_list;
+    // The first timing of a DisplayID type VIII block in CTA data; empty type text = none.
     timings_ext t8vtdb;
 };
 
 // Facts of the DisplayID extension blocks that other blocks consult.
-struct displayid_state {};
+struct displayid_state {
+    bool is_base_block = true; // the next DisplayID block decoded is the first
+    unsigned version = 0;      // section version of the first block
+    unsigned preparsed_blocks = 0;
+    uint16_t preparsed_color_ids = 0;
+    uint16_t preparsed_xfer_ids = 0;
+    bool has_product_identification = false;
+    bool has_display_parameters = false;
+    bool has_type_1_7 = false;
+    bool has_display_interface_features = false;
+    bool requires_display_blocks = false;
+    unsigned block_count = 0;
+    unsigned image_width = 0; // 0.1 mm, 0 = unknown
+    unsigned image_height = 0;
+};
 
 class edid_state {
 public:
@@ -178,6 +195,7 @@ public:
     void cta_resolve_svrs();
     void cta_resolve_svr(timings_ext& t_ext);
     void check_cta_blocks();
+    // One CTA-861 data block from its header byte; `found_tags` collects the block codes.
     void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags);
     void cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420);
     void cta_vfdb(const unsigned char* x, unsigned n);
@@ -188,8 +206,6 @@ public:
     void cta_displayid_type_7(const unsigned char* x, unsigned length);
     void cta_displayid_type_8(const unsigned char* x, unsigned length);
     void cta_displayid_type_10(const unsigned char* x, unsigned length);
-    // Checks of a type VII timing found in a CTA-861 block (x: its descriptor).
-    void cta_check_t7vtdb(const unsigned char* x, const timings& t);
     void cta_hdmi_block(const unsigned char* x, unsigned length);
     void hdmi_latency(unsigned char vid_lat, unsigned char aud_lat, bool is_ilaced);
     void cta_rcdb(const unsigned char* x, unsigned length);
@@ -207,6 +223,45 @@ public:
     void preparse_displayid_block(const unsigned char* x);
     void parse_displayid_block(const unsigned char* x);
     void check_displayid_blocks();
+    unsigned displayid_block(unsigned version, const unsigned char* x, unsigned length);
+    std::string product_type(unsigned char x, bool heading);
+    void parse_displayid_product_id(const unsigned char* x);
+
+    // DisplayID data blocks that CTA-861 blocks carry as well.
+    void check_displayid_datablock_revision(unsigned char hdr, unsigned char valid_flags = 0,
+                                            unsigned char rev = 0);
+    void parse_displayid_type_1_7_timing(const unsigned char* x, bool type7,
+                                         unsigned block_rev, bool is_cta = false);
+    void parse_displayid_type_2_timing(const unsigned char* x);
+    void parse_displayid_type_3_timing(const unsigned char* x);
+    void parse_displayid_type_4_8_timing(unsigned char type, unsigned short id,
+                                         bool is_cta = false);
+    void parse_displayid_type_5_timing(const unsigned char* x);
+    void parse_displayid_type_6_timing(const unsigned char* x);
+    void parse_displayid_type_9_timing(const unsigned char* x);
+    void parse_displayid_type_10_timing(const unsigned char* x, unsigned sz,
+                                        bool is_cta = false);
+
+    // DisplayID descriptive, interface and vendor data blocks; each gets the whole data block.
+    void parse_displayid_parameters(const unsigned char* x);
+    void parse_displayid_parameters_v2(const unsigned char* x);
+    void set_displayid_native_res(unsigned width, unsigned height);
+    void parse_displayid_color_characteristics(const unsigned char* x);
+    void parse_displayid_transfer_characteristics(const unsigned char* x);
+    void parse_displayid_video_timing_range_limits(const unsigned char* x);
+    void parse_displayid_string(const unsigned char* x);
+    void parse_displayid_display_device(const unsigned char* x);
+    void parse_displayid_intf_power_sequencing(const unsigned char* x);
+    void parse_displayid_display_intf(const unsigned char* x);
+    void parse_displayid_interface_features(const unsigned char* x);
+    void parse_displayid_stereo_display_intf(const unsigned char* x);
+    void parse_displayid_tiled_display_topology(const unsigned char* x, bool is_v2);
+    void parse_displayid_dynamic_video_timings_range_limits(const unsigned char* x);
+    void parse_displayid_ContainerID(const unsigned char* x);
+    void parse_displayid_adaptive_sync(const unsigned char* x);
+    void parse_displayid_vesa(const unsigned char* x);
+    void parse_displayid_apple(const unsigned char* x);
+    void parse_displayid_cta_data_block(const unsigned char* x);
 };
 
 // Standard timing lookups; null when there is none. `dmt`/`vic` receive 0 without a match.
