@@ -70,4 +70,68 @@ void BM_EdidDecodeBaseBlockTestData(benchmark::State& state) {
 }
 BENCHMARK(BM_EdidDecodeBaseBlockTestData)->Unit(benchmark::kMillisecond);
 
+// 32 KiB inputs built to make the decoder work hardest: the base block followed by 255
+// extension blocks that are full of one kind of content. Parsing any input must stay bounded.
+std::vector<unsigned char> worstCase(int kind) {
+    std::vector<unsigned char> data(128 * 256, 0);
+    const unsigned char header[] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
+    std::copy(std::begin(header), std::end(header), data.begin());
+    data[0x12] = 1;
+    data[0x13] = 3;
+    data[0x7e] = 255;
+    for (unsigned block = 1; block < 256; block++) {
+        unsigned char* x = &data[block * 128];
+        if (kind == 3) {
+            // DisplayID sections of 40 type III timings each.
+            x[0] = 0x70, x[1] = 0x12, x[2] = 121, x[3] = block == 1 ? 3 : 0;
+            x[5] = 0x05, x[6] = 0, x[7] = 117;
+            for (unsigned i = 0; i < 39; i++)
+                x[8 + 3 * i] = 0x84, x[9 + 3 * i] = (unsigned char)(100 + i), x[10 + 3 * i] = 59;
+            continue;
+        }
+        x[0] = 0x02, x[1] = 3, x[2] = 127, x[3] = 0x70;
+        for (unsigned pos = 4; pos + 32 <= 127; pos += 32) {
+            unsigned char* d = x + pos;
+            if (kind == 0) { // Video Format Data Blocks: every RID at every rate
+                d[0] = 0xdf, d[1] = 0x06, d[2] = 1;
+                for (unsigned i = 0; i < 14; i++)
+                    d[3 + 2 * i] = (unsigned char)(0xc0 | (1 + (block + i) % 28)),
+                    d[4 + 2 * i] = 0xff;
+                d[31] = 0;
+            } else if (kind == 1) { // Video Data Blocks of unknown and duplicate VICs
+                d[0] = 0x5f;
+                for (unsigned i = 1; i < 32; i++)
+                    d[i] = (unsigned char)(i % 2 ? 0xf0 + i % 16 : 1 + i);
+            } else { // YCbCr 4:2:0 Video Data Blocks repeating regular VICs
+                d[0] = 0xff, d[1] = 0x0e;
+                for (unsigned i = 2; i < 32; i++)
+                    d[i] = (unsigned char)(1 + i % 64);
+            }
+        }
+        if (kind == 1 && block == 1)
+            x[4] = 0x5f; // keep the first block's collection as above
+    }
+    for (unsigned block = 0; block < 256; block++) {
+        unsigned char sum = 0;
+        for (unsigned i = 0; i < 127; i++)
+            sum += data[block * 128 + i];
+        data[block * 128 + 127] = (unsigned char)(0x100 - sum);
+    }
+    return data;
+}
+
+void BM_EdidWorstCase(benchmark::State& state) {
+    const auto data = worstCase(int(state.range(0)));
+    size_t modes = 0;
+    for (auto _ : state) {
+        tessarine::EDID edid;
+        edid.parse(data);
+        const auto lists = edid.getModelines();
+        modes += lists.first.size() + lists.second.size();
+    }
+    benchmark::DoNotOptimize(modes);
+}
+// 0 video formats, 1 short video descriptors, 2 YCbCr 4:2:0 descriptors, 3 DisplayID timings
+BENCHMARK(BM_EdidWorstCase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 } // namespace

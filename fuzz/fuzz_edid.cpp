@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glimvane/edid/edid.h"
+#include "glimvane/util/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
@@ -32,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto modes = edid.getModelines();
     (void)modes;
+    // The log keeps every entry; over millions of runs that history alone would dominate.
+    tessarine::Log::clear();
     return 0;
 }

@@ -7,7 +7,7 @@ out="$root/build/fuzz"
 seconds=${1:-900}
 mkdir -p "$out/corpus" "$out/seed" "$out/findings"
 # Seeds: every test EDID in all three forms (raw, checksums fixed, hexadecimal text).
-for f in "$root"/../shared/testdata/edid/*.bin; do
+[ -n "$(ls "$out/seed")" ] || for f in "$root"/../shared/testdata/edid/*.bin; do
     name=$(basename "$f" .bin | tr -c 'A-Za-z0-9_\n' '_')
     { printf '\000'; cat "$f"; } > "$out/seed/$name.raw"
     { printf '\001'; cat "$f"; } > "$out/seed/$name.fix"

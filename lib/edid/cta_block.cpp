@@ -355,12 +355,11 @@ void edid_state::cta_resolve_svr(timings_ext& t_ext) {
         t_ext.timing = cta.t8vtdb.timing;
         t_ext.flags_text = cta.t8vtdb.flags_text;
     } else if (code >= 161 && code <= 175) {
-        const unsigned rid = cta.preparsed_first_vfd & 0xff;
-        unsigned w, h, hr, vr;
-        if (!find_rid(rid, w, h, hr, vr))
+        const timings* t = rid_ovt_timing(cta.preparsed_first_vfd & 0xff, code - 160);
+        if (!t)
             return;
         t_ext.flags_text.clear();
-        t_ext.timing = calc_ovt_mode(w, h, hr, vr, cta_vf_rates[code - 160]);
+        t_ext.timing = *t;
     } else if (code >= 145 && code <= 160) {
         const unsigned idx = code - 145;
         if (idx < cta.vtdb_list.size()) {

@@ -175,8 +175,8 @@ void edid_state::cta_vfdb(const unsigned char* x, unsigned n) {
             if (!cta_vfd_has_rate(packed, idx))
                 continue;
             const unsigned rate = cta_vf_rates[idx];
-            const timings t = calc_ovt_mode(w, h, hr, vr, rate);
-            print_timings("    ", &t, fmt::format("RID {}@{}p", rid, rate).c_str(), "");
+            print_timings("    ", rid_ovt_timing(rid, idx),
+                          fmt::format("RID {}@{}p", rid, rate).c_str(), "");
             if (idx <= 8) {
                 if (const unsigned vic = rid_to_vic(rid, idx))
                     fail(fmt::format("Not allowed since it maps to VIC {}", vic));
@@ -348,13 +348,10 @@ void edid_state::cta_list_rid_timings(unsigned list_rid) {
     for (unsigned rid = 1; rid <= 28; rid++) {
         if (list_rid && rid != list_rid)
             continue;
-        unsigned w, h, hr, vr;
-        find_rid(rid, w, h, hr, vr);
         for (unsigned idx = 1; idx <= 15; idx++) {
             if (idx <= 8 && rid_to_vic(rid, idx))
                 continue;
-            const timings t = calc_ovt_mode(w, h, hr, vr, cta_vf_rates[idx]);
-            print_timings("", &t, fmt::format("RID {}", rid).c_str(), "");
+            print_timings("", rid_ovt_timing(rid, idx), fmt::format("RID {}", rid).c_str(), "");
         }
     }
 }

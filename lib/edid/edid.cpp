@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "edid/edid_hex.h"
 #include "glimvane/edid/my_edid_state.h"
@@ -19,54 +20,90 @@ constexpr unsigned maxEdidSize = EDID_PAGE_SIZE * EDID_MAX_BLOCKS;
 #define EDID_PARSE_LOG(level, ...) \
     Log::writeFormatted(level, LogLoc{"edid", __LINE__, "parse"}, std::string_view{}, __VA_ARGS__)
 
-bool contains(const std::vector<timings_ext>& list, const timings& t) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const timings_ext& entry) { return entry.timing == t; });
+struct TimingsHash {
+    size_t operator()(const timings& t) const {
+        size_t h = t.h_active;
+        for (uint32_t v : {t.v_active, t.pixel_clock_khz, uint32_t(t.h_front_porch),
+                           uint32_t(t.h_sync_width), uint32_t(t.h_back_porch),
+                           uint32_t(t.v_front_porch), uint32_t(t.v_sync_width),
+                           uint32_t(t.v_back_porch)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+
+// The timing lists can hold thousands of entries: membership goes through hash sets.
+using TimingSet = std::unordered_set<timings, TimingsHash>;
+
+TimingSet toSet(std::initializer_list<const std::vector<timings_ext>*> lists) {
+    TimingSet set;
+    for (const auto* list : lists)
+        for (const auto& entry : *list)
+            set.insert(entry.timing);
+    return set;
 }
 
-DisplayModeline toModeline(const std::string& name, const timings& t, const edid_state& state) {
+uint32_t modeFlags(const timings& t, const edid_state& state, const TimingSet& preferred,
+                   const TimingSet& native) {
+    uint32_t flags = t.h_sync_positive ? ModePHSync : ModeNHSync;
+    if (!t.v_polarity_unset)
+        flags |= t.v_sync_positive ? ModePVSync : ModeNVSync;
+    if (t.is_interlaced)
+        flags |= ModeInterlace;
+
+    const bool hasPreferred = !(state.preferred_timing == timings{});
+    if ((hasPreferred && t == state.preferred_timing) || preferred.count(t))
+        flags |= ModePreferred;
+    if ((state.preferred_is_native && hasPreferred && t == state.preferred_timing) ||
+        native.count(t) ||
+        ((state.native_width || state.native_height) && t.h_active == state.native_width &&
+         t.v_active == state.native_height))
+        flags |= ModeNative;
+    return flags;
+}
+
+uint32_t hTotal(const timings& t) {
+    return uint32_t(t.h_active + t.h_front_porch + t.h_sync_width + t.h_back_porch +
+                    2 * t.h_border);
+}
+
+uint32_t vTotal(const timings& t) {
+    uint32_t total = uint32_t(t.v_active + t.v_front_porch + t.v_sync_width + t.v_back_porch +
+                              2 * t.v_border);
+    if (t.is_interlaced && !t.even_v_total)
+        total += 1;
+    return total;
+}
+
+DisplayModeline toModeline(const std::string& name, const timings& t, uint32_t flags) {
     DisplayModeline mode;
     mode.name = name;
     mode.clock = uint64_t(t.pixel_clock_khz) * 1000;
     mode.hdisplay = t.h_active;
     mode.vdisplay = t.v_active;
-    mode.htotal = uint32_t(t.h_active + t.h_front_porch + t.h_sync_width + t.h_back_porch +
-                           2 * t.h_border);
-    mode.vtotal = uint32_t(t.v_active + t.v_front_porch + t.v_sync_width + t.v_back_porch +
-                           2 * t.v_border);
-    if (t.is_interlaced && !t.even_v_total)
-        mode.vtotal += 1;
-    mode.flags = t.h_sync_positive ? ModePHSync : ModeNHSync;
-    if (!t.v_polarity_unset)
-        mode.flags |= t.v_sync_positive ? ModePVSync : ModeNVSync;
-    if (t.is_interlaced)
-        mode.flags |= ModeInterlace;
-
-    const bool hasPreferred = !(state.preferred_timing == timings{});
-    if ((hasPreferred && t == state.preferred_timing) || contains(state.preferred_list, t) ||
-        contains(state.displayid_preferred_list, t))
-        mode.flags |= ModePreferred;
-    if ((state.preferred_is_native && hasPreferred && t == state.preferred_timing) ||
-        contains(state.native_list, t) ||
-        ((state.native_width || state.native_height) && t.h_active == state.native_width &&
-         t.v_active == state.native_height))
-        mode.flags |= ModeNative;
+    mode.htotal = hTotal(t);
+    mode.vtotal = vTotal(t);
+    mode.flags = flags;
     return mode;
 }
 
+// The four ordering keys of one collected timing, and where it came from.
+struct Candidate {
+    uint32_t area, total;
+    uint64_t clock;
+    uint32_t flags;
+    size_t index;
+    auto keys() const { return std::make_tuple(area, total, clock, flags); }
+};
+
 // Largest first by area, total, clock and flags; of modes equal in all four the first stays.
-void sortAndDeduplicate(std::vector<DisplayModeline>& modes) {
-    auto keys = [](const DisplayModeline& m) {
-        return std::make_tuple(uint32_t(m.hdisplay * m.vdisplay), uint32_t(m.htotal * m.vtotal),
-                               m.clock, m.flags);
-    };
-    std::stable_sort(modes.begin(), modes.end(), [&](const DisplayModeline& a,
-                                                     const DisplayModeline& b) {
-        return keys(a) > keys(b);
+void sortAndDeduplicate(std::vector<Candidate>& modes) {
+    std::stable_sort(modes.begin(), modes.end(), [](const Candidate& a, const Candidate& b) {
+        return a.keys() > b.keys();
     });
     modes.erase(std::unique(modes.begin(), modes.end(),
-                            [&](const DisplayModeline& a, const DisplayModeline& b) {
-                                return keys(a) == keys(b);
+                            [](const Candidate& a, const Candidate& b) {
+                                return a.keys() == b.keys();
                             }),
                 modes.end());
 }
@@ -127,24 +164,34 @@ EdidModelines EDID::getModelines() const {
     EdidModelines result;
     if (!state)
         return result;
-    std::vector<DisplayModeline> preferred, detailed, other;
-    for (const auto& [name, t] : state->collected) {
-        DisplayModeline mode = toModeline(name, t, *state);
-        if (mode.flags & ModePreferred)
-            preferred.push_back(std::move(mode));
+    const TimingSet preferredSet = toSet({&state->preferred_list, &state->displayid_preferred_list});
+    const TimingSet nativeSet = toSet({&state->native_list});
+    std::vector<Candidate> preferred, detailed, other;
+    for (size_t i = 0; i < state->collected.size(); i++) {
+        const auto& [name, t] = state->collected[i];
+        const Candidate c{t.h_active * t.v_active, hTotal(t) * vTotal(t),
+                          uint64_t(t.pixel_clock_khz) * 1000,
+                          modeFlags(t, *state, preferredSet, nativeSet), i};
+        if (c.flags & ModePreferred)
+            preferred.push_back(c);
         else if (name.compare(0, 3, "DTD") == 0)
-            detailed.push_back(std::move(mode));
+            detailed.push_back(c);
         else
-            other.push_back(std::move(mode));
+            other.push_back(c);
     }
     sortAndDeduplicate(preferred);
     sortAndDeduplicate(detailed);
     sortAndDeduplicate(other);
 
-    result.first = std::move(preferred);
-    result.first.insert(result.first.end(), std::make_move_iterator(detailed.begin()),
-                        std::make_move_iterator(detailed.end()));
-    result.second = std::move(other);
+    auto build = [&](std::vector<DisplayModeline>& out, const std::vector<Candidate>& group) {
+        for (const Candidate& c : group) {
+            const auto& [name, t] = state->collected[c.index];
+            out.push_back(toModeline(name, t, c.flags));
+        }
+    };
+    build(result.first, preferred);
+    build(result.first, detailed);
+    build(result.second, other);
 
     std::unordered_map<std::string, unsigned long> keyCounts, labelCounts;
     for (auto& mode : result.first)

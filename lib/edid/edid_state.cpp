@@ -5,6 +5,14 @@
 
 #include <fmt/format.h>
 
+namespace {
+
+uint32_t saturated(double value) {
+    return value >= 4294967295.0 ? 0xffffffffu : uint32_t(value);
+}
+
+} // namespace
+
 bool edid_state::print_timings(const char* prefix, const timings* t, const char* type,
                                const char* flags, bool detailed) {
     if (!t) {
@@ -63,17 +71,19 @@ bool edid_state::print_timings(const char* prefix, const timings* t, const char*
             max_vert_freq_hz = refresh;
     }
     if (hor_freq_khz > 0) {
+        // A tiny total with a large clock gives line rates beyond 32 bits: they saturate.
         const double hor_freq_hz = hor_freq_khz * 1000;
+        const uint32_t hor_freq_hz_u32 = saturated(hor_freq_hz);
         if (hor_freq_hz < min_hor_freq_hz)
-            min_hor_freq_hz = uint32_t(hor_freq_hz);
+            min_hor_freq_hz = hor_freq_hz_u32;
         if (hor_freq_hz > max_hor_freq_hz)
-            max_hor_freq_hz = uint32_t(hor_freq_hz);
+            max_hor_freq_hz = hor_freq_hz_u32;
         const uint32_t clock = t->ycbcr420_only ? t->pixel_clock_khz / 2 : t->pixel_clock_khz;
         if (clock > max_pixel_clock_khz)
             max_pixel_clock_khz = clock;
         if (t->h_sync_positive && !t->v_sync_positive && t->v_sync_width == 3 &&
             hor_freq_khz > pn_hor_freq_khz)
-            pn_hor_freq_khz = uint32_t(hor_freq_khz);
+            pn_hor_freq_khz = saturated(hor_freq_khz);
     }
 
     if (t->ycbcr420_only && t->pixel_clock_khz < 590000)

@@ -161,3 +161,26 @@ unsigned char rid_to_vic(unsigned char rid, unsigned rate_index) {
         return 0;
     return table.vic[rid][rate_index];
 }
+
+namespace {
+
+// Every RID at every frame rate: at most 420 timings, computed once.
+struct RidOvtTable {
+    timings t[29][16] = {};
+    RidOvtTable() {
+        for (unsigned rid = 1; rid <= 28; rid++) {
+            const Rid& r = rids[rid - 1];
+            for (unsigned idx = 1; idx <= 15; idx++)
+                t[rid][idx] = calc_ovt_mode(r.hact, r.vact, r.hratio, r.vratio, cta_vf_rates[idx]);
+        }
+    }
+};
+
+} // namespace
+
+const timings* rid_ovt_timing(unsigned char rid, unsigned rate_index) {
+    static const RidOvtTable table;
+    if (rid < 1 || rid > 28 || rate_index < 1 || rate_index > 15)
+        return nullptr;
+    return &table.t[rid][rate_index];
+}

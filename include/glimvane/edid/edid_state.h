@@ -276,6 +276,8 @@ bool find_rid(unsigned char rid, unsigned& width, unsigned& height, unsigned& hr
               unsigned& vratio);
 // The VIC of a CTA-861 resolution identifier at frame rate index 1-8 (24 to 120 Hz); 0 = none.
 unsigned char rid_to_vic(unsigned char rid, unsigned rate_index);
+// The OVT timing of a RID at frame rate index 1-15; null when either is unknown.
+const timings* rid_ovt_timing(unsigned char rid, unsigned rate_index);
 // A video format descriptor packed: RID in bits 7:0, frame-rate factor bits in 15:8 and the
 // flags BFR50, FR24, BFR60, FR144, FR48 in bits 16-20; 0 for an unknown RID.
 uint32_t cta_parse_vfd(const unsigned char* x, unsigned lvfd);
