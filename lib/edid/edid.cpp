@@ -201,8 +201,19 @@ EdidModelines EDID::getModelines() const {
     return result;
 }
 
+size_t my_edid_state::CollectedHash::operator()(size_t index) const {
+    const auto& [name, t] = self->collected[index];
+    return std::hash<std::string>{}(name) ^ TimingsHash{}(t);
+}
+
+bool my_edid_state::CollectedEqual::operator()(size_t a, size_t b) const {
+    return self->collected[a] == self->collected[b];
+}
+
 void my_edid_state::add_timing(const char* name, const timings& t) {
     collected.emplace_back(name, t);
+    if (!collected_index.insert(collected.size() - 1).second)
+        collected.pop_back();
 }
 
 void my_edid_state::set_product_name(std::string&& name) {

@@ -6,6 +6,24 @@
 
 #include "glimvane/edid/timings.h"
 
+namespace {
+
+// Absurd sizes and rates (a refresh rate beyond what the blanking allows, a 65536-pixel line)
+// give values beyond the integer fields, or negative or not-a-number ones: they saturate.
+uint32_t toU32(double value) {
+    if (!(value > 0))
+        return 0;
+    return value >= 4294967295.0 ? 0xffffffffu : uint32_t(value);
+}
+
+int32_t toI32(double value) {
+    if (std::isnan(value))
+        return 0;
+    return int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
 void edid_gtf_mode(unsigned refresh, timings& t) {
     const double C_PRIME = 30;
     const double M_PRIME = 300;
@@ -17,7 +35,7 @@ void edid_gtf_mode(unsigned refresh, timings& t) {
     const double interlace = interlaced ? 0.5 : 0;
 
     const double h_pixels = std::round(t.h_active / 8.0) * 8;
-    t.h_active = unsigned(h_pixels);
+    t.h_active = toU32(h_pixels);
 
     const double h_period_est =
         (1.0 / field_rate - MIN_VSYNC_BP / 1000000.0) / (field_lines + 1 + interlace) * 1000000.0;
@@ -30,13 +48,13 @@ void edid_gtf_mode(unsigned refresh, timings& t) {
     const double total_pixels = h_pixels + h_blank;
     const double h_sync = std::round(total_pixels * 0.08 / 8) * 8;
 
-    t.pixel_clock_khz = uint32_t(std::round(total_pixels / h_period * 1000.0));
-    t.h_front_porch = int32_t(h_blank / 2 - h_sync);
-    t.h_sync_width = int32_t(h_sync);
-    t.h_back_porch = int32_t(h_blank / 2);
+    t.pixel_clock_khz = toU32(std::round(total_pixels / h_period * 1000.0));
+    t.h_front_porch = toI32(h_blank / 2 - h_sync);
+    t.h_sync_width = toI32(h_sync);
+    t.h_back_porch = toI32(h_blank / 2);
     t.v_front_porch = 1;
     t.v_sync_width = 3;
-    t.v_back_porch = int32_t(vsync_bp) - 3;
+    t.v_back_porch = toI32(vsync_bp - 3);
     t.h_sync_positive = false;
     t.v_sync_positive = true;
     t.rb_version = 0;
@@ -118,11 +136,11 @@ timings calc_cvt_mode(unsigned h_pixels, unsigned v_lines, double ip_freq_rqd, u
             v_field_rate_rqd * total_v_lines * total_pixels * multiplier / 1000000.0 / clock_step;
         clock_steps = rb == 3 ? std::ceil(steps) : std::floor(steps);
 
-        t.v_back_porch = int32_t(v_bp);
-        t.v_front_porch = int32_t(act_vbi_lines - v_bp - v_sync);
+        t.v_back_porch = toI32(v_bp);
+        t.v_front_porch = toI32(act_vbi_lines - v_bp - v_sync);
         t.h_sync_width = 32;
-        t.h_front_porch = rb == 3 ? 8 : int32_t(h_blank / 2 - 32);
-        t.h_back_porch = int32_t(h_blank) - t.h_front_porch - t.h_sync_width;
+        t.h_front_porch = rb == 3 ? 8 : toI32(h_blank / 2 - 32);
+        t.h_back_porch = toI32(h_blank - t.h_front_porch - t.h_sync_width);
         t.h_sync_positive = true;
         t.v_sync_positive = false;
     } else {
@@ -137,18 +155,18 @@ timings calc_cvt_mode(unsigned h_pixels, unsigned v_lines, double ip_freq_rqd, u
         const double h_sync = std::floor(0.08 * total_pixels / 8) * 8;
         clock_steps = std::floor(total_pixels / h_period_est / clock_step);
 
-        t.v_back_porch = int32_t(v_sync_bp - v_sync);
+        t.v_back_porch = toI32(v_sync_bp - v_sync);
         t.v_front_porch = 3;
-        t.h_sync_width = int32_t(h_sync);
-        t.h_front_porch = int32_t(h_blank / 2 - h_sync);
-        t.h_back_porch = int32_t(h_blank) - t.h_front_porch - t.h_sync_width;
+        t.h_sync_width = toI32(h_sync);
+        t.h_front_porch = toI32(h_blank / 2 - h_sync);
+        t.h_back_porch = toI32(h_blank - double(t.h_front_porch) - t.h_sync_width);
         t.h_sync_positive = false;
         t.v_sync_positive = true;
     }
     t.v_sync_width = int32_t(v_sync);
-    t.pixel_clock_khz = uint32_t(std::round(clock_step * clock_steps * 1000));
-    t.h_border = int32_t(left_margin);
-    t.v_border = int32_t(top_margin);
+    t.pixel_clock_khz = toU32(std::round(clock_step * clock_steps * 1000));
+    t.h_border = toI32(left_margin);
+    t.v_border = toI32(top_margin);
     t.rb_version = rb;
     if (alt && (rb == 2 || rb == 3))
         t.rb_version |= 0x80;

@@ -2,6 +2,7 @@
 // The decoder state of the EDID front end: collects the recorded timings and texts and
 // reports every conformance problem to the SDK log.
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace tessarine {
 
 class my_edid_state : public edid_state {
 public:
+    // Every timing recorded, in order. A repeat of an entry already here (same name, same
+    // timing) would only give a modeline that the lists drop, so it is not kept again: hostile
+    // data that repeats one timing thousands of times costs a lookup each, not an entry.
     std::vector<std::pair<std::string, timings>> collected;
     std::string product_name;
     std::string serial_no;
@@ -22,6 +26,19 @@ public:
     void fail(const std::string& message) override;
     void warn(const std::string& message) override;
     void warn_once(const std::string& message) override;
+
+private:
+    struct CollectedHash {
+        const my_edid_state* self;
+        size_t operator()(size_t index) const;
+    };
+    struct CollectedEqual {
+        const my_edid_state* self;
+        bool operator()(size_t a, size_t b) const;
+    };
+    // Indexes into `collected`; looked up with the candidate placed at its end.
+    std::unordered_set<size_t, CollectedHash, CollectedEqual> collected_index{
+        16, CollectedHash{this}, CollectedEqual{this}};
 };
 
 } // namespace tessarine
