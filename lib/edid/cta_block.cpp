@@ -219,7 +219,7 @@ void edid_state::parse_cta_block(const unsigned char* x) {
             const unsigned end = std::min(offset, EDID_PAGE_SIZE);
             unsigned i = 4;
             while (i < end) {
-                cta_block(x + i, cta.found_tags);
+                cta_block(x + i, cta.found_tags, EDID_PAGE_SIZE - i);
                 i += (x[i] & 0x1f) + 1;
             }
             section_name.clear();
@@ -255,8 +255,10 @@ void edid_state::parse_cta_block(const unsigned char* x) {
         fail("Missing VCDB, needed for Set Selectable RGB Quantization to avoid interop issues.");
 }
 
-void edid_state::cta_block(const unsigned char* x, std::vector<unsigned>& found_tags) {
-    const unsigned length = x[0] & 0x1f;
+void edid_state::cta_block(const unsigned char* x, std::vector<unsigned>& found_tags,
+                           unsigned available) {
+    // A block that claims more bytes than its container holds is read only up to its end.
+    const unsigned length = std::min(unsigned(x[0] & 0x1f), available ? available - 1 : 0);
     const unsigned tag = x[0] >> 5;
     const bool extended = tag == 7 && length;
     const unsigned char* p = x + 1 + (extended ? 1 : 0);

@@ -1,6 +1,9 @@
 // CTA-861 data blocks that declare video formats: short video descriptors, video format
 // descriptors, short video references, the YCbCr 4:2:0 capability map and the DisplayID timing
 // blocks that CTA-861 carries.
+#include <string>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "glimvane/edid/edid_state.h"
@@ -10,8 +13,27 @@ const unsigned cta_vf_rates[16] = {0,   24,  25,  30,  48,  50,  60,  100,
 
 namespace {
 
-std::string vicName(unsigned vic) {
-    return fmt::format("VIC {:3}", vic);
+// Names of every VIC and of every RID at every rate, made once: hostile data can record a
+// hundred thousand of them.
+const std::string& vicName(unsigned char vic) {
+    static const auto names = [] {
+        std::vector<std::string> n;
+        for (unsigned v = 0; v < 256; v++)
+            n.push_back(fmt::format("VIC {:3}", v));
+        return n;
+    }();
+    return names[vic];
+}
+
+const std::string& ridName(unsigned rid, unsigned rate_index) {
+    static const auto names = [] {
+        std::vector<std::string> n;
+        for (unsigned r = 0; r < 64; r++)
+            for (unsigned idx = 0; idx < 16; idx++)
+                n.push_back(fmt::format("RID {}@{}p", r, cta_vf_rates[idx]));
+        return n;
+    }();
+    return names[(rid & 63) * 16 + (rate_index & 15)];
 }
 
 bool knownVic(unsigned vic) {
@@ -99,7 +121,7 @@ void edid_state::cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420) 
             timings t = *find_vic_id(vic);
             if (for_ycbcr420)
                 t.ycbcr420_only = true;
-            const std::string name = vicName(vic);
+            const std::string& name = vicName(vic);
             const char* flags = native ? "native" : "";
             print_timings("    ", &t, name.c_str(), flags);
 
@@ -174,9 +196,7 @@ void edid_state::cta_vfdb(const unsigned char* x, unsigned n) {
         for (unsigned idx = 1; idx <= 15; idx++) {
             if (!cta_vfd_has_rate(packed, idx))
                 continue;
-            const unsigned rate = cta_vf_rates[idx];
-            print_timings("    ", rid_ovt_timing(rid, idx),
-                          fmt::format("RID {}@{}p", rid, rate).c_str(), "");
+            print_timings("    ", rid_ovt_timing(rid, idx), ridName(rid, idx).c_str(), "");
             if (idx <= 8) {
                 if (const unsigned vic = rid_to_vic(rid, idx))
                     fail(fmt::format("Not allowed since it maps to VIC {}", vic));
@@ -218,7 +238,7 @@ void edid_state::cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_
             fail(fmt::format("Unknown VIC {}", svr));
             return;
         }
-        const std::string name = vicName(svr);
+        const std::string& name = vicName(svr);
         print_timings("    ", t, name.c_str(), "");
         vec_tim.push_back({*t, name, ""});
     } else if (svr >= 129 && svr <= 144) {
@@ -244,7 +264,7 @@ void edid_state::cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_
     } else if (svr >= 161 && svr <= 175) {
         const unsigned rid = cta.preparsed_first_vfd & 0xff;
         const unsigned idx = svr - 160;
-        const std::string text = fmt::format("RID {}@{}p", rid, cta_vf_rates[idx]);
+        const std::string& text = ridName(rid, idx);
         if (rid && cta_vfd_has_rate(cta.preparsed_first_vfd, idx)) {
             timings_ext entry;
             entry.timing.h_active = svr;

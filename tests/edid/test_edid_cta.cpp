@@ -13,8 +13,9 @@ const char* const kMissingVic1 =
     "Required 640x480p60 timings are missing in the established timings and the SVD list (VIC 1).";
 
 Bytes dataBlock(unsigned tag, const Bytes& payload) {
-    Bytes x{(unsigned char)((tag << 5) | payload.size())};
-    x.insert(x.end(), payload.begin(), payload.end());
+    Bytes x(payload.size() + 1);
+    x[0] = (unsigned char)((tag << 5) | payload.size());
+    std::copy(payload.begin(), payload.end(), x.begin() + 1);
     return x;
 }
 

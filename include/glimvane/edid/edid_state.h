@@ -196,7 +196,9 @@ public:
     void cta_resolve_svr(timings_ext& t_ext);
     void check_cta_blocks();
     // One CTA-861 data block from its header byte; `found_tags` collects the block codes.
-    void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags);
+    // `available`: the bytes from the header to the end of the container.
+    void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags,
+                   unsigned available = 32);
     void cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420);
     void cta_vfdb(const unsigned char* x, unsigned n);
     void cta_y420cmdb(const unsigned char* x, unsigned length);
