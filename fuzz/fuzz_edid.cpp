@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto modes = edid.getModelines();
     (void)modes;
-    // The log keeps every entry; over millions of runs that history alone would dominate.
+    // Every run starts with an empty log history, as the first parse of a program would.
     tessarine::Log::clear();
     return 0;
 }
