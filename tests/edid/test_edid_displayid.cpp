@@ -565,5 +565,90 @@ TEST(DisplayidDataBlocks, OversizedBlocks) {
                                        "F: Length is > 248."}));
 }
 
+
+// Malformed sections, decoded from buffers of exactly their size so that the sanitizer build
+// catches any read past the data.
+TEST(DisplayidMalformed, SectionsStayInsideTheBlock) {
+    auto block = [](unsigned char length, const Bytes& blocks) {
+        Bytes x = displayidBlock(v13, blocks);
+        x[2] = length;
+        return x;
+    };
+    Bytes endOfBlock = block(121, Bytes(116, 0) + Bytes{0x0b, 0, 200, 'A', 'B'});
+    Bytes ouiAtTheEnd = block(121, Bytes(116, 0) + Bytes{0x20, 0, 200, 0x3a, 0x02});
+    struct Case {
+        const char* what;
+        Bytes block;
+        Messages messages;
+    } cases[] = {
+        {"section length 255 with a block claiming 255 bytes", block(255, {0x0b, 0, 255, 'A'}),
+         {"F: DisplayID length is greater than 121.",
+          "F: The length of this DisplayID data block exceeds the number of bytes remaining",
+          "F: Invalid checksum 0 (should be 5)."}},
+        {"data block running past the end of the block", endOfBlock,
+         {"F: Non-0 filler bytes in the DisplayID block."}},
+        {"product identification cut off at the end of the block", ouiAtTheEnd,
+         {"F: Non-0 filler bytes in the DisplayID block."}},
+        {"zero-length data blocks", block(9, {0x03, 0, 0, 0x0b, 0, 0, 0x7f, 0, 0}),
+         {"F: Data block length is not enough to contain an OUI."}},
+        {"two bytes left in the block", block(121, Bytes(119, 0) + Bytes{0x0b, 0}),
+         {"F: Non-0 filler bytes in the DisplayID block."}},
+    };
+    for (const auto& c : cases) {
+        auto state = std::make_unique<RecordingState>();
+        const std::vector<unsigned char> data(c.block.begin(), c.block.end()); // exactly 128
+        state->preparse_displayid_block(data.data());
+        state->parse_displayid_block(data.data());
+        EXPECT_EQ(tagged(*state), c.messages) << c.what;
+    }
+}
+
+TEST(DisplayidMalformed, DataBlockHeadersAtTheSectionEnd) {
+    struct Case {
+        Bytes bytes; // exactly the bytes left in the section
+        unsigned used;
+        Messages messages;
+    } cases[] = {
+        {{0x00}, 1, {}},
+        {{0x00, 0x00}, 2, {}},
+        {{0x03}, 1, {"F: Not enough bytes remaining"}},
+        {{0x00, 0x05}, 2, {"F: Not enough bytes remaining"}},
+        {{0x03, 0x00, 0x14}, 3,
+         {"F: The length of this DisplayID data block exceeds the number of bytes remaining"}},
+        {{0x20, 0x00, 0x0c, 0x3a}, 4,
+         {"F: Data block length is not enough to contain an OUI.",
+          "F: The length of this DisplayID data block exceeds the number of bytes remaining"}},
+        {{0x22, 0x00, 0x00}, 3, {}},
+        {{0x00, 0x00, 0x00, 0x00}, 4, {}},
+    };
+    for (const auto& c : cases) {
+        RecordingState state;
+        const std::vector<unsigned char> data(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(state.displayid_block(v20, data.data(), unsigned(data.size())), c.used);
+        EXPECT_EQ(tagged(state), c.messages) << c.bytes.size() << " bytes from " << int(c.bytes[0]);
+    }
+}
+
+
+// Every tag with short and odd payloads of all-ones bytes, each in a buffer of exactly its size:
+// no decoder reads beyond its data block (checked by the sanitizer build).
+TEST(DisplayidMalformed, EveryTagWithShortPayloads) {
+    for (unsigned version : {0x13u, 0x20u}) {
+        for (unsigned tag = 0; tag <= 0x81; tag++) {
+            auto state = std::make_unique<RecordingState>();
+            for (unsigned length = 0; length <= 40; length++) {
+                std::vector<unsigned char> data(3 + length, 0xff);
+                data[0] = (unsigned char)tag;
+                data[2] = (unsigned char)length;
+                for (unsigned char rev : {0x00, 0xff}) {
+                    data[1] = rev;
+                    EXPECT_EQ(state->displayid_block(version, data.data(), unsigned(data.size())),
+                              data.size());
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace edid_test
