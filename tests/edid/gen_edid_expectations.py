@@ -11,7 +11,8 @@ One JSON object per file: product name, serial number, whether `edid-decode -c` 
 failure, and every timing it lists as
 [name, h_active, v_active, h_total, v_total, pixel_clock_khz, h_positive, v_positive, interlaced].
 v_positive is null when the timing carries no vertical polarity. With --displayid every
-timing has a tenth member: whether edid-decode calls it preferred.
+timing has a tenth member, whether edid-decode calls it preferred, and "failures" lists the
+text of every failure `edid-decode -c` reports (without the name of its section).
 """
 import json
 import os
@@ -64,8 +65,28 @@ def decode(path, with_preferred):
         if with_preferred:
             mode.append(bool(re.search(r'\bpreferred\b', line)))
         modes.append(mode)
-    return {'name': name, 'serial': serial, 'fail': 'EDID conformity: FAIL' in check,
-            'timings': modes}
+    result = {'name': name, 'serial': serial, 'fail': 'EDID conformity: FAIL' in check,
+              'timings': modes}
+    if with_preferred:
+        result['failures'] = failures(check)
+    return result
+
+
+def failures(check):
+    out = []
+    inside = False
+    for line in check.splitlines():
+        if line == 'Failures:':
+            inside = True
+        elif line.startswith('EDID conformity'):
+            inside = False
+        elif inside and line.startswith('  ') and not line.startswith('   '):
+            text = line[2:]
+            # The section or data block name comes first, ended by ': '.
+            if ': ' in text:
+                text = text.split(': ', 1)[1]
+            out.append(text)
+    return out
 
 
 def main():

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "edid_test_support.h"
 #include "glimvane/edid/edid.h"
 
 namespace tessarine {
@@ -23,11 +24,13 @@ namespace fs = std::filesystem;
 // Where this decoder and edid-decode differ on purpose. Each entry names a file and the
 // aspect in which they differ.
 struct ExpectedDifference {
-    const char* file;
+    const char* file; // "*" for every file
     // "failure", "name", "serial", "timing <edid-decode's name>" (a timing edid-decode lists
     // that is missing here), "modeline <name>" (a modeline here that edid-decode does not list)
     // or "preferred <edid-decode's name>" (a timing edid-decode calls preferred that is not
-    // flagged preferred here)
+    // flagged preferred here); where edid-decode's failure texts are recorded, "failure text
+    // <text>" (a failure edid-decode reports that is not reported here) and "failure extra
+    // <text>" (one reported here only)
     const char* aspect;
     const char* reason;
 };
@@ -37,12 +40,38 @@ const ExpectedDifference expectedDifferences[] = {
     // has no such check, and both take the last (empty) name.
     {"Analog_Goldstar_GSM443C_7C88E04C19FC.bin", "failure", "empty product name text"},
     {"Analog_Goldstar_GSM4B6F_B8607239711C.bin", "failure", "empty product name text"},
+
+    // Texts of this decoder that differ from edid-decode's for the same finding.
+    {"*", "failure text Endian-ness (le) of OUI is different than expected (be).",
+     "edid-decode names both byte orders in the text"},
+    {"*", "failure extra Endian-ness of OUI is different than expected.",
+     "the same finding in this decoder's words"},
+    {"*", "failure text Missing DisplayID Type I Detailed Timing Data Block.",
+     "edid-decode names the timing type in the text"},
+    {"*", "failure extra Missing DisplayID Detailed Timing Data Block.",
+     "the same finding in this decoder's words"},
+    {"*", "failure text Unknown Type 0x11.", "edid-decode gives the descriptor tag in hexadecimal"},
+    {"*", "failure extra Unknown type 17", "the same finding in this decoder's words"},
+    // edid-decode also checks alphanumeric data strings for non-printable characters; this
+    // decoder has no such check.
+    {"*", "failure text Non-printable character.", "no check of the string's characters"},
+    // CTA-861 data blocks inside DisplayID are decoded by the CTA-861 data block decoder, which
+    // this build does not yet hold.
+    {"Digital_Apple_APPA032_45C3DF642239.bin",
+     "failure text Audio information is present, but bit 6 of Byte 3 of the CTA-861 Extension "
+     "header indicates no Basic Audio support.",
+     "CTA-861 data blocks inside DisplayID are not decoded yet"},
+    {"Digital_Apple_APPA032_91D60FA167E3.bin",
+     "failure text Audio information is present, but bit 6 of Byte 3 of the CTA-861 Extension "
+     "header indicates no Basic Audio support.",
+     "CTA-861 data blocks inside DisplayID are not decoded yet"},
 };
 
 bool isExpected(const std::string& file, const std::string& aspect) {
     return std::any_of(std::begin(expectedDifferences), std::end(expectedDifferences),
                        [&](const ExpectedDifference& d) {
-                           return file == d.file && aspect == d.aspect;
+                           return (file == d.file || std::string(d.file) == "*") &&
+                                  aspect == d.aspect;
                        });
 }
 
@@ -71,6 +100,29 @@ class EdidCorpus : public testing::TestWithParam<CorpusCase> {};
 std::set<std::pair<std::string, std::string>> seenDifferences;
 size_t comparedSets = 0;
 
+// The failure texts reported here against edid-decode's, as multisets.
+template <typename Check>
+void compareFailures(const edid_test::LogCapture& log, const nlohmann::json& theirs,
+                     Check& check) {
+    std::multiset<std::string> ours, expected;
+    for (const auto& entry : log.entries) {
+        if (entry.level != LogLevel::ERROR || entry.function != "fail")
+            continue;
+        // edid-decode prints one line per failure: compare the first.
+        ours.insert(entry.message.substr(0, entry.message.find('\n')));
+    }
+    for (const auto& text : theirs)
+        expected.insert(text.get<std::string>());
+    for (const auto& text : std::set<std::string>(expected.begin(), expected.end()))
+        check(ours.count(text) >= expected.count(text), "failure text " + text,
+              fmt::format("{} times here, {} by edid-decode", ours.count(text),
+                          expected.count(text)));
+    for (const auto& text : std::set<std::string>(ours.begin(), ours.end()))
+        check(expected.count(text) >= ours.count(text), "failure extra " + text,
+              fmt::format("{} times here, {} by edid-decode", ours.count(text),
+                          expected.count(text)));
+}
+
 TEST_P(EdidCorpus, MatchesEdidDecode) {
     std::ifstream in(std::string(GLIM_TEST_SOURCE_DIR) + "/data/" + GetParam().expectations);
     ASSERT_TRUE(in.good());
@@ -81,6 +133,7 @@ TEST_P(EdidCorpus, MatchesEdidDecode) {
     for (const auto& [file, expected] : expectations.items()) {
         SCOPED_TRACE(file);
         EDID edid;
+        edid_test::LogCapture log;
         const bool decoded = edid.parse(readFile(folder / file));
         const bool failed = !decoded || edid.failureCount() > 0;
         auto check = [&](bool same, const std::string& aspect, const std::string& detail) {
@@ -118,6 +171,8 @@ TEST_P(EdidCorpus, MatchesEdidDecode) {
                 check(mode->flags & ModePreferred, "preferred " + t[0].get<std::string>(),
                       t.dump());
         }
+        if (expected.contains("failures"))
+            compareFailures(log, expected["failures"], check);
         // And nothing beyond what edid-decode lists.
         for (const auto& m : all) {
             const auto& timings = expected["timings"];
@@ -129,7 +184,12 @@ TEST_P(EdidCorpus, MatchesEdidDecode) {
     // Once every expectation file has been compared, every listed difference must have shown.
     if (++comparedSets == std::size(corpusCases)) {
         for (const auto& d : expectedDifferences) {
-            EXPECT_TRUE(seenDifferences.count({d.file, d.aspect}))
+            const bool seen = std::any_of(
+            seenDifferences.begin(), seenDifferences.end(), [&](const auto& difference) {
+                return (difference.first == d.file || std::string(d.file) == "*") &&
+                       difference.second == d.aspect;
+            });
+        EXPECT_TRUE(seen)
                 << d.file << " " << d.aspect << " is listed but was not compared";
         }
     }

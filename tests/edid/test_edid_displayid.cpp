@@ -14,8 +14,11 @@ constexpr unsigned char v13 = 0x13;
 constexpr unsigned char v20 = 0x20;
 
 Bytes dataBlock(unsigned char tag, unsigned char rev, const Bytes& payload) {
-    Bytes x = {tag, rev, (unsigned char)payload.size()};
-    x.insert(x.end(), payload.begin(), payload.end());
+    Bytes x(3 + payload.size());
+    x[0] = tag;
+    x[1] = rev;
+    x[2] = (unsigned char)payload.size();
+    std::copy(payload.begin(), payload.end(), x.begin() + 3);
     return x;
 }
 
