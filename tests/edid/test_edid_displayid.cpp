@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "edid_test_support.h"
+#include "glimvane/edid/edid.h"
 
 namespace edid_test {
 namespace {
@@ -178,7 +179,8 @@ TEST(DisplayidSection, FramingAndFinalChecks) {
          {displayidBlock(v13, productId() + preferredType1() + Bytes{0x0b, 0, 10, 'A'})},
          {"F: The length of this DisplayID data block exceeds the number of bytes remaining"}},
         {"2.x tag in a 1.3 section",
-         {displayidBlock(v13, productId() + preferredType1() + dataBlock(0x22, 0, detailed1080(0, 1)))},
+         {displayidBlock(v13, productId() + preferredType1() +
+                                  dataBlock(0x22, 0, detailed1080(0, 1)))},
          {"F: Use of DisplayID tag for wrong DisplayID version"}},
         {"1.x tag in a 2.0 section",
          {displayidBlock(v20, productId(v20) + preferredType7() + preferredType1())},
@@ -195,7 +197,8 @@ TEST(DisplayidSection, FramingAndFinalChecks) {
         {"unexpected revision and flags",
          {displayidBlock(v13, productId(v13, 0x09) + preferredType1())},
          {"W: Unexpected revision.", "W: Unexpected flags."}},
-        {"unknown tag", {displayidBlock(v13, productId() + preferredType1() + dataBlock(0x50, 0, {1, 2}))},
+        {"unknown tag",
+         {displayidBlock(v13, productId() + preferredType1() + dataBlock(0x50, 0, {1, 2}))},
          {"F: Use of DisplayID tag for wrong DisplayID version"}},
         {"image size matches the display",
          {displayidBlock(v13, productId() + parameters(6000, 3400, 1920, 1080) + preferredType1())},
@@ -651,6 +654,38 @@ TEST(DisplayidMalformed, EveryTagWithShortPayloads) {
             }
         }
     }
+}
+
+
+// 1280x720 at 60 Hz (CTA-861 VIC 4) as a preferred type I descriptor.
+Bytes preferred720() {
+    Bytes d(20, 0);
+    put24(d, 0, 7425 - 1);
+    d[3] = 0x84;
+    put16(d, 4, 1279);
+    put16(d, 6, 369);
+    put16(d, 8, 109 | 0x8000);
+    put16(d, 10, 39);
+    put16(d, 12, 719);
+    put16(d, 14, 29);
+    put16(d, 16, 4 | 0x8000);
+    put16(d, 18, 4);
+    return dataBlock(0x03, 0, d);
+}
+
+TEST(DisplayidSection, PreferredTimingsAreFlaggedInTheModelines) {
+    tessarine::EDID edid;
+    ASSERT_TRUE(edid.parse(
+        joinBlocks(baseBlock(4), {displayidBlock(v13, productId() + preferred720())})));
+    EXPECT_EQ(edid.failureCount(), 0);
+    const auto modes = edid.getModelines();
+    const auto mode = std::find_if(modes.first.begin(), modes.first.end(),
+                                   [](const auto& m) { return m.hdisplay == 1280; });
+    ASSERT_NE(mode, modes.first.end());
+    EXPECT_TRUE(mode->flags & tessarine::ModePreferred);
+    EXPECT_EQ(mode->clock, 74250000u);
+    EXPECT_EQ(mode->htotal, 1650u);
+    EXPECT_EQ(mode->vtotal, 750u);
 }
 
 } // namespace
