@@ -224,9 +224,9 @@ TEST(DisplayidSection, PreferredTimingsAreListed) {
     EXPECT_EQ(t.v_ratio, 9u);
 }
 
-
-// Sections of productId() + preferredType1() + the block under test: the timings recorded after
-// "DTD 1" (base block) and "DTD" (the preferred type I timing), and every message.
+// Sections of a product identification, a preferred detailed timing (type I in 1.x, type VII
+// in 2.x) and the blocks under test: the timings recorded after "DTD 1" (base block) and "DTD"
+// (the preferred timing), and every message.
 struct BlockCase {
     const char* what;
     unsigned char version;
@@ -251,9 +251,9 @@ Bytes type2Interlaced() {
     Bytes d(11, 0);
     put24(d, 0, 7425 - 1);
     d[3] = 0x10 | 0x08 | 0x04;
-    d[4] = 239;      // 1920 / 8 - 1
-    d[5] = 34 << 1;  // blank 280 / 8 - 1
-    d[6] = 0xa4;     // front porch 88, sync 40... in units of 8
+    d[4] = 239;     // 1920 / 8 - 1
+    d[5] = 34 << 1; // blank 280 / 8 - 1
+    d[6] = 0xa4;    // front porch 88 and sync 40, both / 8 - 1
     put16(d, 7, 1079);
     d[9] = 44;
     d[10] = 0x34; // front porch 4, sync 5
