@@ -156,8 +156,8 @@ void edid_state::parse_displayid_block(const unsigned char* x) {
         remaining -= std::min(used, remaining);
     }
 
-    // The section checksum follows the data blocks; a section longer than the block has
-    // no room left for it, nor for padding.
+    // The section checksum follows the data blocks. A section that claims more than the block
+    // holds is summed up to the block's own checksum and leaves no padding to check.
     section_name.clear();
     if (walked == length)
         do_checksum("  ", x + 1, walked + 5);
