@@ -554,7 +554,8 @@ TEST(DisplayidDataBlocks, LengthsAndContents) {
         {"other vendor block", v20, dataBlock(0x7e, 0, {0x00, 0x10, 0xfa, 1, 2}), {}, {}},
         {"DisplayID 1.x vendor block with a PNP ID", v13, dataBlock(0x7f, 0, {'A', 'P', 'P', 1}),
          {}, {}},
-        {"CTA-861 container", v20, dataBlock(0x81, 0, {0x44, 1, 2, 3, 4}), {}, {}},
+        {"CTA-861 container", v20, dataBlock(0x81, 0, {0x44, 1, 2, 3, 4}),
+         {"VIC   1", "VIC   2", "VIC   3", "VIC   4"}, {}},
         {"CTA-861 container cut short", v20, dataBlock(0x81, 0, {0x44, 1, 2, 3}), {},
          {"F: Invalid length."}},
     });
@@ -567,8 +568,10 @@ TEST(DisplayidDataBlocks, OversizedBlocks) {
     state.parse_displayid_string(x.data());
     x = dataBlock(0x81, 0, Bytes(249, 0));
     state.parse_displayid_cta_data_block(x.data());
-    EXPECT_EQ(tagged(state), (Messages{"F: invalid DisplayID data block length",
-                                       "F: Length is > 248."}));
+    // Then each of the 248 zero bytes walked is an empty CTA-861 data block of tag 0.
+    Messages expected{"F: invalid DisplayID data block length", "F: Length is > 248."};
+    expected.insert(expected.end(), 248, "W: Unknown CTA-861 Data Block (tag 0x00, length 0)");
+    EXPECT_EQ(tagged(state), expected);
 }
 
 
