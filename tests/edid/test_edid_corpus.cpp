@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 // - "not preferred <name>", "not native <name>": a modeline flagged here that edid-decode
 //   does not call preferred or whose size it does not call native;
 // - "message <text>": a failure or warning here that edid-decode does not report;
-// - "edid-decode message <text>": a failure or warning of a CTA-861 block that is missing here.
+// - "edid-decode message <text>": a failure or warning of a CTA-861 or DisplayID block that is
+//   missing here.
 struct ExpectedDifference {
     const char* file;
     const char* aspect;
@@ -272,8 +273,8 @@ TEST(EdidCorpus, MatchesEdidDecode) {
             }
         }
 
-        // Every message here has its counterpart there; every message of a CTA-861 block there
-        // has its own counterpart here.
+        // Every message here has its counterpart there; every message of a CTA-861 or DisplayID
+        // block there has its own counterpart here.
         for (const auto& msg : messages) {
             const bool reported = std::any_of(
                 expected["messages"].begin(), expected["messages"].end(),
@@ -287,7 +288,11 @@ TEST(EdidCorpus, MatchesEdidDecode) {
         for (const auto& e : expected["messages"]) {
             const std::string heading = e[1].get<std::string>();
             const std::string text = e[2].get<std::string>();
-            if (heading.find("CTA-861") == std::string::npos && text.rfind("CTA-861:", 0) != 0)
+            const bool extension = heading.find("CTA-861") != std::string::npos ||
+                                   heading.find("DisplayID") != std::string::npos ||
+                                   text.rfind("CTA-861:", 0) == 0 ||
+                                   text.rfind("DisplayID:", 0) == 0;
+            if (!extension)
                 continue;
             bool found = false;
             for (size_t i = 0; i < messages.size() && !found; i++) {
