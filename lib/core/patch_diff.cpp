@@ -71,6 +71,24 @@ public:
     void objects(const Json& a, const Json& b) {
         const Json::Object& left = a.asObject();
         const Json::Object& right = b.asObject();
+        // Most objects of two versions of a library have the same keys: walk them in step and
+        // take back what was emitted if the keys turn out to differ after all.
+        if (left.size() == right.size()) {
+            std::size_t mark = out.ops.size();
+            bool sameKeys = true;
+            for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r) {
+                if (l->first != r->first) {
+                    sameKeys = false;
+                    break;
+                }
+                steps.push_back({&r->first, 0});
+                recurse(l->second, r->second);
+                steps.pop_back();
+            }
+            if (sameKeys)
+                return;
+            out.ops.erase(out.ops.begin() + static_cast<std::ptrdiff_t>(mark), out.ops.end());
+        }
         // Both maps are in key order: one merge walk finds the members missing on each side.
         for (auto l = left.begin(), r = right.begin(); l != left.end();) {
             if (r == right.end() || l->first < r->first) {
