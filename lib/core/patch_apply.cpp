@@ -102,6 +102,7 @@ public:
     explicit Applier(Json& document) : document(document) {}
 
     bool run(const Patch& patch) {
+        undo.reserve(patch.ops.size());
         for (const PatchOp& op : patch.ops) {
             if (!step(op)) {
                 rollback();
@@ -171,24 +172,7 @@ private:
         }
         if (!source)
             return false;
-        // The target parent is found before the source leaves. Inside the moved value, or
-        // behind the source in the same array, it would be gone or shifted by then.
-        Json* node = &document;
-        for (const PathElement* element = op.path.begin(); element != op.path.end() - 1;
-             ++element) {
-            if (node == source)
-                break;
-            Json* next = child(*node, *element);
-            if (!next)
-                break;
-            if (node == sourceParent && sourceParent->type() == JSON_ARRAY &&
-                next > source) {
-                node = source;
-                break;
-            }
-            node = next;
-        }
-        if (node == source) {
+        if (removalMovesTarget(op.path, *sourceParent, *source)) {
             PATCH_LOG(ERROR, "apply", "Can't move '{}' into '{}'", op.from.toString(),
                       op.path.toString());
             return false;
@@ -204,6 +188,21 @@ private:
         undo[removed].value = std::move(value);
         undo[removed].valueCarried = false;
         return false;
+    }
+
+    // The target parent is found before the source leaves. Inside the moved value, or inside a
+    // later element of the source's array, it would be gone or shifted by then.
+    bool removalMovesTarget(const Path& target, Json& sourceParent, Json& source) {
+        Json* node = &document;
+        for (const PathElement* element = target.begin(); element != target.end() - 1; ++element) {
+            if (node == &source)
+                return true;
+            Json* next = child(*node, *element);
+            if (node == &sourceParent && sourceParent.type() == JSON_ARRAY && next > &source)
+                return true;
+            node = next;
+        }
+        return node == &source;
     }
 
     // Takes value over when it succeeds; leaves it alone when it fails.

@@ -155,6 +155,13 @@ TEST(PatchApply, OperationRules) {
         EXPECT_EQ(document.toString(false),
                   parsed(test.result.empty() ? test.document : test.result).toString(false));
         EXPECT_EQ(log.entries, test.logged);
+        if (!test.ok && patch.size() > 1) {
+            // The failure is the last operation's: all before it were carried out and undone.
+            patch.ops.pop_back();
+            Json partly = parsed(test.document);
+            EXPECT_TRUE(patch.apply(partly));
+            EXPECT_NE(partly, parsed(test.document));
+        }
     }
 }
 
