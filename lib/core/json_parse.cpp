@@ -26,7 +26,16 @@ public:
     static constexpr std::size_t max_string_size = std::size_t(-1);
     static constexpr std::size_t max_key_size = std::size_t(-1);
 
+    // Empties the stacks for the next document; they keep their capacity unless a large
+    // document left them big.
     void clear() {
+        constexpr std::size_t kKeep = 4096;
+        if (values_.capacity() > kKeep)
+            std::vector<Json>().swap(values_);
+        if (keys_.capacity() > kKeep)
+            std::vector<std::string>().swap(keys_);
+        if (text_.capacity() > kKeep)
+            std::string().swap(text_);
         values_.clear();
         keys_.clear();
         text_.clear();
@@ -155,13 +164,19 @@ using JsonParser = boost::json::basic_parser<JsonBuilder>;
 } // namespace
 
 bool Json::parseString(std::string_view text, Json& out) {
-    JsonParser parser(boost::json::parse_options{});
+    // One parser per thread, reused: short texts such as patch lines then parse without
+    // allocating the parser's and the builder's stacks anew each time.
+    thread_local JsonParser parser(boost::json::parse_options{});
+    parser.reset();
+    parser.handler().clear();
     error_code error;
     std::size_t used = parser.write_some(false, text.data(), text.size(), error);
-    if (error || used < text.size() || !parser.done())
-        return false;
-    out.swap(parser.handler().result());
-    return true;
+    bool complete = !error && used == text.size() && parser.done();
+    if (complete)
+        out.swap(parser.handler().result());
+    // The old content of out, or a half-built document, is released here and not kept.
+    parser.handler().clear();
+    return complete;
 }
 
 bool Json::parseFile(const std::string& path, Json& out) {

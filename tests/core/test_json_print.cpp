@@ -97,6 +97,11 @@ TEST(JsonPrint, NumbersOfTheEdgeCaseList) {
         {4.9406564584124654e-324, "5e-324"},
         {0.012345678901234567, "1.2345678901234567e-2"},
         {2.2250738585072014e-308, "2.2250738585072014e-308"},
+        // Larger values too: scaled by ten, the value lands on a whole double too early (after
+        // 9 and 12 decimals), and "-677998.825475338" or "1234.567890123457" name neighbours.
+        {-677998.8254753381, "-6.779988254753381e5"},
+        {1234.5678901234567, "1.2345678901234567e3"},
+        {1234.5678, "1234.5678"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(printed(c.value), c.text) << std::setprecision(17) << c.value;
