@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,22 @@
 namespace tessarine {
 
 namespace {
+
+// Keys and most string values are short: comparing them in place beats a library call per pair.
+bool sameText(const std::string& a, const std::string& b) {
+    std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* left = a.data();
+    const char* right = b.data();
+    if (size > 16)
+        return std::memcmp(left, right, size) == 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (left[i] != right[i])
+            return false;
+    }
+    return true;
+}
 
 // Walks both documents together. The path below the starting point is kept as a stack of
 // borrowed keys and indices and only turned into a Path when an operation is emitted, since
@@ -34,7 +51,7 @@ public:
                 emit(PatchOpType::replace, b);
             return;
         case JSON_STRING:
-            if (a.asString() != b.asString())
+            if (!sameText(a.asString(), b.asString()))
                 emit(PatchOpType::replace, b);
             return;
         case JSON_ARRAY:
@@ -77,7 +94,7 @@ public:
             std::size_t mark = out.ops.size();
             bool sameKeys = true;
             for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r) {
-                if (l->first != r->first) {
+                if (!sameText(l->first, r->first)) {
                     sameKeys = false;
                     break;
                 }
