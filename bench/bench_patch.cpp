@@ -14,6 +14,8 @@
 namespace {
 
 using tessarine::Json;
+using tessarine::JsonArray;
+using tessarine::JsonObject;
 using tessarine::Patch;
 using tessarine::PatchOp;
 
