@@ -1,6 +1,6 @@
 #include "glimvane/util/log.h"
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
