@@ -61,10 +61,18 @@ int64_t ustclock_data_s::get_time() {
             nudges.fetch_add(1);
             return next;
         }
-        if (!last.compare_exchange_strong(previous, t))
+        // Another thread's commit that is still below t does not make this reading stale.
+        bool committed = false;
+        while (previous < t && !(committed = last.compare_exchange_weak(previous, t))) {
+        }
+        if (!committed)
             continue;
-        if (int64_t n = nudges.exchange(0))
-            offset.fetch_sub(n);
+        // Claimed by exchange, so a nudge counted meanwhile by another thread is not lost;
+        // the plain load first keeps the common case to one read-modify-write.
+        if (nudges.load() != 0) {
+            if (int64_t n = nudges.exchange(0))
+                offset.fetch_sub(n);
+        }
         return t;
     }
 }
