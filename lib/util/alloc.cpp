@@ -36,7 +36,15 @@ void tolv_aligned_free(void* p) {
 // Under AddressSanitizer the sanitizer's runtime supplies operator new and delete, and it
 // precedes this library in symbol lookup; defining them here as well would only leave dead
 // copies, so they are left out of sanitizer builds.
-#if !defined(__SANITIZE_ADDRESS__)
+// GCC spells it __SANITIZE_ADDRESS__, Clang __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define GLIM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLIM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if !defined(GLIM_ADDRESS_SANITIZER)
 
 // A zero-byte request gets a unique pointer and exhaustion throws, as the language
 // requires: callers never test new for null, and the compiler assumes it is never null.
