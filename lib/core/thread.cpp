@@ -51,7 +51,7 @@ Thread::~Thread() {
 
 void Thread::start() {
     if (m_thread.joinable()) {
-        TLOG_ERROR("Thread::start() refused: thread '{}' is still running", m_name);
+        TLOG_ERROR("Thread::start() refused: thread '{}' was started and not yet joined", m_name);
         return;
     }
     m_thread = std::thread([this] { threadMain(); });

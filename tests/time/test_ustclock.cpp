@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -46,8 +45,16 @@ TEST(UstClock, ReadingsOnOneThreadStrictlyIncrease) {
 TEST(UstClock, ConcurrentReadersKeepOrderAndPace) {
     constexpr int kThreads = 8;
     constexpr int kReadings = 200000;
-    const auto rawStart = std::chrono::steady_clock::now();
+    // Raw readings on both sides of each clock reading, so pre-emption of this thread in
+    // between widens the allowed range instead of failing the test.
+    auto raw = [] {
+        return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
+    const int64_t rawBeforeStart = raw();
     const int64_t clockStart = ustclock_get();
+    const int64_t rawAfterStart = raw();
     std::atomic<int> backwards{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -62,13 +69,14 @@ TEST(UstClock, ConcurrentReadersKeepOrderAndPace) {
         });
     for (auto& thread : threads)
         thread.join();
+    const int64_t rawBeforeEnd = raw();
     const int64_t clockElapsed = ustclock_get() - clockStart;
-    const int64_t rawElapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now() - rawStart)
-                                   .count();
+    const int64_t rawAfterEnd = raw();
     EXPECT_EQ(backwards, 0);
-    // Only nudges of a nanosecond each may separate the two.
-    EXPECT_LT(std::abs(clockElapsed - rawElapsed), 10'000'000) << clockElapsed << " vs " << rawElapsed;
+    // Only nudges of a nanosecond each may separate the two; allow a millisecond.
+    constexpr int64_t kSlack = 1'000'000;
+    EXPECT_GE(clockElapsed, rawBeforeEnd - rawAfterStart - kSlack);
+    EXPECT_LE(clockElapsed, rawAfterEnd - rawBeforeStart + kSlack);
 }
 
 TEST(UstClock, FreshRecordReadsTheRawClock) {
