@@ -1,0 +1,194 @@
+// Value semantics of Json: construction, copies, type changes, access and equality.
+#include "glimvane/core/json.h"
+
+namespace tessarine {
+
+namespace {
+
+// Fallbacks that read-only accessors hand out for values of another type. They are never
+// modified, so any thread may read them.
+constinit const Json kNull;
+constinit const std::string kEmptyString;
+constinit const Json::Array kEmptyArray;
+
+const Json::Object& emptyObject() {
+    static const Json::Object empty;
+    return empty;
+}
+
+} // namespace
+
+const char* toStr(JsonType type) {
+    switch (type) {
+    case JSON_NULL: return "JSON_NULL";
+    case JSON_BOOL: return "JSON_BOOL";
+    case JSON_NUMBER: return "JSON_NUMBER";
+    case JSON_STRING: return "JSON_STRING";
+    case JSON_ARRAY: return "JSON_ARRAY";
+    case JSON_OBJECT: return "JSON_OBJECT";
+    }
+    return "<invalid>";
+}
+
+Json::Json(const char* text) : type_(text ? JSON_STRING : JSON_NULL) {
+    if (text)
+        payload_.string = new std::string(text);
+    else
+        payload_.number = 0;
+}
+
+Json::Json(std::string text) : type_(JSON_STRING) {
+    payload_.string = new std::string(std::move(text));
+}
+
+Json::Json(std::string_view text) : type_(JSON_STRING) {
+    payload_.string = new std::string(text);
+}
+
+Json::Json(Array elements) : type_(JSON_ARRAY) {
+    payload_.array = new Array(std::move(elements));
+}
+
+Json::Json(Object members) : type_(JSON_OBJECT) {
+    payload_.object = new Object(std::move(members));
+}
+
+Json::Json(const Json& other) : type_(other.type_) {
+    switch (type_) {
+    case JSON_STRING: payload_.string = new std::string(*other.payload_.string); break;
+    case JSON_ARRAY: payload_.array = new Array(*other.payload_.array); break;
+    case JSON_OBJECT: payload_.object = new Object(*other.payload_.object); break;
+    default: payload_ = other.payload_; break;
+    }
+}
+
+Json& Json::operator=(const Json& other) {
+    if (this != &other) {
+        Json copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+void Json::release() noexcept {
+    switch (type_) {
+    case JSON_STRING: delete payload_.string; break;
+    case JSON_ARRAY: delete payload_.array; break;
+    case JSON_OBJECT: delete payload_.object; break;
+    default: break;
+    }
+    type_ = JSON_NULL;
+    payload_.number = 0;
+}
+
+void Json::reset() noexcept {
+    release();
+}
+
+void Json::setType(JsonType type) {
+    if (type == type_)
+        return;
+    Json fresh;
+    switch (type) {
+    case JSON_BOOL: fresh = Json(false); break;
+    case JSON_NUMBER: fresh = Json(0.0); break;
+    case JSON_STRING: fresh = Json(std::string()); break;
+    case JSON_ARRAY: fresh = Json(Array()); break;
+    case JSON_OBJECT: fresh = Json(Object()); break;
+    default: break;
+    }
+    swap(fresh);
+}
+
+const std::string& Json::asString() const noexcept {
+    return type_ == JSON_STRING ? *payload_.string : kEmptyString;
+}
+
+const char* Json::asCString() const noexcept {
+    return type_ == JSON_STRING ? payload_.string->c_str() : "";
+}
+
+const Json::Array& Json::asArray() const noexcept {
+    return type_ == JSON_ARRAY ? *payload_.array : kEmptyArray;
+}
+
+const Json::Object& Json::asObject() const noexcept {
+    return type_ == JSON_OBJECT ? *payload_.object : emptyObject();
+}
+
+uint32_t Json::size() const noexcept {
+    if (type_ == JSON_ARRAY)
+        return static_cast<uint32_t>(payload_.array->size());
+    if (type_ == JSON_OBJECT)
+        return static_cast<uint32_t>(payload_.object->size());
+    return 0;
+}
+
+bool Json::empty() const noexcept {
+    if (type_ == JSON_ARRAY)
+        return payload_.array->empty();
+    if (type_ == JSON_OBJECT)
+        return payload_.object->empty();
+    return true;
+}
+
+bool Json::hasKey(const std::string& key) const {
+    return type_ == JSON_OBJECT && payload_.object->count(key) != 0;
+}
+
+const Json& Json::operator[](const std::string& key) const {
+    if (type_ != JSON_OBJECT)
+        return kNull;
+    auto found = payload_.object->find(key);
+    return found == payload_.object->end() ? kNull : found->second;
+}
+
+Json& Json::operator[](const std::string& key) {
+    return asMutableObject()[key];
+}
+
+Json::Array::iterator Json::begin() noexcept {
+    return type_ == JSON_ARRAY ? payload_.array->begin() : Array::iterator();
+}
+
+Json::Array::iterator Json::end() noexcept {
+    return type_ == JSON_ARRAY ? payload_.array->end() : Array::iterator();
+}
+
+bool Json::operator==(const Json& other) const {
+    if (type_ != other.type_)
+        return false;
+    switch (type_) {
+    case JSON_NULL: return true;
+    case JSON_BOOL: return payload_.boolean == other.payload_.boolean;
+    case JSON_NUMBER: return payload_.number == other.payload_.number;
+    case JSON_STRING: return *payload_.string == *other.payload_.string;
+    case JSON_ARRAY: return *payload_.array == *other.payload_.array;
+    case JSON_OBJECT: return *payload_.object == *other.payload_.object;
+    }
+    return false;
+}
+
+Json::Array& Json::asMutableArray() {
+    setType(JSON_ARRAY);
+    return *payload_.array;
+}
+
+Json::Object& Json::asMutableObject() {
+    setType(JSON_OBJECT);
+    return *payload_.object;
+}
+
+void Json::append(const Json& value) {
+    // Copy first: value may be an element of this very array.
+    Json copy(value);
+    asMutableArray().push_back(std::move(copy));
+}
+
+void Json::prepend(const Json& value) {
+    Json copy(value);
+    Array& elements = asMutableArray();
+    elements.insert(elements.begin(), std::move(copy));
+}
+
+} // namespace tessarine
