@@ -9,3 +9,5 @@ find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS headers filesystem th
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 find_package(LibArchive REQUIRED)
+# prometheus-cpp-dev; libglim links only its core library (registry and metric families).
+find_package(prometheus-cpp REQUIRED CONFIG)

@@ -9,10 +9,10 @@ namespace {
 // modified, so any thread may read them.
 constinit const Json kNull;
 constinit const std::string kEmptyString;
-constinit const Json::Array kEmptyArray;
+constinit const JsonArray kEmptyArray;
 
-const Json::Object& emptyObject() {
-    static const Json::Object empty;
+const JsonObject& emptyObject() {
+    static const JsonObject empty;
     return empty;
 }
 
@@ -45,19 +45,19 @@ Json::Json(std::string_view text) : type_(JSON_STRING) {
     payload_.string = new std::string(text);
 }
 
-Json::Json(Array elements) : type_(JSON_ARRAY) {
-    payload_.array = new Array(std::move(elements));
+Json::Json(JsonArray elements) : type_(JSON_ARRAY) {
+    payload_.array = new JsonArray(std::move(elements));
 }
 
-Json::Json(Object members) : type_(JSON_OBJECT) {
-    payload_.object = new Object(std::move(members));
+Json::Json(JsonObject members) : type_(JSON_OBJECT) {
+    payload_.object = new JsonObject(std::move(members));
 }
 
 Json::Json(const Json& other) : type_(other.type_) {
     switch (type_) {
     case JSON_STRING: payload_.string = new std::string(*other.payload_.string); break;
-    case JSON_ARRAY: payload_.array = new Array(*other.payload_.array); break;
-    case JSON_OBJECT: payload_.object = new Object(*other.payload_.object); break;
+    case JSON_ARRAY: payload_.array = new JsonArray(*other.payload_.array); break;
+    case JSON_OBJECT: payload_.object = new JsonObject(*other.payload_.object); break;
     default: payload_ = other.payload_; break;
     }
 }
@@ -93,8 +93,8 @@ void Json::setType(JsonType type) {
     case JSON_BOOL: fresh = Json(false); break;
     case JSON_NUMBER: fresh = Json(0.0); break;
     case JSON_STRING: fresh = Json(std::string()); break;
-    case JSON_ARRAY: fresh = Json(Array()); break;
-    case JSON_OBJECT: fresh = Json(Object()); break;
+    case JSON_ARRAY: fresh = Json(JsonArray()); break;
+    case JSON_OBJECT: fresh = Json(JsonObject()); break;
     default: break;
     }
     swap(fresh);
@@ -108,11 +108,11 @@ const char* Json::asCString() const noexcept {
     return type_ == JSON_STRING ? payload_.string->c_str() : "";
 }
 
-const Json::Array& Json::asArray() const noexcept {
+const JsonArray& Json::asArray() const noexcept {
     return type_ == JSON_ARRAY ? *payload_.array : kEmptyArray;
 }
 
-const Json::Object& Json::asObject() const noexcept {
+const JsonObject& Json::asObject() const noexcept {
     return type_ == JSON_OBJECT ? *payload_.object : emptyObject();
 }
 
@@ -147,12 +147,12 @@ Json& Json::operator[](const std::string& key) {
     return asMutableObject()[key];
 }
 
-Json::Array::iterator Json::begin() noexcept {
-    return type_ == JSON_ARRAY ? payload_.array->begin() : Array::iterator();
+JsonArray::iterator Json::begin() noexcept {
+    return type_ == JSON_ARRAY ? payload_.array->begin() : JsonArray::iterator();
 }
 
-Json::Array::iterator Json::end() noexcept {
-    return type_ == JSON_ARRAY ? payload_.array->end() : Array::iterator();
+JsonArray::iterator Json::end() noexcept {
+    return type_ == JSON_ARRAY ? payload_.array->end() : JsonArray::iterator();
 }
 
 bool Json::operator==(const Json& other) const {
@@ -169,12 +169,12 @@ bool Json::operator==(const Json& other) const {
     return false;
 }
 
-Json::Array& Json::asMutableArray() {
+JsonArray& Json::asMutableArray() {
     setType(JSON_ARRAY);
     return *payload_.array;
 }
 
-Json::Object& Json::asMutableObject() {
+JsonObject& Json::asMutableObject() {
     setType(JSON_OBJECT);
     return *payload_.object;
 }
@@ -187,7 +187,7 @@ void Json::append(const Json& value) {
 
 void Json::prepend(const Json& value) {
     Json copy(value);
-    Array& elements = asMutableArray();
+    JsonArray& elements = asMutableArray();
     elements.insert(elements.begin(), std::move(copy));
 }
 

@@ -26,7 +26,16 @@ public:
     static constexpr std::size_t max_string_size = std::size_t(-1);
     static constexpr std::size_t max_key_size = std::size_t(-1);
 
+    // Empties the stacks for the next document; they keep their capacity unless a large
+    // document left them big.
     void clear() {
+        constexpr std::size_t kKeep = 4096;
+        if (values_.capacity() > kKeep)
+            std::vector<Json>().swap(values_);
+        if (keys_.capacity() > kKeep)
+            std::vector<std::string>().swap(keys_);
+        if (text_.capacity() > kKeep)
+            std::string().swap(text_);
         values_.clear();
         keys_.clear();
         text_.clear();
@@ -42,7 +51,7 @@ public:
     bool on_object_begin(error_code&) { return true; }
 
     bool on_array_end(std::size_t count, error_code&) {
-        Json::Array elements;
+        JsonArray elements;
         elements.reserve(count);
         auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
         for (auto it = first; it != values_.end(); ++it)
@@ -53,7 +62,7 @@ public:
     }
 
     bool on_object_end(std::size_t count, error_code&) {
-        Json::Object members;
+        JsonObject members;
         auto firstValue = values_.end() - static_cast<std::ptrdiff_t>(count);
         auto firstKey = keys_.end() - static_cast<std::ptrdiff_t>(count);
         auto key = firstKey;
@@ -155,16 +164,23 @@ using JsonParser = boost::json::basic_parser<JsonBuilder>;
 } // namespace
 
 bool Json::parseString(std::string_view text, Json& out) {
-    JsonParser parser(boost::json::parse_options{});
+    // One parser per thread, reused: short texts such as patch lines then parse without
+    // allocating the parser's and the builder's stacks anew each time.
+    thread_local JsonParser parser(boost::json::parse_options{});
+    parser.reset();
+    parser.handler().clear();
     error_code error;
     std::size_t used = parser.write_some(false, text.data(), text.size(), error);
-    if (error || used < text.size() || !parser.done())
-        return false;
-    out.swap(parser.handler().result());
-    return true;
+    bool complete = !error && used == text.size() && parser.done();
+    if (complete)
+        out.swap(parser.handler().result());
+    // The old content of out, or a half-built document, is released here and not kept.
+    parser.handler().clear();
+    return complete;
 }
 
 bool Json::parseFile(const std::string& path, Json& out) {
+    // Log entries of the JSON code name their source file "json", without extension.
     static constexpr LogLoc location{"json", __LINE__, "parseFile"};
     JsonParser parser(boost::json::parse_options{});
     error_code error;

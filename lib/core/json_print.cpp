@@ -2,12 +2,14 @@
 // member order, separators, indentation, string escapes and the digits of every number.
 #include "glimvane/core/json.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <ostream>
+
+#include "json_number.h"
 
 namespace tessarine {
 
@@ -29,212 +31,267 @@ constexpr auto kEscapes = [] {
     return table;
 }();
 
-void appendQuoted(std::string& out, const std::string& text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* at = run; at != end; ++at) {
-        char escape = kEscapes[static_cast<unsigned char>(*at)];
-        if (escape == 0)
-            continue;
-        out.append(run, at);
-        run = at + 1;
-        if (escape == 'u') {
-            const char sequence[6] = {'\\', 'u', '0', '0',
-                                      kHex[static_cast<unsigned char>(*at) >> 4],
-                                      kHex[static_cast<unsigned char>(*at) & 0xF]};
-            out.append(sequence, sizeof sequence);
+constexpr char kSpaces[] = "                                                                "
+                           "                                                                ";
+constexpr std::size_t kSpaceCount = sizeof kSpaces - 1;
+
+// Output text. Short texts (a patch line) are gathered in a local block and copied into the
+// target string once, at their exact size; longer ones continue in the target string, whose
+// whole capacity is kept in use. Writers ask for room first and then store bytes through a
+// plain pointer, so short pieces cost no capacity check each.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::string& target)
+        : target_(target), begin_(local_), end_(local_), limit_(local_ + sizeof local_) {}
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    // At least count writable bytes at the returned position.
+    char* room(std::size_t count) {
+        if (static_cast<std::size_t>(limit_ - end_) < count)
+            grow(count);
+        return end_;
+    }
+    void commit(char* stop) { end_ = stop; }
+
+    void put(char byte) {
+        *room(1) = byte;
+        ++end_;
+    }
+    void put(const char* bytes, std::size_t count) {
+        std::memcpy(room(count), bytes, count);
+        end_ += count;
+    }
+
+    const char* data() const { return begin_; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+    void clear() { end_ = begin_; }
+
+    // Leaves exactly the written text in the target string.
+    void finish() {
+        if (begin_ == local_)
+            target_.assign(local_, size());
+        else
+            target_.resize(size());
+    }
+
+private:
+    void grow(std::size_t count) {
+        std::size_t used = size();
+        if (begin_ == local_) {
+            target_.resize(std::max(4 * sizeof local_, used + count));
+            std::memcpy(target_.data(), local_, used);
         } else {
-            const char sequence[2] = {'\\', escape};
-            out.append(sequence, sizeof sequence);
+            target_.resize(std::max(target_.size() * 2, used + count));
         }
+        target_.resize(target_.capacity());
+        begin_ = target_.data();
+        end_ = begin_ + used;
+        limit_ = begin_ + target_.size();
     }
-    out.append(run, end);
-    out.push_back('"');
-}
 
-bool readsBackAs(const char* begin, const char* end, double value) {
-    double back = 0;
-    auto [stop, error] = std::from_chars(begin, end, back);
-    return error == std::errc() && stop == end && back == value;
-}
+    std::string& target_;
+    char local_[2048];
+    char* begin_;
+    char* end_;
+    char* limit_;
+};
 
-// Shortest scientific digits that read back as the value, with the exponent written without
-// '+' and without leading zeros ("1e-20", "1.5e-7").
-char* writeExponentForm(char* begin, char* end, double value) {
-    char* stop = std::to_chars(begin, end, value, std::chars_format::scientific).ptr;
-    char* mark = static_cast<char*>(std::memchr(begin, 'e', static_cast<std::size_t>(stop - begin)));
-    if (!mark)
-        return stop;
-    char* digits = mark + 1;
-    char* write = digits;
-    if (*digits == '-')
-        write = ++digits;
-    else if (*digits == '+')
-        ++digits;
-    while (digits + 1 < stop && *digits == '0')
-        ++digits;
-    while (digits < stop)
-        *write++ = *digits++;
-    return write;
-}
-
-// Fixed-point text with as many decimals as the value seems to need: the value is scaled by
-// ten until it has no fraction, at most 17 times, and trailing zeros are cut. When that text
-// would read back as another double (1e-20 would print "0") the exponent form is used.
-void appendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out.append("null", 4);
-        return;
-    }
-    // Largest fixed text: 309 integer digits, a sign, a point and 17 decimals.
-    char buffer[352];
-    char* const end = buffer + sizeof buffer;
-    double whole;
-    if (std::modf(value, &whole) == 0.0) {
-        char* stop;
-        if (value == 0.0) {
-            stop = buffer;
-            if (std::signbit(value))
-                *stop++ = '-';
-            *stop++ = '0';
-        } else if (std::fabs(value) < 9.0e18) {
-            stop = std::to_chars(buffer, end, static_cast<int64_t>(value)).ptr;
-        } else {
-            stop = std::to_chars(buffer, end, value, std::chars_format::fixed, 0).ptr;
-        }
-        out.append(buffer, stop);
-        return;
-    }
-    int decimals = 0;
-    double scaled = value;
-    do {
-        scaled *= 10.0;
-        ++decimals;
-    } while (decimals < 17 && std::modf(std::fabs(scaled), &whole) != 0.0);
-
-    char* stop = std::to_chars(buffer, end, value, std::chars_format::fixed, decimals).ptr;
-    while (stop[-1] == '0')
-        --stop;
-    if (stop[-1] == '.')
-        --stop;
-    // Seventeen decimals of a value of at least 0.1 are seventeen significant digits, which
-    // always identify the double; shorter or smaller texts are checked.
-    if (decimals < 17 || std::fabs(value) < 0.1) {
-        if (!readsBackAs(buffer, stop, value))
-            stop = writeExponentForm(buffer, end, value);
-    }
-    out.append(buffer, stop);
-}
-
-// Prints into a string; when a stream is given, the string is emptied into it every time it
-// has grown past a chunk, so large documents do not sit in memory twice.
+// Prints into the buffer; when a stream is given, the buffer is emptied into it each time it
+// has grown past a chunk, so large documents do not sit in memory whole.
 class JsonPrinter {
 public:
-    JsonPrinter(std::string& out, bool pretty, std::ostream* stream)
+    JsonPrinter(OutputBuffer& out, bool pretty, std::ostream* stream)
         : out_(out), stream_(stream), pretty_(pretty) {}
 
     void print(const Json& value) {
-        switch (value.type()) {
-        case JSON_NULL: out_.append("null", 4); break;
-        case JSON_BOOL:
-            if (value.asBool())
-                out_.append("true", 4);
-            else
-                out_.append("false", 5);
-            break;
-        case JSON_NUMBER: appendNumber(out_, value.asNumber()); break;
-        case JSON_STRING: appendQuoted(out_, value.asString()); break;
-        case JSON_ARRAY: printArray(value.asArray()); break;
-        case JSON_OBJECT: printObject(value.asObject()); break;
-        default: break;
-        }
-        if (pretty_ && indent_.empty())
-            out_.push_back('\n');
-        if (stream_ && out_.size() >= kChunk)
-            flush();
+        printValue(value);
+        // Pretty text ends in exactly one line feed; compact text has none.
+        if (pretty_)
+            out_.put('\n');
+        flushIfFull();
     }
 
     void flush() {
-        stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        if (stream_ && out_.size() != 0)
+            stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
         out_.clear();
     }
 
 private:
     static constexpr std::size_t kChunk = 64 * 1024;
 
-    void printArray(const Json::Array& elements) {
-        out_.push_back('[');
-        if (!pretty_) {
-            bool first = true;
-            for (const Json& element : elements) {
-                if (!first)
-                    out_.push_back(',');
-                first = false;
-                print(element);
-            }
-            out_.push_back(']');
-            return;
+    void flushIfFull() {
+        if (stream_ && out_.size() >= kChunk)
+            flush();
+    }
+
+    void printValue(const Json& value) {
+        switch (value.type()) {
+        case JSON_NULL: out_.put("null", 4); break;
+        case JSON_BOOL:
+            if (value.asBool())
+                out_.put("true", 4);
+            else
+                out_.put("false", 5);
+            break;
+        case JSON_NUMBER:
+            out_.commit(writeJsonNumber(out_.room(kJsonNumberMaxChars), value.asNumber()));
+            break;
+        case JSON_STRING: putQuoted(value.asString()); break;
+        case JSON_ARRAY:
+            if (pretty_)
+                printArrayPretty(value.asArray());
+            else
+                printArrayCompact(value.asArray());
+            break;
+        case JSON_OBJECT:
+            if (pretty_)
+                printObjectPretty(value.asObject());
+            else
+                printObjectCompact(value.asObject());
+            break;
+        default: break;
         }
-        open();
+    }
+
+    void printArrayCompact(const JsonArray& elements) {
+        out_.put('[');
         bool first = true;
         for (const Json& element : elements) {
             if (!first)
-                out_.append(",\n", 2);
+                out_.put(',');
             first = false;
-            out_.append(indent_);
-            print(element);
+            printValue(element);
         }
-        close();
-        out_.push_back(']');
+        out_.put(']');
+        flushIfFull();
     }
 
-    void printObject(const Json::Object& members) {
-        out_.push_back('{');
-        if (!pretty_) {
-            bool first = true;
-            for (const auto& [key, member] : members) {
-                if (!first)
-                    out_.push_back(',');
-                first = false;
-                appendQuoted(out_, key);
-                out_.push_back(':');
-                print(member);
-            }
-            out_.push_back('}');
-            return;
-        }
-        open();
+    void printObjectCompact(const JsonObject& members) {
+        out_.put('{');
         bool first = true;
         for (const auto& [key, member] : members) {
             if (!first)
-                out_.append(",\n", 2);
+                out_.put(',');
             first = false;
-            out_.append(indent_);
-            appendQuoted(out_, key);
-            out_.append(": ", 2);
-            print(member);
+            putQuoted(key);
+            out_.put(':');
+            printValue(member);
         }
-        close();
-        out_.push_back('}');
+        out_.put('}');
+        flushIfFull();
     }
 
-    // Pretty containers, empty ones included: line feed after the opening bracket, line feed
-    // and the outer indentation before the closing one.
-    void open() {
-        out_.push_back('\n');
-        indent_.append("  ", 2);
-    }
-    void close() {
-        out_.push_back('\n');
-        indent_.resize(indent_.size() - 2);
-        out_.append(indent_);
+    // Pretty containers, empty ones included: a line feed after the opening bracket, then
+    // each entry on its own line indented two spaces deeper, then a line feed and the outer
+    // indentation before the closing bracket.
+    void printArrayPretty(const JsonArray& elements) {
+        out_.put('[');
+        ++depth_;
+        bool first = true;
+        for (const Json& element : elements) {
+            putLineBreak(first ? "\n" : ",\n");
+            first = false;
+            printValue(element);
+        }
+        if (first)
+            out_.put('\n');
+        --depth_;
+        putLineBreak("\n");
+        out_.put(']');
+        flushIfFull();
     }
 
-    std::string& out_;
+    void printObjectPretty(const JsonObject& members) {
+        out_.put('{');
+        ++depth_;
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            putLineBreak(first ? "\n" : ",\n");
+            first = false;
+            putQuoted(key);
+            out_.put(": ", 2);
+            printValue(member);
+        }
+        if (first)
+            out_.put('\n');
+        --depth_;
+        putLineBreak("\n");
+        out_.put('}');
+        flushIfFull();
+    }
+
+    // The separator ("\n" or ",\n") followed by the current indentation.
+    void putLineBreak(const char* separator) {
+        std::size_t separatorSize = separator[0] == ',' ? 2 : 1;
+        std::size_t indent = depth_ * 2;
+        char* at = out_.room(separatorSize + indent);
+        std::memcpy(at, separator, separatorSize);
+        at += separatorSize;
+        while (indent > kSpaceCount) {
+            std::memcpy(at, kSpaces, kSpaceCount);
+            at += kSpaceCount;
+            indent -= kSpaceCount;
+        }
+        std::memcpy(at, kSpaces, indent);
+        out_.commit(at + indent);
+    }
+
+    // Escapes as Boost.JSON's serializer does; everything else is copied, eight bytes at a
+    // time while none of them needs an escape.
+    void putQuoted(const std::string& text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char* at = out_.room(text.size() * 6 + 2);
+        *at++ = '"';
+        const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* end = byte + text.size();
+        while (byte != end) {
+            if (end - byte >= 8) {
+                uint64_t word;
+                std::memcpy(&word, byte, 8);
+                if (!needsEscape(word)) {
+                    std::memcpy(at, &word, 8);
+                    at += 8;
+                    byte += 8;
+                    continue;
+                }
+            }
+            char escape = kEscapes[*byte];
+            if (escape == 0) {
+                *at++ = static_cast<char>(*byte);
+            } else if (escape == 'u') {
+                std::memcpy(at, "\\u00", 4);
+                at[4] = kHex[*byte >> 4];
+                at[5] = kHex[*byte & 0xF];
+                at += 6;
+            } else {
+                at[0] = '\\';
+                at[1] = escape;
+                at += 2;
+            }
+            ++byte;
+        }
+        *at++ = '"';
+        out_.commit(at);
+    }
+
+    // Whether any of eight bytes is below 0x20, a quotation mark or a backslash. The tests
+    // may flag a byte next to a real hit, never a word without one.
+    static bool needsEscape(uint64_t word) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        uint64_t control = (word - kOnes * 0x20) & ~word;
+        uint64_t quote = word ^ (kOnes * '"');
+        uint64_t backslash = word ^ (kOnes * '\\');
+        quote = (quote - kOnes) & ~quote;
+        backslash = (backslash - kOnes) & ~backslash;
+        return ((control | quote | backslash) & kHighs) != 0;
+    }
+
+    OutputBuffer& out_;
     std::ostream* stream_;
-    std::string indent_;
+    std::size_t depth_ = 0;
     bool pretty_;
 };
 
@@ -242,13 +299,16 @@ private:
 
 std::string Json::toString(bool pretty) const {
     std::string text;
-    JsonPrinter(text, pretty, nullptr).print(*this);
+    OutputBuffer buffer(text);
+    JsonPrinter(buffer, pretty, nullptr).print(*this);
+    buffer.finish();
     return text;
 }
 
 void encodeToString(std::ostream& stream, const Json& value, bool pretty) {
-    std::string text;
-    JsonPrinter printer(text, pretty, &stream);
+    std::string chunk;
+    OutputBuffer buffer(chunk);
+    JsonPrinter printer(buffer, pretty, &stream);
     printer.print(value);
     printer.flush();
 }
@@ -257,7 +317,11 @@ bool Json::writeFile(const std::string& path, bool pretty) const {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
-    encodeToString(file, *this, pretty);
+    try {
+        encodeToString(file, *this, pretty);
+    } catch (const std::exception&) {
+        return false;
+    }
     file.close();
     return !file.fail();
 }

@@ -1,6 +1,7 @@
 #include "glimvane/core/jsonvariant.h"
 
 #include "glimvane/core/json.h"
+#include "glimvane/core/variant.h"
 
 #include <optional>
 #include <string>
@@ -143,7 +144,7 @@ std::optional<Variant> convert(const Json& json, VariantType type) {
 
 template <typename T>
 Json numberArray(const std::vector<T>& values) {
-    Json::Array elements;
+    JsonArray elements;
     elements.reserve(values.size());
     for (const T& value : values)
         elements.emplace_back(static_cast<double>(value));
@@ -170,7 +171,7 @@ std::optional<Json> jsonOf(const Variant& value) {
     case VariantType::Uuid:
         return Json(value.asUuid().toHex());
     case VariantType::StringArray: {
-        Json::Array elements;
+        JsonArray elements;
         elements.reserve(value.asStringArray().size());
         for (const std::string& text : value.asStringArray())
             elements.emplace_back(text);
@@ -178,15 +179,15 @@ std::optional<Json> jsonOf(const Variant& value) {
     }
     case VariantType::Color: {
         const Color color = value.as<Color>();
-        return Json(Json::Array{Json(color.r), Json(color.g), Json(color.b), Json(color.a)});
+        return Json(JsonArray{Json(color.r), Json(color.g), Json(color.b), Json(color.a)});
     }
     case VariantType::Timecode: {
         const Timecode& timecode = value.asTimecode();
-        return Json(Json::Array{Json(static_cast<double>(timecode.frameCount)),
+        return Json(JsonArray{Json(static_cast<double>(timecode.frameCount)),
                                 Json(timecode.frameRate), Json(timecode.dropFrame)});
     }
     case VariantType::VariantVector: {
-        Json::Array elements;
+        JsonArray elements;
         elements.reserve(value.asVariantVector().size());
         for (const Variant& element : value.asVariantVector()) {
             std::optional<Json> converted = jsonOf(element);
@@ -197,7 +198,7 @@ std::optional<Json> jsonOf(const Variant& value) {
         return Json(std::move(elements));
     }
     case VariantType::VariantMap: {
-        Json::Object members;
+        JsonObject members;
         for (const auto& [key, member] : value.asVariantMap()) {
             std::optional<Json> converted = jsonOf(member);
             if (!converted)
@@ -231,5 +232,13 @@ bool fromVariant(const Variant& value, Json& out) {
     out = std::move(*converted);
     return true;
 }
+
+bool Json::toVariant(const Json& json, Variant& out, VariantType type) {
+    return tessarine::toVariant(json, out, type);
+}
+
+VariantType Json::guessVariantType(const Json& json) { return tessarine::guessVariantType(json); }
+
+bool Json::fromVariant(const Variant& value, Json& out) { return tessarine::fromVariant(value, out); }
 
 } // namespace tessarine

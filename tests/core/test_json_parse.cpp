@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,11 @@ TEST(JsonConformance, AcceptedAndRejectedCases) {
         std::string text = readWhole(entry.path());
         Json value("untouched");
         bool parsed = Json::parseString(text, value);
+        // The streaming file parser takes the same decisions.
+        Json fromFile;
+        EXPECT_EQ(Json::parseFile(entry.path().string(), fromFile), parsed) << name;
+        if (parsed)
+            EXPECT_EQ(fromFile, value) << name;
         if (name[0] == 'y') {
             ++accepted;
             EXPECT_TRUE(parsed) << name;
@@ -119,6 +125,8 @@ TEST(JsonConformance, ImplementationDefinedCases) {
         ASSERT_NE(row, expected.end()) << "no expectation for " << name;
         Json value;
         bool parsed = Json::parseString(readWhole(entry.path()), value);
+        Json fromFile;
+        EXPECT_EQ(Json::parseFile(entry.path().string(), fromFile), parsed) << name;
         if (row->second == nullptr) {
             EXPECT_FALSE(parsed) << name << " read as " << value.toString();
         } else {
@@ -163,7 +171,7 @@ TEST(JsonParse, EdgeCases) {
         {"{\"a\" 1}", nullptr},
     };
     for (const auto& c : cases) {
-        Json value(Json::Array{Json("previous")});
+        Json value(JsonArray{Json("previous")});
         bool parsed = Json::parseString(c.text, value);
         if (c.compact) {
             EXPECT_TRUE(parsed) << c.text;
@@ -197,6 +205,36 @@ TEST(JsonParse, NumbersAreExactDoubles) {
         ASSERT_TRUE(Json::parseString(c.text, value)) << c.text;
         EXPECT_EQ(value.asNumber(), c.value) << c.text;
     }
+}
+
+TEST(JsonParse, ThreadsParseAndPrintIndependently) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("[{\"op\":\"replace\",\"path\":\"/players/" + std::to_string(i) +
+                        "/opacity\",\"value\":" + std::to_string(i) + ".25}]");
+    texts.push_back(nested(32));
+    texts.push_back(nested(33));
+    std::vector<std::string> expected;
+    for (const auto& text : texts) {
+        Json value;
+        expected.push_back(Json::parseString(text, value) ? value.toString(true) : "refused");
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    Json value;
+                    std::string got = Json::parseString(texts[i], value) ? value.toString(true) : "refused";
+                    mismatches[size_t(t)] += got != expected[i];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 struct CapturedLog {
@@ -257,7 +295,7 @@ TEST_F(JsonFiles, ParseFileReadsDocumentsAcrossPieceBoundaries) {
 TEST_F(JsonFiles, ParseFileFailuresAreLogged) {
     struct Case {
         const char* name;
-        std::string content; // written unless null-like "-"
+        std::string content; // "-": no file at all
         const char* error;
     } const cases[] = {
         {"missing.json", "-", "incomplete JSON"},

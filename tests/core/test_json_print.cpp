@@ -65,7 +65,7 @@ std::string referenceText(double value) {
     return "unreachable";
 }
 
-TEST(JsonPrint, NumbersOfTheEdgeCaseList) {
+TEST(JsonPrint, NumberTexts) {
     struct Case {
         double value;
         std::string text;
@@ -97,14 +97,19 @@ TEST(JsonPrint, NumbersOfTheEdgeCaseList) {
         {4.9406564584124654e-324, "5e-324"},
         {0.012345678901234567, "1.2345678901234567e-2"},
         {2.2250738585072014e-308, "2.2250738585072014e-308"},
+        // Larger values too: scaled by ten, the value lands on a whole double too early (after
+        // 9 and 12 decimals), and "-677998.825475338" or "1234.567890123457" name neighbours.
+        {-677998.8254753381, "-6.779988254753381e5"},
+        {1234.5678901234567, "1.2345678901234567e3"},
+        {1234.5678, "1234.5678"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(printed(c.value), c.text) << std::setprecision(17) << c.value;
 }
 
-TEST(JsonPrint, PartExampleCompactAndPretty) {
+TEST(JsonPrint, NestedDocumentCompactAndPretty) {
     Json value;
-    value["a"] = Json(Json::Array{Json(1), Json(2.5), Json(true)});
+    value["a"] = Json(JsonArray{Json(1), Json(2.5), Json(true)});
     value["b"] = Json();
     EXPECT_EQ(value.toString(false), R"({"a":[1,2.5,true],"b":null})");
     EXPECT_EQ(value.toString(true), "{\n"
@@ -118,7 +123,7 @@ TEST(JsonPrint, PartExampleCompactAndPretty) {
 }
 
 TEST(JsonPrint, LayoutTable) {
-    Json nestedEmpty(Json::Array{Json(Json::Array{}), Json(Json::Object{})});
+    Json nestedEmpty(JsonArray{Json(JsonArray{}), Json(JsonObject{})});
     Json keys;
     keys["b"] = 1;
     keys["B"] = 2;
@@ -139,12 +144,12 @@ TEST(JsonPrint, LayoutTable) {
         {"false", Json(false), "false", "false\n"},
         {"number", Json(5), "5", "5\n"},
         {"string", Json("s"), "\"s\"", "\"s\"\n"},
-        {"empty object", Json(Json::Object{}), "{}", "{\n\n}\n"},
-        {"empty array", Json(Json::Array{}), "[]", "[\n\n]\n"},
+        {"empty object", Json(JsonObject{}), "{}", "{\n\n}\n"},
+        {"empty array", Json(JsonArray{}), "[]", "[\n\n]\n"},
         {"nested empties", nestedEmpty, "[[],{}]", "[\n  [\n\n  ],\n  {\n\n  }\n]\n"},
         {"key order", keys, R"({"B":2,"a":3,"b":1})", "{\n  \"B\": 2,\n  \"a\": 3,\n  \"b\": 1\n}\n"},
         {"byte order", highKeys, "{\"Z\":4,\"z\":2,\"zz\":3,\"\xC3\xA9\":1}", nullptr},
-        {"deep", Json(Json::Object{{"o", Json(Json::Object{{"p", Json(Json::Array{Json("q")})}})}}),
+        {"deep", Json(JsonObject{{"o", Json(JsonObject{{"p", Json(JsonArray{Json("q")})}})}}),
          R"({"o":{"p":["q"]}})", "{\n  \"o\": {\n    \"p\": [\n      \"q\"\n    ]\n  }\n}\n"},
     };
     for (const auto& c : cases) {
@@ -184,7 +189,7 @@ TEST(JsonPrint, StreamAndStringGiveTheSameText) {
     for (int i = 0; i < 3000; ++i) {
         Json& entry = document["entry" + std::to_string(i)];
         entry["name"] = "Clip \"" + std::to_string(i) + "\"\n";
-        entry["values"] = Json(Json::Array{Json(i * 0.25), Json(-i), Json(i % 2 == 0)});
+        entry["values"] = Json(JsonArray{Json(i * 0.25), Json(-i), Json(i % 2 == 0)});
     }
     for (bool pretty : {false, true}) {
         std::ostringstream stream;
@@ -255,7 +260,7 @@ TEST(JsonPrint, PrintedNumbersReadBackAsTheSameDouble) {
             << text << " read back as " << std::setprecision(17) << got;
     }
     // The same through arrays in one document, compact and pretty.
-    Json::Array elements;
+    JsonArray elements;
     for (size_t i = 0; i < 20000; ++i)
         elements.emplace_back(values[i]);
     Json array(std::move(elements));

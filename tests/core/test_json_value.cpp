@@ -14,8 +14,8 @@ Json sampleOf(JsonType type) {
     case JSON_BOOL: return Json(true);
     case JSON_NUMBER: return Json(2.5);
     case JSON_STRING: return Json("text");
-    case JSON_ARRAY: return Json(Json::Array{Json(1), Json("x")});
-    case JSON_OBJECT: return Json(Json::Object{{"k", Json(1)}});
+    case JSON_ARRAY: return Json(JsonArray{Json(1), Json("x")});
+    case JSON_OBJECT: return Json(JsonObject{{"k", Json(1)}});
     default: return Json();
     }
 }
@@ -49,10 +49,10 @@ TEST(JsonValue, ConstructionSetsTypeAndPayload) {
     EXPECT_EQ(Json(std::string("abc")).asString(), "abc");
     EXPECT_EQ(Json(std::string_view("abc")).asString(), "abc");
     EXPECT_EQ(Json(static_cast<const char*>(nullptr)).type(), JSON_NULL);
-    Json array(Json::Array{Json(1), Json(2)});
+    Json array(JsonArray{Json(1), Json(2)});
     EXPECT_EQ(array.type(), JSON_ARRAY);
     EXPECT_EQ(array.size(), 2u);
-    Json object(Json::Object{{"b", Json(1)}, {"a", Json(2)}});
+    Json object(JsonObject{{"b", Json(1)}, {"a", Json(2)}});
     EXPECT_EQ(object.type(), JSON_OBJECT);
     EXPECT_EQ(object.asObject().begin()->first, "a");
 
@@ -61,12 +61,12 @@ TEST(JsonValue, ConstructionSetsTypeAndPayload) {
     EXPECT_EQ(assigned.asString(), "now text");
     assigned = 3;
     EXPECT_EQ(assigned.type(), JSON_NUMBER);
-    assigned = Json::Array{Json(true)};
+    assigned = JsonArray{Json(true)};
     EXPECT_EQ(assigned.type(), JSON_ARRAY);
 }
 
 TEST(JsonValue, CopyIsDeepMoveEmptiesSourceSwapExchanges) {
-    Json original(Json::Object{{"list", Json(Json::Array{Json("a"), Json(Json::Object{{"x", Json(1)}})})}});
+    Json original(JsonObject{{"list", Json(JsonArray{Json("a"), Json(JsonObject{{"x", Json(1)}})})}});
     Json copy = original;
     copy["list"].asMutableArray()[1]["x"] = 2;
     copy["list"].append(Json("b"));
@@ -94,8 +94,8 @@ TEST(JsonValue, CopyIsDeepMoveEmptiesSourceSwapExchanges) {
 }
 
 TEST(JsonValue, SetTypeGivesEmptyValueOfNewTypeAndKeepsSameType) {
-    const Json empties[] = {Json(), Json(false), Json(0), Json(""), Json(Json::Array{}),
-                            Json(Json::Object{})};
+    const Json empties[] = {Json(), Json(false), Json(0), Json(""), Json(JsonArray{}),
+                            Json(JsonObject{})};
     for (JsonType from : kAllTypes) {
         for (JsonType to : kAllTypes) {
             Json value = sampleOf(from);
@@ -155,10 +155,10 @@ TEST(JsonValue, SizeAndEmpty) {
         {Json(true), 0, true},
         {Json(3), 0, true},
         {Json("x"), 0, true}, // a non-empty string is "empty": it has no entries
-        {Json(Json::Array{}), 0, true},
-        {Json(Json::Array{Json(), Json()}), 2, false},
-        {Json(Json::Object{}), 0, true},
-        {Json(Json::Object{{"a", Json()}}), 1, false},
+        {Json(JsonArray{}), 0, true},
+        {Json(JsonArray{Json(), Json()}), 2, false},
+        {Json(JsonObject{}), 0, true},
+        {Json(JsonObject{{"a", Json()}}), 1, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.size(), c.size) << c.value.toString();
@@ -167,7 +167,7 @@ TEST(JsonValue, SizeAndEmpty) {
 }
 
 TEST(JsonValue, KeyAccess) {
-    Json object(Json::Object{{"present", Json(1)}});
+    Json object(JsonObject{{"present", Json(1)}});
     const Json& constant = object;
     EXPECT_TRUE(constant.hasKey("present"));
     EXPECT_FALSE(constant.hasKey("absent"));
@@ -186,7 +186,7 @@ TEST(JsonValue, KeyAccess) {
 }
 
 TEST(JsonValue, IndexAccessAndIteration) {
-    Json array(Json::Array{Json(1), Json(2), Json(3)});
+    Json array(JsonArray{Json(1), Json(2), Json(3)});
     const Json& constant = array;
     EXPECT_EQ(constant[2u].asNumber(), 3.0);
     array[0u] = "first";
@@ -210,7 +210,7 @@ TEST(JsonValue, MutableContainersReplaceOtherTypes) {
 }
 
 TEST(JsonValue, AppendAndPrependCopy) {
-    Json array(Json::Array{Json(2)});
+    Json array(JsonArray{Json(2)});
     Json item("x");
     array.append(item);
     array.push_back(Json(3));
@@ -245,16 +245,16 @@ TEST(JsonValue, Equality) {
         {Json("1"), Json(1), false},
         {Json("ab"), Json("ab"), true},
         {Json("ab"), Json("abc"), false},
-        {Json(Json::Array{}), Json(Json::Object{}), false},
-        {Json(Json::Array{Json(1), Json("a")}), Json(Json::Array{Json(1), Json("a")}), true},
-        {Json(Json::Array{Json(1), Json("a")}), Json(Json::Array{Json("a"), Json(1)}), false},
-        {Json(Json::Array{Json(1)}), Json(Json::Array{Json(1), Json(1)}), false},
-        {Json(Json::Array{Json(nan)}), Json(Json::Array{Json(nan)}), false},
-        {Json(Json::Object{{"a", Json(1)}, {"b", Json(2)}}),
-         Json(Json::Object{{"b", Json(2)}, {"a", Json(1)}}), true},
-        {Json(Json::Object{{"a", Json(1)}}), Json(Json::Object{{"b", Json(1)}}), false},
-        {Json(Json::Object{{"a", Json(1)}}), Json(Json::Object{{"a", Json(2)}}), false},
-        {Json(Json::Object{{"a", Json(1)}}), Json(Json::Object{{"a", Json(1)}, {"b", Json()}}), false},
+        {Json(JsonArray{}), Json(JsonObject{}), false},
+        {Json(JsonArray{Json(1), Json("a")}), Json(JsonArray{Json(1), Json("a")}), true},
+        {Json(JsonArray{Json(1), Json("a")}), Json(JsonArray{Json("a"), Json(1)}), false},
+        {Json(JsonArray{Json(1)}), Json(JsonArray{Json(1), Json(1)}), false},
+        {Json(JsonArray{Json(nan)}), Json(JsonArray{Json(nan)}), false},
+        {Json(JsonObject{{"a", Json(1)}, {"b", Json(2)}}),
+         Json(JsonObject{{"b", Json(2)}, {"a", Json(1)}}), true},
+        {Json(JsonObject{{"a", Json(1)}}), Json(JsonObject{{"b", Json(1)}}), false},
+        {Json(JsonObject{{"a", Json(1)}}), Json(JsonObject{{"a", Json(2)}}), false},
+        {Json(JsonObject{{"a", Json(1)}}), Json(JsonObject{{"a", Json(1)}, {"b", Json()}}), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.left == c.right, c.equal) << c.left.toString() << " vs " << c.right.toString();

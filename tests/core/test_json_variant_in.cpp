@@ -1,6 +1,7 @@
 // JSON read as Variants: by requested type, by guessed type, and the elements of containers.
 #include "glimvane/core/json.h"
 #include "glimvane/core/jsonvariant.h"
+#include "glimvane/core/variant.h"
 
 #include "../support/log_capture.h"
 
@@ -222,7 +223,7 @@ TEST(JsonToVariant, NonFiniteNumbersAsIntegers) {
         Variant out;
         ASSERT_TRUE(toVariant(Json(c.number), out, VariantType::Int));
         EXPECT_EQ(out.as<long long>(), c.expected);
-        ASSERT_TRUE(toVariant(Json(Json::Array{c.number, 25.0, false}), out,
+        ASSERT_TRUE(toVariant(Json(JsonArray{c.number, 25.0, false}), out,
                               VariantType::Timecode));
         EXPECT_EQ(out.asTimecode().frameCount, c.expected);
     }
@@ -250,7 +251,7 @@ TEST(JsonToVariant, DeeplyNestedMaps) {
     // Built directly: deeper than the parser accepts.
     Json json(1);
     for (int depth = 0; depth < 200; ++depth)
-        json = Json(Json::Object{{"k", json}});
+        json = Json(JsonObject{{"k", json}});
     Variant out;
     ASSERT_TRUE(toVariant(json, out, VariantType::VariantMap));
     const Variant* level = &out;

@@ -24,12 +24,15 @@ enum JsonType : int32_t {
 // "JSON_NULL" ... "JSON_OBJECT"; "<invalid>" for any other value.
 const char* toStr(JsonType type);
 
+class Json;
+class Variant;
+enum class VariantType : int32_t;
+using JsonArray = std::vector<Json>;
+// Members stay unique and in byte-wise key order; insertion order is not kept.
+using JsonObject = std::map<std::string, Json>;
+
 class Json {
 public:
-    using Array = std::vector<Json>;
-    // Members stay unique and in byte-wise key order; insertion order is not kept.
-    using Object = std::map<std::string, Json>;
-
     constexpr Json() noexcept : type_(JSON_NULL), payload_{.number = 0} {}
     Json(bool value) noexcept : type_(JSON_BOOL) { payload_.boolean = value; }
     // Every number is held as a double, integers included.
@@ -42,8 +45,8 @@ public:
     Json(const char* text);
     Json(std::string text);
     Json(std::string_view text);
-    Json(Array elements);
-    Json(Object members);
+    Json(JsonArray elements);
+    Json(JsonObject members);
 
     Json(const Json& other);
     Json(Json&& other) noexcept : type_(other.type_), payload_(other.payload_) {
@@ -76,8 +79,8 @@ public:
     double asNumber() const noexcept { return type_ == JSON_NUMBER ? payload_.number : 0.0; }
     const std::string& asString() const noexcept;
     const char* asCString() const noexcept;
-    const Array& asArray() const noexcept;
-    const Object& asObject() const noexcept;
+    const JsonArray& asArray() const noexcept;
+    const JsonObject& asObject() const noexcept;
 
     // Entries of an array or object; 0 for every other type.
     uint32_t size() const noexcept;
@@ -95,18 +98,18 @@ public:
     Json& operator[](unsigned index) { return (*payload_.array)[index]; }
 
     // Iterate the elements of an array; any other type iterates nothing.
-    Array::const_iterator begin() const noexcept { return asArray().begin(); }
-    Array::const_iterator end() const noexcept { return asArray().end(); }
-    Array::iterator begin() noexcept;
-    Array::iterator end() noexcept;
+    JsonArray::const_iterator begin() const noexcept { return asArray().begin(); }
+    JsonArray::const_iterator end() const noexcept { return asArray().end(); }
+    JsonArray::iterator begin() noexcept;
+    JsonArray::iterator end() noexcept;
 
     // Deep equality; values of different types are never equal, numbers compare as doubles.
     bool operator==(const Json& other) const;
     bool operator!=(const Json& other) const { return !(*this == other); }
 
     // Any other type is first replaced by an empty array or object; its content is lost.
-    Array& asMutableArray();
-    Object& asMutableObject();
+    JsonArray& asMutableArray();
+    JsonObject& asMutableObject();
 
     // Add a copy at the end or the front of an array; a value that is not an array becomes
     // an empty one first.
@@ -116,6 +119,11 @@ public:
     void push_front(const Json& value) { prepend(value); }
 
     // True with out replaced by the document; false on any syntax error, out unchanged.
+    // Conversion to and from Variant (glimvane/core/jsonvariant.h holds the free forms).
+    static bool toVariant(const Json& json, Variant& out, VariantType type);
+    static VariantType guessVariantType(const Json& json);
+    static bool fromVariant(const Variant& value, Json& out);
+
     static bool parseString(std::string_view text, Json& out);
     // Streams the file through the parser; false (logged) when it cannot be read or holds no
     // complete document, out unchanged.
@@ -134,8 +142,8 @@ private:
         bool boolean;
         double number;
         std::string* string;
-        Array* array;
-        Object* object;
+        JsonArray* array;
+        JsonObject* object;
     } payload_;
 };
 

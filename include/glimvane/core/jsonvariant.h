@@ -2,11 +2,13 @@
 // Conversion between property values (Variant) and the JSON they travel as. Values coming in
 // are read as the type a property expects; values of unknown type are typed from their JSON
 // shape first. Neither direction logs: each reports failure through its result only.
-#include "glimvane/core/variant.h"
+#include <cstdint>
 
 namespace tessarine {
 
 class Json;
+class Variant;
+enum class VariantType : int32_t;
 
 // A Variant of the requested type built from json. Scalars (Bool, Int, Double, String) always
 // succeed, taking the empty value when the JSON is of another type; containers, Uuid, Color

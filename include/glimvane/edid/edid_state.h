@@ -1,0 +1,169 @@
+#pragma once
+// The state of one EDID decode and the operations that every block decoder shares. The
+// decoder core reaches the outside world only through the virtual operations, which do
+// nothing here; tessarine::my_edid_state gives them their meaning.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glimvane/edid/timings.h"
+
+constexpr unsigned EDID_PAGE_SIZE = 128;
+constexpr unsigned EDID_MAX_BLOCKS = 256;
+
+// Facts of the CTA-861 extension blocks that other blocks consult.
+struct cta_state {
+    bool has_vic_39 = false; // 1920x1080i at 50 Hz with 1250 total lines is listed
+};
+
+// Facts of the DisplayID extension blocks that other blocks consult.
+struct displayid_state {};
+
+class edid_state {
+public:
+    edid_state() = default;
+    edid_state(const edid_state&) = delete;
+    edid_state& operator=(const edid_state&) = delete;
+    virtual ~edid_state() = default;
+
+    virtual void add_timing(const char* name, const timings& t) {}
+    virtual void set_product_name(std::string&& name) {}
+    virtual void set_serial_no(std::string&& serial) {}
+    virtual void fail(const std::string& message) {}
+    virtual void warn(const std::string& message) {}
+    virtual void warn_once(const std::string& message) {}
+
+    // Data and position.
+    int block_nr = 0;
+    std::string section_name;
+    bool has_cta = false;
+    bool has_displayid = false;
+    int warning_total = 0;
+    int failure_total = 0;
+    // The data followed by a scratch area for extracted strings.
+    unsigned char edid_data[EDID_PAGE_SIZE * EDID_MAX_BLOCKS + EDID_PAGE_SIZE];
+    unsigned edid_size = 0;
+    unsigned num_blocks = 0;
+
+    // Running extremes over all recorded timings.
+    uint32_t min_hor_freq_hz = 0xffffff;
+    uint32_t max_hor_freq_hz = 0;
+    double min_vert_freq_hz = 0xffffffff;
+    double max_vert_freq_hz = 0;
+    uint32_t max_pixel_clock_khz = 0;
+    uint32_t max_image_width_mm = 0;
+    uint32_t max_image_height_mm = 0;
+    uint32_t pn_hor_freq_khz = 0;
+
+    // Display size.
+    uint32_t display_width_tenth_mm = 0;
+    uint32_t display_height_tenth_mm = 0;
+    uint32_t display_width_mm = 0;
+    uint32_t display_height_mm = 0;
+
+    // Base block facts.
+    uint32_t edid_minor = 0;
+    bool has_name_descriptor = false;
+    bool has_range_descriptor = false;
+    bool has_serial_number = false;
+    bool has_serial_text = false;
+    bool continuous_frequency = false;
+    bool has_secondary_gtf = false;
+    uint32_t secondary_gtf_start_khz = 0;
+    bool supports_cvt = false;
+    bool spwg_layout = false;
+    int descriptor_index = 0;
+    int dtd_index = 0;
+    bool seen_display_descriptor = false;
+    bool est_640x480p60 = false;
+    bool preferred_is_native = false;
+    timings preferred_timing{};
+    uint32_t min_hor_limit_hz = 0;
+    uint32_t max_hor_limit_hz = 0;
+    uint32_t min_vert_limit_hz = 0;
+    uint32_t max_vert_limit_hz = 0;
+    uint32_t max_clock_limit_khz = 0;
+    int dtd_count = 0;
+
+    // Timing lists and native resolution.
+    std::vector<timings_ext> dtd_list;
+    std::vector<timings_ext> preferred_list;
+    std::vector<timings_ext> native_list;
+    std::vector<timings_ext> displayid_preferred_list;
+    uint32_t native_width = 0;
+    uint32_t native_height = 0;
+    bool block_map_in_block_1 = false;
+    bool block_map_in_block_128 = false;
+
+    cta_state cta;
+    displayid_state dispid;
+
+    // Shared operations.
+    bool print_timings(const char* prefix, const timings* t, const char* type,
+                       const char* flags = "", bool detailed = false);
+    std::string dtd_type(unsigned dtd) const;
+    std::string dtd_type() const { return dtd_type(dtd_index); }
+    void do_checksum(const char* prefix, const unsigned char* x, unsigned len);
+    // Vendor code of a vendor-specific data block; see the vendor table in the source.
+    void data_block_oui(std::string block_name, const unsigned char* x, unsigned length,
+                        unsigned* ouinum, bool ignorezero = false, bool do_ascii = false,
+                        bool big_endian = false);
+
+    // Block sequence.
+    bool parse_edid();
+    void parse_extension(const unsigned char* x);
+
+    // Base block.
+    void parse_base_block(const unsigned char* x);
+    void print_standard_timing(const char* prefix, unsigned char b1, unsigned char b2,
+                               bool gtf_only = false, bool show_both = false);
+    void check_base_block();
+
+    // Descriptors and detailed timings.
+    void detailed_block(const unsigned char* x);
+    void detailed_timings(const char* prefix, const unsigned char* x, bool base_or_cta = true);
+    void detailed_display_range_limits(const unsigned char* x);
+    void detailed_cvt_descriptor(const char* prefix, const unsigned char* x, bool first);
+    void detailed_epi(const unsigned char* x);
+    // The text at x up to the first byte that is neither printable nor a space.
+    const char* extract_string(const unsigned char* x, unsigned len);
+
+    // Smaller extension blocks.
+    void parse_block_map(const unsigned char* x);
+    void parse_ls_ext_block(const unsigned char* x);
+    void parse_string_table(const unsigned char* x);
+    void parse_di_ext_block(const unsigned char* x);
+    void parse_digital_interface(const unsigned char* x);
+    void parse_display_device(const unsigned char* x);
+    void parse_display_caps(const unsigned char* x);
+    void parse_display_xfer(const unsigned char* x);
+    void parse_vtb_ext_block(const unsigned char* x);
+
+    // CTA-861 extension blocks (their decoder lives in its own files).
+    void preparse_cta_block(const unsigned char* x);
+    void parse_cta_block(const unsigned char* x);
+    void cta_resolve_svrs();
+    void check_cta_blocks();
+
+    // DisplayID extension blocks (their decoder lives in its own files).
+    void preparse_displayid_block(const unsigned char* x);
+    void parse_displayid_block(const unsigned char* x);
+    void check_displayid_blocks();
+};
+
+// Standard timing lookups; null when there is none. `dmt`/`vic` receive 0 without a match.
+const timings* find_dmt_id(unsigned char dmt_id);
+const timings* find_std_id(unsigned short std_id, unsigned char& dmt_id);
+const timings* close_match_to_dmt(const timings& t, unsigned& dmt);
+const timings* find_vic_id(unsigned char vic);
+const timings* find_hdmi_vic_id(unsigned char hdmi_vic);
+const timings* cta_close_match_to_vic(const timings& t, unsigned& vic);
+// Active size and aspect ratio of a CTA-861 resolution identifier; false when unknown.
+bool find_rid(unsigned char rid, unsigned& width, unsigned& height, unsigned& hratio,
+              unsigned& vratio);
+
+std::string utohex(unsigned char x);
+std::string ouitohex(unsigned oui);
+std::string containerid2s(const unsigned char* x);
+bool memchk(const unsigned char* x, unsigned len, unsigned char v = 0);
+inline void hex_block(const char*, const unsigned char*, unsigned, bool = true, unsigned = 16) {}
