@@ -2,12 +2,11 @@
 
 #include "glimvane/core/accessor.h"
 #include "glimvane/core/json.h"
-#include "glimvane/core/jsonvariant.h"
 
 namespace tessarine {
 
 void PropertyInfo::toJson(Json& out) const {
-    Json::Object members;
+    JsonObject members;
     members["type"] = Json(toStr(type));
     members["name"] = Json(name);
     members["flags"] = Json(flags);
@@ -17,11 +16,11 @@ void PropertyInfo::toJson(Json& out) const {
         {"def", &def}, {"min", &min}, {"max", &max}};
     for (const auto& [key, value] : values) {
         Json converted;
-        if (fromVariant(*value, converted))
+        if (Json::fromVariant(*value, converted))
             members[key] = std::move(converted);
     }
     if (!enums.empty()) {
-        Json::Array names;
+        JsonArray names;
         names.reserve(enums.size());
         for (const Enum& row : enums)
             names.emplace_back(row.name);
@@ -41,7 +40,7 @@ bool readValue(const Json& in, const std::string& key, VariantType type, Variant
         out.reset();
         return true;
     }
-    return toVariant(member, out, type);
+    return Json::toVariant(member, out, type);
 }
 
 } // namespace

@@ -283,14 +283,14 @@ Ref<Object> TypeInfo::instantiate() const {
 void TypeInfo::setFactory(ObjectFactory* newFactory) { factory = newFactory; }
 
 void TypeInfo::toJson(Json& out) const {
-    Json::Array described;
+    JsonArray described;
     described.reserve(properties.size());
     for (const Ref<PropertyInfo>& p : properties) {
         Json property;
         p->toJson(property);
         described.push_back(std::move(property));
     }
-    Json::Object members;
+    JsonObject members;
     members["name"] = Json(name);
     members["version"] = Json("1.0.0");
     members["properties"] = Json(std::move(described));
