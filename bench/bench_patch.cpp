@@ -14,6 +14,8 @@
 namespace {
 
 using tessarine::Json;
+using tessarine::JsonArray;
+using tessarine::JsonObject;
 using tessarine::Patch;
 using tessarine::PatchOp;
 
@@ -22,7 +24,7 @@ constexpr int kApplyOps = 1000;
 
 Json entry(std::mt19937& random, int id) {
     std::uniform_int_distribution<int> number(0, 1000000);
-    Json::Object fields;
+    JsonObject fields;
     fields["id"] = Json(id);
     fields["title"] = Json("Clip " + std::to_string(number(random)));
     fields["path"] = Json("media/season" + std::to_string(id % 7) + "/clip_" + std::to_string(id) + ".mov");
@@ -30,7 +32,7 @@ Json entry(std::mt19937& random, int id) {
     fields["rating"] = Json(number(random) % 6);
     fields["width"] = Json(1920);
     fields["height"] = Json(1080);
-    Json::Array tags;
+    JsonArray tags;
     tags.push_back(Json("tag" + std::to_string(id % 13)));
     tags.push_back(Json("tag" + std::to_string(id % 29)));
     fields["tags"] = Json(std::move(tags));
@@ -46,19 +48,19 @@ struct Inputs {
 
     Inputs() {
         std::mt19937 random(42);
-        Json::Array media;
+        JsonArray media;
         for (int i = 0; i < kEntries; ++i)
             media.push_back(entry(random, i));
-        Json::Object root;
+        JsonObject root;
         root["media"] = Json(std::move(media));
         root["name"] = Json("Library");
         root["version"] = Json(3);
         before = Json(std::move(root));
 
         after = before;
-        Json::Array& edited = after.asMutableObject()["media"].asMutableArray();
+        JsonArray& edited = after.asMutableObject()["media"].asMutableArray();
         for (int i = 0; i < kEntries; i += 100) {
-            Json::Object& fields = edited[size_t(i)].asMutableObject();
+            JsonObject& fields = edited[size_t(i)].asMutableObject();
             fields["title"] = Json("Renamed " + std::to_string(i));
             if (i % 300 == 0)
                 fields["note"] = Json("checked");

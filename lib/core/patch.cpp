@@ -14,7 +14,7 @@ void Patch::merge(Patch other) {
 }
 
 Json Patch::toJson() const {
-    Json::Array elements;
+    JsonArray elements;
     elements.reserve(ops.size());
     for (const PatchOp& op : ops)
         elements.push_back(op.toJson());

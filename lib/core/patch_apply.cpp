@@ -50,7 +50,7 @@ Json* child(Json& node, const PathElement& name) {
         return elementIndex(node, name, index) ? &node.asMutableArray()[index] : nullptr;
     }
     if (node.type() == JSON_OBJECT) {
-        Json::Object& members = node.asMutableObject();
+        JsonObject& members = node.asMutableObject();
         auto it = members.find(name.text);
         return it != members.end() ? &it->second : nullptr;
     }
@@ -212,7 +212,7 @@ private:
             long long index = 0;
             if (!readIndex(name.text, index) || index < 0 || index > parent.size())
                 return false;
-            Json::Array& elements = parent.asMutableArray();
+            JsonArray& elements = parent.asMutableArray();
             elements.insert(elements.begin() + index, std::move(value));
             undo.push_back({Undo::EraseElement, false, &path, static_cast<std::size_t>(index), {}});
             return true;
@@ -236,14 +236,14 @@ private:
             std::size_t index = 0;
             if (!elementIndex(parent, name, index))
                 return false;
-            Json::Array& elements = parent.asMutableArray();
+            JsonArray& elements = parent.asMutableArray();
             Json value = std::move(elements[index]);
             elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(index));
             undo.push_back({Undo::InsertElement, false, &path, index, std::move(value)});
             return true;
         }
         if (parent.type() == JSON_OBJECT) {
-            Json::Object& members = parent.asMutableObject();
+            JsonObject& members = parent.asMutableObject();
             auto it = members.find(name.text);
             if (it == members.end()) {
                 PATCH_LOG(WARNING, "removeChild", "No such index {}", name.text);
@@ -271,19 +271,19 @@ private:
             const std::string& name = lastElement(path).text;
             switch (record->kind) {
             case Undo::EraseElement: {
-                Json::Array& elements = parent.asMutableArray();
+                JsonArray& elements = parent.asMutableArray();
                 carried = std::move(elements[record->index]);
                 elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(record->index));
                 break;
             }
             case Undo::InsertElement: {
-                Json::Array& elements = parent.asMutableArray();
+                JsonArray& elements = parent.asMutableArray();
                 elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(record->index),
                                 std::move(value));
                 break;
             }
             case Undo::EraseMember: {
-                Json::Object& members = parent.asMutableObject();
+                JsonObject& members = parent.asMutableObject();
                 auto it = members.find(name);
                 carried = std::move(it->second);
                 members.erase(it);

@@ -64,8 +64,8 @@ public:
     }
 
     void arrays(const Json& a, const Json& b) {
-        const Json::Array& left = a.asArray();
-        const Json::Array& right = b.asArray();
+        const JsonArray& left = a.asArray();
+        const JsonArray& right = b.asArray();
         std::size_t common = std::min(left.size(), right.size());
         for (std::size_t i = 0; i < common; ++i) {
             steps.push_back({nullptr, i});
@@ -86,8 +86,8 @@ public:
     }
 
     void objects(const Json& a, const Json& b) {
-        const Json::Object& left = a.asObject();
-        const Json::Object& right = b.asObject();
+        const JsonObject& left = a.asObject();
+        const JsonObject& right = b.asObject();
         // Most objects of two versions of a library have the same keys: walk them in step and
         // take back what was emitted if the keys turn out to differ after all.
         if (left.size() == right.size()) {

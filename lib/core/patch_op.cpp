@@ -73,14 +73,14 @@ PatchOp PatchOp::copy(std::string_view path, std::string_view from) {
     return make(PatchOpType::copy, Path(path), Path(from));
 }
 PatchOp PatchOp::invoke(PathView path, const std::map<std::string, Json>& arguments) {
-    return make(PatchOpType::invoke, Path(path), {}, Json(Json::Object(arguments)));
+    return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
 }
 PatchOp PatchOp::invoke(std::string_view path, const std::map<std::string, Json>& arguments) {
-    return make(PatchOpType::invoke, Path(path), {}, Json(Json::Object(arguments)));
+    return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
 }
 
 Json PatchOp::toJson() const {
-    Json::Object members;
+    JsonObject members;
     members.emplace("op", toStr(op));
     members.emplace("path", path.toString());
     switch (op) {

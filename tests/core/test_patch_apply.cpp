@@ -214,12 +214,12 @@ public:
         if (kind == 2)
             return Json(std::string(1, char('a' + pick(0, 3))));
         if (kind == 3) {
-            Json::Array elements;
+            JsonArray elements;
             for (int i = pick(0, 3); i > 0; --i)
                 elements.push_back(document(depth + 1));
             return Json(std::move(elements));
         }
-        Json::Object members;
+        JsonObject members;
         for (int i = pick(0, 3); i > 0; --i)
             members[std::string(1, char('a' + pick(0, 3)))] = document(depth + 1);
         return Json(std::move(members));

@@ -113,9 +113,9 @@ public:
     explicit LibraryMaker(uint32_t seed) : random(seed) {}
 
     Json library(int entries) {
-        Json::Object root;
+        JsonObject root;
         for (const char* name : {"media", "collections", "playlists"}) {
-            Json::Array list;
+            JsonArray list;
             int count = pick(0, entries);
             for (int i = 0; i < count; ++i)
                 list.push_back(entry());
@@ -129,7 +129,7 @@ public:
     Json edited(Json document) {
         int edits = pick(0, 6);
         for (int i = 0; i < edits; ++i) {
-            Json::Object& root = document.asMutableObject();
+            JsonObject& root = document.asMutableObject();
             auto it = root.begin();
             std::advance(it, pick(0, int(root.size()) - 1));
             Json& node = it->second;
@@ -137,14 +137,14 @@ public:
                 node = Json(pick(0, 1000));
                 continue;
             }
-            Json::Array& list = node.asMutableArray();
+            JsonArray& list = node.asMutableArray();
             int what = pick(0, 4);
             if (what == 0 || list.empty()) {
                 list.insert(list.begin() + pick(0, int(list.size())), entry());
             } else if (what == 1) {
                 list.erase(list.begin() + pick(0, int(list.size()) - 1));
             } else {
-                Json::Object& fields = list[size_t(pick(0, int(list.size()) - 1))].asMutableObject();
+                JsonObject& fields = list[size_t(pick(0, int(list.size()) - 1))].asMutableObject();
                 if (what == 2)
                     fields[key()] = value();
                 else if (what == 3 && !fields.empty())
@@ -177,7 +177,7 @@ private:
         case 1: return Json(pick(-100000, 100000));
         case 2: return Json(pick(0, 100000) / 64.0);
         default: {
-            Json::Array tags;
+            JsonArray tags;
             for (int i = pick(0, 3); i > 0; --i)
                 tags.push_back(Json(word()));
             return Json(std::move(tags));
@@ -185,7 +185,7 @@ private:
         }
     }
     Json entry() {
-        Json::Object fields;
+        JsonObject fields;
         for (int i = pick(1, 5); i > 0; --i)
             fields[key()] = value();
         return Json(std::move(fields));
