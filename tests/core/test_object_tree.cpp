@@ -245,18 +245,27 @@ TEST(PropertyChanged, WithoutAccessor) {
     EXPECT_TRUE(out.equals(Variant(7)));
 }
 
-TEST(PropertyChanged, NeverEqualValuesAlwaysChange) {
+// NaN and the invalid timecode equal nothing, so they count as changed on every pass; vectors
+// and maps compare element by element.
+TEST(PropertyChanged, ValuesThatNeverCompareEqual) {
     Ref<Object> object(new Object);
     object->addCustomProperty("nan", Variant(std::nan("")));
     object->addCustomProperty("tc", Variant(Timecode{}));
     object->addCustomProperty("map", Variant(VariantMap{{"a", Variant(1)}}));
+    object->addCustomProperty("list", Variant(VariantVector{Variant(1), Variant("b")}));
     Variant out;
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_TRUE(object->propertyChanged("nan", out));
         EXPECT_TRUE(object->propertyChanged("tc", out));
     }
-    EXPECT_TRUE(object->propertyChanged("map", out));
-    EXPECT_FALSE(object->propertyChanged("map", out));
+    for (const char* name : {"map", "list"}) {
+        EXPECT_TRUE(object->propertyChanged(name, out)) << name;
+        EXPECT_FALSE(object->propertyChanged(name, out)) << name;
+    }
+    object->setProperty("list", Variant(VariantVector{Variant(1), Variant("b")}));
+    EXPECT_FALSE(object->propertyChanged("list", out));
+    object->setProperty("list", Variant(VariantVector{Variant(1.0), Variant("b")}));
+    EXPECT_TRUE(object->propertyChanged("list", out));
 }
 
 } // namespace
