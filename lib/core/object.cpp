@@ -12,7 +12,7 @@ namespace tessarine {
 Object::Object() = default;
 
 Object::~Object() {
-    // Qualified: a subclass's override is already gone.
+    // Object's own onChildRemoved runs here: a subclass's override is already gone.
     while (!children_.empty())
         eraseChildAt(children_.size() - 1);
 }
