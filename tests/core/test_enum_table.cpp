@@ -43,11 +43,11 @@ TEST(EnumRows, MapFromStringIsExact) {
 TEST(EnumNameTables, UnknownValueGivesTheFirstName) {
     LogCapture capture(LogLevel::WARNING);
     EXPECT_STREQ(toStr(Shape::square), "square");
-    EXPECT_TRUE(capture.entries.empty());
+    EXPECT_TRUE(capture.entries().empty());
     EXPECT_STREQ(toStr(Shape(9)), "circle");
     EXPECT_EQ(capture.messages(),
               std::vector<std::string>{"Missing enum mapping. Defaulting to 'circle'"});
-    EXPECT_EQ(capture.entries.at(0).level, LogLevel::WARNING);
+    EXPECT_EQ(capture.entries().at(0).level, LogLevel::WARNING);
 }
 
 TEST(EnumNameTables, FromStrFallsBackWithTheCallersMessage) {

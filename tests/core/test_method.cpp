@@ -90,7 +90,7 @@ TEST(MethodCall, EmptyInfoRefusesSilently) {
     LogCapture capture(LogLevel::TRACE);
     EXPECT_FALSE(info->invoke(target.get(), VariantMap{}));
     EXPECT_FALSE(info->invoke(target.get(), std::vector<Variant>{}));
-    EXPECT_TRUE(capture.entries.empty());
+    EXPECT_TRUE(capture.entries().empty());
 }
 
 TEST(MethodCall, ContainerAndVariantParameters) {

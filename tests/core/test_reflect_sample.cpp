@@ -149,12 +149,12 @@ TEST_F(SampleTest, RefusedArgumentsCallNothing) {
         LogCapture capture(LogLevel::WARNING);
         EXPECT_FALSE(configure->invoke(object.get(), c.args)) << c.error;
         EXPECT_EQ(capture.messages(), std::vector<std::string>{c.error});
-        EXPECT_EQ(capture.entries.at(0).level, LogLevel::ERROR);
+        EXPECT_EQ(capture.entries().at(0).level, LogLevel::ERROR);
     }
     LogCapture capture(LogLevel::WARNING);
     EXPECT_FALSE(configure->invoke(object.get(), std::vector<Variant>{Variant("a"), Variant(1)}));
     EXPECT_EQ(capture.messages(), std::vector<std::string>{"Incorrect number of arguments"});
-    EXPECT_EQ(capture.entries.at(0).level, LogLevel::WARNING);
+    EXPECT_EQ(capture.entries().at(0).level, LogLevel::WARNING);
     EXPECT_TRUE(sample().calls.empty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(SampleTest, JsonDescriptionPrintsAndReadsBack) {
     TypeInfo copy;
     LogCapture capture(LogLevel::WARNING);
     ASSERT_TRUE(copy.parseJson(described));
-    EXPECT_TRUE(capture.entries.empty());
+    EXPECT_TRUE(capture.entries().empty());
     Json again;
     copy.toJson(again);
     EXPECT_EQ(again.toString(), kSampleJson);
