@@ -37,11 +37,14 @@ Module::Module(const std::string& fileName) : fileName_(fileName) {
 Module::~Module() {
     if (handle_ && destroyEntry_)
         destroyEntry_(&info_);
-    // Held objects may be instances of the module's own classes, whose destructors live in
-    // its code: they go before the code is unmapped.
+    close();
+}
+
+// Held objects may be instances of the module's own classes, whose destructors live in its
+// code: they go before the code is unmapped.
+void Module::releaseHeldObjects() {
     while (!heldObjects_.empty())
         heldObjects_.pop_back();
-    close();
 }
 
 void Module::open() {
@@ -72,6 +75,7 @@ void Module::init() {
 void Module::close() {
     if (!handle_)
         return;
+    releaseHeldObjects();
     TLOG_INFO("Unloaded module {}", fileName_);
     dlclose(handle_);
     handle_ = nullptr;

@@ -46,7 +46,7 @@ public:
 
     void open();
     void init();
-    // Unloads the library if it is loaded.
+    // Releases the held objects (last first) and unloads the library, if it is loaded.
     void close();
     // Calls "module_destroy" if the library is loaded and exports it; does not unload.
     void free();
@@ -61,6 +61,8 @@ public:
     void hold(Object* object);
 
 private:
+    void releaseHeldObjects();
+
     std::string fileName_;
     std::vector<Ref<Object>> heldObjects_;
     void* handle_ = nullptr;
