@@ -266,6 +266,7 @@ TEST_F(LocalFilesystemTest, ListDirectoryMatchesFind) {
     ASSERT_TRUE(fs.listDirectory(given, entries));
     ASSERT_FALSE(entries.empty());
     entries.erase(entries.begin());
+    EXPECT_EQ(entries.size(), 10u);
     EXPECT_EQ(describe(entries), findListing(folder));
     for (const FileInfo& info : entries) {
         EXPECT_EQ(info.path, folder + "/" + info.getName());
