@@ -45,7 +45,9 @@ extern "C" int nanosleep(const timespec* request, timespec* remaining) {
     if (t_sleeps) {
         t_sleeps->nanosleepRequests.push_back(*request);
         size_t call = t_sleeps->nanosleepRequests.size() - 1;
-        auto nanos = [](const timespec& ts) { return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec; };
+        auto nanos = [](const timespec& ts) {
+            return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+        };
         auto advance = [&](int64_t slept) {
             if (!t_sleeps->advanceClock || !t_clock || slept <= 0)
                 return;
