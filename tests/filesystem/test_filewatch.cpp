@@ -61,8 +61,8 @@ TEST(Filewatch, WatchOperationsOnlyLogAndGiveFixedResults) {
     EXPECT_FALSE(watch.removePath("/media"));
     EXPECT_TRUE(watch.addPathUnlocked("/other"));
     ASSERT_EQ(capture.messages(), (std::vector<std::string>{"Watching /media", "Unwatching /media"}));
-    EXPECT_EQ(capture.entries[0].level, LogLevel::INFO);
-    EXPECT_EQ(capture.entries[1].level, LogLevel::INFO);
+    EXPECT_EQ(capture.entries()[0].level, LogLevel::INFO);
+    EXPECT_EQ(capture.entries()[1].level, LogLevel::INFO);
 }
 
 TEST(Filewatch, PollOfEmptyQueueWaitsForItsTimeout) {

@@ -142,10 +142,10 @@ TEST(PathMapper, MapRefusesPathsThatLeaveTheRoot) {
         const std::string mapped = mapper.map(c.input);
         if (c.refused) {
             EXPECT_EQ(mapped, "");
-            EXPECT_EQ(capture.entries.size(), 1u);
+            EXPECT_EQ(capture.entries().size(), 1u);
             continue;
         }
-        EXPECT_TRUE(capture.entries.empty());
+        EXPECT_TRUE(capture.entries().empty());
         ASSERT_FALSE(mapped.empty());
         EXPECT_EQ(withoutTrailingSlashes(fs::path(mapped).lexically_normal().generic_string()),
                   withoutTrailingSlashes(fs::path(joined).lexically_normal().generic_string()));
