@@ -1,6 +1,7 @@
 #include "system_clock_fake.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -44,12 +45,27 @@ extern "C" int nanosleep(const timespec* request, timespec* remaining) {
     if (t_sleeps) {
         t_sleeps->nanosleepRequests.push_back(*request);
         size_t call = t_sleeps->nanosleepRequests.size() - 1;
+        auto nanos = [](const timespec& ts) {
+            return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+        };
+        auto advance = [&](int64_t slept) {
+            if (!t_sleeps->advanceClock || !t_clock || slept <= 0)
+                return;
+            int64_t next;
+            if (__builtin_add_overflow(t_clock->now, slept, &next))
+                next = INT64_MAX;
+            t_clock->now = next;
+        };
         if (call < t_sleeps->script.size() && t_sleeps->script[call].error != 0) {
+            const tessarine::testing::FakeSleeps::Result& result = t_sleeps->script[call];
             if (remaining)
-                *remaining = t_sleeps->script[call].remaining;
-            errno = t_sleeps->script[call].error;
+                *remaining = result.remaining;
+            if (result.error == EINTR)
+                advance(nanos(*request) - nanos(result.remaining));
+            errno = result.error;
             return -1;
         }
+        advance(nanos(*request));
         return 0;
     }
     static auto next = tessarine::testing::real<int (*)(const timespec*, timespec*)>("nanosleep");

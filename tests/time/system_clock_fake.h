@@ -29,6 +29,9 @@ struct FakeSleeps {
     std::vector<timespec> nanosleepRequests;
     std::vector<unsigned> sleepRequests;
     std::vector<Result> script;
+    // When set, each nanosleep moves this thread's fake monotonic clock on by the time it
+    // slept: the whole request on success, the request less the remaining time on EINTR.
+    bool advanceClock = false;
 };
 
 } // namespace tessarine::testing
