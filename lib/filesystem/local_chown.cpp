@@ -75,7 +75,8 @@ std::optional<gid_t> findGroup(const std::string& name) {
 std::optional<Owner> parseOwner(const std::string& text) {
     const size_t colon = text.find(':');
     const std::string userName = text.substr(0, colon);
-    const std::string groupName = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    const std::string groupName =
+        colon == std::string::npos ? std::string() : text.substr(colon + 1);
     if (!isPlainName(userName) || (colon != std::string::npos && !isPlainName(groupName))) {
         TLOG_WARNING("Refusing to change owner to '{}': not a user name", text);
         return std::nullopt;

@@ -102,9 +102,9 @@ TEST_F(LocalFilesystemTest, ReadFailuresLeaveDataAlone) {
 // A sysfs attribute claims 4096 bytes and delivers a line: the read comes back short.
 TEST_F(LocalFilesystemTest, ShortReadIsAFailure) {
     std::string shortFile;
-    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
-                                  "/sys/devices/system/cpu/cpu0/uevent", "/sys/kernel/uevent_seqnum",
-                                  "/sys/power/state"}) {
+    for (const char* candidate :
+         {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/cpu0/uevent",
+          "/sys/kernel/uevent_seqnum", "/sys/power/state"}) {
         struct stat status {};
         if (stat(candidate, &status) == 0 && status.st_size > 0 &&
             static_cast<off_t>(readFile(candidate).size()) < status.st_size) {

@@ -58,11 +58,11 @@ TEST_F(ModuleTest, ListLoadsEveryNameAndSkipsFailures) {
     std::vector<std::string> errors;
     for (const LogEntry& entry : log.entriesAt(LogLevel::ERROR))
         errors.push_back(entry.message);
-    EXPECT_EQ(errors, (std::vector<std::string>{
-                          "Error loading module: failed to load module 'v361': incorrect modversion",
-                          "Error loading module: failed to load module 'absent': module absent "
-                          "not found",
-                      }));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "Error loading module: failed to load module 'v361': incorrect modversion",
+                  "Error loading module: failed to load module 'absent': module absent not found",
+              }));
 }
 
 TEST_F(ModuleTest, TrailingBlanksBelongToTheFileName) {

@@ -96,7 +96,8 @@ TEST_F(ModuleTest, WithoutSearchPathsNothingIsFound) {
         manager->load("sample");
         ADD_FAILURE() << "loaded";
     } catch (const ModuleLoadError& error) {
-        EXPECT_EQ(std::string(error.what()), "failed to load module 'sample': module sample not found");
+        EXPECT_EQ(std::string(error.what()),
+                  "failed to load module 'sample': module sample not found");
     }
     auto errors = log.entriesAt(LogLevel::ERROR);
     ASSERT_EQ(errors.size(), 1u);
