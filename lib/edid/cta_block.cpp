@@ -9,3 +9,5 @@ void edid_state::parse_cta_block(const unsigned char*) {}
 void edid_state::cta_resolve_svrs() {}
 
 void edid_state::check_cta_blocks() {}
+
+void edid_state::cta_block(const unsigned char*, std::vector<unsigned>&) {}

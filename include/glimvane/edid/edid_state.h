@@ -14,10 +14,30 @@ constexpr unsigned EDID_MAX_BLOCKS = 256;
 // Facts of the CTA-861 extension blocks that other blocks consult.
 struct cta_state {
     bool has_vic_39 = false; // 1920x1080i at 50 Hz with 1250 total lines is listed
+    // DisplayID type VII and X timings found in CTA data blocks, in order.
+    std::vector<timings_ext> vtdb_list;
+    // The first timing of a DisplayID type VIII block in CTA data; empty type text = none.
+    timings_ext t8vtdb;
+    // Codes of the CTA data blocks found inside DisplayID blocks, in order.
+    std::vector<unsigned> found_displayid_tags;
 };
 
 // Facts of the DisplayID extension blocks that other blocks consult.
-struct displayid_state {};
+struct displayid_state {
+    bool is_base_block = true; // the next DisplayID block decoded is the first
+    unsigned version = 0;      // section version of the first block
+    unsigned preparsed_blocks = 0;
+    uint16_t preparsed_color_ids = 0;
+    uint16_t preparsed_xfer_ids = 0;
+    bool has_product_identification = false;
+    bool has_display_parameters = false;
+    bool has_type_1_7 = false;
+    bool has_display_interface_features = false;
+    bool requires_display_blocks = false;
+    unsigned block_count = 0;
+    unsigned image_width = 0; // 0.1 mm, 0 = unknown
+    unsigned image_height = 0;
+};
 
 class edid_state {
 public:
@@ -145,10 +165,52 @@ public:
     void cta_resolve_svrs();
     void check_cta_blocks();
 
+    // One CTA-861 data block from its header byte; `found_tags` collects the block codes.
+    void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags);
+
     // DisplayID extension blocks (their decoder lives in its own files).
     void preparse_displayid_block(const unsigned char* x);
     void parse_displayid_block(const unsigned char* x);
     void check_displayid_blocks();
+    unsigned displayid_block(unsigned version, const unsigned char* x, unsigned length);
+    std::string product_type(unsigned char x, bool heading);
+    void parse_displayid_product_id(const unsigned char* x);
+
+    // DisplayID data blocks that CTA-861 blocks carry as well.
+    void check_displayid_datablock_revision(unsigned char hdr, unsigned char valid_flags = 0,
+                                            unsigned char rev = 0);
+    void parse_displayid_type_1_7_timing(const unsigned char* x, bool type7,
+                                         unsigned block_rev, bool is_cta = false);
+    void parse_displayid_type_2_timing(const unsigned char* x);
+    void parse_displayid_type_3_timing(const unsigned char* x);
+    void parse_displayid_type_4_8_timing(unsigned char type, unsigned short id,
+                                         bool is_cta = false);
+    void parse_displayid_type_5_timing(const unsigned char* x);
+    void parse_displayid_type_6_timing(const unsigned char* x);
+    void parse_displayid_type_9_timing(const unsigned char* x);
+    void parse_displayid_type_10_timing(const unsigned char* x, unsigned sz,
+                                        bool is_cta = false);
+
+    // DisplayID descriptive, interface and vendor data blocks; each gets the whole data block.
+    void parse_displayid_parameters(const unsigned char* x);
+    void parse_displayid_parameters_v2(const unsigned char* x);
+    void set_displayid_native_res(unsigned width, unsigned height);
+    void parse_displayid_color_characteristics(const unsigned char* x);
+    void parse_displayid_transfer_characteristics(const unsigned char* x);
+    void parse_displayid_video_timing_range_limits(const unsigned char* x);
+    void parse_displayid_string(const unsigned char* x);
+    void parse_displayid_display_device(const unsigned char* x);
+    void parse_displayid_intf_power_sequencing(const unsigned char* x);
+    void parse_displayid_display_intf(const unsigned char* x);
+    void parse_displayid_interface_features(const unsigned char* x);
+    void parse_displayid_stereo_display_intf(const unsigned char* x);
+    void parse_displayid_tiled_display_topology(const unsigned char* x, bool is_v2);
+    void parse_displayid_dynamic_video_timings_range_limits(const unsigned char* x);
+    void parse_displayid_ContainerID(const unsigned char* x);
+    void parse_displayid_adaptive_sync(const unsigned char* x);
+    void parse_displayid_vesa(const unsigned char* x);
+    void parse_displayid_apple(const unsigned char* x);
+    void parse_displayid_cta_data_block(const unsigned char* x);
 };
 
 // Standard timing lookups; null when there is none. `dmt`/`vic` receive 0 without a match.
