@@ -5,7 +5,8 @@
 namespace tessarine {
 
 MallocPoolAllocator::MallocPoolAllocator()
-    : BufferPoolAllocator(BufferPoolAllocator::DefaultMaxSize, 0), malloc_(MallocAllocator::get()) {}
+    : BufferPoolAllocator(BufferPoolAllocator::DefaultMaxSize, 0),
+      malloc_(MallocAllocator::get()) {}
 
 Ref<MallocPoolAllocator> MallocPoolAllocator::get() {
     static Ref<MallocPoolAllocator> instance(new MallocPoolAllocator);
@@ -13,7 +14,8 @@ Ref<MallocPoolAllocator> MallocPoolAllocator::get() {
 }
 
 void MallocPoolAllocator::registerType() {
-    TypeInfo::add("MallocPoolAllocator", typeid(MallocPoolAllocator), TypeInfo::get(typeid(Object)));
+    TypeInfo::add("MallocPoolAllocator", typeid(MallocPoolAllocator),
+                  TypeInfo::get(typeid(Object)));
 }
 
 Buffer* MallocPoolAllocator::allocInternal(unsigned long size, unsigned int flags) {

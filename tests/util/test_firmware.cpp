@@ -17,7 +17,8 @@ namespace tessarine {
 namespace {
 
 Json version(int major, int minor, int patch, std::optional<std::string> tag) {
-    JsonObject members{{"major", major}, {"minor", minor}, {"patch", patch}, {"isPublicRelease", true}};
+    JsonObject members{
+        {"major", major}, {"minor", minor}, {"patch", patch}, {"isPublicRelease", true}};
     if (tag)
         members["tag"] = *tag;
     return Json(std::move(members));
@@ -81,7 +82,8 @@ TEST(FirmwareVersion, AgreesWithTheStandardExpression) {
         Json expected;
         if (std::regex_match(trimmed, groups, expression))
             expected = version(std::stoi(groups[1]), std::stoi(groups[2]), std::stoi(groups[3]),
-                               groups[4].length() > 0 ? std::optional(groups[4].str()) : std::nullopt);
+                               groups[4].length() > 0 ? std::optional(groups[4].str())
+                                                      : std::nullopt);
         else
             expected = version(0, 0, 0, trimmed);
         ASSERT_EQ(parseFirmwareVersion(text), expected) << "text '" << text << "'";
