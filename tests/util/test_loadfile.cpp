@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,18 +36,15 @@ std::string largeText() {
     return text;
 }
 
-struct Delete {
-    void operator()(char* bytes) const { delete[] bytes; }
-};
-using Bytes = std::unique_ptr<char, Delete>;
+using Bytes = std::unique_ptr<char[]>;
 
 struct FileCase {
     const char* name;
     // Makes the file in dir and gives its path.
     std::function<std::string(const TempDir& dir)> make;
     bool loaded;
-    std::string bytes;    // when loaded: the file's bytes
-    std::string text;     // what LoadFile gives
+    std::string bytes; // when loaded: the file's bytes
+    std::string text;  // what LoadFile gives
     bool needsNoRoot = false; // permissions do not bind root
 };
 
@@ -135,8 +133,8 @@ TEST(LoadFile, FilesTable) {
 // Streams that misbehave on purpose: a length to report and how reading goes.
 struct FakeStream {
     long length;
-    long readable;      // bytes delivered before reading stops
-    bool failAtStop;    // stop with an error, or with an early end
+    long readable;   // bytes delivered before reading stops
+    bool failAtStop; // stop with an error, or with an early end
     bool seekFails = false;
     long position = 0;
 };
