@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the patch tests: documents from literal text and a log capture.
+// Shared by the patch tests: documents from literal text and logged entries as comparable rows.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 namespace tessarine::patchtest {
 
@@ -29,29 +30,13 @@ inline void PrintTo(const Logged& entry, std::ostream* out) {
          << entry.message << '"';
 }
 
-// Collects WARNING and above while it lives.
-class LogCapture {
-public:
-    LogCapture() { Log::add_callback(&LogCapture::collect, this); }
-    ~LogCapture() { Log::remove_callbacks(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<Logged> entries;
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const Logged& entry : entries)
-            result.push_back(entry.message);
-        return result;
-    }
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level >= LogLevel::WARNING)
-            static_cast<LogCapture*>(user)->entries.push_back(
-                {entry.level, entry.location.file ? entry.location.file : "",
-                 entry.location.function ? entry.location.function : "", entry.message});
-    }
-};
+// What a capture collected, as rows that compare and print whole.
+inline std::vector<Logged> logged(const test::LogCapture& capture) {
+    std::vector<Logged> rows;
+    for (const LogEntry& entry : capture.entries())
+        rows.push_back({entry.level, entry.location.file ? entry.location.file : "",
+                        entry.location.function ? entry.location.function : "", entry.message});
+    return rows;
+}
 
 } // namespace tessarine::patchtest

@@ -12,8 +12,9 @@
 namespace tessarine {
 namespace {
 
-using patchtest::LogCapture;
 using patchtest::Logged;
+using patchtest::logged;
+using test::LogCapture;
 using patchtest::parsed;
 
 struct ApplyCase {
@@ -150,11 +151,11 @@ TEST(PatchApply, OperationRules) {
         Patch patch;
         ASSERT_TRUE(patch.parseString(test.patch));
         Json document = parsed(test.document);
-        LogCapture log;
+        LogCapture log(LogLevel::WARNING);
         EXPECT_EQ(patch.apply(document), test.ok);
         EXPECT_EQ(document.toString(false),
                   parsed(test.result.empty() ? test.document : test.result).toString(false));
-        EXPECT_EQ(log.entries, test.logged);
+        EXPECT_EQ(logged(log), test.logged);
         if (!test.ok && patch.size() > 1) {
             // The failure is the last operation's: all before it were carried out and undone.
             patch.ops.pop_back();

@@ -17,8 +17,9 @@
 namespace tessarine {
 namespace {
 
-using patchtest::LogCapture;
 using patchtest::Logged;
+using patchtest::logged;
+using test::LogCapture;
 using patchtest::parsed;
 
 std::string readWhole(const std::filesystem::path& path) {
@@ -84,7 +85,7 @@ TEST(PatchOpWire, LinesParseAndPrintBack) {
         SCOPED_TRACE(test.line);
         bool tolerated = test.error.rfind("Expecting invoke", 0) == 0;
         PatchOp op = PatchOp::replace("/before", Json("kept"));
-        LogCapture log;
+        LogCapture log(LogLevel::WARNING);
         bool ok = op.parseJson(parsed(test.line));
         if (test.error.empty() || tolerated) {
             ASSERT_TRUE(ok);
@@ -96,10 +97,10 @@ TEST(PatchOpWire, LinesParseAndPrintBack) {
                       R"({"op":"replace","path":"/before","value":"kept"})");
         }
         if (test.error.empty()) {
-            EXPECT_TRUE(log.entries.empty());
+            EXPECT_TRUE(logged(log).empty());
         } else {
-            ASSERT_EQ(log.entries.size(), 1u);
-            EXPECT_EQ(log.entries[0], (Logged{LogLevel::ERROR, "patch", "parseJson", test.error}));
+            ASSERT_EQ(logged(log).size(), 1u);
+            EXPECT_EQ(logged(log)[0], (Logged{LogLevel::ERROR, "patch", "parseJson", test.error}));
         }
     }
 }
@@ -220,15 +221,15 @@ TEST(PatchWire, ReadsArraysAndBareObjects) {
         for (bool viaString : {false, true}) {
             Patch patch;
             patch.append(PatchOp::get("/old"));
-            LogCapture log;
+            LogCapture log(LogLevel::WARNING);
             bool ok = viaString ? patch.parseString(test.text) : patch.parseJson(parsed(test.text));
             EXPECT_EQ(ok, test.error.empty());
             EXPECT_EQ(patch.toString(false), ok ? test.printed : before);
             if (test.error.empty()) {
-                EXPECT_TRUE(log.entries.empty());
+                EXPECT_TRUE(logged(log).empty());
             } else {
-                ASSERT_EQ(log.entries.size(), 1u);
-                EXPECT_EQ(log.entries[0],
+                ASSERT_EQ(logged(log).size(), 1u);
+                EXPECT_EQ(logged(log)[0],
                           (Logged{LogLevel::ERROR, "patch", "parseJson", test.error}));
             }
         }

@@ -42,9 +42,21 @@ public:
         return result;
     }
 
+    std::vector<std::string> messagesAt(LogLevel level) const {
+        std::vector<std::string> result;
+        for (const LogEntry& entry : entriesAt(level))
+            result.push_back(entry.message);
+        return result;
+    }
+
     bool contains(const std::string& message) const {
         auto all = messages();
         return std::find(all.begin(), all.end(), message) != all.end();
+    }
+
+    bool contains(LogLevel level, const std::string& message) const {
+        auto atLevel = messagesAt(level);
+        return std::find(atLevel.begin(), atLevel.end(), message) != atLevel.end();
     }
 
     // False if fewer than count entries arrived in time.

@@ -2,6 +2,7 @@
 // Stand-ins for the system's clock and sleeps, for the calling thread only. The test program
 // defines clock_gettime, nanosleep and sleep itself, so the library's calls reach these; they
 // pass through to the real functions unless a test on this thread has switched them on.
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -33,5 +34,15 @@ struct FakeSleeps {
     // slept: the whole request on success, the request less the remaining time on EINTR.
     bool advanceClock = false;
 };
+
+// Whether the recorded requests are exactly these, in order (timespec has no ==).
+inline bool sameRequests(const std::vector<timespec>& got, const std::vector<timespec>& want) {
+    if (got.size() != want.size())
+        return false;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i].tv_sec != want[i].tv_sec || got[i].tv_nsec != want[i].tv_nsec)
+            return false;
+    return true;
+}
 
 } // namespace tessarine::testing

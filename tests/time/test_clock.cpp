@@ -20,6 +20,7 @@ namespace {
 using testing::FakeMonotonicClock;
 using testing::FakeSleeps;
 using testing::ManualClock;
+using testing::sameRequests;
 
 constexpr int64_t invalid = std::numeric_limits<int64_t>::min();
 
@@ -27,15 +28,6 @@ int64_t wallNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-bool sameRequests(const std::vector<timespec>& got, const std::vector<timespec>& want) {
-    if (got.size() != want.size())
-        return false;
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i].tv_sec != want[i].tv_sec || got[i].tv_nsec != want[i].tv_nsec)
-            return false;
-    return true;
 }
 
 // Defined first in the program: gtest runs it before anything registers the clocks.

@@ -16,6 +16,7 @@ namespace {
 
 using testing::FakeMonotonicClock;
 using testing::FakeSleeps;
+using testing::sameRequests;
 
 struct Fields {
     int64_t offset, last, nudges;
@@ -199,14 +200,6 @@ TEST(UstClock, ProcessRecordBeforeAndAfterInit) {
 
 TEST(UstClock, WaitAsksTheSystemForTheWholeDuration) {
     auto ts = [](time_t s, long ns) { return timespec{s, ns}; };
-    auto same = [](const std::vector<timespec>& got, const std::vector<timespec>& want) {
-        if (got.size() != want.size())
-            return false;
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].tv_sec != want[i].tv_sec || got[i].tv_nsec != want[i].tv_nsec)
-                return false;
-        return true;
-    };
     struct Case {
         const char* what;
         long long ns;
@@ -225,7 +218,7 @@ TEST(UstClock, WaitAsksTheSystemForTheWholeDuration) {
         FakeSleeps sleeps;
         sleeps.script = c.script;
         ustclock_wait(c.ns);
-        EXPECT_TRUE(same(sleeps.nanosleepRequests, c.expected)) << c.what;
+        EXPECT_TRUE(sameRequests(sleeps.nanosleepRequests, c.expected)) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "glimvane/util/globals.h"
 #include "glimvane/util/libglim.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -191,23 +192,20 @@ TEST_F(GlobalsTest, WaitGlobalChangeReturnsAfterAChange) {
     EXPECT_TRUE(returned);
 }
 
-void countTwice(const LogEntry& entry, void* user) {
-    if (entry.message == "init_libglim() called twice" && entry.level == LogLevel::INFO &&
-        entry.object.empty())
-        ++*static_cast<std::atomic<int>*>(user);
-}
-
 TEST(InitLibglim, ConcurrentCallsInitialiseOnce) {
     setGlobal("survivor", std::string("x"));
-    std::atomic<int> twice{0};
-    Log::add_callback(countTwice, &twice);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i)
-        threads.emplace_back(init_libglim);
-    for (auto& thread : threads)
-        thread.join();
-    init_libglim();
-    Log::remove_callbacks();
+    int twice = 0;
+    {
+        test::LogCapture capture(LogLevel::INFO);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back(init_libglim);
+        for (auto& thread : threads)
+            thread.join();
+        init_libglim();
+        for (const LogEntry& entry : capture.entriesAt(LogLevel::INFO))
+            twice += entry.message == "init_libglim() called twice" && entry.object.empty();
+    }
 
     // In a fresh process one call initialised (emptying the store) and eight logged; if an
     // earlier test in this process initialised already, all nine logged and the store stayed.
