@@ -27,32 +27,54 @@ int64_t ustclock_data_s::gettimeofday() {
     return raw;
 }
 
+// The rules, for one thread: above the last value -> take it (first dropping the nudges
+// from the offset); equal -> last + 1, counting a nudge; below (after a step back) -> last + 1,
+// re-basing the offset so the raw reading maps onto it.
+//
+// Several threads read at once. Each reading commits by compare-and-swap on `last`, against
+// the value it based itself on, and retries with a fresh raw reading when another thread got
+// there first. So readings never go back, not even across threads, and a reading taken
+// before a thread was pre-empted is never committed late: committing it would take the
+// clock back, or re-base the offset on the stale raw value and move the clock ahead by the
+// time the thread stood still.
 int64_t ustclock_data_s::get_time() {
-    int64_t raw;
-    if (!rawReading(raw)) {
-        // A failed reading must still not go below what was handed out before.
-        raw = last.load() + offset.load();
-    }
-    int64_t t = raw - offset.load();
-    int64_t previous = last.load();
-    if (t < previous) {
+    for (;;) {
+        // `last` first: a raw reading taken after it is at least as new as the one behind it.
+        int64_t previous = last.load();
         int64_t off = offset.load();
-        int64_t newLast = last.fetch_add(1) + 1;
-        offset.exchange(off + t - newLast);
-        return newLast;
+        int64_t raw;
+        if (!rawReading(raw))
+            raw = previous + off; // a failed reading stands still; the rules step it on
+        const int64_t t = raw - off;
+        if (t < previous) {
+            const int64_t next = previous + 1;
+            if (!last.compare_exchange_strong(previous, next))
+                continue;
+            offset.exchange(off + t - next);
+            return next;
+        }
+        if (t == previous) {
+            const int64_t next = previous + 1;
+            if (!last.compare_exchange_strong(previous, next))
+                continue;
+            offset.fetch_add(1);
+            nudges.fetch_add(1);
+            return next;
+        }
+        // Another thread's commit that is still below t does not make this reading stale.
+        bool committed = false;
+        while (previous < t && !(committed = last.compare_exchange_weak(previous, t))) {
+        }
+        if (!committed)
+            continue;
+        // Claimed by exchange, so a nudge counted meanwhile by another thread is not lost;
+        // the plain load first keeps the common case to one read-modify-write.
+        if (nudges.load() != 0) {
+            if (int64_t n = nudges.exchange(0))
+                offset.fetch_sub(n);
+        }
+        return t;
     }
-    if (t == previous) {
-        int64_t newLast = last.fetch_add(1) + 1;
-        offset.fetch_add(1);
-        nudges.fetch_add(1);
-        return newLast;
-    }
-    while (int64_t n = nudges.load()) {
-        offset.fetch_sub(n);
-        nudges.exchange(0);
-    }
-    last.exchange(t);
-    return t;
 }
 
 void ustclock_data_s::adjust(long long delta) { offset.fetch_sub(delta); }

@@ -42,19 +42,26 @@ struct LogState {
 // The flag outlives the state: it is trivially destructible, so other static destructors
 // that log after ours see it set and return without touching the freed state.
 std::atomic<bool> g_shutDown{false};
-LogState* g_state = nullptr;
 
 struct LogStateOwner {
-    LogStateOwner() { g_state = new LogState; }
+    LogState* state = new LogState;
     ~LogStateOwner() {
         g_shutDown.exchange(true);
-        LogState* state = g_state;
         state->callbacks.clear();
         while (!state->files.empty())
             state->files.pop_back();
         delete state;
     }
-} g_stateOwner;
+};
+
+// Made on first use rather than by a static initialiser of this file: code that logs from
+// static initialisers of other files (whose order against this one is unspecified) finds it
+// ready, and static objects made before the first log call are destroyed after it, so they
+// may still log from their destructors.
+LogState& logState() {
+    static LogStateOwner owner;
+    return *owner.state;
+}
 
 bool shutDown() { return g_shutDown.load(std::memory_order_acquire); }
 
@@ -106,13 +113,13 @@ template <typename LineOf>
 void dump(const std::string& path, const char* header, LineOf lineOf) {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
+    std::lock_guard guard(logState().lock);
     std::ofstream out;
     out.exceptions(std::ios::failbit | std::ios::badbit);
     out.open(path, std::ios::out | std::ios::trunc);
     if (header)
         out << header;
-    for (const LogEntry& entry : g_state->history)
+    for (const LogEntry& entry : logState().history)
         out << lineOf(entry);
     out.close();
 }
@@ -141,7 +148,7 @@ void Log::write_line(LogLevel level, const LogLoc& location, std::string_view ob
     if (shutDown())
         return;
     const int64_t t = ustclock_get();
-    LogState& state = *g_state;
+    LogState& state = logState();
     std::lock_guard guard(state.lock);
     state.history.push_back(
         LogEntry{t, t - state.lastTime, level, location, std::move(message), std::string(object)});
@@ -178,8 +185,8 @@ bool Log::add_file(const std::string& path, LogLevel minimum, bool truncate) {
         return false;
     }
     if (!shutDown()) {
-        std::lock_guard guard(g_state->lock);
-        g_state->files.push_back(std::move(file));
+        std::lock_guard guard(logState().lock);
+        logState().files.push_back(std::move(file));
     }
     TLOG_INFO("Opened log file {} for writing", path);
     return true;
@@ -188,31 +195,31 @@ bool Log::add_file(const std::string& path, LogLevel minimum, bool truncate) {
 void Log::add_callback(LogCallback callback, void* user) {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
-    g_state->callbacks.push_back({callback, user});
+    std::lock_guard guard(logState().lock);
+    logState().callbacks.push_back({callback, user});
 }
 
 void Log::remove_callbacks() {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
-    g_state->callbacks.clear();
+    std::lock_guard guard(logState().lock);
+    logState().callbacks.clear();
 }
 
 void Log::flush() {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
-    for (auto& file : g_state->files)
+    std::lock_guard guard(logState().lock);
+    for (auto& file : logState().files)
         file->stream.flush();
 }
 
 void Log::close_files() {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
-    while (!g_state->files.empty())
-        g_state->files.pop_back();
+    std::lock_guard guard(logState().lock);
+    while (!logState().files.empty())
+        logState().files.pop_back();
 }
 
 void Log::dump_plaintext(const std::string& path) { dump(path, nullptr, format_msg); }
@@ -224,8 +231,8 @@ void Log::dump_csv(const std::string& path) {
 void Log::clear() {
     if (shutDown())
         return;
-    std::lock_guard guard(g_state->lock);
-    g_state->history.clear();
+    std::lock_guard guard(logState().lock);
+    logState().history.clear();
 }
 
 void Log::terminal_logger(const LogEntry& entry, void* user) {

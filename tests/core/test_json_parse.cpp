@@ -7,13 +7,13 @@
 #include <fstream>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 namespace tessarine {
 namespace {
@@ -237,17 +237,6 @@ TEST(JsonParse, ThreadsParseAndPrintIndependently) {
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
-struct CapturedLog {
-    std::mutex lock;
-    std::vector<LogEntry> entries;
-};
-
-void capture(const LogEntry& entry, void* user) {
-    auto* log = static_cast<CapturedLog*>(user);
-    std::lock_guard<std::mutex> guard(log->lock);
-    log->entries.push_back(entry);
-}
-
 class JsonFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -255,24 +244,11 @@ protected:
                   ("glim_json_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
-        Log::add_callback(&capture, &log_);
     }
-    void TearDown() override {
-        Log::remove_callbacks();
-        fs::remove_all(folder_);
-    }
-
-    std::vector<LogEntry> warnings() {
-        std::lock_guard<std::mutex> guard(log_.lock);
-        std::vector<LogEntry> found;
-        for (const auto& entry : log_.entries)
-            if (entry.level == LogLevel::WARNING)
-                found.push_back(entry);
-        return found;
-    }
+    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path folder_;
-    CapturedLog log_;
+    test::LogCapture log_;
 };
 
 TEST_F(JsonFiles, ParseFileReadsDocumentsAcrossPieceBoundaries) {
@@ -289,7 +265,7 @@ TEST_F(JsonFiles, ParseFileReadsDocumentsAcrossPieceBoundaries) {
         EXPECT_EQ(value["n"].asNumber(), 0.30000000000000004);
         EXPECT_EQ(value["big"].asNumber(), 1.3927926388013963e-143);
     }
-    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(log_.entriesAt(LogLevel::WARNING).empty());
 }
 
 TEST_F(JsonFiles, ParseFileFailuresAreLogged) {
@@ -312,10 +288,10 @@ TEST_F(JsonFiles, ParseFileFailuresAreLogged) {
             writeWhole(path, c.content);
         Json value("old");
         Log::clear();
-        size_t before = warnings().size();
+        size_t before = log_.entriesAt(LogLevel::WARNING).size();
         EXPECT_FALSE(Json::parseFile(path.string(), value)) << c.name;
         EXPECT_EQ(value, Json("old")) << c.name;
-        auto logged = warnings();
+        auto logged = log_.entriesAt(LogLevel::WARNING);
         ASSERT_EQ(logged.size(), before + 1) << c.name;
         const LogEntry& entry = logged.back();
         EXPECT_EQ(entry.message, "Error parsing file '" + path.string() + "': " + c.error);

@@ -184,7 +184,7 @@ TEST(JsonToVariant, EachRequestedTypeFromEachShape) {
             EXPECT_TRUE(out == kUntouched) << toStr(out.type()) << " " << out.asString(-1);
         }
     }
-    EXPECT_TRUE(capture.entries.empty()) << capture.messages().front();
+    EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
 }
 
 // Timecode equality ignores invalid values, so the fields are checked one by one.

@@ -73,7 +73,7 @@ TEST(JsonFromVariant, EveryKindAndItsPrintedText) {
         EXPECT_EQ(out.type(), c.type);
         EXPECT_EQ(out.toString(), c.text);
     }
-    EXPECT_TRUE(capture.entries.empty()) << capture.messages().front();
+    EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
 }
 
 TEST(JsonFromVariant, ElementTypesOfCompositeKinds) {
@@ -118,7 +118,7 @@ TEST(JsonFromVariant, PointersFailWithoutTouchingTheOutput) {
         EXPECT_FALSE(fromVariant(value, out));
         EXPECT_EQ(out, kUntouched);
     }
-    EXPECT_TRUE(capture.entries.empty()) << capture.messages().front();
+    EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
 }
 
 TEST(JsonFromVariant, ReplacesWhateverTheOutputHeld) {

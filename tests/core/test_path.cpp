@@ -184,7 +184,7 @@ TEST(PathElementIndex, Forms) {
         EXPECT_EQ(element.parseIndex(&value), c.isIndex);
         EXPECT_EQ(value, c.isIndex ? c.value : 4242);
     }
-    EXPECT_TRUE(errors.entries.empty());
+    EXPECT_TRUE(errors.entries().empty());
 }
 
 TEST(PathElementIndex, OutOfRangeIsLoggedOnlyWhenConverting) {
@@ -194,15 +194,15 @@ TEST(PathElementIndex, OutOfRangeIsLoggedOnlyWhenConverting) {
         const PathElement element(text);
         ErrorCapture errors{LogLevel::ERROR};
         EXPECT_TRUE(element.parseIndex(nullptr));
-        EXPECT_TRUE(errors.entries.empty());
+        EXPECT_TRUE(errors.entries().empty());
         long long value = 1;
         EXPECT_FALSE(element.parseIndex(&value));
         EXPECT_EQ(value, 1);
-        ASSERT_EQ(errors.entries.size(), 1u);
-        EXPECT_EQ(errors.entries[0].level, LogLevel::ERROR);
-        EXPECT_EQ(errors.entries[0].message, "String conversion failed, out of range");
-        EXPECT_STREQ(errors.entries[0].location.function, "parseIndex");
-        EXPECT_STREQ(errors.entries[0].location.file, "path.cpp");
+        ASSERT_EQ(errors.entries().size(), 1u);
+        EXPECT_EQ(errors.entries()[0].level, LogLevel::ERROR);
+        EXPECT_EQ(errors.entries()[0].message, "String conversion failed, out of range");
+        EXPECT_STREQ(errors.entries()[0].location.function, "parseIndex");
+        EXPECT_STREQ(errors.entries()[0].location.file, "path.cpp");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 
 namespace tessarine {
 namespace {
-
-class WarningCapture {
-public:
-    WarningCapture() { Log::add_callback(&WarningCapture::collect, this); }
-    ~WarningCapture() { Log::remove_callbacks(); }
-    std::vector<std::string> messages;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level == LogLevel::WARNING)
-            static_cast<WarningCapture*>(user)->messages.push_back(entry.message);
-    }
-};
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -118,26 +106,27 @@ TEST(VariantStore, VectorsTakeTheMatchingKindOrBecomeEmpty) {
 TEST(VariantStore, SpanTakesWhatFits) {
     const Variant five(std::vector<double>{1, 2, 3, 4, 5});
     {
-        WarningCapture capture;
+        test::LogCapture capture;
         std::array<double, 3> small{};
         five.store(std::span<double>(small));
         EXPECT_EQ(small, (std::array<double, 3>{1, 2, 3}));
-        EXPECT_EQ(capture.messages, std::vector<std::string>{"Not enough space in destination array"});
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
+                  std::vector<std::string>{"Not enough space in destination array"});
     }
     {
-        WarningCapture capture;
+        test::LogCapture capture;
         std::array<double, 8> large;
         large.fill(-1.0);
         five.store(std::span<double>(large));
         EXPECT_EQ(large, (std::array<double, 8>{1, 2, 3, 4, 5, -1, -1, -1}));
-        EXPECT_TRUE(capture.messages.empty());
+        EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty());
     }
     {
-        WarningCapture capture;
+        test::LogCapture capture;
         std::array<double, 2> untouched{7, 7};
         Variant(std::vector<long long>{1, 2}).store(std::span<double>(untouched));
         EXPECT_EQ(untouched, (std::array<double, 2>{7, 7}));
-        EXPECT_TRUE(capture.messages.empty());
+        EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,6 @@
 
 namespace tessarine {
 namespace {
-
-// Collects WARNING entries written while it lives.
-class WarningCapture {
-public:
-    WarningCapture() { Log::add_callback(&WarningCapture::collect, this); }
-    ~WarningCapture() { Log::remove_callbacks(); }
-    std::vector<std::string> messages;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level == LogLevel::WARNING)
-            static_cast<WarningCapture*>(user)->messages.push_back(entry.message);
-    }
-};
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -146,9 +133,9 @@ TEST(VariantAsUuid, IntsUuidsAndParsedTexts) {
         {Variant(std::vector<unsigned char>(8, 0xff)), 0, {}},
     };
     for (const auto& c : cases) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_EQ(c.value.asUuid().value(), c.id) << c.value.asString();
-        EXPECT_EQ(capture.messages, c.warnings);
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING), c.warnings);
         Uuid stored(77);
         c.value.store(stored);
         EXPECT_EQ(stored.value(), c.id);

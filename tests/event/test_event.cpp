@@ -105,13 +105,13 @@ TEST(Event, FromJson) {
         ErrorCapture errors{LogLevel::ERROR};
         EXPECT_EQ(event.fromJson(c.envelope), c.result);
         EXPECT_EQ(event.getTimestamp(), c.timestamp);
-        ASSERT_EQ(errors.entries.size(), c.logged ? 1u : 0u);
+        ASSERT_EQ(errors.entries().size(), c.logged ? 1u : 0u);
         if (c.logged) {
-            EXPECT_EQ(errors.entries[0].message.rfind("Couldn't parse event: [json.exception.", 0),
+            EXPECT_EQ(errors.entries()[0].message.rfind("Couldn't parse event: [json.exception.", 0),
                       0u)
-                << errors.entries[0].message;
-            EXPECT_STREQ(errors.entries[0].location.function, "fromJson");
-            EXPECT_STREQ(errors.entries[0].location.file, "event.cpp");
+                << errors.entries()[0].message;
+            EXPECT_STREQ(errors.entries()[0].location.function, "fromJson");
+            EXPECT_STREQ(errors.entries()[0].location.file, "event.cpp");
         }
     }
 }
@@ -184,12 +184,12 @@ TEST_F(EventFactoryTest, FailuresGiveNull) {
         ErrorCapture errors{LogLevel::ERROR};
         EXPECT_EQ(factory.create(c.envelope), nullptr);
         if (c.message.empty()) {
-            EXPECT_TRUE(errors.entries.empty());
+            EXPECT_TRUE(errors.entries().empty());
         } else {
-            ASSERT_EQ(errors.entries.size(), 1u);
-            EXPECT_EQ(errors.entries[0].message, c.message);
-            EXPECT_STREQ(errors.entries[0].location.function, "create");
-            EXPECT_STREQ(errors.entries[0].location.file, "event_factory.cpp");
+            ASSERT_EQ(errors.entries().size(), 1u);
+            EXPECT_EQ(errors.entries()[0].message, c.message);
+            EXPECT_STREQ(errors.entries()[0].location.function, "create");
+            EXPECT_STREQ(errors.entries()[0].location.file, "event_factory.cpp");
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "glimvane/media/adjustments.h"
 #include "glimvane/media/transitiontype.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,20 @@
 namespace tessarine {
 namespace {
 
-class WarningCapture {
-public:
-    WarningCapture() { Log::add_callback(&WarningCapture::collect, this); }
-    ~WarningCapture() { Log::remove_callbacks(); }
-    std::vector<std::string> messages;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level == LogLevel::WARNING)
-            static_cast<WarningCapture*>(user)->messages.push_back(entry.message);
-    }
-};
-
 template <typename E>
 void checkNames(const std::vector<const char*>& names, const char* defaultName) {
     for (size_t value = 0; value < names.size(); ++value) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_STREQ(toStr(E(value)), names[value]);
         E parsed{};
         EXPECT_TRUE(fromStr(names[value], parsed));
         EXPECT_EQ(size_t(parsed), value);
-        EXPECT_TRUE(capture.messages.empty());
+        EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty());
     }
     for (int value : {-1, int(names.size())}) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_STREQ(toStr(E(value)), defaultName);
-        EXPECT_EQ(capture.messages,
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
                   std::vector<std::string>{std::string("Missing enum mapping. Defaulting to '") +
                                            defaultName + "'"});
     }
@@ -62,15 +50,15 @@ TEST(SlotEnumNames, UnknownNamesWarnWithTheCallersMessage) {
         {"stretch", "", {}},
     };
     for (const auto& c : cases) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_EQ(fromStr(c.text, FitMode::fit, c.message), FitMode::fit);
-        EXPECT_EQ(capture.messages, c.warnings);
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING), c.warnings);
     }
-    WarningCapture capture;
+    test::LogCapture capture;
     EXPECT_EQ(fromStr("Center", Alignment::center, "Invalid alignment"), Alignment::center);
     EXPECT_EQ(fromStr("topLeft", Alignment::center, "Invalid alignment"), Alignment::topLeft);
     EXPECT_EQ(fromStr("cut", TransitionType::directCut, "x"), TransitionType::directCut);
-    EXPECT_EQ(capture.messages,
+    EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
               (std::vector<std::string>{"Invalid alignment: Center", "x: cut"}));
 }
 

@@ -2,24 +2,12 @@
 #include "glimvane/playback/playbackenums.h"
 #include "glimvane/playback/renderoptions.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 namespace tessarine {
 namespace {
-
-class WarningCapture {
-public:
-    WarningCapture() { Log::add_callback(&WarningCapture::collect, this); }
-    ~WarningCapture() { Log::remove_callbacks(); }
-    std::vector<std::string> messages;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        if (entry.level == LogLevel::WARNING)
-            static_cast<WarningCapture*>(user)->messages.push_back(entry.message);
-    }
-};
 
 template <typename E>
 struct NameRow {
@@ -33,18 +21,18 @@ template <typename E>
 void checkNames(std::initializer_list<NameRow<E>> rows, std::initializer_list<int> unnamed,
                 const char* defaultName) {
     for (const auto& row : rows) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_STREQ(toStr(E(row.value)), row.name);
         E parsed{};
         EXPECT_TRUE(fromStr(row.name, parsed)) << row.name;
         EXPECT_EQ(int(parsed), row.value);
         EXPECT_EQ(int(fromStr(row.name, E(99), "message")), row.value);
-        EXPECT_TRUE(capture.messages.empty()) << row.name;
+        EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty()) << row.name;
     }
     for (int value : unnamed) {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_STREQ(toStr(E(value)), defaultName) << value;
-        EXPECT_EQ(capture.messages,
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
                   std::vector<std::string>{std::string("Missing enum mapping. Defaulting to '") +
                                            defaultName + "'"});
     }
@@ -60,15 +48,16 @@ TEST(PlaybackEnumNames, ValuesAndNames) {
 
 TEST(PlaybackEnumNames, UnknownNamesGiveTheFallback) {
     {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_EQ(fromStr("Play", SourcePlayState::pause, "Invalid play state"),
                   SourcePlayState::pause);
-        EXPECT_EQ(capture.messages, std::vector<std::string>{"Invalid play state: Play"});
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
+                  std::vector<std::string>{"Invalid play state: Play"});
     }
     {
-        WarningCapture capture;
+        test::LogCapture capture;
         EXPECT_EQ(fromStr("foo", FeedType::program, ""), FeedType::program);
-        EXPECT_TRUE(capture.messages.empty()) << "no message, no warning";
+        EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty()) << "no message, no warning";
         FeedType untouched = FeedType::preview;
         EXPECT_FALSE(fromStr("previews", untouched));
         EXPECT_FALSE(fromStr("", untouched));
@@ -93,7 +82,7 @@ TEST(PlaybackEnumVariant, ReadsNamesWithEachEnumerationsFallback) {
         {"", 0, -1, -1, 2},
     };
     for (const auto& c : cases) {
-        WarningCapture capture;
+        test::LogCapture capture;
         const Variant value(c.text);
         EXPECT_EQ(int(value.as<SourceMode>()), c.sourceMode) << c.text;
         EXPECT_EQ(int(value.as<FeedType>()), c.feedType) << c.text;
@@ -109,16 +98,16 @@ TEST(PlaybackEnumVariant, ReadsNamesWithEachEnumerationsFallback) {
             expected.push_back("Invalid audio playback device: " + t);
         if (t != "pause")
             expected.push_back("Invalid play state: " + t);
-        EXPECT_EQ(capture.messages, expected);
+        EXPECT_EQ(capture.messagesAt(LogLevel::WARNING), expected);
     }
 }
 
 TEST(PlaybackEnumVariant, OptionalReadIsSilent) {
-    WarningCapture capture;
+    test::LogCapture capture;
     EXPECT_EQ(Variant("stop").asOptional<SourcePlayState>(), SourcePlayState::stop);
     EXPECT_EQ(Variant("Stop").asOptional<SourcePlayState>(), std::nullopt);
     EXPECT_EQ(Variant(2).asOptional<SourcePlayState>(), std::nullopt);
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(capture.messagesAt(LogLevel::WARNING).empty());
 }
 
 TEST(PlaybackEnumVariant, FromWritesTheName) {
@@ -126,9 +115,9 @@ TEST(PlaybackEnumVariant, FromWritesTheName) {
     EXPECT_EQ(value.type(), VariantType::String);
     EXPECT_EQ(value.asString(), "program");
     EXPECT_EQ(Variant::from(SourcePlayState::stop).as<SourcePlayState>(), SourcePlayState::stop);
-    WarningCapture capture;
+    test::LogCapture capture;
     EXPECT_EQ(Variant::from(AudioPlaybackDevice(-1)).asString(), "off");
-    EXPECT_EQ(capture.messages.size(), 1u);
+    EXPECT_EQ(capture.messagesAt(LogLevel::WARNING).size(), 1u);
 }
 
 TEST(RenderOptions, StartWithoutAdjustment) {

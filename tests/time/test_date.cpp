@@ -8,6 +8,17 @@
 namespace tessarine {
 namespace {
 
+// The text of the std::runtime_error the call throws, or "no exception".
+template <typename Call>
+std::string runtimeErrorOf(Call call) {
+    try {
+        call();
+    } catch (std::runtime_error const& error) {
+        return error.what();
+    }
+    return "no exception";
+}
+
 struct NumericCase {
     int in[3];
     int out[3];
@@ -86,14 +97,8 @@ TEST(Date, FromStringFailuresNameTheShortenedText) {
         {"", "invalid date: "},
         {"2024/01/15 extra", "invalid date: 2024/01/15"},
     };
-    for (auto const& c : cases) {
-        try {
-            Date::fromString(c.text);
-            ADD_FAILURE() << "no exception for " << c.text;
-        } catch (std::runtime_error const& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
+    for (auto const& c : cases)
+        EXPECT_EQ(runtimeErrorOf([&] { Date::fromString(c.text); }), c.message) << c.text;
 }
 
 TEST(Date, TextFormsAndPosixTime) {
@@ -137,12 +142,8 @@ TEST(DateTime, NumericConstructorNormalises) {
 }
 
 TEST(DateTime, ConstructorThrowsWhenTheCalendarOverflows) {
-    try {
-        DateTime(2147483647, 2147483647, 1, 0, 0, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (std::runtime_error const& error) {
-        EXPECT_STREQ(error.what(), "could not construct date");
-    }
+    EXPECT_EQ(runtimeErrorOf([] { DateTime(2147483647, 2147483647, 1, 0, 0, 0); }),
+              "could not construct date");
     EXPECT_THROW(Date(2147483647, 2147483647, 1), std::runtime_error);
 }
 
@@ -168,14 +169,8 @@ TEST(DateTime, FromStringReadsTheWholeText) {
         {"2024-01-15 25:00:00", "invalid date time2024-01-15 25:00:00"},
         {"2024-01-15 10:30:00 x", "invalid date time2024-01-15 10:30:00 x"},
     };
-    for (auto const& c : failures) {
-        try {
-            DateTime::fromString(c.text);
-            ADD_FAILURE() << "no exception for " << c.text;
-        } catch (std::runtime_error const& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
+    for (auto const& c : failures)
+        EXPECT_EQ(runtimeErrorOf([&] { DateTime::fromString(c.text); }), c.message) << c.text;
 }
 
 TEST(DateTime, TextFormsTimeOfDayAndPosixTime) {

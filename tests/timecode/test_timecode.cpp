@@ -1,5 +1,6 @@
 #include "glimvane/timecode/timecode.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +8,6 @@
 
 namespace tessarine {
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() { Log::add_callback(&LogCapture::collect, this); }
-    ~LogCapture() { Log::remove_callbacks(); }
-    std::vector<LogEntry> entries;
-
-private:
-    static void collect(const LogEntry& entry, void* user) {
-        static_cast<LogCapture*>(user)->entries.push_back(entry);
-    }
-};
 
 constexpr int64_t kHourAt25 = 25 * 3600;
 
@@ -147,23 +136,23 @@ TEST(TimecodeParse, FieldsRatesAndClamping) {
         {"00:01:00:02", 29.97, {1802, 29.97, false}},
     };
     for (const auto& c : cases) {
-        LogCapture capture;
+        test::LogCapture capture;
         const Timecode parsed = Timecode::fromString(c.text, c.rate);
         EXPECT_EQ(parsed.frameCount, c.expected.frameCount) << c.text;
         EXPECT_EQ(parsed.frameRate, c.expected.frameRate) << c.text;
         EXPECT_EQ(parsed.dropFrame, c.expected.dropFrame) << c.text;
-        EXPECT_TRUE(capture.entries.empty()) << c.text;
+        EXPECT_TRUE(capture.entries().empty()) << c.text;
     }
 }
 
 TEST(TimecodeParse, PlaceholdersGiveNoTimecodeQuietly) {
     for (const char* text : {"--:--:--:--", "--:--:--;--", "--:--:--.---"}) {
-        LogCapture capture;
+        test::LogCapture capture;
         const Timecode parsed = Timecode::fromString(text, 25.0);
         EXPECT_FALSE(parsed.isValid()) << text;
         EXPECT_EQ(parsed.frameCount, 0);
         EXPECT_FALSE(parsed.dropFrame);
-        EXPECT_TRUE(capture.entries.empty()) << text;
+        EXPECT_TRUE(capture.entries().empty()) << text;
     }
 }
 
@@ -175,13 +164,14 @@ TEST(TimecodeParse, MalformedTextLogsAndGivesNoTimecode) {
         "00-00-01-00",   "00:00:01;0a",
     };
     for (const char* text : texts) {
-        LogCapture capture;
+        test::LogCapture capture;
         const Timecode parsed = Timecode::fromString(text, 25.0);
         EXPECT_EQ(parsed.frameRate, 0.0) << text;
         EXPECT_EQ(parsed.frameCount, 0) << text;
         EXPECT_FALSE(parsed.dropFrame) << text;
-        ASSERT_EQ(capture.entries.size(), 1u) << text;
-        const LogEntry& entry = capture.entries[0];
+        const std::vector<LogEntry> logged = capture.entries();
+        ASSERT_EQ(logged.size(), 1u) << text;
+        const LogEntry& entry = logged[0];
         EXPECT_EQ(entry.level, LogLevel::ERROR);
         EXPECT_STREQ(entry.location.file, "timecode");
         EXPECT_STREQ(entry.location.function, "fromString");

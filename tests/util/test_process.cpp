@@ -2,6 +2,7 @@
 #include "glimvane/util/process.h"
 
 #include "child_checks.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,9 @@ namespace {
 using testing::noChildLeft;
 
 // Collects log entries for the length of a test.
-class LogCapture : public ::testing::Test {
+class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::add_callback(&LogCapture::collect, &entries); }
-    void TearDown() override { Log::remove_callbacks(); }
-    static void collect(const LogEntry& entry, void* user) {
-        static_cast<std::vector<LogEntry>*>(user)->push_back(entry);
-    }
-    bool logged(LogLevel level, const std::string& message) const {
-        for (const LogEntry& entry : entries) {
-            if (entry.level == level && entry.message == message) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<LogEntry> entries;
+    test::LogCapture capture;
 };
 
 // A fresh folder for files the commands make.
@@ -93,7 +81,7 @@ TEST(Run, HiddenOutputRedirectsTheWholeCommandText) {
     EXPECT_EQ(capturedOutput("echo x; echo y", false), "x\n");
 }
 
-TEST_F(LogCapture, ProcessPassesArgumentsUnchanged) {
+TEST_F(ProcessTest, ProcessPassesArgumentsUnchanged) {
     // Texts that a shell would split, expand or run as commands reach the program as they are.
     const auto folder = freshFolder("args");
     const std::string name = "a b; touch pwned $(touch pwned2) `x` 'q' \"d\" *";
@@ -108,7 +96,7 @@ TEST_F(LogCapture, ProcessPassesArgumentsUnchanged) {
     EXPECT_EQ(made, std::vector<std::string>{name});
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     std::filesystem::remove_all(folder);
-    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(capture.entries().empty());
 }
 
 struct ExitCase {
@@ -117,7 +105,7 @@ struct ExitCase {
     int exitCode;
 };
 
-TEST_F(LogCapture, ProcessExitCodes) {
+TEST_F(ProcessTest, ProcessExitCodes) {
     const ExitCase cases[] = {
         {"true", {}, 0},
         {"/bin/sh", {"-c", "exit 7"}, 7},
@@ -134,32 +122,34 @@ TEST_F(LogCapture, ProcessExitCodes) {
         EXPECT_EQ(process.getExitCode(), c.exitCode) << c.program;
         EXPECT_TRUE(noChildLeft());
     }
-    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(capture.entries().empty());
 }
 
-TEST_F(LogCapture, ProcessThatCannotStart) {
+TEST_F(ProcessTest, ProcessThatCannotStart) {
     Process process;
     EXPECT_FALSE(process.start("/nonexistent/program", {"x"}));
     EXPECT_FALSE(process.start("no-such-program-in-path", {}));
     EXPECT_EQ(process.getID(), 0);
     EXPECT_TRUE(noChildLeft());
-    EXPECT_TRUE(logged(LogLevel::WARNING, "Cannot start /nonexistent/program: No such file or directory"));
+    EXPECT_TRUE(capture.contains(LogLevel::WARNING,
+                                 "Cannot start /nonexistent/program: No such file or directory"));
 }
 
-TEST_F(LogCapture, WaitOnUnstartedProcess) {
+TEST_F(ProcessTest, WaitOnUnstartedProcess) {
     Process process;
     process.wait();
     EXPECT_EQ(process.getExitCode(), 255);
-    EXPECT_TRUE(logged(LogLevel::WARNING, "Wait on unstarted process"));
+    EXPECT_TRUE(capture.contains(LogLevel::WARNING, "Wait on unstarted process"));
 }
 
-TEST_F(LogCapture, ProcessIsStartedOnceAndReapedOnDestruction) {
+TEST_F(ProcessTest, ProcessIsStartedOnceAndReapedOnDestruction) {
     {
         Process process;
         ASSERT_TRUE(process.start("sh", {"-c", "exit 0"}));
         EXPECT_FALSE(process.start("true", {}));
-        EXPECT_TRUE(logged(LogLevel::WARNING,
-                           "Process " + std::to_string(process.getID()) + " is already running"));
+        const std::string running =
+            "Process " + std::to_string(process.getID()) + " is already running";
+        EXPECT_TRUE(capture.contains(LogLevel::WARNING, running));
     }
     EXPECT_TRUE(noChildLeft());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Operator settings of a media slot that change how its media is shown and heard. A
 // default-constructed record is in its state of no adjustment.
+#include "glimvane/core/enum.h"
+
 #include <cstdint>
-#include <string_view>
 
 namespace tessarine {
 
@@ -58,18 +59,29 @@ struct VolumeAdjustments {
     friend bool operator==(const VolumeAdjustments&, const VolumeAdjustments&) = default;
 };
 
-// The value's name; a value without one logs "Missing enum mapping" and gives "fit" or
-// "center".
-const char* toStr(FitMode value);
-const char* toStr(Alignment value);
-
-// Exact, case-sensitive name lookup; an unknown name gives fallback and, when message is not
-// empty, the warning "<message>: <text>".
-FitMode fromStr(std::string_view text, FitMode fallback, std::string_view message);
-Alignment fromStr(std::string_view text, Alignment fallback, std::string_view message);
-
-// The same lookup without a message: false, and out unchanged, for an unknown name.
-bool fromStr(std::string_view text, FitMode& out);
-bool fromStr(std::string_view text, Alignment& out);
+// toStr of a value without a name logs "Missing enum mapping" and gives "fit" or "center".
+template <>
+struct EnumNames<FitMode> {
+    static constexpr EnumName<FitMode> table[] = {
+        {FitMode::fit, "fit"},
+        {FitMode::cover, "cover"},
+        {FitMode::fill, "fill"},
+        {FitMode::native, "native"},
+    };
+};
+template <>
+struct EnumNames<Alignment> {
+    static constexpr EnumName<Alignment> table[] = {
+        {Alignment::center, "center"},
+        {Alignment::centerLeft, "centerLeft"},
+        {Alignment::centerRight, "centerRight"},
+        {Alignment::centerTop, "centerTop"},
+        {Alignment::centerBottom, "centerBottom"},
+        {Alignment::topLeft, "topLeft"},
+        {Alignment::topRight, "topRight"},
+        {Alignment::bottomLeft, "bottomLeft"},
+        {Alignment::bottomRight, "bottomRight"},
+    };
+};
 
 } // namespace tessarine

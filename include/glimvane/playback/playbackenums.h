@@ -1,10 +1,9 @@
 #pragma once
 // Enumerations of the playback layer. They cross the object model and the patch link as
 // their names.
-#include "glimvane/core/enumtraits.h"
+#include "glimvane/core/enum.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace tessarine {
 
@@ -20,26 +19,41 @@ enum class AudioPlaybackDevice : int32_t { off = 0, embedded = 1, xlr = 2, dante
 // Transport state of a playing source; stop is the resting state of a new source.
 enum class SourcePlayState : int32_t { play = 0, pause = 1, stop = 2 };
 
-// Each toStr gives the value's name; a value without one logs "Missing enum mapping" and
-// gives the first name ("invalid", "invalid", "off", "play").
-const char* toStr(SourceMode value);
-const char* toStr(FeedType value);
-const char* toStr(AudioPlaybackDevice value);
-const char* toStr(SourcePlayState value);
-
-// Exact, case-sensitive name lookup; an unknown name gives fallback and, when message is not
-// empty, the warning "<message>: <text>".
-SourceMode fromStr(std::string_view text, SourceMode fallback, std::string_view message);
-FeedType fromStr(std::string_view text, FeedType fallback, std::string_view message);
-AudioPlaybackDevice fromStr(std::string_view text, AudioPlaybackDevice fallback,
-                            std::string_view message);
-SourcePlayState fromStr(std::string_view text, SourcePlayState fallback, std::string_view message);
-
-// The same lookup without a message: false, and out unchanged, for an unknown name.
-bool fromStr(std::string_view text, SourceMode& out);
-bool fromStr(std::string_view text, FeedType& out);
-bool fromStr(std::string_view text, AudioPlaybackDevice& out);
-bool fromStr(std::string_view text, SourcePlayState& out);
+// Name tables: toStr gives a value's name (a value without one logs "Missing enum mapping"
+// and gives the first name); fromStr is the exact, case-sensitive lookup (enum.h).
+template <>
+struct EnumNames<SourceMode> {
+    static constexpr EnumName<SourceMode> table[] = {
+        {SourceMode::invalid, "invalid"},
+        {SourceMode::media, "media"},
+        {SourceMode::playlist, "playlist"},
+    };
+};
+template <>
+struct EnumNames<FeedType> {
+    static constexpr EnumName<FeedType> table[] = {
+        {FeedType::invalid, "invalid"},
+        {FeedType::preview, "preview"},
+        {FeedType::program, "program"},
+    };
+};
+template <>
+struct EnumNames<AudioPlaybackDevice> {
+    static constexpr EnumName<AudioPlaybackDevice> table[] = {
+        {AudioPlaybackDevice::off, "off"},
+        {AudioPlaybackDevice::embedded, "embedded"},
+        {AudioPlaybackDevice::xlr, "xlr"},
+        {AudioPlaybackDevice::dante, "dante"},
+    };
+};
+template <>
+struct EnumNames<SourcePlayState> {
+    static constexpr EnumName<SourcePlayState> table[] = {
+        {SourcePlayState::play, "play"},
+        {SourcePlayState::pause, "pause"},
+        {SourcePlayState::stop, "stop"},
+    };
+};
 
 template <>
 struct VariantEnumTraits<SourceMode> {

@@ -1,0 +1,16 @@
+#pragma once
+// The one error that loading a module raises.
+#include <stdexcept>
+#include <string>
+
+namespace tessarine {
+
+class ModuleLoadError : public std::runtime_error {
+public:
+    explicit ModuleLoadError(const std::string& message) : std::runtime_error(message) {}
+    // A null text gives the message "null".
+    explicit ModuleLoadError(const char* message)
+        : std::runtime_error(message ? message : "null") {}
+};
+
+} // namespace tessarine

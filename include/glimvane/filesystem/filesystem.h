@@ -1,0 +1,38 @@
+#pragma once
+// The SDK's access to a store of files, so that code can work on any store. Every operation
+// reports success as true and logs its own failures.
+#include "glimvane/core/object.h"
+#include "glimvane/filesystem/file_info.h"
+
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+class Filesystem : public Object {
+public:
+    // The whole content of a file.
+    virtual bool read(const std::string& path, std::string& data) = 0;
+    // Creates or replaces the file with data.
+    virtual bool write(const std::string& path, const std::string& data) = 0;
+    // Replaces an existing entry at to, as the system's rename does.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // A file or an empty directory; true also when nothing was there.
+    virtual bool remove(const std::string& path) = 0;
+    // Follows symbolic links: a dangling link does not exist.
+    virtual bool exists(const std::string& path) = 0;
+    // One level; an existing directory is no error.
+    virtual bool makeDirectory(const std::string& path) = 0;
+    // Every missing level.
+    virtual bool makeDirectories(const std::string& path) = 0;
+    virtual bool copy(const std::string& from, const std::string& to) = 0;
+    // Appends one entry per directory entry, in the system's order; entries is not cleared.
+    virtual bool listDirectory(const std::string& path, std::vector<FileInfo>& entries) = 0;
+    // owner is "user" or "user:group"; recursive also changes everything below a directory.
+    virtual bool chown(const std::string& owner, const std::string& path, bool recursive) = 0;
+    virtual FileInfo getFileInfo(const std::string& path) = 0;
+
+    static void registerType();
+};
+
+} // namespace tessarine

@@ -1,0 +1,187 @@
+#include "glimvane/core/patch_op.h"
+
+#include <array>
+#include <utility>
+
+#include "patch_log.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr std::array<const char*, 7> kOpNames = {"add",    "get",  "replace", "remove",
+                                                 "move",   "copy", "invoke"};
+
+PatchOp make(PatchOpType type, Path path, Path from = {}, Json value = {}) {
+    PatchOp op;
+    op.op = type;
+    op.path = std::move(path);
+    op.from = std::move(from);
+    op.value = std::move(value);
+    return op;
+}
+
+// Points at the member named key, or at the end, walking forward only: the members are in key
+// order and the lookups come in key order too.
+using MemberIterator = std::map<std::string, Json>::const_iterator;
+const Json* advanceTo(MemberIterator& it, MemberIterator end, std::string_view key) {
+    while (it != end && std::string_view(it->first) < key)
+        ++it;
+    return (it != end && it->first == key) ? &it->second : nullptr;
+}
+
+bool readPath(const Json& text, Path& out) {
+    if (out.parseString(text.asString()))
+        return true;
+    PATCH_LOG(ERROR, "parseJson", "Could not parse path '{}'", text.asString());
+    return false;
+}
+
+} // namespace
+
+const char* toStr(PatchOpType type) {
+    auto index = static_cast<uint32_t>(type);
+    return index < kOpNames.size() ? kOpNames[index] : "<invalid>";
+}
+
+PatchOp PatchOp::add(PathView path, Json value) {
+    return make(PatchOpType::add, Path(path), {}, std::move(value));
+}
+PatchOp PatchOp::add(std::string_view path, Json value) {
+    return make(PatchOpType::add, Path(path), {}, std::move(value));
+}
+PatchOp PatchOp::get(PathView path) { return make(PatchOpType::get, Path(path)); }
+PatchOp PatchOp::get(std::string_view path) { return make(PatchOpType::get, Path(path)); }
+PatchOp PatchOp::replace(PathView path, Json value) {
+    return make(PatchOpType::replace, Path(path), {}, std::move(value));
+}
+PatchOp PatchOp::replace(std::string_view path, Json value) {
+    return make(PatchOpType::replace, Path(path), {}, std::move(value));
+}
+PatchOp PatchOp::remove(PathView path) { return make(PatchOpType::remove, Path(path)); }
+PatchOp PatchOp::remove(std::string_view path) { return make(PatchOpType::remove, Path(path)); }
+PatchOp PatchOp::move(PathView path, PathView from) {
+    return make(PatchOpType::move, Path(path), Path(from));
+}
+PatchOp PatchOp::move(std::string_view path, std::string_view from) {
+    return make(PatchOpType::move, Path(path), Path(from));
+}
+PatchOp PatchOp::copy(PathView path, PathView from) {
+    return make(PatchOpType::copy, Path(path), Path(from));
+}
+PatchOp PatchOp::copy(std::string_view path, std::string_view from) {
+    return make(PatchOpType::copy, Path(path), Path(from));
+}
+PatchOp PatchOp::invoke(PathView path, const std::map<std::string, Json>& arguments) {
+    return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
+}
+PatchOp PatchOp::invoke(std::string_view path, const std::map<std::string, Json>& arguments) {
+    return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
+}
+
+Json PatchOp::toJson() const {
+    JsonObject members;
+    members.emplace("op", toStr(op));
+    members.emplace("path", path.toString());
+    switch (op) {
+    case PatchOpType::add:
+    case PatchOpType::replace:
+    case PatchOpType::invoke:
+        members.emplace("value", value);
+        break;
+    case PatchOpType::get:
+        if (value.type() != JSON_NULL)
+            members.emplace("value", value);
+        break;
+    case PatchOpType::move:
+    case PatchOpType::copy:
+        members.emplace("from", from.toString());
+        break;
+    case PatchOpType::remove:
+        break;
+    }
+    return Json(std::move(members));
+}
+
+bool PatchOp::parseJson(const Json& json) {
+    if (json.type() != JSON_OBJECT) {
+        PATCH_LOG(ERROR, "parseJson", "Expecting a json object (got {})", toStr(json.type()));
+        return false;
+    }
+    return parseJson(json.asObject());
+}
+
+bool PatchOp::parseJson(const std::map<std::string, Json>& members) {
+    auto it = members.begin();
+    const Json* fromMember = advanceTo(it, members.end(), "from");
+    const Json* opMember = advanceTo(it, members.end(), "op");
+    const Json* pathMember = advanceTo(it, members.end(), "path");
+    const Json* valueMember = advanceTo(it, members.end(), "value");
+
+    PatchOp parsed;
+    if (fromMember) {
+        if (fromMember->type() != JSON_STRING) {
+            PATCH_LOG(ERROR, "parseJson", "Expecting 'from' to be a string");
+            return false;
+        }
+        if (!readPath(*fromMember, parsed.from))
+            return false;
+    }
+    if (!opMember || opMember->type() != JSON_STRING) {
+        PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'op'");
+        return false;
+    }
+    if (!pathMember || pathMember->type() != JSON_STRING) {
+        PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'path'");
+        return false;
+    }
+    if (!readPath(*pathMember, parsed.path))
+        return false;
+
+    const std::string& name = opMember->asString();
+    uint32_t index = 0;
+    while (index < kOpNames.size() && name != kOpNames[index])
+        ++index;
+    if (index == kOpNames.size()) {
+        PATCH_LOG(ERROR, "parseJson", "Unknown patch op '{}'", name);
+        return false;
+    }
+    parsed.op = static_cast<PatchOpType>(index);
+
+    switch (parsed.op) {
+    case PatchOpType::add:
+    case PatchOpType::replace:
+    case PatchOpType::invoke:
+        if (!valueMember) {
+            PATCH_LOG(ERROR, "parseJson", "Missing key 'value'");
+            return false;
+        }
+        // Tolerated: the method called decides what to make of odd arguments.
+        if (parsed.op == PatchOpType::invoke && valueMember->type() != JSON_OBJECT)
+            PATCH_LOG(ERROR, "parseJson", "Expecting invoke arguments to be an {}",
+                      toStr(JSON_OBJECT));
+        parsed.value = *valueMember;
+        break;
+    case PatchOpType::move:
+    case PatchOpType::copy:
+        if (!fromMember) {
+            PATCH_LOG(ERROR, "parseJson", "Missing key 'from'");
+            return false;
+        }
+        break;
+    case PatchOpType::get:
+    case PatchOpType::remove:
+        break;
+    }
+    swap(parsed);
+    return true;
+}
+
+void PatchOp::swap(PatchOp& other) noexcept {
+    std::swap(op, other.op);
+    path.swap(other.path);
+    from.swap(other.from);
+    value.swap(other.value);
+}
+
+} // namespace tessarine

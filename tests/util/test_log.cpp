@@ -1,0 +1,486 @@
+#include "glimvane/util/log.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ios>
+#include <map>
+#include <regex>
+#include <thread>
+#include <vector>
+
+namespace tessarine {
+namespace {
+
+using testing::TempDir;
+using testing::readFile;
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void captureEntry(const LogEntry& entry, void* user) {
+    static_cast<std::vector<LogEntry>*>(user)->push_back(entry);
+}
+
+// Every test starts and ends with an empty logger: no files, no callbacks, no history.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        Log::remove_callbacks();
+        Log::close_files();
+        Log::clear();
+        Log::_logLevel = LogLevel::DEBUG;
+    }
+
+    std::vector<LogEntry> captured;
+    void capture() { Log::add_callback(captureEntry, &captured); }
+
+    TempDir dir;
+};
+
+LogEntry makeEntry(int64_t time, int64_t delta, LogLevel level, const char* function,
+                   const char* file, int32_t line, std::string object, std::string message) {
+    return LogEntry{time, delta, level, LogLoc{file, line, function}, std::move(message),
+                    std::move(object)};
+}
+
+// Expected lines come from C printf semantics (the patterns' own conventions), worked out
+// independently of the library.
+TEST(LogFormat, PlainTextLine) {
+    const std::string longFile(200, 'F');
+    const std::string longObject(200, 'o');
+    struct Case {
+        LogEntry entry;
+        const char* expected;
+    } cases[] = {
+        {makeEntry(12345678901, 1000000, LogLevel::INFO, "openFile", "reader.cpp", 42, "",
+                   "Opened x"),
+         "12.346 (+0.001)    INFO                       openFile()                reader.cpp:42  "
+         "                 : Opened x\n"},
+        // Odd spare columns: the extra blank goes before the object.
+        {makeEntry(1000500000, -2000000, LogLevel::WARNING, "run", "pipeline.cpp", 7, "abc",
+                   "late frame"),
+         "1.000 (-0.002) WARNING                            run()              pipeline.cpp:7   "
+         "       [abc]     : late frame\n"},
+        // Over-wide fields are written whole and shift the rest of the line.
+        {makeEntry(999999, -1, LogLevel::ERROR, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "f.cpp",
+                   12345, "PipelinePool", "x"),
+         "0.001 (-0.000)   ERROR aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa()                    "
+         "f.cpp:12345  [PipelinePool] : x\n"},
+        {makeEntry(0, 0, LogLevel(7), "f", "g.cpp", 1, "ObjectNameIs15c", "m"),
+         "0.000 (+0.000) unknown                              f()                     g.cpp:1    "
+         "[ObjectNameIs15c]: m\n"},
+        {makeEntry(1500, 1500, LogLevel::FATAL, "f", "g.cpp", 1, "Fourteen_chars", "m"),
+         "0.000 (+0.000)   FATAL                              f()                     g.cpp:1    "
+         "[Fourteen_chars]: m\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Log::format_msg(c.entry), c.expected) << c.entry.message;
+
+    // File-and-line and the bracketed object went through 128-byte buffers: 127 characters
+    // survive (here the line number and the closing bracket are cut off).
+    LogEntry cut = makeEntry(1, 1, LogLevel::INFO, "f", longFile.c_str(), 3, longObject, "m");
+    EXPECT_EQ(Log::format_msg(cut), "0.000 (+0.000)    INFO                              f() " +
+                                        std::string(127, 'F') + " [" + std::string(126, 'o') +
+                                        ": m\n");
+}
+
+TEST(LogFormat, EmptyAndThreeLetterObjectsAreCentred) {
+    std::string empty = Log::format_msg(makeEntry(0, 0, LogLevel::INFO, "f", "a.cpp", 1, "", "m"));
+    EXPECT_NE(empty.find(" " + std::string(16, ' ') + ": m\n"), std::string::npos) << empty;
+    std::string abc = Log::format_msg(makeEntry(0, 0, LogLevel::INFO, "f", "a.cpp", 1, "abc", "m"));
+    EXPECT_NE(abc.find(" " + std::string(6, ' ') + "[abc]" + std::string(5, ' ') + ": m\n"),
+              std::string::npos)
+        << abc;
+}
+
+TEST(LogFormat, CsvLine) {
+    struct Case {
+        LogEntry entry;
+        const char* expected;
+    } cases[] = {
+        // The message is quoted with inner quotes doubled; the object is written as it is.
+        {makeEntry(12345678901, 5, LogLevel::INFO, "f", "reader.cpp", 42, "a,b", "say \"hi\""),
+         "12.34568,INFO,reader.cpp:42,a,b,\"say \"\"hi\"\"\"\n"},
+        {makeEntry(5, 5, LogLevel(7), "f", "x.cpp", 0, "", ""), "0.00000,unknown,x.cpp:0,,\"\"\n"},
+        {makeEntry(-1500000000, 0, LogLevel::TRACE, "f", "n.cpp", -3, "o", "multi\nline"),
+         "-1.50000,TRACE,n.cpp:-3,o,\"multi\nline\"\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Log::format_msg_csv(c.entry), c.expected);
+}
+
+TEST(LogFormat, LevelNames) {
+    const std::pair<int, const char*> names[] = {{0, "TRACE"}, {1, "DEBUG"},   {2, "INFO"},
+                                                 {3, "WARNING"}, {4, "ERROR"}, {5, "FATAL"},
+                                                 {6, "unknown"}, {7, "unknown"}, {-1, "unknown"}};
+    for (const auto& [value, name] : names)
+        EXPECT_STREQ(toStr(LogLevel(value)), name) << value;
+}
+
+// The terminal printer writes through C stdio; a temporary FILE* captures it.
+std::string printToTerminal(const LogEntry& entry) {
+    FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    Log::terminal_logger(entry, stream);
+    std::fflush(stream);
+    long size = std::ftell(stream);
+    std::string text(size_t(size), '\0');
+    std::rewind(stream);
+    size_t got = std::fread(text.data(), 1, text.size(), stream);
+    text.resize(got);
+    std::fclose(stream);
+    return text;
+}
+
+TEST_F(LogTest, TerminalLineLayoutAndColours) {
+    struct Case {
+        LogLevel level;
+        const char* expected;
+    } cases[] = {
+        {LogLevel::INFO, "  12.346 \033[0m    INFO \033[96m          reader.cpp:42   \033[94m"
+                         "             \033[0mhello\033[0m\n"},
+        {LogLevel::WARNING, "  12.346 \033[93m WARNING \033[96m          reader.cpp:42   \033[94m"
+                            "             \033[93mhello\033[0m\n"},
+        {LogLevel::ERROR, "  12.346 \033[91m   ERROR \033[96m          reader.cpp:42   \033[94m"
+                          "             \033[91mhello\033[0m\n"},
+        {LogLevel::FATAL, "  12.346 \033[91m   FATAL \033[96m          reader.cpp:42   \033[94m"
+                          "             \033[91mhello\033[0m\n"},
+        {LogLevel(7), "  12.346 \033[0m unknown \033[96m          reader.cpp:42   \033[94m"
+                      "             \033[0mhello\033[0m\n"},
+        // Compared unsigned, a negative level passes both filters.
+        {LogLevel(-1), "  12.346 \033[0m unknown \033[96m          reader.cpp:42   \033[94m"
+                       "             \033[0mhello\033[0m\n"},
+        {LogLevel::DEBUG, ""},
+        {LogLevel::TRACE, ""},
+    };
+    for (const Case& c : cases) {
+        LogEntry entry = makeEntry(12345678901, 0, c.level, "f", "reader.cpp", 42, "obj", "hello");
+        EXPECT_EQ(printToTerminal(entry), c.expected) << int(c.level);
+    }
+
+    LogEntry wide = makeEntry(1000500000, 0, LogLevel(7), "f", "a_rather_long_file_name_here.cpp",
+                              12345, "", "m");
+    EXPECT_EQ(printToTerminal(wide), "   1.000 \033[0m unknown \033[96ma_rather_long_file_name_here"
+                                     ".cpp:12345 \033[94m             \033[0mm\033[0m\n");
+}
+
+TEST_F(LogTest, SetLogLevelFiltersTheTerminal) {
+    struct Case {
+        const char* name;
+        LogLevel stored;
+        bool infoShown;
+        bool warningShown;
+    } cases[] = {
+        {"TRACE", LogLevel::TRACE, true, true},     {"DEBUG", LogLevel::DEBUG, true, true},
+        {"INFO", LogLevel::INFO, true, true},       {"WARNING", LogLevel::WARNING, false, true},
+        {"ERROR", LogLevel::ERROR, false, false},   {"FATAL", LogLevel::FATAL, false, false},
+        {"info", LogLevel::DEBUG, true, true},      {"", LogLevel::DEBUG, true, true},
+        {"WARNING ", LogLevel::DEBUG, true, true},
+    };
+    for (const Case& c : cases) {
+        Log::_logLevel = LogLevel::FATAL;
+        Log::set_log_level(c.name);
+        EXPECT_EQ(Log::_logLevel, c.stored) << c.name;
+        auto shown = [](LogLevel level) {
+            return !printToTerminal(makeEntry(0, 0, level, "f", "a.cpp", 1, "", "m")).empty();
+        };
+        EXPECT_EQ(shown(LogLevel::INFO), c.infoShown) << c.name;
+        EXPECT_EQ(shown(LogLevel::WARNING), c.warningShown) << c.name;
+        EXPECT_FALSE(shown(LogLevel::DEBUG)) << c.name;
+    }
+}
+
+TEST_F(LogTest, EntriesCarryTimeDeltaLocationAndObject) {
+    capture();
+    Log::write_line(LogLevel::INFO, LogLoc{"first.cpp", 10, "first"}, "", "one");
+    TLOG_OBJ(LogLevel::WARNING, std::string("Player 1"), "two {} {}", 2, "and more");
+    Log::writeFormatted(LogLevel::ERROR, LogLoc{"third.cpp", 30, "third"}, "",
+                        fmt::runtime("three {}"), 3);
+    ASSERT_EQ(captured.size(), 3u);
+
+    EXPECT_EQ(captured[0].message, "one");
+    EXPECT_STREQ(captured[0].location.file, "first.cpp");
+    EXPECT_EQ(captured[0].location.line, 10);
+    EXPECT_STREQ(captured[0].location.function, "first");
+    EXPECT_EQ(captured[0].object, "");
+
+    EXPECT_EQ(captured[1].message, "two 2 and more");
+    EXPECT_EQ(captured[1].level, LogLevel::WARNING);
+    EXPECT_EQ(captured[1].object, "Player 1");
+    EXPECT_STREQ(captured[1].location.file, "test_log.cpp");
+    EXPECT_STREQ(captured[1].location.function, "TestBody");
+
+    EXPECT_EQ(captured[2].message, "three 3");
+    for (size_t i = 1; i < captured.size(); ++i) {
+        EXPECT_GT(captured[i].time, captured[i - 1].time);
+        EXPECT_EQ(captured[i].delta, captured[i].time - captured[i - 1].time);
+    }
+}
+
+TEST_F(LogTest, CallbacksRunInOrderOfAdditionWithDuplicates) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto a = [](const LogEntry& e, void* user) { calls.push_back(*static_cast<std::string*>(user) + e.message); };
+    std::string first = "A:", second = "B:";
+    Log::add_callback(a, &first);
+    Log::add_callback(a, &second);
+    Log::add_callback(a, &first);
+    TLOG_TRACE("x");
+    EXPECT_EQ(calls, (std::vector<std::string>{"A:x", "B:x", "A:x"}));
+
+    Log::remove_callbacks();
+    TLOG_FATAL("y");
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(LogTest, LogFileGetsPlainLinesAtOrAboveItsLevel) {
+    capture();
+    const std::string all = dir.file("all.log");
+    const std::string warnings = dir.file("warnings.log");
+    ASSERT_TRUE(Log::add_file(all, LogLevel::TRACE, true));
+    ASSERT_TRUE(Log::add_file(warnings, LogLevel::WARNING, true));
+    TLOG_TRACE("trace {}", 1);
+    TLOG_INFO("info");
+    TLOG_WARNING("warning");
+    TLOG_OBJ(LogLevel::ERROR, "obj", "error");
+    Log::write_line(LogLevel(7), TLOG_LOC, "", "seven");
+    Log::write_line(LogLevel(-2), TLOG_LOC, "", "below everything");
+    Log::flush();
+
+    // Both "Opened log file" lines, then the six entries: every one reaches the callback.
+    ASSERT_EQ(captured.size(), 8u);
+    EXPECT_EQ(captured[0].message, "Opened log file " + all + " for writing");
+    EXPECT_EQ(captured[1].message, "Opened log file " + warnings + " for writing");
+
+    // The first file received both "Opened" lines (its level admits INFO), the second neither.
+    std::string expectAll, expectWarnings;
+    for (const LogEntry& entry : captured) {
+        if (int(entry.level) >= int(LogLevel::TRACE))
+            expectAll += Log::format_msg(entry);
+        if (int(entry.level) >= int(LogLevel::WARNING))
+            expectWarnings += Log::format_msg(entry);
+    }
+    EXPECT_EQ(readFile(all), expectAll);
+    EXPECT_EQ(readFile(warnings), expectWarnings);
+    EXPECT_EQ(splitLines(readFile(warnings)).size(), 3u);
+
+    // The history holds the INFO entry the WARNING file refused.
+    const std::string dump = dir.file("dump.txt");
+    Log::dump_plaintext(dump);
+    EXPECT_NE(readFile(dump).find(": info\n"), std::string::npos);
+
+    Log::close_files();
+    TLOG_ERROR("after close");
+    EXPECT_EQ(readFile(all), expectAll);
+}
+
+TEST_F(LogTest, AddFileAppendsOrTruncates) {
+    const std::string path = dir.file("kept.log");
+    { std::ofstream(path) << "earlier line\n"; }
+    ASSERT_TRUE(Log::add_file(path, LogLevel::ERROR, false));
+    TLOG_ERROR("appended");
+    Log::close_files();
+    std::vector<std::string> lines = splitLines(readFile(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "earlier line");
+    EXPECT_NE(lines[1].find(": appended"), std::string::npos);
+
+    ASSERT_TRUE(Log::add_file(path, LogLevel::ERROR, true));
+    Log::close_files();
+    EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(LogTest, AddFileFailureIsLoggedAndReturnsFalse) {
+    capture();
+    const std::string path = dir.file("missing/dir/x.log");
+    EXPECT_FALSE(Log::add_file(path, LogLevel::TRACE, true));
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].level, LogLevel::ERROR);
+    EXPECT_EQ(captured[0].message, "Failed to open " + path + " for writing");
+}
+
+TEST_F(LogTest, HistoryKeepsTheNewest20000Entries) {
+    const int line = __LINE__ + 2;
+    for (int i = 0; i < 20001; ++i)
+        Log::writeFormatted(LogLevel::DEBUG, TLOG_LOC, "", "entry {}", i);
+
+    const std::string plain = dir.file("history.txt");
+    Log::dump_plaintext(plain);
+    std::vector<std::string> lines = splitLines(readFile(plain));
+    ASSERT_EQ(lines.size(), 20000u);
+    EXPECT_TRUE(lines.front().ends_with(": entry 1")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with(": entry 20000")) << lines.back();
+
+    const std::string csv = dir.file("history.csv");
+    Log::dump_csv(csv);
+    lines = splitLines(readFile(csv));
+    ASSERT_EQ(lines.size(), 20001u);
+    EXPECT_EQ(lines[0], "time,level,location,object,message");
+    EXPECT_TRUE(lines[1].ends_with(",DEBUG,test_log.cpp:" + std::to_string(line) +
+                                   ",,\"entry 1\""))
+        << lines[1];
+    EXPECT_TRUE(lines.back().ends_with(",\"entry 20000\"")) << lines.back();
+}
+
+TEST_F(LogTest, DumpsOfAnEmptyHistory) {
+    const std::string plain = dir.file("empty.txt");
+    const std::string csv = dir.file("empty.csv");
+    { std::ofstream(plain) << "old contents\n"; }
+    Log::dump_plaintext(plain);
+    Log::dump_csv(csv);
+    EXPECT_EQ(readFile(plain), "");
+    EXPECT_EQ(readFile(csv), "time,level,location,object,message\n");
+}
+
+TEST_F(LogTest, DumpsWriteTheSameLinesAsTheFormatters) {
+    capture();
+    TLOG_INFO("one");
+    TLOG_OBJ(LogLevel::WARNING, "a,b", "two \"quoted\"");
+    const std::string plain = dir.file("h.txt");
+    const std::string csv = dir.file("h.csv");
+    Log::dump_plaintext(plain);
+    Log::dump_csv(csv);
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(readFile(plain), Log::format_msg(captured[0]) + Log::format_msg(captured[1]));
+    EXPECT_EQ(readFile(csv), "time,level,location,object,message\n" +
+                                 Log::format_msg_csv(captured[0]) +
+                                 Log::format_msg_csv(captured[1]));
+}
+
+TEST_F(LogTest, DumpFailureThrowsAndLeavesTheLoggerUsable) {
+    TLOG_INFO("kept");
+    EXPECT_THROW(Log::dump_plaintext(dir.file("no/such/dir.txt")), std::ios_base::failure);
+    EXPECT_THROW(Log::dump_csv(dir.file("no/such/dir.csv")), std::ios_base::failure);
+    // The lock was released on the way out, and the history is unchanged.
+    TLOG_INFO("after");
+    const std::string plain = dir.file("ok.txt");
+    Log::dump_plaintext(plain);
+    std::vector<std::string> lines = splitLines(readFile(plain));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with(": kept"));
+    EXPECT_TRUE(lines[1].ends_with(": after"));
+}
+
+TEST_F(LogTest, ClearEmptiesTheHistoryButKeepsTheLastTime) {
+    capture();
+    TLOG_INFO("before");
+    Log::clear();
+    TLOG_INFO("after");
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(captured[1].delta, captured[1].time - captured[0].time);
+    const std::string plain = dir.file("h.txt");
+    Log::dump_plaintext(plain);
+    EXPECT_EQ(splitLines(readFile(plain)).size(), 1u);
+}
+
+void countEntry(const LogEntry&, void* user) { ++*static_cast<int*>(user); }
+
+// Eight threads log at once: the file, the history and the callbacks each get every entry
+// exactly once, as whole lines, in each thread's own order.
+TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 2000;
+    int delivered = 0;
+    Log::add_callback(countEntry, &delivered);
+    const std::string path = dir.file("threads.log");
+    ASSERT_TRUE(Log::add_file(path, LogLevel::TRACE, true));
+    Log::clear();
+    delivered = 0;
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const std::string object = "writer" + std::to_string(t);
+            for (int i = 0; i < kPerThread; ++i)
+                TLOG_OBJ(LogLevel(i % 6), object, "thread {} entry {} {}", t, i,
+                         std::string(size_t(i % 97), 'x'));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Log::flush();
+    EXPECT_EQ(delivered, kThreads * kPerThread);
+
+    const std::regex plainLine(R"(\d+\.\d{3} \([+-]\d+\.\d{3}\) +[A-Z]+ +\S+\(\) +test_log\.cpp:\d+ +)"
+                               R"( \[writer(\d)\] +: thread (\d) entry (\d+) (x*))");
+    auto checkLines = [&](const std::vector<std::string>& lines, const std::regex& pattern) {
+        ASSERT_EQ(lines.size(), size_t(kThreads * kPerThread));
+        std::vector<int> next(kThreads, 0);
+        for (const std::string& line : lines) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, pattern)) << line;
+            int t = std::stoi(m[2]);
+            int i = std::stoi(m[3]);
+            ASSERT_EQ(std::stoi(m[1]), t);
+            ASSERT_EQ(i, next[t]) << line;
+            ASSERT_EQ(int(m[4].length()), i % 97);
+            ++next[t];
+        }
+    };
+    // The file holds the "Opened" line first.
+    std::vector<std::string> fileLines = splitLines(readFile(path));
+    ASSERT_FALSE(fileLines.empty());
+    fileLines.erase(fileLines.begin());
+    checkLines(fileLines, plainLine);
+
+    const std::string csv = dir.file("threads.csv");
+    Log::dump_csv(csv);
+    std::vector<std::string> csvLines = splitLines(readFile(csv));
+    csvLines.erase(csvLines.begin());
+    checkLines(csvLines, std::regex(R"(\d+\.\d{5},[A-Z]+,test_log\.cpp:\d+,writer(\d),)"
+                                    R"re("thread (\d) entry (\d+) (x*)")re"));
+}
+
+// Static destructors of other code may log after the logger's state has gone; those calls
+// must do nothing. The state is made on first use, so a handler registered with atexit before
+// that runs after the state's destructor.
+std::atomic<int> g_exitCallbacks{0};
+
+void countAtExit(const LogEntry&, void*) { ++g_exitCallbacks; }
+
+void logAfterTheLoggerIsGone() {
+    int before = g_exitCallbacks;
+    Log::add_callback(countAtExit, nullptr);
+    TLOG_ERROR("after shut-down");
+    Log::flush();
+    Log::clear();
+    Log::close_files();
+    Log::remove_callbacks();
+    Log::dump_plaintext("/nonexistent/dir/dump.txt"); // would throw if it tried
+    std::fprintf(stderr, "callbacks during exit: %d\n", g_exitCallbacks - before);
+    std::fflush(stderr);
+}
+
+TEST(LogShutDown, LoggingAfterShutDownDoesNothing) {
+    // A fresh process: nothing may have touched the logger before the statement.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(logAfterTheLoggerIsGone);
+            Log::add_callback(countAtExit, nullptr);
+            TLOG_INFO("before exit");
+            std::fprintf(stderr, "callbacks before exit: %d\n", g_exitCallbacks.load());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "callbacks before exit: 1\n(.|\n)*callbacks during exit: 0\n");
+}
+
+} // namespace
+} // namespace tessarine
