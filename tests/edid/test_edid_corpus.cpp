@@ -205,7 +205,7 @@ TEST(EdidCorpus, MatchesEdidDecode) {
         {
             test::LogCapture capture(LogLevel::WARNING);
             decoded = edid.parse(readFile(folder / file));
-            for (const auto& e : capture.entries) {
+            for (const auto& e : capture.entries()) {
                 const std::string function = e.location.function;
                 if (function == "fail" || function == "warn" || function == "warn_once")
                     messages.push_back({function == "fail" ? 'F' : 'W', e.message});
