@@ -1,5 +1,8 @@
 // CTA-861 extension blocks: header and data block collection, video, HDMI, room, speaker and
 // video capability data blocks, references resolved after the last block, native checks.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "edid_test_support.h"
@@ -352,6 +355,42 @@ TEST(EdidCta, DisplayIdTimingsInCtaBlocks) {
     EXPECT_EQ(s->preferred_list[0].timing, *find_dmt_id(4));
     s = decodeCta({ctaBlock(0xc1, {vic1(), vcdb(), extended(0x0d, {254})})});
     EXPECT_TRUE(s->has("Invalid T8VTDB."));
+}
+
+// Every RID at every rate against edid-decode's listing (data/rid_expectations.txt, recorded by
+// gen_rid_expectations.py): the VIC it maps to, or its OVT timing.
+TEST(EdidCta, RidTimingsMatchEdidDecode) {
+    std::ifstream in(std::string(GLIM_TEST_SOURCE_DIR) + "/data/rid_expectations.txt");
+    ASSERT_TRUE(in.good());
+    unsigned lines = 0;
+    for (std::string line; std::getline(in, line); lines++) {
+        SCOPED_TRACE(line);
+        std::istringstream fields(line);
+        unsigned rid, rate;
+        std::string kind;
+        fields >> rid >> rate >> kind;
+        unsigned idx = 1;
+        while (idx < 16 && cta_vf_rates[idx] != rate)
+            idx++;
+        ASSERT_LT(idx, 16u);
+        if (kind == "vic") {
+            unsigned vic;
+            fields >> vic;
+            EXPECT_EQ(rid_to_vic((unsigned char)rid, idx), vic);
+            continue;
+        }
+        EXPECT_EQ(idx <= 8 ? rid_to_vic((unsigned char)rid, idx) : 0, 0);
+        int hf, hs, hb, vf, vs, vb;
+        unsigned khz;
+        fields >> hf >> hs >> hb >> vf >> vs >> vb >> khz;
+        const timings* t = rid_ovt_timing((unsigned char)rid, idx);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ((std::vector<int>{t->h_front_porch, t->h_sync_width, t->h_back_porch,
+                                    t->v_front_porch, t->v_sync_width, t->v_back_porch}),
+                  (std::vector<int>{hf, hs, hb, vf, vs, vb}));
+        EXPECT_EQ(t->pixel_clock_khz, khz);
+    }
+    EXPECT_EQ(lines, 28u * 15u);
 }
 
 } // namespace
