@@ -224,21 +224,22 @@ void my_edid_state::set_serial_no(std::string&& serial) {
     serial_no = std::move(serial);
 }
 
+// The text goes to the log as it is (the same as formatting it with "{}").
 void my_edid_state::fail(const std::string& message) {
-    Log::writeFormatted(LogLevel::ERROR, LogLoc{"edid", __LINE__, "fail"}, std::string_view{},
-                        "{}", message);
+    Log::write_line(LogLevel::ERROR, LogLoc{"edid", __LINE__, "fail"}, std::string_view{},
+                    message);
     failure_total++;
 }
 
 void my_edid_state::warn(const std::string& message) {
-    Log::writeFormatted(LogLevel::WARNING, LogLoc{"edid", __LINE__, "warn"}, std::string_view{},
-                        "{}", message);
+    Log::write_line(LogLevel::WARNING, LogLoc{"edid", __LINE__, "warn"}, std::string_view{},
+                    message);
     warning_total++;
 }
 
 void my_edid_state::warn_once(const std::string& message) {
-    Log::writeFormatted(LogLevel::WARNING, LogLoc{"edid", __LINE__, "warn_once"},
-                        std::string_view{}, "{}", message);
+    Log::write_line(LogLevel::WARNING, LogLoc{"edid", __LINE__, "warn_once"},
+                    std::string_view{}, message);
     warning_total++;
 }
 
