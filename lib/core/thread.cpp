@@ -1,5 +1,7 @@
 #include "glimvane/core/thread.h"
 
+#include <future>
+
 #include "glimvane/util/log.h"
 
 #include <exception>
@@ -54,9 +56,16 @@ void Thread::start() {
         TLOG_ERROR("Thread::start() refused: thread '{}' was started and not yet joined", m_name);
         return;
     }
-    m_thread = std::thread([this] { threadMain(); });
+    // The body may end or even delete this object at once: it waits until the handle is
+    // stored and named, and nothing here touches the object after letting it go.
+    std::promise<void> handleStored;
+    m_thread = std::thread([this, mayRun = handleStored.get_future()] {
+        mayRun.wait();
+        threadMain();
+    });
     if (!m_name.empty())
         nameThread(m_name, m_thread);
+    handleStored.set_value();
 }
 
 void Thread::stop() { m_stopRequested.exchange(true); }
