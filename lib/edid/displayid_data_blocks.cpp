@@ -37,24 +37,29 @@ void edid_state::set_displayid_native_res(unsigned width, unsigned height) {
     }
 }
 
+// Image size (in tenths of a millimetre once scaled) and native resolution, shared by the
+// 1.x and 2.x Display Parameters blocks.
+static void readDisplayParameters(edid_state& state, const unsigned char* p, unsigned scale) {
+    if (state.dispid.has_display_parameters)
+        state.fail("Duplicate Display Parameters Data Block.");
+    state.dispid.has_display_parameters = true;
+    state.dispid.image_width = le16(p) * scale;
+    state.dispid.image_height = le16(p + 2) * scale;
+    if (state.dispid.image_width > state.display_width_tenth_mm ||
+        state.dispid.image_height > state.display_height_tenth_mm) {
+        state.display_width_tenth_mm = state.dispid.image_width;
+        state.display_height_tenth_mm = state.dispid.image_height;
+    }
+    state.set_displayid_native_res(le16(p + 4), le16(p + 6));
+}
+
 void edid_state::parse_displayid_parameters(const unsigned char* x) {
     check_displayid_datablock_revision(x[1]);
     if (payloadLength(x) != 12) {
         fail(invalidLength);
         return;
     }
-    if (dispid.has_display_parameters)
-        fail("Duplicate Display Parameters Data Block.");
-    dispid.has_display_parameters = true;
-    const unsigned char* p = x + 3;
-    dispid.image_width = le16(p);
-    dispid.image_height = le16(p + 2);
-    if (dispid.image_width > display_width_tenth_mm ||
-        dispid.image_height > display_height_tenth_mm) {
-        display_width_tenth_mm = dispid.image_width;
-        display_height_tenth_mm = dispid.image_height;
-    }
-    set_displayid_native_res(le16(p + 4), le16(p + 6));
+    readDisplayParameters(*this, x + 3, 1);
 }
 
 void edid_state::parse_displayid_parameters_v2(const unsigned char* x) {
@@ -62,19 +67,8 @@ void edid_state::parse_displayid_parameters_v2(const unsigned char* x) {
         fail(invalidLength);
         return;
     }
-    if (dispid.has_display_parameters)
-        fail("Duplicate Display Parameters Data Block.");
-    dispid.has_display_parameters = true;
-    const unsigned char* p = x + 3;
     const unsigned scale = (x[1] & 0x80) ? 10 : 1; // 1 mm units instead of 0.1 mm
-    dispid.image_width = le16(p) * scale;
-    dispid.image_height = le16(p + 2) * scale;
-    if (dispid.image_width > display_width_tenth_mm ||
-        dispid.image_height > display_height_tenth_mm) {
-        display_width_tenth_mm = dispid.image_width;
-        display_height_tenth_mm = dispid.image_height;
-    }
-    set_displayid_native_res(le16(p + 4), le16(p + 6));
+    readDisplayParameters(*this, x + 3, scale);
 }
 
 void edid_state::parse_displayid_color_characteristics(const unsigned char* x) {
