@@ -232,6 +232,13 @@ void edid_state::cta_y420cmdb(const unsigned char* x, unsigned length) {
 }
 
 void edid_state::cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_tim) {
+    // A reference to a timing defined elsewhere: the entry carries the SVR until it is resolved.
+    const auto addReference = [&](std::string text) {
+        timings_ext entry;
+        entry.timing.h_active = svr;
+        entry.type_text = std::move(text);
+        vec_tim.push_back(std::move(entry));
+    };
     if ((svr >= 1 && svr <= 127) || (svr >= 193 && svr <= 253)) {
         const timings* t = find_vic_id(svr);
         if (!t) {
@@ -243,45 +250,29 @@ void edid_state::cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_
         vec_tim.push_back({*t, name, ""});
     } else if (svr >= 129 && svr <= 144) {
         const unsigned k = svr - 128;
-        if (int(k) <= dtd_count) {
-            timings_ext entry;
-            entry.timing.h_active = svr;
-            entry.type_text = fmt::format("DTD {:3}", k);
-            vec_tim.push_back(std::move(entry));
-        } else {
+        if (int(k) <= dtd_count)
+            addReference(fmt::format("DTD {:3}", k));
+        else
             fail(fmt::format("Invalid DTD {}", k));
-        }
     } else if (svr >= 145 && svr <= 160) {
         const unsigned k = svr - 144;
-        if (k <= cta.preparsed_total_vtdbs) {
-            timings_ext entry;
-            entry.timing.h_active = svr;
-            entry.type_text = fmt::format("VTDB {:3}", k);
-            vec_tim.push_back(std::move(entry));
-        } else {
+        if (k <= cta.preparsed_total_vtdbs)
+            addReference(fmt::format("VTDB {:3}", k));
+        else
             fail(fmt::format("Invalid VTDB {}", k));
-        }
     } else if (svr >= 161 && svr <= 175) {
         const unsigned rid = cta.preparsed_first_vfd & 0xff;
         const unsigned idx = svr - 160;
         const std::string& text = ridName(rid, idx);
-        if (rid && cta_vfd_has_rate(cta.preparsed_first_vfd, idx)) {
-            timings_ext entry;
-            entry.timing.h_active = svr;
-            entry.type_text = text;
-            vec_tim.push_back(std::move(entry));
-        } else {
+        if (rid && cta_vfd_has_rate(cta.preparsed_first_vfd, idx))
+            addReference(text);
+        else
             fail("Invalid " + text);
-        }
     } else if (svr == 254) {
-        if (cta.preparsed_has_t8vtdb) {
-            timings_ext entry;
-            entry.timing.h_active = svr;
-            entry.type_text = "T8VTDB";
-            vec_tim.push_back(std::move(entry));
-        } else {
+        if (cta.preparsed_has_t8vtdb)
+            addReference("T8VTDB");
+        else
             fail("Invalid T8VTDB.");
-        }
     }
 }
 
