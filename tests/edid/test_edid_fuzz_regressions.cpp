@@ -3,39 +3,17 @@
 // sanitizers (fuzz/build.sh), the fuzz target itself replays them too.
 #include <filesystem>
 #include <fstream>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../fuzz/fuzz_edid_input.h"
 #include "glimvane/edid/edid.h"
 
 namespace tessarine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The fuzz target's input forms: the first byte picks raw bytes, bytes with valid block
-// checksums, or hexadecimal text.
-bool parseAsFuzzed(EDID& edid, const std::vector<unsigned char>& input) {
-    if (input.empty())
-        return false;
-    const unsigned mode = input[0] % 3;
-    if (mode == 2)
-        return edid.parse(std::string_view(reinterpret_cast<const char*>(input.data()) + 1,
-                                           input.size() - 1));
-    std::vector<unsigned char> bytes(input.begin() + 1, input.end());
-    if (mode == 1) {
-        bytes.resize(bytes.size() / 128 * 128);
-        for (size_t block = 0; block < bytes.size(); block += 128) {
-            unsigned char sum = 0;
-            for (size_t i = 0; i < 127; i++)
-                sum += bytes[block + i];
-            bytes[block + 127] = static_cast<unsigned char>(0x100 - sum);
-        }
-    }
-    return edid.parse(bytes);
-}
 
 TEST(EdidFuzzRegressions, EveryRecordedInputDecodes) {
     const fs::path folder = fs::path(GLIM_TEST_SOURCE_DIR) / "data" / "fuzz";
@@ -46,7 +24,7 @@ TEST(EdidFuzzRegressions, EveryRecordedInputDecodes) {
         const std::vector<unsigned char> input{std::istreambuf_iterator<char>(in), {}};
         EDID edid;
         // All of them are whole blocks with valid checksums: the decoder runs to the end.
-        EXPECT_TRUE(parseAsFuzzed(edid, input));
+        EXPECT_TRUE(edid_fuzz::parseAsFuzzed(edid, input.data(), input.size()));
         const auto modes = edid.getModelines();
         for (const auto* list : {&modes.first, &modes.second})
             for (const auto& m : *list)
