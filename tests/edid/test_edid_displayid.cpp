@@ -63,20 +63,31 @@ Bytes productId(unsigned char version = v13, unsigned char rev = 0) {
     return dataBlock(version >= 0x20 ? 0x20 : 0x00, rev, p);
 }
 
+// A type I/VII detailed timing with both syncs positive. Each field is stored minus one.
+struct DetailedTiming {
+    unsigned clockUnits;
+    unsigned hActive, hBlank, hFront, hSync;
+    unsigned vActive, vBlank, vFront, vSync;
+};
+
+Bytes detailedDescriptor(const DetailedTiming& t, unsigned option) {
+    Bytes d(20, 0);
+    put24(d, 0, t.clockUnits - 1);
+    d[3] = (unsigned char)option;
+    put16(d, 4, t.hActive - 1);
+    put16(d, 6, t.hBlank - 1);
+    put16(d, 8, (t.hFront - 1) | 0x8000);
+    put16(d, 10, t.hSync - 1);
+    put16(d, 12, t.vActive - 1);
+    put16(d, 14, t.vBlank - 1);
+    put16(d, 16, (t.vFront - 1) | 0x8000);
+    put16(d, 18, t.vSync - 1);
+    return d;
+}
+
 // Type I/VII descriptor of the base block's 1920x1080 60 Hz timing.
 Bytes detailed1080(unsigned option = 0x84, unsigned clockUnitsKhz = 10) {
-    Bytes d(20, 0);
-    put24(d, 0, 148500 / clockUnitsKhz - 1);
-    d[3] = (unsigned char)option;
-    put16(d, 4, 1919);
-    put16(d, 6, 279);
-    put16(d, 8, 87 | 0x8000);
-    put16(d, 10, 43);
-    put16(d, 12, 1079);
-    put16(d, 14, 44);
-    put16(d, 16, 3 | 0x8000);
-    put16(d, 18, 4);
-    return d;
+    return detailedDescriptor({148500 / clockUnitsKhz, 1920, 280, 88, 44, 1080, 45, 4, 5}, option);
 }
 
 Bytes preferredType1() {
@@ -282,13 +293,10 @@ Bytes type9(unsigned char option) {
     return d;
 }
 
+// Type X is type IX with one more byte.
 Bytes type10(unsigned char option, unsigned char extra) {
-    Bytes d(7, 0);
-    d[0] = option;
-    put16(d, 1, 1919);
-    put16(d, 3, 1079);
-    d[5] = 59;
-    d[6] = extra;
+    Bytes d = type9(option);
+    d.push_back(extra);
     return d;
 }
 
@@ -662,18 +670,7 @@ TEST(DisplayidMalformed, EveryTagWithShortPayloads) {
 
 // 1280x720 at 60 Hz (CTA-861 VIC 4) as a preferred type I descriptor.
 Bytes preferred720() {
-    Bytes d(20, 0);
-    put24(d, 0, 7425 - 1);
-    d[3] = 0x84;
-    put16(d, 4, 1279);
-    put16(d, 6, 369);
-    put16(d, 8, 109 | 0x8000);
-    put16(d, 10, 39);
-    put16(d, 12, 719);
-    put16(d, 14, 29);
-    put16(d, 16, 4 | 0x8000);
-    put16(d, 18, 4);
-    return dataBlock(0x03, 0, d);
+    return dataBlock(0x03, 0, detailedDescriptor({7425, 1280, 370, 110, 40, 720, 30, 5, 5}, 0x84));
 }
 
 TEST(DisplayidSection, PreferredTimingsAreFlaggedInTheModelines) {
