@@ -7,18 +7,10 @@
 
 #include "glimvane/core/display_output.h"
 #include "glimvane/util/log.h"
+#include "support/log_capture.h"
 
 namespace tessarine {
 namespace {
-
-struct Captured {
-    std::vector<std::pair<LogLevel, std::string>> entries;
-    Captured() { Log::add_callback(&Captured::record, this); }
-    ~Captured() { Log::remove_callbacks(); }
-    static void record(const LogEntry& e, void* user) {
-        static_cast<Captured*>(user)->entries.emplace_back(e.level, e.message);
-    }
-};
 
 DisplayModeline mode1080(uint64_t clock = 148500000, uint32_t flags = 0x5) {
     DisplayModeline m;
@@ -128,16 +120,15 @@ TEST(DisplayOutput, Lookups) {
 }
 
 TEST(DisplayOutput, ErrorState) {
-    Captured log;
+    test::LogCapture log;
     DisplayOutput output;
     output.name = "DP-1";
     EXPECT_FALSE(output.clearError());
     EXPECT_FALSE(output.changed);
     EXPECT_TRUE(output.setError("link lost"));
     EXPECT_FALSE(output.setError("link lost"));
-    EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(),
-                         std::make_pair(LogLevel::ERROR, std::string("DP-1: link lost"))),
-              1);
+    const auto errors = log.messagesAt(LogLevel::ERROR);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "DP-1: link lost"), 1);
     EXPECT_TRUE(output.error);
     EXPECT_TRUE(output.changed);
     EXPECT_TRUE(output.setError("other"));
@@ -169,16 +160,16 @@ TEST(DisplayOutput, Text) {
 }
 
 TEST(OutputType, Names) {
-    Captured log;
+    test::LogCapture log;
     EXPECT_STREQ(toStr(OutputType::DVI_D), "DVI-D");
     EXPECT_STREQ(toStr(OutputType::Native), "Native");
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.entries().empty());
     EXPECT_STREQ(toStr(OutputType(9)), "Unknown");
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].second, "Missing enum mapping. Defaulting to 'Unknown'");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Missing enum mapping. Defaulting to 'Unknown'");
     EXPECT_EQ(fromStr("DP", OutputType::Unknown), OutputType::DP);
     EXPECT_EQ(fromStr("dp", OutputType::VGA), OutputType::VGA);
-    EXPECT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries().size(), 2u);
 }
 
 } // namespace

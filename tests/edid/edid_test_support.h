@@ -1,6 +1,6 @@
 #pragma once
 // Building blocks for EDID tests: a decoder state that records what it reports, a base block
-// to start from, descriptor encoders and a log capture.
+// to start from and descriptor encoders.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "glimvane/edid/edid_state.h"
-#include "glimvane/util/log.h"
 
 namespace edid_test {
 
@@ -190,33 +189,5 @@ inline std::unique_ptr<RecordingState> decode(const Bytes& data) {
     state->parse_edid();
     return state;
 }
-
-// Collects log entries while it lives.
-class LogCapture {
-public:
-    struct Entry {
-        tessarine::LogLevel level;
-        std::string function;
-        std::string message;
-    };
-    std::vector<Entry> entries;
-
-    LogCapture() { tessarine::Log::add_callback(&LogCapture::record, this); }
-    ~LogCapture() { tessarine::Log::remove_callbacks(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool has(tessarine::LogLevel level, const std::string& message) const {
-        return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-            return e.level == level && e.message == message;
-        });
-    }
-
-private:
-    static void record(const tessarine::LogEntry& entry, void* user) {
-        static_cast<LogCapture*>(user)->entries.push_back(
-            {entry.level, entry.location.function ? entry.location.function : "", entry.message});
-    }
-};
 
 } // namespace edid_test

@@ -1,4 +1,5 @@
 // The base block decoder, standard timings and the final checks.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "edid_test_support.h"

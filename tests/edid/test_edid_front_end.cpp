@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "edid/edid_hex.h"
 #include "edid_test_support.h"
 #include "glimvane/edid/edid.h"
+#include "support/log_capture.h"
 
 namespace edid_test {
 namespace {
@@ -14,21 +16,22 @@ namespace {
 using tessarine::DisplayModeline;
 using tessarine::EDID;
 using tessarine::LogLevel;
+using tessarine::test::LogCapture;
 
 TEST(EdidFrontEnd, RejectsBadFraming) {
     LogCapture log;
     EDID edid;
     EXPECT_FALSE(edid.parse(Bytes{}));
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.entries().empty());
 
     EXPECT_FALSE(edid.parse(Bytes(100, 0)));
-    EXPECT_TRUE(log.has(LogLevel::ERROR, "EDID is truncated"));
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "EDID is truncated"));
 
     Bytes two = joinBlocks(baseBlock(4), {extensionBlock(0x60)});
     two[200] ^= 1;
     EXPECT_FALSE(edid.parse(two));
-    EXPECT_TRUE(log.has(LogLevel::ERROR, "Block 1 has a checksum error"));
-    EXPECT_EQ(log.entries.back().function, "parse");
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Block 1 has a checksum error"));
+    EXPECT_STREQ(log.entries().back().location.function, "parse");
     EXPECT_EQ(edid.getProductName(), "");
     EXPECT_TRUE(edid.getModelines().first.empty());
 }
@@ -47,7 +50,7 @@ TEST(EdidFrontEnd, SizeLimit) {
     full.insert(full.end(), extensions[0].begin(), extensions[0].end());
     fixChecksums(full);
     EXPECT_FALSE(edid.parse(full));
-    EXPECT_TRUE(log.has(LogLevel::ERROR, "Binary EDID length 32896 is greater than 32768"));
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Binary EDID length 32896 is greater than 32768"));
     EXPECT_EQ(edid.getProductName(), "");
     EXPECT_TRUE(edid.getModelines().first.empty());
     EXPECT_TRUE(edid.getModelines().second.empty());
@@ -84,11 +87,9 @@ TEST(EdidFrontEnd, FailuresAreLoggedAndDecodingGoesOn) {
     EXPECT_TRUE(edid.parse(x));
     EXPECT_EQ(edid.failureCount(), 1);
     EXPECT_EQ(edid.warningCount(), 0);
-    EXPECT_TRUE(log.has(LogLevel::ERROR, "Invalid week 60 of manufacture."));
-    EXPECT_TRUE(log.has(LogLevel::WARNING, "EDID conformity failed"));
-    const auto failEntry = std::find_if(log.entries.begin(), log.entries.end(),
-                                        [](const auto& e) { return e.level == LogLevel::ERROR; });
-    EXPECT_EQ(failEntry->function, "fail");
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Invalid week 60 of manufacture."));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "EDID conformity failed"));
+    EXPECT_STREQ(log.entriesAt(LogLevel::ERROR).front().location.function, "fail");
     EXPECT_EQ(edid.getProductName(), "TEST");
     EXPECT_EQ(edid.getSerialNo(), "SN1");
     EXPECT_EQ(edid.getModelines().first.size(), 1u);
