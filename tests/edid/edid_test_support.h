@@ -83,6 +83,30 @@ struct Dtd {
     unsigned char flags = 0x1e; // digital separate, both syncs positive
 };
 
+// 1920x1080 at 60 Hz with reduced blanking (138.5 MHz), both syncs positive.
+inline Dtd reducedBlanking1080() {
+    Dtd d;
+    d.clockKhz = 138500;
+    d.hBlank = 160;
+    d.hFront = 48;
+    d.hSync = 32;
+    d.vBlank = 31;
+    d.vFront = 3;
+    d.vSync = 5;
+    return d;
+}
+
+// 1920x1080 interlaced at 60 Hz: 540 lines a field, an odd field total.
+inline Dtd interlaced1080() {
+    Dtd d;
+    d.clockKhz = 74250;
+    d.vActive = 540;
+    d.vBlank = 22;
+    d.vFront = 2;
+    d.flags = 0x9e;
+    return d;
+}
+
 inline Bytes encodeDtd(const Dtd& d) {
     Bytes x(18, 0);
     const unsigned clock = d.clockKhz / 10;

@@ -71,13 +71,7 @@ TEST(EdidDescriptors, DetailedTimingFields) {
     EXPECT_TRUE(state->recorded.empty());
     EXPECT_TRUE(state->has("Pixelclock < 10 MHz, assuming invalid data"));
 
-    Dtd interlaced;
-    interlaced.clockKhz = 74250;
-    interlaced.vActive = 540;
-    interlaced.vBlank = 22;
-    interlaced.vFront = 2;
-    interlaced.flags = 0x9e;
-    state = decode(withDescriptor(0, encodeDtd(interlaced)));
+    state = decode(withDescriptor(0, encodeDtd(interlaced1080())));
     ASSERT_EQ(state->recorded.size(), 1u);
     EXPECT_EQ(state->recorded[0].second.v_active, 1080u);
     EXPECT_TRUE(state->recorded[0].second.is_interlaced);
@@ -238,15 +232,7 @@ TEST(EdidDescriptors, NotebookPanelLayout) {
     Dtd first;
     Bytes d1 = encodeDtd(first);
     d1[17] = 0x18; // analog: both negative; the second timing borrows this byte
-    Dtd second;
-    second.clockKhz = 138500;
-    second.hBlank = 160;
-    second.hFront = 48;
-    second.hSync = 32;
-    second.vBlank = 31;
-    second.vFront = 3;
-    second.vSync = 5;
-    Bytes d2 = encodeDtd(second); // its own byte 17 says positive syncs
+    Bytes d2 = encodeDtd(reducedBlanking1080()); // its own byte 17 says positive syncs
     Bytes pn = textDescriptor(0xfe, "AB1");
     pn[8] = 0; // a three-character part number
     Bytes tail = textDescriptor(0xfe, "");

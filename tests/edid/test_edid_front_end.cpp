@@ -119,14 +119,7 @@ TEST(EdidFrontEnd, ModelineListsAndIdentifiers) {
     x[0x27] = 0xc0;
     x[0x28] = 0x31;        // standard timing of DMT 0x04 again
     x[0x29] = 0x40;
-    Dtd second;
-    second.clockKhz = 138500;
-    second.hBlank = 160;
-    second.hFront = 48;
-    second.hSync = 32;
-    second.vBlank = 31;
-    second.vFront = 3;
-    second.vSync = 5;
+    Dtd second = reducedBlanking1080();
     second.flags = 0x1a; // +H -V
     setDescriptor(x, 1, encodeDtd(second));
     fixChecksum(x, 0);
@@ -174,14 +167,8 @@ TEST(EdidFrontEnd, NotNativeClearsPreferredMarks) {
 }
 
 TEST(EdidFrontEnd, InterlacedOddFieldTotal) {
-    Dtd d;
-    d.clockKhz = 74250;
-    d.vActive = 540;
-    d.vBlank = 22;
-    d.vFront = 2;
-    d.flags = 0x9e;
     Bytes x = baseBlock(4);
-    setDescriptor(x, 0, encodeDtd(d));
+    setDescriptor(x, 0, encodeDtd(interlaced1080()));
     fixChecksum(x, 0);
     EDID edid;
     ASSERT_TRUE(edid.parse(x));
