@@ -37,6 +37,12 @@ void halveVerticalForInterlace(timings& t) {
 
 } // namespace
 
+void edid_state::add_displayid_preferred(const timings& t, const char* type) {
+    timings_ext entry{t, type, ""};
+    if (displayid_preferred_set.insert(entry).second)
+        displayid_preferred_list.push_back(std::move(entry));
+}
+
 void edid_state::check_displayid_datablock_revision(unsigned char hdr, unsigned char valid_flags,
                                                     unsigned char rev) {
     const unsigned char revision = hdr & 7;
@@ -76,7 +82,7 @@ void edid_state::parse_displayid_type_1_7_timing(const unsigned char* x, bool ty
 
     // From block revision 2 on, bit 7 announces YCbCr 4:2:0 instead of a preference.
     if (block_rev < 2 && (x[3] & 0x80))
-        displayid_preferred_list.push_back({t, "DTD", ""});
+        add_displayid_preferred(t, "DTD");
     print_timings("    ", &t, type.c_str(), "", true);
     if (!is_cta)
         return;
@@ -131,7 +137,7 @@ void edid_state::parse_displayid_type_2_timing(const unsigned char* x) {
     calc_ratio(&t);
 
     if (x[3] & 0x80)
-        displayid_preferred_list.push_back({t, "DTD", ""});
+        add_displayid_preferred(t, "DTD");
     print_timings("    ", &t, "DTD", "", true);
 }
 
@@ -149,7 +155,7 @@ void edid_state::parse_displayid_type_3_timing(const unsigned char* x) {
     edid_cvt_mode(1 + (x[2] & 0x7f), t);
 
     if (x[0] & 0x80)
-        displayid_preferred_list.push_back({t, "CVT", ""});
+        add_displayid_preferred(t, "CVT");
     print_timings("    ", &t, "CVT");
 }
 
@@ -202,7 +208,7 @@ void edid_state::parse_displayid_type_5_timing(const unsigned char* x) {
     edid_cvt_mode(x[6] + 1, t);
 
     if (x[0] & 0x80)
-        displayid_preferred_list.push_back({t, "CVT", ""});
+        add_displayid_preferred(t, "CVT");
     print_timings("    ", &t, "CVT");
 }
 
@@ -228,7 +234,7 @@ void edid_state::parse_displayid_type_6_timing(const unsigned char* x) {
         fail("Reserved stereo 0x03.");
 
     if (x[2] & 0x80)
-        displayid_preferred_list.push_back({t, "DTD", ""});
+        add_displayid_preferred(t, "DTD");
     print_timings("    ", &t, "DTD", "", true);
 }
 

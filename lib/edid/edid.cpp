@@ -20,20 +20,8 @@ constexpr unsigned maxEdidSize = EDID_PAGE_SIZE * EDID_MAX_BLOCKS;
 #define EDID_PARSE_LOG(level, ...) \
     Log::writeFormatted(level, LogLoc{"edid", __LINE__, "parse"}, std::string_view{}, __VA_ARGS__)
 
-struct TimingsHash {
-    size_t operator()(const timings& t) const {
-        size_t h = t.h_active;
-        for (uint32_t v : {t.v_active, t.pixel_clock_khz, uint32_t(t.h_front_porch),
-                           uint32_t(t.h_sync_width), uint32_t(t.h_back_porch),
-                           uint32_t(t.v_front_porch), uint32_t(t.v_sync_width),
-                           uint32_t(t.v_back_porch)})
-            h = h * 1000003u ^ v;
-        return h;
-    }
-};
-
 // The timing lists can hold thousands of entries: membership goes through hash sets.
-using TimingSet = std::unordered_set<timings, TimingsHash>;
+using TimingSet = std::unordered_set<timings, timings_hash>;
 
 TimingSet toSet(std::initializer_list<const std::vector<timings_ext>*> lists) {
     TimingSet set;
@@ -201,19 +189,34 @@ EdidModelines EDID::getModelines() const {
     return result;
 }
 
+size_t my_edid_state::CollectedHash::operator()(const CollectedKey& key) const {
+    return std::hash<std::string_view>{}(key.name) ^ timings_hash{}(*key.timing);
+}
+
 size_t my_edid_state::CollectedHash::operator()(size_t index) const {
     const auto& [name, t] = self->collected[index];
-    return std::hash<std::string>{}(name) ^ TimingsHash{}(t);
+    return (*this)(CollectedKey{name, &t});
+}
+
+bool my_edid_state::CollectedEqual::operator()(const CollectedKey& key, size_t index) const {
+    const auto& [name, t] = self->collected[index];
+    return *key.timing == t && key.name == name;
+}
+
+bool my_edid_state::CollectedEqual::operator()(size_t index, const CollectedKey& key) const {
+    return (*this)(key, index);
 }
 
 bool my_edid_state::CollectedEqual::operator()(size_t a, size_t b) const {
     return self->collected[a] == self->collected[b];
 }
 
+// Looked up before anything is copied: most calls on hostile data are repeats.
 void my_edid_state::add_timing(const char* name, const timings& t) {
+    if (collected_index.find(CollectedKey{name, &t}) != collected_index.end())
+        return;
     collected.emplace_back(name, t);
-    if (!collected_index.insert(collected.size() - 1).second)
-        collected.pop_back();
+    collected_index.insert(collected.size() - 1);
 }
 
 void my_edid_state::set_product_name(std::string&& name) {

@@ -4,6 +4,7 @@
 // nothing here; tessarine::my_edid_state gives them their meaning.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "glimvane/edid/timings.h"
@@ -140,6 +141,9 @@ public:
     std::vector<timings_ext> preferred_list;
     std::vector<timings_ext> native_list;
     std::vector<timings_ext> displayid_preferred_list;
+    // The entries of displayid_preferred_list: only membership matters to its readers, so a
+    // repeat is not appended again (hostile data can repeat one timing thousands of times).
+    std::unordered_set<timings_ext, timings_ext_hash> displayid_preferred_set;
     uint32_t native_width = 0;
     uint32_t native_height = 0;
     bool block_map_in_block_1 = false;
@@ -149,6 +153,7 @@ public:
     displayid_state dispid;
 
     // Shared operations.
+    void add_displayid_preferred(const timings& t, const char* type);
     bool print_timings(const char* prefix, const timings* t, const char* type,
                        const char* flags = "", bool detailed = false);
     std::string dtd_type(unsigned dtd) const;

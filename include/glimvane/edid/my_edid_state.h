@@ -2,6 +2,7 @@
 // The decoder state of the EDID front end: collects the recorded timings and texts and
 // reports every conformance problem to the SDK log.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -28,15 +29,25 @@ public:
     void warn_once(const std::string& message) override;
 
 private:
+    // A timing offered for recording, compared with the recorded ones without a copy.
+    struct CollectedKey {
+        std::string_view name;
+        const timings* timing;
+    };
     struct CollectedHash {
+        using is_transparent = void;
         const my_edid_state* self;
         size_t operator()(size_t index) const;
+        size_t operator()(const CollectedKey& key) const;
     };
     struct CollectedEqual {
+        using is_transparent = void;
         const my_edid_state* self;
         bool operator()(size_t a, size_t b) const;
+        bool operator()(const CollectedKey& key, size_t index) const;
+        bool operator()(size_t index, const CollectedKey& key) const;
     };
-    // Indexes into `collected`; looked up with the candidate placed at its end.
+    // Indexes into `collected`.
     std::unordered_set<size_t, CollectedHash, CollectedEqual> collected_index{
         16, CollectedHash{this}, CollectedEqual{this}};
 };

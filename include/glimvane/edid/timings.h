@@ -1,6 +1,7 @@
 #pragma once
 // One video timing as the EDID decoder records it, and the pure formulas that compute
 // timings from a size and a refresh rate.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,25 @@ struct timings_ext {
     timings timing{};
     std::string type_text;
     std::string flags_text;
+
+    bool operator==(const timings_ext&) const = default;
+};
+
+// For hash sets of timings: sizes, clock and blanking tell real timings apart.
+struct timings_hash {
+    size_t operator()(const timings& t) const {
+        size_t h = t.h_active;
+        for (uint32_t v : {t.v_active, t.pixel_clock_khz, uint32_t(t.h_front_porch),
+                           uint32_t(t.h_sync_width), uint32_t(t.h_back_porch),
+                           uint32_t(t.v_front_porch), uint32_t(t.v_sync_width),
+                           uint32_t(t.v_back_porch)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+
+struct timings_ext_hash {
+    size_t operator()(const timings_ext& e) const { return timings_hash{}(e.timing); }
 };
 
 unsigned gcd(unsigned a, unsigned b);
