@@ -1,7 +1,9 @@
 // CTA-861 data blocks that declare video formats: short video descriptors, video format
 // descriptors, short video references, the YCbCr 4:2:0 capability map and the DisplayID timing
 // blocks that CTA-861 carries.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,6 +36,24 @@ const std::string& ridName(unsigned rid, unsigned rate_index) {
         return n;
     }();
     return names[(rid & 63) * 16 + (rate_index & 15)];
+}
+
+// Messages that end in one byte value, made on first use for the same reason.
+class ByteMessages {
+public:
+    explicit ByteMessages(std::string_view prefix) {
+        for (unsigned v = 0; v < 256; v++)
+            texts[v] = std::string(prefix) + std::to_string(v);
+    }
+    const std::string& operator[](unsigned value) const { return texts[value & 255]; }
+
+private:
+    std::array<std::string, 256> texts;
+};
+
+const std::string& unknownVicMessage(unsigned vic) {
+    static const ByteMessages messages("Unknown VIC ");
+    return messages[vic];
 }
 
 bool knownVic(unsigned vic) {
@@ -99,6 +119,22 @@ bool cta_vfd_has_rate(uint32_t vfd, unsigned rate_index) {
     return (vfd >> 8) & (1u << bit);
 }
 
+// The readers of native_list look at which entries it holds, in the order they first came, and
+// at whether a kind of timing has more than one entry: a third equal entry changes nothing.
+// Hostile data can repeat one native SVD thousands of times, so those are not appended again.
+// Only two entries verified to be still in place stop an append: after native_list was cleared
+// or changed elsewhere the recorded places no longer match and the entry is appended as usual.
+void edid_state::add_native_repeatable(timings_ext entry) {
+    auto& copies = native_copies.try_emplace(entry, std::array<size_t, 2>{SIZE_MAX, SIZE_MAX})
+                       .first->second;
+    const auto holds = [&](size_t i) { return i < native_list.size() && native_list[i] == entry; };
+    const bool first = holds(copies[0]);
+    if (first && copies[1] != copies[0] && holds(copies[1]))
+        return;
+    copies[first ? 1 : 0] = native_list.size();
+    native_list.push_back(std::move(entry));
+}
+
 void edid_state::cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420) {
     for (unsigned i = 0; i < n; i++) {
         const unsigned char code = x[i];
@@ -108,7 +144,7 @@ void edid_state::cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420) 
         const unsigned char vic = (code <= 64 || native) ? code & 0x7f : code;
 
         if (!knownVic(vic)) {
-            fail(fmt::format("Unknown VIC {}", vic));
+            fail(unknownVicMessage(vic));
         } else {
             switch (vic) {
             case 95: cta.supported_hdmi_vic_vsb_codes |= 1 << 0; break;
@@ -144,7 +180,7 @@ void edid_state::cta_svd(const unsigned char* x, unsigned n, bool for_ycbcr420) 
                 cta.first_svd_might_be_preferred = false;
             }
             if (native)
-                native_list.push_back({t, name, "native"});
+                add_native_repeatable({t, name, "native"});
             if (vic == 1 && !for_ycbcr420)
                 cta.has_vic_1 = true;
         }
@@ -182,14 +218,17 @@ void edid_state::cta_vfdb(const unsigned char* x, unsigned n) {
     x++;
     for (unsigned i = 0; i < n; i += lvfd) {
         const unsigned char* vfd = x + i;
+        static const std::string reservedF3x = "Bits F31-F37 must be 0.";
+        static const std::string reservedF4x = "Bits F40-F47 must be 0.";
         if (lvfd >= 3 && vfd[2] >= 2)
-            fail("Bits F31-F37 must be 0.");
+            fail(reservedF3x);
         if (lvfd == 4 && vfd[3])
-            fail("Bits F40-F47 must be 0.");
+            fail(reservedF4x);
         const unsigned rid = vfd[0] & 0x3f;
         unsigned w, h, hr, vr;
         if (!find_rid(rid, w, h, hr, vr)) {
-            fail(fmt::format("Unknown RID {}", rid));
+            static const ByteMessages unknownRid("Unknown RID ");
+            fail(unknownRid[rid]);
             continue;
         }
         const uint32_t packed = cta_parse_vfd(vfd, lvfd);
@@ -198,8 +237,9 @@ void edid_state::cta_vfdb(const unsigned char* x, unsigned n) {
                 continue;
             print_timings("    ", rid_ovt_timing(rid, idx), ridName(rid, idx).c_str(), "");
             if (idx <= 8) {
+                static const ByteMessages mapsToVic("Not allowed since it maps to VIC ");
                 if (const unsigned vic = rid_to_vic(rid, idx))
-                    fail(fmt::format("Not allowed since it maps to VIC {}", vic));
+                    fail(mapsToVic[vic]);
             }
         }
     }
@@ -242,7 +282,7 @@ void edid_state::cta_print_svr(unsigned char svr, std::vector<timings_ext>& vec_
     if ((svr >= 1 && svr <= 127) || (svr >= 193 && svr <= 253)) {
         const timings* t = find_vic_id(svr);
         if (!t) {
-            fail(fmt::format("Unknown VIC {}", svr));
+            fail(unknownVicMessage(svr));
             return;
         }
         const std::string& name = vicName(svr);

@@ -189,34 +189,54 @@ EdidModelines EDID::getModelines() const {
     return result;
 }
 
-size_t my_edid_state::CollectedHash::operator()(const CollectedKey& key) const {
-    return std::hash<std::string_view>{}(key.name) ^ timings_hash{}(*key.timing);
+namespace {
+
+size_t collectedHash(std::string_view name, const timings& t) {
+    size_t h = 14695981039346656037u; // FNV-1a over the name, then the timing
+    for (char c : name)
+        h = (h ^ (unsigned char)c) * 1099511628211u;
+    return h ^ timings_hash{}(t);
 }
 
-size_t my_edid_state::CollectedHash::operator()(size_t index) const {
-    const auto& [name, t] = self->collected[index];
-    return (*this)(CollectedKey{name, &t});
+} // namespace
+
+my_edid_state::Slot& my_edid_state::find_slot(std::string_view name, const timings& t,
+                                               size_t hash) {
+    const size_t mask = collected_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = collected_slots[i];
+        if (!slot.index)
+            return slot;
+        if (slot.hash == hash) {
+            const auto& [otherName, other] = collected[slot.index - 1];
+            if (other == t && otherName == name)
+                return slot;
+        }
+    }
 }
 
-bool my_edid_state::CollectedEqual::operator()(const CollectedKey& key, size_t index) const {
-    const auto& [name, t] = self->collected[index];
-    return *key.timing == t && key.name == name;
-}
-
-bool my_edid_state::CollectedEqual::operator()(size_t index, const CollectedKey& key) const {
-    return (*this)(key, index);
-}
-
-bool my_edid_state::CollectedEqual::operator()(size_t a, size_t b) const {
-    return self->collected[a] == self->collected[b];
-}
-
-// Looked up before anything is copied: most calls on hostile data are repeats.
 void my_edid_state::add_timing(const char* name, const timings& t) {
-    if (collected_index.find(CollectedKey{name, &t}) != collected_index.end())
+    // At most half the slots in use keeps the probe sequences short.
+    if (2 * (collected.size() + 1) > collected_slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * collected_slots.size()));
+        old.swap(collected_slots);
+        const size_t mask = collected_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.index)
+                continue;
+            size_t i = slot.hash & mask;
+            while (collected_slots[i].index)
+                i = (i + 1) & mask;
+            collected_slots[i] = slot;
+        }
+    }
+    const std::string_view view(name);
+    const size_t hash = collectedHash(view, t);
+    Slot& slot = find_slot(view, t, hash);
+    if (slot.index)
         return;
     collected.emplace_back(name, t);
-    collected_index.insert(collected.size() - 1);
+    slot = Slot{hash, collected.size()};
 }
 
 void my_edid_state::set_product_name(std::string&& name) {

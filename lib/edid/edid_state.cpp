@@ -86,16 +86,22 @@ bool edid_state::print_timings(const char* prefix, const timings* t, const char*
             pn_hor_freq_khz = saturated(hor_freq_khz);
     }
 
+    // Texts made once: these can come once per timing.
+    static const std::string invalidYcbcr420 =
+        "Some YCbCr 4:2:0 timings are invalid for HDMI 2.1 (which requires an RGB "
+        "timings pixel rate >= 590 MHz).\n";
+    static const std::string hFrontPorch = "0 or negative horizontal front porch.";
+    static const std::string hBackPorch = "0 or negative horizontal back porch.";
+    static const std::string vBackPorch = "0 or negative vertical back porch.";
     if (t->ycbcr420_only && t->pixel_clock_khz < 590000)
-        warn_once("Some YCbCr 4:2:0 timings are invalid for HDMI 2.1 (which requires an RGB "
-                  "timings pixel rate >= 590 MHz).\n");
+        warn_once(invalidYcbcr420);
 
     if (t->h_front_porch <= 0)
-        fail("0 or negative horizontal front porch.");
+        fail(hFrontPorch);
     if (t->h_back_porch <= 0)
-        fail("0 or negative horizontal back porch.");
+        fail(hBackPorch);
     if (t->v_back_porch <= 0)
-        fail("0 or negative vertical back porch.");
+        fail(vBackPorch);
 
     // Image sizes are often rounded: 10 mm either way still matches the display size.
     if ((display_width_mm || display_height_mm) && (t->image_width_mm || t->image_height_mm)) {

@@ -3,7 +3,9 @@
 // decoder core reaches the outside world only through the virtual operations, which do
 // nothing here; tessarine::my_edid_state gives them their meaning.
 #include <cstdint>
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -140,6 +142,8 @@ public:
     std::vector<timings_ext> dtd_list;
     std::vector<timings_ext> preferred_list;
     std::vector<timings_ext> native_list;
+    // Where two equal entries of native_list were seen (for add_native_repeatable).
+    std::unordered_map<timings_ext, std::array<size_t, 2>, timings_ext_hash> native_copies;
     std::vector<timings_ext> displayid_preferred_list;
     // The entries of displayid_preferred_list: only membership matters to its readers, so a
     // repeat is not appended again (hostile data can repeat one timing thousands of times).
@@ -154,6 +158,7 @@ public:
 
     // Shared operations.
     void add_displayid_preferred(const timings& t, const char* type);
+    void add_native_repeatable(timings_ext entry);
     bool print_timings(const char* prefix, const timings* t, const char* type,
                        const char* flags = "", bool detailed = false);
     std::string dtd_type(unsigned dtd) const;

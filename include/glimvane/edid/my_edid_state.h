@@ -3,7 +3,6 @@
 // reports every conformance problem to the SDK log.
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,27 +28,15 @@ public:
     void warn_once(const std::string& message) override;
 
 private:
-    // A timing offered for recording, compared with the recorded ones without a copy.
-    struct CollectedKey {
-        std::string_view name;
-        const timings* timing;
+    // Open addressing over `collected`: each slot holds a hash and index + 1 (0 = free).
+    // Looking a timing up copies nothing; most calls on hostile data are repeats.
+    struct Slot {
+        size_t hash = 0;
+        size_t index = 0;
     };
-    struct CollectedHash {
-        using is_transparent = void;
-        const my_edid_state* self;
-        size_t operator()(size_t index) const;
-        size_t operator()(const CollectedKey& key) const;
-    };
-    struct CollectedEqual {
-        using is_transparent = void;
-        const my_edid_state* self;
-        bool operator()(size_t a, size_t b) const;
-        bool operator()(const CollectedKey& key, size_t index) const;
-        bool operator()(size_t index, const CollectedKey& key) const;
-    };
-    // Indexes into `collected`.
-    std::unordered_set<size_t, CollectedHash, CollectedEqual> collected_index{
-        16, CollectedHash{this}, CollectedEqual{this}};
+    std::vector<Slot> collected_slots;
+    // The slot that holds the entry equal to (name, t), or the free slot where it belongs.
+    Slot& find_slot(std::string_view name, const timings& t, size_t hash);
 };
 
 } // namespace tessarine
