@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "glimvane/edid/edid_state.h"
@@ -279,7 +280,8 @@ void edid_state::cta_block(const unsigned char* x, std::vector<unsigned>& found_
             else if (ext >= 0x78 && ext <= 0x7f)
                 kind = "Unknown CTA-861 HDMI-Related Data Block";
         }
-        section_name = fmt::format("{} ({}tag 0x{:02x}, length {})", kind,
+        // Compiled format: hostile data can hold thousands of unknown blocks.
+        section_name = fmt::format(FMT_COMPILE("{} ({}tag 0x{:02x}, length {})"), kind,
                                    extended ? "extended " : "", extended ? x[1] : tag, len);
         warn(section_name);
     }
