@@ -3,6 +3,7 @@
 // CTA mode a descriptor is also appended to the CTA VTDB list.
 #include "glimvane/edid/edid_state.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace {
@@ -162,25 +163,18 @@ void edid_state::parse_displayid_type_3_timing(const unsigned char* x) {
 void edid_state::parse_displayid_type_4_8_timing(unsigned char type, unsigned short id,
                                                  bool is_cta) {
     const timings* t = nullptr;
-    std::string name;
     switch (type) {
-    case 0:
-        t = find_dmt_id(id & 0xff);
-        name = fmt::format("DMT 0x{:02x}", id);
-        break;
-    case 1:
-        t = find_vic_id(id & 0xff);
-        name = fmt::format("VIC {:3}", id);
-        break;
-    case 2:
-        t = find_hdmi_vic_id(id & 0xff);
-        name = fmt::format("HDMI VIC {}", id);
-        break;
-    default:
-        return;
+    case 0: t = find_dmt_id(id & 0xff); break;
+    case 1: t = find_vic_id(id & 0xff); break;
+    case 2: t = find_hdmi_vic_id(id & 0xff); break;
+    default: return;
     }
     if (!t)
         return;
+    // Named only when known, with compiled formats: a block can list thousands of codes.
+    const std::string name = type == 0   ? fmt::format(FMT_COMPILE("DMT 0x{:02x}"), id)
+                             : type == 1 ? fmt::format(FMT_COMPILE("VIC {:3}"), id)
+                                         : fmt::format(FMT_COMPILE("HDMI VIC {}"), id);
     print_timings("    ", t, name.c_str());
     if (is_cta && cta.t8vtdb.type_text.empty())
         cta.t8vtdb = {*t, name, ""};
