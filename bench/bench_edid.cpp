@@ -98,6 +98,9 @@ std::vector<unsigned char> worstCase(int kind) {
                     d[3 + 2 * i] = (unsigned char)(0xc0 | (1 + (block + i) % 28)),
                     d[4 + 2 * i] = 0xff;
                 d[31] = 0;
+            } else if (kind == 5) { // empty Audio Data Blocks, then blocks allowed only once
+                for (unsigned i = 0; i < 32; i++)
+                    d[i] = (unsigned char)(block < 128 ? 0x20 : (i % 2 ? 0x80 : 0xa0));
             } else if (kind == 4) { // Video Data Blocks of native SVDs, each repeated often
                 d[0] = 0x5f;
                 for (unsigned i = 1; i < 32; i++)
@@ -136,7 +139,7 @@ void BM_EdidWorstCase(benchmark::State& state) {
     benchmark::DoNotOptimize(modes);
 }
 // 0 video formats, 1 short video descriptors, 2 YCbCr 4:2:0 descriptors, 3 DisplayID timings,
-// 4 native short video descriptors
-BENCHMARK(BM_EdidWorstCase)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// 4 native short video descriptors, 5 repeats of data blocks allowed once
+BENCHMARK(BM_EdidWorstCase)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -295,7 +295,12 @@ void edid_state::cta_block(const unsigned char* x, std::vector<unsigned>& found_
         code |= ouinum;
     }
 
-    if (isUnique(code) && std::find(found_tags.begin(), found_tags.end(), code) != found_tags.end())
+    // Only the codes of blocks allowed once are looked up, so only their first instances are
+    // kept: the list stays short however many blocks the data holds.
+    const bool unique = isUnique(code);
+    const bool repeated =
+        unique && std::find(found_tags.begin(), found_tags.end(), code) != found_tags.end();
+    if (repeated)
         fail("Only one instance of this Data Block is allowed.");
 
     if (isAudio(code) && !(cta.byte3 & 0x40))
@@ -350,7 +355,8 @@ void edid_state::cta_block(const unsigned char* x, std::vector<unsigned>& found_
 
     cta.block_number++;
     cta.previous_cta_tag = code;
-    found_tags.push_back(code);
+    if (unique && !repeated)
+        found_tags.push_back(code);
 }
 
 void edid_state::cta_resolve_svr(timings_ext& t_ext) {

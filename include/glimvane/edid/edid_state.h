@@ -42,7 +42,7 @@ struct cta_state {
     unsigned block_number = 0; // data blocks decoded so far
     unsigned previous_cta_tag = 0xfff;
     std::vector<unsigned> found_tags;
-    // Codes of the CTA data blocks found inside DisplayID blocks, in order.
+    // Codes of the CTA data blocks allowed only once that were found inside DisplayID blocks.
     std::vector<unsigned> found_displayid_tags;
     unsigned hdmi_vics = 0;                     // bit n-1: HDMI VIC n listed by the HDMI VSDB
     unsigned supported_hdmi_vic_vsb_codes = 0;  // bit n-1: the VIC of HDMI VIC n is an SVD
@@ -205,7 +205,8 @@ public:
     void cta_resolve_svrs();
     void cta_resolve_svr(timings_ext& t_ext);
     void check_cta_blocks();
-    // One CTA-861 data block from its header byte; `found_tags` collects the block codes.
+    // One CTA-861 data block from its header byte; `found_tags` collects the codes of the blocks
+    // allowed only once.
     // `available`: the bytes from the header to the end of the container.
     void cta_block(const unsigned char* x, std::vector<unsigned>& found_tags,
                    unsigned available = 32);
