@@ -1,7 +1,7 @@
 // The Block Map extension: the tags of the blocks that follow it.
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::parse_block_map(const unsigned char* x) {
     unsigned offset;

@@ -1,6 +1,6 @@
 // Drives a decode over all blocks: the base block, every extension block by its tag, then the
 // checks that need the whole data.
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 bool edid_state::parse_edid() {
     for (unsigned i = 1; i < num_blocks; i++) {

@@ -2,7 +2,7 @@
 // only their consistency with the header and the other blocks of the EDID.
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::cta_rcdb(const unsigned char* x, unsigned length) {
     if (length <= 3) {

@@ -7,7 +7,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::hdmi_latency(unsigned char vid_lat, unsigned char aud_lat, bool is_ilaced) {
     const char* vid = is_ilaced ? "Interlaced video" : "Video";

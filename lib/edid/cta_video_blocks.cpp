@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 const unsigned cta_vf_rates[16] = {0,   24,  25,  30,  48,  50,  60,  100,
                                    120, 144, 200, 240, 300, 360, 400, 480};

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "edid/standard_timings.h"
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 using namespace edid_tables;
 

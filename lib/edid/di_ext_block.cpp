@@ -1,7 +1,7 @@
 // The Display Information extension: interface, device, capability and transfer data.
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::parse_digital_interface(const unsigned char* x) {
     const unsigned type = x[2];

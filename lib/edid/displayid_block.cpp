@@ -1,6 +1,6 @@
 // DisplayID extension blocks: the pre-scan, one section with its data block walk, the
 // dispatch of each data block by tag, and the checks that need every DisplayID block.
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 #include <algorithm>
 #include <cstdlib>

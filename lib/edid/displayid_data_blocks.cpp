@@ -1,7 +1,7 @@
 // DisplayID data blocks that declare no timings of their own (apart from the codes a stereo
 // interface lists): they are checked for length and reserved values, and keep the facts that
 // the final checks need. Each decoder gets the whole data block, header included.
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // DisplayID timing descriptors (detailed, short CVT-based, formula-based and enumerated codes)
 // and the data block revision check. CTA-861 blocks carry some of these descriptors too; in
 // CTA mode a descriptor is also appended to the CTA VTDB list.
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 #include <fmt/compile.h>
 #include <fmt/format.h>

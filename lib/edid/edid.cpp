@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "edid/edid_hex.h"
-#include "glimvane/edid/my_edid_state.h"
+#include "edid/my_edid_state.h"
 #include "glimvane/util/log.h"
 
 namespace tessarine {

@@ -1,5 +1,5 @@
 // Recording and checking of timings, and the helpers that every block decoder shares.
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The Localized String extension: string tables with their text encodings.
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::parse_string_table(const unsigned char* x) {
     const unsigned encoding = x[0] & 0x07;

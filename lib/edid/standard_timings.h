@@ -1,6 +1,6 @@
 #pragma once
 // Constant tables of standard timings shared by all decodes.
-#include "glimvane/edid/timings.h"
+#include "edid/timings.h"
 
 namespace edid_tables {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "glimvane/edid/timings.h"
+#include "edid/timings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Lookups in the standard timing tables and the comparisons they rely on.
 #include "edid/standard_timings.h"
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 using namespace edid_tables;
 

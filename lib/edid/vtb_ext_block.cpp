@@ -1,7 +1,7 @@
 // The Video Timing Block extension: detailed timings, CVT codes and standard timings.
 #include <fmt/format.h>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 void edid_state::parse_vtb_ext_block(const unsigned char* x) {
     if (x[1] != 1) {

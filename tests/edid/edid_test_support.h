@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 namespace edid_test {
 

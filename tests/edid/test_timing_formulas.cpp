@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "glimvane/edid/timings.h"
+#include "edid/timings.h"
 
 namespace {
 

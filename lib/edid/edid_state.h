@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "glimvane/edid/timings.h"
+#include "edid/timings.h"
 
 constexpr unsigned EDID_PAGE_SIZE = 128;
 constexpr unsigned EDID_MAX_BLOCKS = 256;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "glimvane/edid/edid_state.h"
+#include "edid/edid_state.h"
 
 namespace tessarine {
 
