@@ -7,7 +7,7 @@ source "$(dirname "$0")/env.sh"
 bash "$ROOT/scripts/install-deps.sh"
 
 start=$(date +%s)
-configure "$@"
+configure -DGLIM_BUILD_TESTS=ON -DGLIM_BUILD_BENCHMARKS=ON "$@"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
