@@ -16,66 +16,40 @@ using tessarine::Variant;
 
 const std::string kText(1024, 'x');
 
-void VariantCopyString(benchmark::State& state) {
-    const Variant source(kText);
+// Copies one value, made once outside the timed loop, over and over.
+template <typename Value>
+void copyLoop(benchmark::State& state, const Value& source) {
     for (auto _ : state) {
-        Variant copy(source);
+        Value copy(source);
         benchmark::DoNotOptimize(copy);
     }
 }
+
+void VariantCopyString(benchmark::State& state) { copyLoop(state, Variant(kText)); }
 BENCHMARK(VariantCopyString);
 
-void PeerStdStringCopy(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string copy(kText);
-        benchmark::DoNotOptimize(copy);
-    }
-}
+void PeerStdStringCopy(benchmark::State& state) { copyLoop(state, kText); }
 BENCHMARK(PeerStdStringCopy);
 
 void PeerQVariantCopyString(benchmark::State& state) {
-    const QVariant source(QString::fromStdString(kText));
-    for (auto _ : state) {
-        QVariant copy(source);
-        benchmark::DoNotOptimize(copy);
-    }
+    copyLoop(state, QVariant(QString::fromStdString(kText)));
 }
 BENCHMARK(PeerQVariantCopyString);
 
 void VariantCopyStringArray(benchmark::State& state) {
-    const Variant source(std::vector<std::string>(64, "element"));
-    for (auto _ : state) {
-        Variant copy(source);
-        benchmark::DoNotOptimize(copy);
-    }
+    copyLoop(state, Variant(std::vector<std::string>(64, "element")));
 }
 BENCHMARK(VariantCopyStringArray);
 
 void PeerQVariantCopyStringList(benchmark::State& state) {
-    const QVariant source(QStringList(64, QStringLiteral("element")));
-    for (auto _ : state) {
-        QVariant copy(source);
-        benchmark::DoNotOptimize(copy);
-    }
+    copyLoop(state, QVariant(QStringList(64, QStringLiteral("element"))));
 }
 BENCHMARK(PeerQVariantCopyStringList);
 
-void VariantCopyInt(benchmark::State& state) {
-    const Variant source(42);
-    for (auto _ : state) {
-        Variant copy(source);
-        benchmark::DoNotOptimize(copy);
-    }
-}
+void VariantCopyInt(benchmark::State& state) { copyLoop(state, Variant(42)); }
 BENCHMARK(VariantCopyInt);
 
-void PeerQVariantCopyInt(benchmark::State& state) {
-    const QVariant source(42);
-    for (auto _ : state) {
-        QVariant copy(source);
-        benchmark::DoNotOptimize(copy);
-    }
-}
+void PeerQVariantCopyInt(benchmark::State& state) { copyLoop(state, QVariant(42)); }
 BENCHMARK(PeerQVariantCopyInt);
 
 // Property change checks compare the cached value with the one just read.
