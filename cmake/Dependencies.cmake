@@ -11,3 +11,7 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 find_package(LibArchive REQUIRED)
 # prometheus-cpp-dev; libglim links only its core library (registry and metric families).
 find_package(prometheus-cpp REQUIRED CONFIG)
+# libavutil-dev and libswresample-dev: oracles of the media tests and peers of the media
+# benchmarks; libglim does not link them.
+pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
+pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)

@@ -44,6 +44,8 @@ void ByteBuffer::add(int value) { addLittleEndian(value); }
 void ByteBuffer::add(float value) { addLittleEndian(value); }
 void ByteBuffer::add(unsigned long long value) { addLittleEndian(value); }
 void ByteBuffer::add(long long value) { addLittleEndian(value); }
+void ByteBuffer::add(unsigned long value) { addLittleEndian(static_cast<unsigned long long>(value)); }
+void ByteBuffer::add(long value) { addLittleEndian(static_cast<long long>(value)); }
 void ByteBuffer::add(double value) { addLittleEndian(value); }
 
 void ByteBuffer::add(const std::string& text) { add(text.c_str(), text.size() + 1); }

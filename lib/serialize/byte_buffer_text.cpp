@@ -45,7 +45,12 @@ long ByteBuffer::doIconv(const char* toCode, const char* fromCode, char* input,
     char* out = output;
     size_t inLeft = inputLength;
     size_t outLeft = outputLength;
-    if (iconv(conversion, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    const bool failed = iconv(conversion, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1);
+    // With "//IGNORE" glibc converts everything it can and still reports the skipped
+    // characters as an error once the input is used up: that is the asked-for result.
+    const bool skippedOnly = failed && errno == EILSEQ && inLeft == 0 &&
+                             std::strstr(toCode, "//IGNORE") != nullptr;
+    if (failed && !skippedOnly) {
         std::fprintf(stderr, "Iconv error: %s\n", std::strerror(errno));
         iconv_close(conversion);
         return -1;

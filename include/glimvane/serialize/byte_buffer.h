@@ -55,6 +55,9 @@ public:
     void add(float value);
     void add(unsigned long long value);
     void add(long long value);
+    // int64_t and uint64_t: 8 bytes as well.
+    void add(unsigned long value);
+    void add(long value);
     void add(double value);
     // The bytes and one 0 byte.
     void add(const std::string& text);
