@@ -50,8 +50,9 @@ public:
     unsigned long requested = 0;
 };
 
-// Every plane the surface lays out lies inside its buffer; each byte of it is written, so
-// the sanitizer build sees any plane that reaches past the end.
+// Every plane the surface lays out lies inside its buffer. Small planes are written in full,
+// large ones at both ends, so that the sanitizer build sees any plane that reaches past the
+// end of the buffer.
 void expectPlanesInsideBuffer(Surface& s) {
     ASSERT_TRUE(s.buffer);
     const uint8_t* begin = s.buffer->data;
@@ -62,7 +63,12 @@ void expectPlanesInsideBuffer(Surface& s) {
         const uint64_t bytes = uint64_t{s.linesizes[p]} * rowsOf(s, p);
         EXPECT_GE(s.planes[p], begin) << "plane " << p;
         EXPECT_LE(s.planes[p] + bytes, end) << "plane " << p;
-        std::memset(s.planes[p], 0x5A + p, bytes);
+        if (bytes <= (1u << 20)) {
+            std::memset(s.planes[p], 0x5A + p, bytes);
+        } else {
+            s.planes[p][0] = 1;
+            s.planes[p][bytes - 1] = 1;
+        }
     }
 }
 
