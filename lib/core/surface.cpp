@@ -113,6 +113,15 @@ void Surface::takeBuffer(Buffer* obtained) {
     std::fill(std::begin(planes), std::end(planes), nullptr);
 }
 
+void Surface::layOutPlanes(uint32_t planeRows) {
+    planes[0] = buffer->data;
+    if (linesizes[0] != 0) {
+        planes[1] = planes[0] + uint64_t{linesizes[0]} * height;
+        if (linesizes[1] != 0)
+            planes[2] = planes[1] + uint64_t{linesizes[1]} * planeRows;
+    }
+}
+
 bool Surface::allocate(BufferAllocator* allocator, unsigned int flags) {
     using namespace surface_layout;
     if (type == SurfaceType::audio) {
@@ -151,13 +160,7 @@ bool Surface::allocate(BufferAllocator* allocator, unsigned int flags) {
             linesizes[p] = static_cast<uint32_t>(layout.linesizes[p]);
     if (!buffer)
         return false;
-    const uint32_t chroma = chromaRows(type, height);
-    planes[0] = buffer->data;
-    if (linesizes[0] != 0) {
-        planes[1] = planes[0] + uint64_t{linesizes[0]} * height;
-        if (linesizes[1] != 0)
-            planes[2] = planes[1] + uint64_t{linesizes[1]} * chroma;
-    }
+    layOutPlanes(chromaRows(type, height));
     return true;
 }
 
@@ -176,12 +179,7 @@ bool Surface::allocateLinesizesKnown(BufferAllocator* allocator, unsigned int fl
         std::fill(std::begin(planes), std::end(planes), nullptr);
         return false;
     }
-    planes[0] = buffer->data;
-    if (linesizes[0] != 0) {
-        planes[1] = planes[0] + uint64_t{linesizes[0]} * height;
-        if (linesizes[1] != 0)
-            planes[2] = planes[1] + uint64_t{linesizes[1]} * height;
-    }
+    layOutPlanes(height);
     return true;
 }
 
@@ -240,7 +238,7 @@ void Surface::repackChannels(uint32_t kept, uint32_t skip) {
     samples = kept;
 }
 
-void Surface::trimAudioStart(long long ns) {
+void Surface::trimAudio(long long ns, bool fromStart) {
     if (!buffer || !buffer->data)
         return;
     const uint64_t n = samplesIn(ns);
@@ -249,19 +247,11 @@ void Surface::trimAudioStart(long long ns) {
         return;
     }
     if (n != 0)
-        repackChannels(samples - static_cast<uint32_t>(n), static_cast<uint32_t>(n));
+        repackChannels(samples - static_cast<uint32_t>(n), fromStart ? static_cast<uint32_t>(n) : 0);
 }
 
-void Surface::trimAudioEnd(long long ns) {
-    if (!buffer || !buffer->data)
-        return;
-    const uint64_t n = samplesIn(ns);
-    if (n >= samples) {
-        samples = 0;
-        return;
-    }
-    if (n != 0)
-        repackChannels(samples - static_cast<uint32_t>(n), 0);
-}
+void Surface::trimAudioStart(long long ns) { trimAudio(ns, true); }
+
+void Surface::trimAudioEnd(long long ns) { trimAudio(ns, false); }
 
 } // namespace tessarine

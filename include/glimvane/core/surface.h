@@ -162,6 +162,10 @@ private:
     void freeExtraData();
     void releaseExtraBuffers();
     void takeBuffer(Buffer* obtained);
+    // Points the planes into the main buffer one after another; planes 1 and 2 have
+    // planeRows rows.
+    void layOutPlanes(uint32_t planeRows);
+    void trimAudio(long long ns, bool fromStart);
     // Moves the channels, now m samples each, so that channel c starts at float c × m; the
     // first kept sample of each channel is at skip.
     void repackChannels(uint32_t kept, uint32_t skip);
