@@ -92,6 +92,8 @@ Uuid ByteBuffer::readUuid() { return Uuid(readUInt64()); }
 
 void ByteBuffer::readBytes(size_t length, unsigned char* destination) {
     require(length);
+    if (length == 0)
+        return;
     std::memcpy(destination, data_.data() + readIndex_, length);
     readIndex_ += length;
 }
