@@ -16,15 +16,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tessarine {
 
 struct CopyBlueprint;
+class Json;
 class MethodInfo;
 class ObjectArray;
 class ObjectMap;
+class Patch;
+class PatchOp;
 class PropertyInfo;
 
 class GLIM_EXPORT Scene : public Object {
@@ -136,6 +140,35 @@ public:
     void onChildAdded(Object* child) override;
     void onChildRemoved(Object* child) override;
 
+    // ---- Saving: the scene, or parts of it, as a patch that rebuilds them on a scene with the
+    // same skeleton. A part is preceded by the adds of its plain ancestors, which such a
+    // scene refuses harmlessly; its containers are left as they are, so that applying the
+    // part changes nothing beside it.
+    // Empties patch, describes each path in order and drops operations on a path already
+    // described. False at the first path that cannot be described (the patch is then partial).
+    bool save(std::span<const Path> paths, Patch& patch);
+    bool save(const Path& path, Patch& patch);
+    // An add of path, its properties, and its named children recursively (arrays as an
+    // emptying replace followed by their items, maps likewise in key order).
+    bool saveObject(const Path& path, const Object* object, Patch& patch,
+                    bool withAncestors) const;
+    // path ends in "properties": one replace per registered property, base type's first.
+    bool saveObjectProperties(const Path& path, const Object* object, Patch& patch) const;
+    bool saveObjectProperty(const Path& path, const Object* object, const PropertyInfo* property,
+                            Patch& patch) const;
+    bool saveObjectArray(const Path& path, const ObjectArray* array, Patch& patch) const;
+    bool saveObjectMap(const Path& path, const ObjectMap* map, Patch& patch) const;
+    // A property's value as JSON; false when it cannot be read or converted.
+    bool getProperty(const Object* object, const PropertyInfo* property, Json& value) const;
+    // The type description of each named child of the scene, by child name.
+    Variant schema() const;
+
+    // ---- Patching: each operation maps onto the operations above and is announced like them.
+    // With stopOnFailure the first failing operation ends the patch; without it every
+    // operation is applied. Either way the result is false when any operation failed.
+    bool apply(const Patch& patch, bool stopOnFailure);
+    bool apply(const PatchOp& op);
+
 private:
     struct Private;
 
@@ -151,6 +184,8 @@ private:
                   Ref<Object>* source, Ref<Object>* created);
     // Fills a new copy's fixed children and containers; false when an item could not be made.
     bool buildFromBlueprint(Object* target, const CopyBlueprint& node);
+    // The adds of the plain ancestors of the object at path, top first.
+    void saveAncestors(const Path& path, const Object* object, Patch& patch) const;
 
     std::unique_ptr<Private> d;
 };
