@@ -83,6 +83,16 @@ Object* matchingChild(Object* target, size_t index, const std::string& name) {
     return target->findChildByName(name, false);
 }
 
+// The property a Property pointer names, looked up again by name.
+PropertyInfo* propertyOf(const ScenePointer& pointer) {
+    const Object* object = pointer.object;
+    PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
+    if (!property)
+        TLOG_WARNING("No such property '{}' on '{}'", pointer.element.text,
+                     object ? object->getTypeName() : std::string());
+    return property;
+}
+
 bool isWithin(const Object* object, const Object* ancestor) {
     for (; object; object = object->getParent()) {
         if (object == ancestor)
@@ -366,12 +376,9 @@ bool Scene::replaceProperty(const ScenePointer& pointer, const Variant& value) {
     if (pointer.kind != ScenePointer::Kind::Property)
         return false;
     Object* object = pointer.object;
-    PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
-    if (!property) {
-        TLOG_WARNING("No such property '{}' on '{}'", pointer.element.text,
-                     object ? object->getTypeName() : std::string());
+    PropertyInfo* property = propertyOf(pointer);
+    if (!property)
         return false;
-    }
     if (!object->setProperty(property, value)) {
         TLOG_WARNING("Assigning property failed");
         return false;
@@ -388,12 +395,9 @@ bool Scene::getProperty(const ScenePointer& pointer, Variant& value) {
     if (pointer.kind != ScenePointer::Kind::Property)
         return false;
     const Object* object = pointer.object;
-    const PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
-    if (!property) {
-        TLOG_WARNING("No such property '{}' on '{}'", pointer.element.text,
-                     object ? object->getTypeName() : std::string());
+    const PropertyInfo* property = propertyOf(pointer);
+    if (!property)
         return false;
-    }
     if (!object->getProperty(property, value)) {
         TLOG_WARNING("Could not get property value");
         return false;

@@ -168,20 +168,26 @@ bool Scene::pathOf(const Object* object, Path& path) const {
     return true;
 }
 
-bool Scene::pathOf(const Object* object, const PropertyInfo* property, Path& path) const {
-    std::vector<PathElement> elements{PathElement(property->name), PathElement("properties")};
-    if (!pathOf(object, elements))
+namespace {
+
+// The path of a member of an object: its path, the word, then the member's name.
+bool memberPath(const Scene& scene, const Object* object, const char* word,
+                const std::string& name, Path& path) {
+    std::vector<PathElement> elements{PathElement(name), PathElement(word)};
+    if (!scene.pathOf(object, elements))
         return false;
     path = rootFirst(elements);
     return true;
 }
 
+} // namespace
+
+bool Scene::pathOf(const Object* object, const PropertyInfo* property, Path& path) const {
+    return memberPath(*this, object, "properties", property->name, path);
+}
+
 bool Scene::pathOf(const Object* object, const MethodInfo* method, Path& path) const {
-    std::vector<PathElement> elements{PathElement(method->name), PathElement("methods")};
-    if (!pathOf(object, elements))
-        return false;
-    path = rootFirst(elements);
-    return true;
+    return memberPath(*this, object, "methods", method->name, path);
 }
 
 } // namespace tessarine
