@@ -277,10 +277,15 @@ bool Scene::copyObject(const ScenePointer& from, const ScenePointer& to) {
 }
 
 bool Scene::moveObject(const ScenePointer& from, const ScenePointer& to) {
+    // Onto its own map slot the copy takes the source's place, which is the whole move.
+    const bool ontoItself = from.object == to.object && asObjectMap(from.object) &&
+                            from.element == to.element;
     Ref<Object> source;
     Ref<Object> created;
     if (!copyItem(from, to, true, &source, &created))
         return false;
+    if (ontoItself && created->getParent() == to.object)
+        return true;
     if (source && removeItem(source.get()))
         return true;
     // Undo exactly what the copy added; the source stays where it was.

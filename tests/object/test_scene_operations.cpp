@@ -218,6 +218,12 @@ TEST_F(SceneOperationsTest, MoveIntoMapsAndIntoItsOwnSubtree) {
     ASSERT_TRUE(scene->moveObject("/device/system/storages/a", "/device/system/storages/b"));
     EXPECT_FALSE(storages()->containsKey("a"));
     EXPECT_EQ(static_cast<TestItem*>(storages()->at("b"))->label, "A");
+    // Onto its own key: a fresh copy in its place, not an empty slot.
+    Object* before = storages()->at("b");
+    ASSERT_TRUE(scene->moveObject("/device/system/storages/b", "/device/system/storages/b"));
+    ASSERT_EQ(storages()->size(), 1);
+    EXPECT_NE(storages()->at("b"), before);
+    EXPECT_EQ(static_cast<TestItem*>(storages()->at("b"))->label, "A");
 
     addFullPlayer("p0");
     LogCapture capture(LogLevel::WARNING);

@@ -248,7 +248,7 @@ public:
         default: {
             const std::string from = anyItem("/device/system/storages");
             const std::string to = "/device/system/storages/" + key();
-            if (from.empty() || from == to)
+            if (from.empty())
                 return "nothing to move";
             link.listening = false;
             const bool done = scene_.moveObject(from, to);
