@@ -39,6 +39,24 @@ void dropRepeatedPaths(Patch& patch) {
     std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
 }
 
+// Takes the path over instead of copying it from a view.
+PatchOp operation(PatchOpType type, Path path, Json value) {
+    PatchOp op;
+    op.op = type;
+    op.path = std::move(path);
+    op.value = std::move(value);
+    return op;
+}
+
+bool appendPropertyReplace(const Scene& scene, Path path, const Object* object,
+                           const PropertyInfo* property, Patch& patch) {
+    Json value;
+    if (!property || !scene.getProperty(object, property, value))
+        return false;
+    patch.append(operation(PatchOpType::replace, std::move(path), std::move(value)));
+    return true;
+}
+
 } // namespace
 
 bool Scene::save(const Path& path, Patch& patch) { return save(std::span<const Path>(&path, 1), patch); }
@@ -109,7 +127,7 @@ bool Scene::saveObject(const Path& path, const Object* object, Patch& patch,
                        bool withAncestors) const {
     if (withAncestors)
         saveAncestors(path, object, patch);
-    patch.append(PatchOp::add(PathView(path), JsonObject{}));
+    patch.append(operation(PatchOpType::add, path, JsonObject{}));
     if (!saveObjectProperties(path + PathElement("properties"), object, patch))
         return false;
     for (const auto& [name, child] : object->getChildItems()) {
@@ -128,7 +146,7 @@ bool Scene::saveObject(const Path& path, const Object* object, Patch& patch,
 }
 
 bool Scene::saveObjectArray(const Path& path, const ObjectArray* array, Patch& patch) const {
-    patch.append(PatchOp::replace(PathView(path), JsonArray{}));
+    patch.append(operation(PatchOpType::replace, path, JsonArray{}));
     for (int index = 0; index < array->size(); ++index) {
         if (!saveObject(path + PathElement(index), array->at(index), patch, false))
             return false;
@@ -137,7 +155,7 @@ bool Scene::saveObjectArray(const Path& path, const ObjectArray* array, Patch& p
 }
 
 bool Scene::saveObjectMap(const Path& path, const ObjectMap* map, Patch& patch) const {
-    patch.append(PatchOp::replace(PathView(path), JsonObject{}));
+    patch.append(operation(PatchOpType::replace, path, JsonObject{}));
     for (const auto& [key, item] : map->items()) {
         if (!saveObject(path + PathElement(key), item, patch, false))
             return false;
@@ -152,7 +170,8 @@ bool Scene::saveObjectProperties(const Path& path, const Object* object, Patch& 
         return false;
     }
     for (const PropertyInfo* property : type->getProperties()) {
-        if (!saveObjectProperty(path + PathElement(property->name), object, property, patch))
+        if (!appendPropertyReplace(*this, path + PathElement(property->name), object, property,
+                                   patch))
             return false;
     }
     return true;
@@ -160,11 +179,7 @@ bool Scene::saveObjectProperties(const Path& path, const Object* object, Patch& 
 
 bool Scene::saveObjectProperty(const Path& path, const Object* object,
                                const PropertyInfo* property, Patch& patch) const {
-    Json value;
-    if (!property || !getProperty(object, property, value))
-        return false;
-    patch.append(PatchOp::replace(PathView(path), std::move(value)));
-    return true;
+    return appendPropertyReplace(*this, path, object, property, patch);
 }
 
 bool Scene::getProperty(const Object* object, const PropertyInfo* property, Json& value) const {
