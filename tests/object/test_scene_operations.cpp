@@ -417,6 +417,18 @@ TEST_F(SceneOperationsTest, ClearingAMapEndsAtAnItemItCannotRemove) {
     EXPECT_EQ(storages()->size(), 2);
 }
 
+TEST_F(SceneOperationsTest, ClearingAMapEndsAtAnItemWithoutAPath) {
+    // Its parent pointer names an object that does not list it.
+    Ref<Object> stray(new TestStorage);
+    stray->setParent(scene->findObject("/device/system"));
+    storages()->insert("z", stray.get());
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_FALSE(scene->clearObjectMap("/device/system/storages"));
+    EXPECT_EQ(capture.messages(),
+              (Lines{"Object not found in its parent", "Could not find path for item z"}));
+    EXPECT_EQ(storages()->size(), 1);
+}
+
 TEST_F(SceneOperationsTest, ClearEmptiesTheFourCollections) {
     addFullPlayer("p0");
     ASSERT_TRUE(scene->addObject("/device/system/gpus/0"));

@@ -77,6 +77,20 @@ TEST_F(ScenePathTest, RefusalsAreLoggedAndNonExistent) {
     }
 }
 
+// Not registered: it has no type description.
+class Unregistered : public Object {};
+
+TEST_F(ScenePathTest, MethodsOfAnUnregisteredObject) {
+    scene->findObject("/device")->addChild("plain", new Unregistered);
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_EQ(scene->find("/device/plain/methods/any").kind, Kind::NonExistent);
+    EXPECT_EQ(capture.messagesAt(LogLevel::WARNING),
+              std::vector<std::string>{"No typeinfo registered for object"});
+    ScenePointer none = scene->findMethod(PathView(Path("/any")), nullptr);
+    EXPECT_EQ(none.kind, Kind::NonExistent);
+    EXPECT_EQ(capture.messagesAt(LogLevel::WARNING).back(), "Expecting non-null object");
+}
+
 TEST_F(ScenePathTest, ReservedWordsOnlyAfterPlainObjects) {
     const ScenePointer key = scene->find("/device/players/properties");
     EXPECT_EQ(key.kind, Kind::Element);
