@@ -11,3 +11,5 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 find_package(LibArchive REQUIRED)
 # prometheus-cpp-dev; libglim links only its core library (registry and metric families).
 find_package(prometheus-cpp REQUIRED CONFIG)
+# Qt 6.4 for the GUI framework library, the program and their tests.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickWidgets WebSockets Test)
