@@ -6,6 +6,7 @@
 #include "common/logging/logsettingsreader.h"
 
 #include "app_name_scope.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

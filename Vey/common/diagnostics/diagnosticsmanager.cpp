@@ -59,9 +59,12 @@ bool DiagnosticsManager::saveDiagnostics(const QString& zipPath) const {
 
 QString DiagnosticsManager::getSaveFileName(QString defaultName) const {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(nullptr, tr("Choose file Location"),
-                                                documents + QLatin1Char('/') + defaultName,
-                                                tr("ZIP Files (*.zip)"));
+    return withZipExtension(QFileDialog::getSaveFileName(nullptr, tr("Choose file Location"),
+                                                         documents + QLatin1Char('/') + defaultName,
+                                                         tr("ZIP Files (*.zip)")));
+}
+
+QString DiagnosticsManager::withZipExtension(QString path) const {
     if (path.isEmpty() || path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return path;
     // The dialog asked about the name it was given, not about the name with the extension.

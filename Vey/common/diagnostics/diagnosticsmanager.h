@@ -20,6 +20,9 @@ public:
 
     // Empty when the operator cancelled, or declined to replace an existing file.
     QString getSaveFileName(QString defaultName) const;
+    // The chosen path with ".zip" appended when it lacks it; empty when that names an
+    // existing file the operator declines to replace.
+    QString withZipExtension(QString chosenPath) const;
 
     archive* openZip(const QString& zipPath) const;
     bool zipDirectory(archive* zip, const QString& folder, const QDir* baseFolder) const;
