@@ -1,6 +1,8 @@
 #pragma once
 // Test helper: collects the Qt log messages emitted on any thread while it lives, with their
 // type and category, and restores the previous message handler afterwards.
+#include "qt_printers.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
