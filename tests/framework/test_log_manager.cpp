@@ -145,21 +145,32 @@ TEST_F(LogManagerTest, RotationTrimsTheOldestRunsToTheSizeBound) {
     EXPECT_TRUE(QFileInfo::exists(newest));
     EXPECT_EQ(manager()->rootLogFolderSize(), 2000);
 
-    // The current run stays even when it alone is above the bound.
+    // The current run stays even when it alone is above the bound. Run folders are named by
+    // the millisecond: the pauses keep the names apart.
     qDebug() << QByteArray(200, 'y');
     manager()->setSizeLimit(10);
     FixedSettingsReader reader({category(QStringLiteral("default"), QString())});
+    QThread::msleep(5);
     manager()->setSettingsReader(&reader);
     qDebug() << QByteArray(200, 'z');
     const QString current = manager()->currentLogDirPath();
-    manager()->setSizeLimit(10);
+    QThread::msleep(5);
     // Rotation makes a new run; the run written just now is old by then, and goes too.
     manager()->rotateLogs();
     EXPECT_FALSE(QFileInfo::exists(middle));
     EXPECT_FALSE(QFileInfo::exists(newest));
     EXPECT_FALSE(QFileInfo::exists(current));
     qDebug() << QByteArray(200, 'w');
-    EXPECT_TRUE(QFileInfo::exists(manager()->currentLogDirPath()));
+    const QString last = manager()->currentLogDirPath();
+    EXPECT_GT(manager()->currentLogFolderSize(), 10);
+    QThread::msleep(5);
+    manager()->rotateLogs();
+    EXPECT_FALSE(QFileInfo::exists(last));
+    EXPECT_EQ(runFolders(), QStringList{QFileInfo(manager()->currentLogDirPath()).fileName()});
+    qDebug() << QByteArray(200, 'v');
+    QThread::msleep(5);
+    manager()->setSizeLimit(1);
+    // Alone above the bound, the current run is kept.
     manager()->rotateLogs();
     EXPECT_EQ(runFolders().size(), 1);
 }
