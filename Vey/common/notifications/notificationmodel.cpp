@@ -1,6 +1,7 @@
 #include "common/notifications/notificationmodel.h"
 
 #include "common/logging/loggui.h"
+#include "common/notifications/notificationheader.h"
 
 namespace tessarine {
 
@@ -125,29 +126,12 @@ QVariant NotificationModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant NotificationModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Vertical)
-        return QString::number(section + 1);
-    if (role != Qt::DisplayRole)
-        return {};
-    if (section < 0) {
-        qCWarning(LogGui) << "Unexpected role" << NotificationModelRoles(section + kFirstNotificationRole) << "on row"
-                          << section;
-        return QString();
-    }
-    switch (section) {
-    case 0:
-        return tr("Message type");
-    case 1:
-        return tr("Title");
-    case 2:
-        return tr("Details");
-    case 3:
-        return tr("Created");
-    case 4:
-        return tr("Accepted");
-    default:
-        return {};
-    }
+    return notificationHeaderData(
+        section, orientation, role, {tr("Message type"), tr("Title"), tr("Details"), tr("Created"), tr("Accepted")},
+        [section] {
+            qCWarning(LogGui) << "Unexpected role" << NotificationModelRoles(section + kFirstNotificationRole)
+                              << "on row" << section;
+        });
 }
 
 bool NotificationModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -1,6 +1,7 @@
 #include "common/notifications/notificationstatusmodel.h"
 
 #include "common/logging/loggui.h"
+#include "common/notifications/notificationheader.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -84,23 +85,10 @@ QVariant NotificationStatusModel::data(const QModelIndex& index, int role) const
 }
 
 QVariant NotificationStatusModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Vertical)
-        return QString::number(section + 1);
-    if (role != Qt::DisplayRole)
-        return {};
-    if (section < 0) {
+    return notificationHeaderData(section, orientation, role, {tr("Message type"), tr("Count")}, [section] {
         qCWarning(LogGui) << "Unexpected role" << NotificationStatusModelRoles(section + kFirstStatusRole) << "on row"
                           << section;
-        return QString();
-    }
-    switch (section) {
-    case 0:
-        return tr("Message type");
-    case 1:
-        return tr("Count");
-    default:
-        return {};
-    }
+    });
 }
 
 QHash<int, QByteArray> NotificationStatusModel::roleNames() const {
