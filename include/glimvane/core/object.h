@@ -5,6 +5,7 @@
 // descriptions of the object's type.
 #include "glimvane/core/refcounted.h"
 #include "glimvane/core/variant.h"
+#include "glimvane/util/export.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ class PropertyInfo;
 class Scene;
 class TypeInfo;
 
-class Object : public RefCounted {
+class GLIM_EXPORT Object : public RefCounted {
 public:
     struct ChildEntry {
         std::string name;
@@ -50,7 +51,8 @@ public:
     const std::string& getTypeName() const;
     bool isInstanceOf(const TypeInfo* type) const;
 
-    // The type's own property of that name, else the custom property, else null.
+    // The type's property of that name (its own, else one inherited from a base type), else
+    // the custom property, else null.
     PropertyInfo* findProperty(std::string_view name) const;
     // The type's properties (inherited first), then the custom ones in name order.
     std::vector<PropertyInfo*> getProperties() const;
