@@ -5,6 +5,7 @@
 #include "glimvane/util/log.h"
 #include "network/tcp_client_private.h"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <cerrno>
@@ -84,12 +85,15 @@ TcpServer::TcpServer()
     d_->owner = this;
 }
 
-TcpServer::~TcpServer() {
+TcpServer::~TcpServer() { stopAccepting(); }
+
+void TcpServer::stopAccepting() {
     {
         std::lock_guard lock(d_->ownerMutex);
         d_->owner = nullptr;
     }
-    runOnStrand(d_->acceptor.get_executor(), [d = d_] {
+    // The acceptor closes on its strand; the shared state lives until then.
+    asio::dispatch(d_->acceptor.get_executor(), [d = d_] {
         error_code ignored;
         d->retryTimer.cancel();
         d->acceptor.close(ignored);

@@ -20,14 +20,15 @@ public:
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return;
+        // Built before the fork: the child of a threaded process must not allocate.
+        std::vector<char*> args;
+        for (auto& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
-            std::vector<char*> args;
-            for (auto& arg : argv)
-                args.push_back(arg.data());
-            args.push_back(nullptr);
             execvp(args[0], args.data());
             _exit(127);
         }
@@ -69,22 +70,11 @@ public:
     // Collects the child's output until it holds `expected` bytes, the child closes it, or the
     // patience runs out.
     std::string readOutput(size_t expected, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (m_output.size() < expected) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                break;
-            pollfd fd{m_stdout, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            char buffer[65536];
-            ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            m_output.append(buffer, static_cast<size_t>(n));
-        }
-        return m_output;
+        return readWhile([&] { return m_output.size() < expected; }, patience);
+    }
+    // Collects output until it holds marker (a line end, say).
+    std::string readUntil(const std::string& marker, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+        return readWhile([&] { return m_output.find(marker) == std::string::npos; }, patience);
     }
     // Everything until the child closes its output.
     std::string readAll(std::chrono::milliseconds patience = std::chrono::seconds(30)) {
@@ -101,6 +91,26 @@ public:
     }
 
 private:
+    template <typename More>
+    std::string readWhile(More more, std::chrono::milliseconds patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (more()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd fd{m_stdout, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[65536];
+            ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_output.append(buffer, static_cast<size_t>(n));
+        }
+        return m_output;
+    }
+
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_stdout = -1;

@@ -46,6 +46,11 @@ public:
 
     static void registerType();
 
+protected:
+    // What the destructor does first: no accept completes and no connection reaches this
+    // server afterwards. Derived servers with state call it first in their own destructor.
+    void stopAccepting();
+
 private:
     std::unique_ptr<std::mutex> mutex_;
     bool listening_ = false;
