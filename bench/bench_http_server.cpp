@@ -25,6 +25,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "loopback_peers.h"
+
 #include "glimvane/core/json.h"
 #include "glimvane/http/http_connection.h"
 #include "glimvane/http/http_server.h"
@@ -68,54 +70,31 @@ public:
     }
 };
 
-// --- A plain Boost.Beast server on one thread with the same answer. ---
-class BeastServer {
-public:
-    BeastServer() : acceptor_(context_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        accept();
-        thread_ = std::thread([this] { context_.run(); });
-    }
-    ~BeastServer() {
-        context_.stop();
-        thread_.join();
-    }
-    uint16_t port() const { return acceptor_.local_endpoint().port(); }
-
-private:
-    struct Session : std::enable_shared_from_this<Session> {
-        explicit Session(asio::ip::tcp::socket s) : socket(std::move(s)) {}
-        void read() {
-            request = {};
-            http::async_read(socket, buffer, request, [self = shared_from_this()](auto ec, std::size_t) {
-                if (ec)
-                    return;
-                auto answer = std::make_shared<http::response<http::string_body>>(http::status::ok, 11);
-                answer->set(http::field::server, "Beast");
-                answer->set(http::field::content_type, "application/json");
-                answer->body() = kBody;
-                answer->prepare_payload();
-                answer->keep_alive(self->request.keep_alive());
-                http::async_write(self->socket, *answer, [self, answer](auto ec2, std::size_t) {
-                    if (!ec2 && answer->keep_alive())
-                        self->read();
-                });
+// --- A plain Boost.Beast server with the same answer. ---
+struct BeastSession : std::enable_shared_from_this<BeastSession> {
+    explicit BeastSession(asio::ip::tcp::socket s) : socket(std::move(s)) {}
+    void start() {
+        request = {};
+        http::async_read(socket, buffer, request, [self = shared_from_this()](auto ec, std::size_t) {
+            if (ec)
+                return;
+            auto answer = std::make_shared<http::response<http::string_body>>(http::status::ok, 11);
+            answer->set(http::field::server, "Beast");
+            answer->set(http::field::content_type, "application/json");
+            answer->body() = kBody;
+            answer->prepare_payload();
+            answer->keep_alive(self->request.keep_alive());
+            http::async_write(self->socket, *answer, [self, answer](auto ec2, std::size_t) {
+                if (!ec2 && answer->keep_alive())
+                    self->start();
             });
-        }
-        asio::ip::tcp::socket socket;
-        boost::beast::flat_buffer buffer;
-        http::request<http::string_body> request;
-    };
-    void accept() {
-        acceptor_.async_accept([this](auto ec, asio::ip::tcp::socket socket) {
-            if (!ec)
-                std::make_shared<Session>(std::move(socket))->read();
-            accept();
         });
     }
-    asio::io_context context_;
-    asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
+    asio::ip::tcp::socket socket;
+    boost::beast::flat_buffer buffer;
+    http::request<http::string_body> request;
 };
+using BeastServer = OneThreadServer<BeastSession>;
 
 double toMicroseconds(double value, const std::string& unit) {
     if (unit == "us")
@@ -171,12 +150,7 @@ void BM_Http_SdkServer_EventStream(benchmark::State& state) {
     const uint16_t port = server->getTcpServer()->getPort();
     std::vector<int> clients;
     for (int i = 0; i < kClients; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int fd = connectLoopback(port);
         const std::string request = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
         ::send(fd, request.data(), request.size(), 0);
         clients.push_back(fd);

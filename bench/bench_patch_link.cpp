@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/asio.hpp>
 
+#include "loopback_peers.h"
+
 #include "glimvane/core/refcounted.h"
 #include "glimvane/network/json_client.h"
 #include "glimvane/network/tcp_server.h"
@@ -57,64 +59,27 @@ public:
     }
 };
 
-// --- A plain Boost.Asio line echo on one thread, like the SDK's default pool. ---
-class AsioEcho {
-public:
-    AsioEcho() : acceptor_(context_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        accept();
-        thread_ = std::thread([this] { context_.run(); });
+// --- A plain Boost.Asio line echo. ---
+struct LineEchoSession : std::enable_shared_from_this<LineEchoSession> {
+    explicit LineEchoSession(asio::ip::tcp::socket s) : socket(std::move(s)) {}
+    void start() {
+        asio::async_read_until(socket, asio::dynamic_buffer(in), '\n',
+                               [self = shared_from_this()](auto ec, std::size_t n) {
+                                   if (ec)
+                                       return;
+                                   self->out.assign(self->in, 0, n);
+                                   self->in.erase(0, n);
+                                   asio::async_write(self->socket, asio::buffer(self->out),
+                                                     [self](auto ec2, std::size_t) {
+                                                         if (!ec2)
+                                                             self->start();
+                                                     });
+                               });
     }
-    ~AsioEcho() {
-        context_.stop();
-        thread_.join();
-    }
-    uint16_t port() const { return acceptor_.local_endpoint().port(); }
-
-private:
-    struct Session : std::enable_shared_from_this<Session> {
-        explicit Session(asio::ip::tcp::socket s) : socket(std::move(s)) {}
-        void read() {
-            asio::async_read_until(socket, asio::dynamic_buffer(in), '\n',
-                                   [self = shared_from_this()](auto ec, std::size_t n) {
-                                       if (ec)
-                                           return;
-                                       self->out.assign(self->in, 0, n);
-                                       self->in.erase(0, n);
-                                       asio::async_write(self->socket, asio::buffer(self->out),
-                                                         [self](auto ec2, std::size_t) {
-                                                             if (!ec2)
-                                                                 self->read();
-                                                         });
-                                   });
-        }
-        asio::ip::tcp::socket socket;
-        std::string in, out;
-    };
-    void accept() {
-        acceptor_.async_accept([this](auto ec, asio::ip::tcp::socket socket) {
-            if (ec)
-                return;
-            socket.set_option(asio::ip::tcp::no_delay(true));
-            std::make_shared<Session>(std::move(socket))->read();
-            accept();
-        });
-    }
-    asio::io_context context_;
-    asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
+    asio::ip::tcp::socket socket;
+    std::string in, out;
 };
-
-int connectLoopback(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
-}
+using AsioEcho = OneThreadServer<LineEchoSession>;
 
 // One blocking client: send a line, read until its echo ends, keep the round-trip time.
 void rawClient(uint16_t port, std::vector<double>& latencies) {

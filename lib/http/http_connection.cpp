@@ -158,6 +158,41 @@ void HttpConnectionPrivate::lingeringClose(HttpConnection& c) {
     socket.async_read_some(asio::buffer(discard), Drain{self});
 }
 
+void HttpConnectionPrivate::writeStream(const Ref<HttpConnection>& self, std::shared_ptr<std::string> text,
+                                        bool header) {
+    asio::dispatch(socketOf(self->client).get_executor(), [self, text, header] {
+        asio::async_write(socketOf(self->client), asio::buffer(*text),
+                          [self, text, header](const error_code& error, std::size_t) {
+                              if (error) {
+                                  if (header)
+                                      TLOG_ERROR("Error sending SSE headers:  {}", error.message());
+                                  else
+                                      TLOG_ERROR("Error sending SSE data:  {}", error.message());
+                                  self->doClose();
+                                  self->writeLock.release();
+                                  return;
+                              }
+                              self->writeLock.release();
+                              // After the header the connection reads on, so that the client's
+                              // close is seen.
+                              if (header)
+                                  self->doRead();
+                              self->sendNextSseEvent();
+                          });
+    });
+}
+
+template <typename Answer>
+void HttpConnectionPrivate::writeAnswer(const Ref<HttpConnection>& self, std::shared_ptr<Answer> answer,
+                                        bool keepAlive) {
+    asio::dispatch(socketOf(self->client).get_executor(), [self, answer, keepAlive] {
+        http::async_write(socketOf(self->client), *answer,
+                          [self, answer, keepAlive](const error_code& error, std::size_t bytes) {
+                              self->d_->onWrite(*self, keepAlive, error, bytes);
+                          });
+    });
+}
+
 void HttpConnection::handleRequest(const HttpRequest&) {
     HttpResponse response(HttpStatus::INTERNAL_SERVER_ERROR);
     response.contentType = "text/plain";
@@ -191,14 +226,7 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
         answer->body() = response.body;
         answer->content_length(response.body.size());
     }
-    const bool keepAlive = response.keepAlive;
-    Ref<HttpConnection> self(this);
-    asio::dispatch(socketOf(client).get_executor(), [self, answer, keepAlive] {
-        http::async_write(socketOf(self->client), *answer,
-                          [self, answer, keepAlive](const error_code& error, std::size_t bytes) {
-                              self->d_->onWrite(*self, keepAlive, error, bytes);
-                          });
-    });
+    HttpConnectionPrivate::writeAnswer(Ref<HttpConnection>(this), std::move(answer), response.keepAlive);
 }
 
 void HttpConnection::sendFileResponse(const HttpResponse& response) {
@@ -216,14 +244,7 @@ void HttpConnection::sendFileResponse(const HttpResponse& response) {
     writeHead(*answer, response, serverName, false);
     answer->content_length(file.size());
     answer->body() = std::move(file);
-    const bool keepAlive = response.keepAlive;
-    Ref<HttpConnection> self(this);
-    asio::dispatch(socketOf(client).get_executor(), [self, answer, keepAlive] {
-        http::async_write(socketOf(self->client), *answer,
-                          [self, answer, keepAlive](const error_code& error, std::size_t bytes) {
-                              self->d_->onWrite(*self, keepAlive, error, bytes);
-                          });
-    });
+    HttpConnectionPrivate::writeAnswer(Ref<HttpConnection>(this), std::move(answer), response.keepAlive);
 }
 
 void HttpConnectionPrivate::onWrite(HttpConnection& c, bool keepAlive, const error_code& error,
@@ -258,21 +279,7 @@ void HttpConnection::sendSseHeaders() {
     auto header = std::make_shared<std::string>(
         "HTTP/1.1 200 OK\r\nServer: " + serverName +
         "\r\nContent-Type: text/event-stream; charset=utf-8\r\nAccess-Control-Allow-Origin: *\r\n\r\n");
-    Ref<HttpConnection> self(this);
-    asio::dispatch(socketOf(client).get_executor(), [self, header] {
-        asio::async_write(socketOf(self->client), asio::buffer(*header),
-                          [self, header](const error_code& error, std::size_t) {
-                              if (error) {
-                                  TLOG_ERROR("Error sending SSE headers:  {}", error.message());
-                                  self->doClose();
-                                  self->writeLock.release();
-                                  return;
-                              }
-                              self->writeLock.release();
-                              self->doRead();
-                              self->sendNextSseEvent();
-                          });
-    });
+    HttpConnectionPrivate::writeStream(Ref<HttpConnection>(this), std::move(header), true);
 }
 
 void HttpConnection::sendSseEvent(const Json& value) {
@@ -305,20 +312,7 @@ void HttpConnection::sendNextSseEvent() {
         if (sseQueue.empty())
             return;
     }
-    Ref<HttpConnection> self(this);
-    asio::dispatch(socketOf(client).get_executor(), [self, text] {
-        asio::async_write(socketOf(self->client), asio::buffer(*text),
-                          [self, text](const error_code& error, std::size_t) {
-                              if (error) {
-                                  TLOG_ERROR("Error sending SSE data:  {}", error.message());
-                                  self->doClose();
-                                  self->writeLock.release();
-                                  return;
-                              }
-                              self->writeLock.release();
-                              self->sendNextSseEvent();
-                          });
-    });
+    HttpConnectionPrivate::writeStream(Ref<HttpConnection>(this), std::move(text), false);
 }
 
 void HttpConnection::sendSseHeartbeat() {

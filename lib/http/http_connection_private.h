@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tessarine {
 
@@ -22,6 +23,11 @@ struct HttpConnectionPrivate {
     // After an answer that ends the connection: stop sending, swallow what the client still
     // sends (bounded in bytes and time) so that it reads the answer, then close.
     void lingeringClose(HttpConnection& connection);
+    // Writes an answer; its completion goes to onWrite.
+    template <typename Answer>
+    static void writeAnswer(const Ref<HttpConnection>& self, std::shared_ptr<Answer> answer, bool keepAlive);
+    // Writes the event stream's header or one event, holding the write lock until done.
+    static void writeStream(const Ref<HttpConnection>& self, std::shared_ptr<std::string> text, bool header);
 
     // Bytes received and not yet parsed: a pipelined request waits here for its turn.
     boost::beast::flat_buffer readBuffer;

@@ -144,10 +144,9 @@ TEST(JsonLinkServer, BadLinesAreDroppedWithBoundedLogLinesAndReadingGoesOn) {
 }
 
 TEST(JsonLinkClient, BytesAfterTheLastLineEndAreNeverDelivered) {
-    auto listener = LoopbackSocket::listenOn();
     auto client = std::make_shared<JsonClient>();
-    ASSERT_TRUE(client->connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(*client);
+    ASSERT_GE(peer.fd(), 0);
     ASSERT_TRUE(peer.sendAll(replaceLine(1) + "\n" + replaceLine(2)));
     peer.closeNow();
     client->run(); // returns at the end of the stream
@@ -175,10 +174,9 @@ TEST(JsonLinkClient, RecvAllPatchesAppendsOldestFirstAndLeavesAnEmptyQueueAlone)
 }
 
 TEST(JsonLinkClient, SendWritesOneCompactLineEachAndFailsOnAnUnconnectedTransport) {
-    auto listener = LoopbackSocket::listenOn();
     JsonClient client;
-    ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(client);
+    ASSERT_GE(peer.fd(), 0);
     EXPECT_TRUE(client.sendPatch(Patch()));
     Patch two;
     two.append(PatchOp::get("/a"));
@@ -195,10 +193,9 @@ TEST(JsonLinkClient, SendWritesOneCompactLineEachAndFailsOnAnUnconnectedTranspor
 // The peer accepts but never reads: once its buffers are full, the write waits 10 s, fails,
 // and disconnects, which also ends the run blocked on the other thread.
 TEST(JsonLinkClient, WriteTimeOutOnAPeerThatDoesNotReadReleasesABlockedRun) {
-    auto listener = LoopbackSocket::listenOn();
     auto client = std::make_shared<JsonClient>();
-    ASSERT_TRUE(client->connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(*client);
+    ASSERT_GE(peer.fd(), 0);
     std::atomic<bool> runEnded{false};
     std::thread reader([&] {
         client->run();

@@ -47,10 +47,9 @@ TEST(JsonLinkServerLimits, APeerSendingAnEndlessLineIsDroppedAndFreed) {
 }
 
 TEST(JsonLinkClientLimits, AnEndlessLineEndsRunWithTheConnection) {
-    auto listener = LoopbackSocket::listenOn();
     auto client = std::make_shared<JsonClient>();
-    ASSERT_TRUE(client->connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(*client);
+    ASSERT_GE(peer.fd(), 0);
     LogCapture log(LogLevel::WARNING);
     std::thread writer([&] {
         const std::string chunk(1 << 20, 'a');

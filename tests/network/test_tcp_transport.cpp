@@ -95,10 +95,9 @@ TEST(TcpClient, DisconnectThenConnectAgainReopens) {
 }
 
 TEST(TcpClient, ReadAfterThePeerClosedFailsWhileStillCountingAsConnected) {
-    auto listener = LoopbackSocket::listenOn();
     TcpClient client;
-    ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(client);
+    ASSERT_GE(peer.fd(), 0);
     ASSERT_TRUE(peer.sendAll("abc"));
     char buffer[16];
     EXPECT_EQ(client.read(buffer, sizeof buffer, 0), 3);
@@ -110,10 +109,9 @@ TEST(TcpClient, ReadAfterThePeerClosedFailsWhileStillCountingAsConnected) {
 }
 
 TEST(TcpClient, WriteTimeOutOnAPeerThatDoesNotReadCancelsAConcurrentRead) {
-    auto listener = LoopbackSocket::listenOn();
     auto client = std::make_shared<TcpClient>();
-    ASSERT_TRUE(client->connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(*client);
+    ASSERT_GE(peer.fd(), 0);
     auto pendingRead = std::async(std::launch::async, [&] {
         char buffer[16];
         return client->read(buffer, sizeof buffer, 0);
@@ -127,10 +125,9 @@ TEST(TcpClient, WriteTimeOutOnAPeerThatDoesNotReadCancelsAConcurrentRead) {
 }
 
 TEST(TcpClient, WriteWithoutTimeOutWaitsForASlowReader) {
-    auto listener = LoopbackSocket::listenOn();
     TcpClient client;
-    ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(client);
+    ASSERT_GE(peer.fd(), 0);
     const std::string data(32 << 20, 'd');
     auto drained = std::async(std::launch::async, [&] {
         std::this_thread::sleep_for(200ms);
@@ -142,10 +139,9 @@ TEST(TcpClient, WriteWithoutTimeOutWaitsForASlowReader) {
 }
 
 TEST(TcpClient, AsynchronousCallsReportCountsOrMinusOne) {
-    auto listener = LoopbackSocket::listenOn();
     auto client = std::make_shared<TcpClient>();
-    ASSERT_TRUE(client->connect("127.0.0.1", listener.port(), 2000, nullptr));
-    auto peer = listener.accept();
+    auto peer = testing::connectedPeer(*client);
+    ASSERT_GE(peer.fd(), 0);
     std::promise<int64_t> wrote, read, failed;
     const std::string text = "hello";
     client->writeAsync(text.data(), text.size(), [&](int64_t n) { wrote.set_value(n); });

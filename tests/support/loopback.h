@@ -98,6 +98,16 @@ private:
     int m_fd = -1;
 };
 
+// Connects client (an SDK transport or link) to a fresh loopback listener and returns the
+// listener's end of the connection; its fd() is -1 when the connect failed.
+template <typename Client>
+LoopbackSocket connectedPeer(Client& client) {
+    auto listener = LoopbackSocket::listenOn();
+    if (!client.connect("127.0.0.1", listener.port(), 2000, nullptr))
+        return LoopbackSocket();
+    return listener.accept();
+}
+
 // A port nothing listens on right now.
 inline uint16_t freePort() { return LoopbackSocket::listenOn().port(); }
 
