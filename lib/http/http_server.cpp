@@ -1,5 +1,6 @@
 #include "glimvane/http/http_server.h"
 
+#include "glimvane/core/refcounted.h"
 #include "glimvane/http/http_connection.h"
 #include "glimvane/util/log.h"
 
@@ -30,6 +31,8 @@ void HttpServer::onTcpConnection() {
 }
 
 void HttpServer::addConnection(HttpConnection* connection) const {
+    // Held while reading starts: a connection that takes no reference (it has no socket) goes.
+    Ref<HttpConnection> held(connection);
     connection->setServerName(serverName);
     connection->doRead();
 }
