@@ -6,6 +6,7 @@
 #include "http/routed_server.h"
 #include "support/log_capture.h"
 #include "support/loopback.h"
+#include "http/curl.h"
 #include "support/peer_process.h"
 #include "support/temp_dir.h"
 
@@ -20,19 +21,13 @@ using namespace std::chrono_literals;
 using test::LogCapture;
 using testing::eventually;
 using testing::LoopbackSocket;
+using testing::curl;
 using testing::PeerProcess;
 
 std::string run(std::vector<std::string> argv) {
     PeerProcess peer(std::move(argv));
     peer.closeInput();
     return peer.readAll();
-}
-
-std::string curl(uint16_t port, const std::string& path, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{"curl", "-s", "-i"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back("http://127.0.0.1:" + std::to_string(port) + path);
-    return run(argv);
 }
 
 std::string python(const std::string& script) { return run({"/usr/bin/python3", "-c", script}); }
