@@ -1,4 +1,5 @@
 // The scene over HTTP, with curl and Python's http.client as clients on 127.0.0.1.
+#include "glimvane/network/rest_connection.h"
 #include "glimvane/network/rest_server.h"
 
 #include "object/scene_test_types.h"
