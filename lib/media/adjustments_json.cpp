@@ -3,6 +3,7 @@
 #include "glimvane/core/json.h"
 
 #include <string>
+#include <utility>
 
 namespace tessarine {
 
@@ -32,30 +33,36 @@ void forEachModifier(const std::vector<Json>& modifiers, Visit&& visit) {
 
 } // namespace
 
+// Each object is moved into the list in order (a braced list would copy them).
 std::vector<Json> toModifiers(const ColorAdjustments& color) {
-    return {
-        modifier("hueModifier", {{"hue", color.hue}}),
-        modifier("rgbModifier", {{"r", color.r}, {"g", color.g}, {"b", color.b}}),
-        modifier("toneModifier", {{"saturation", color.saturation},
-                                  {"contrast", color.contrast},
-                                  {"brightness", color.brightness}}),
-        modifier("gammaModifier", {{"gamma", color.gamma}}),
-    };
+    std::vector<Json> list;
+    list.reserve(4);
+    list.push_back(modifier("hueModifier", {{"hue", color.hue}}));
+    list.push_back(modifier("rgbModifier", {{"r", color.r}, {"g", color.g}, {"b", color.b}}));
+    list.push_back(modifier("toneModifier", {{"saturation", color.saturation},
+                                             {"contrast", color.contrast},
+                                             {"brightness", color.brightness}}));
+    list.push_back(modifier("gammaModifier", {{"gamma", color.gamma}}));
+    return list;
 }
 
 std::vector<Json> toModifiers(const GeometryAdjustments& geometry) {
-    return {
-        modifier("flipModifier", {{"flipX", geometry.flipX}, {"flipY", geometry.flipY}}),
-        modifier("transformModifier", {{"scale", pair(geometry.scaleX, geometry.scaleY)},
-                                       {"rotate", geometry.rotate},
-                                       {"translate", pair(geometry.translateX, geometry.translateY)}}),
-        modifier("fitModifier", {{"fitMode", toStr(geometry.fitMode)}}),
-        modifier("alignmentModifier", {{"alignment", toStr(geometry.alignment)}}),
-    };
+    std::vector<Json> list;
+    list.reserve(4);
+    list.push_back(modifier("flipModifier", {{"flipX", geometry.flipX}, {"flipY", geometry.flipY}}));
+    list.push_back(modifier("transformModifier",
+                            {{"scale", pair(geometry.scaleX, geometry.scaleY)},
+                             {"rotate", geometry.rotate},
+                             {"translate", pair(geometry.translateX, geometry.translateY)}}));
+    list.push_back(modifier("fitModifier", {{"fitMode", toStr(geometry.fitMode)}}));
+    list.push_back(modifier("alignmentModifier", {{"alignment", toStr(geometry.alignment)}}));
+    return list;
 }
 
 std::vector<Json> toModifiers(const VolumeAdjustments& volume) {
-    return {modifier("volumeModifier", {{"level", volume.level}, {"mute", volume.mute}})};
+    std::vector<Json> list;
+    list.push_back(modifier("volumeModifier", {{"level", volume.level}, {"mute", volume.mute}}));
+    return list;
 }
 
 bool readModifiers(const std::vector<Json>& modifiers, ColorAdjustments& color) {

@@ -29,3 +29,18 @@ inline int32_t truncateToInt32Bits(double value) {
 }
 
 } // namespace tessarine
+
+namespace tessarine {
+
+// For members whose JSON form does not say how a number is kept: out-of-range values take the
+// nearest 32-bit value.
+inline int32_t saturateToInt32(double value) {
+    const int64_t wide = truncateToInt64(value);
+    if (wide > INT32_MAX)
+        return INT32_MAX;
+    if (wide < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(wide);
+}
+
+} // namespace tessarine
