@@ -3,8 +3,8 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/util/log.h"
+#include "media/key_number.h"
 
-#include <stdexcept>
 #include <utility>
 
 namespace tessarine {
@@ -87,11 +87,10 @@ bool MediaCollection::parseJson(const Json& json) {
 bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) {
     std::map<int, MediaSlot> read;
     for (const auto& [key, value] : members) {
-        int index = 0;
-        try {
-            index = std::stoi(key);
-        } catch (const std::logic_error& error) {
-            TLOG_ERROR("Failed to parse MediaSlot from JSON: {}", error.what());
+        std::string reason;
+        const auto index = readKeyNumber(key, reason);
+        if (!index) {
+            TLOG_ERROR("Failed to parse MediaSlot from JSON: {}", reason);
             return false;
         }
         MediaSlot slot;
@@ -100,7 +99,7 @@ bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) 
             return false;
         }
         // Keys such as 1 and 01 name one index: the earlier key as text keeps it.
-        read.try_emplace(index, std::move(slot));
+        read.try_emplace(*index, std::move(slot));
     }
     slots = std::move(read);
     return true;

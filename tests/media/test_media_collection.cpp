@@ -5,6 +5,7 @@
 #include "glimvane/media/media_address.h"
 #include "glimvane/media/media_collection.h"
 #include "glimvane/media/media_identifiers.h"
+#include "json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,8 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const std::string& text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
+using test::parsed;
+using test::patchOf;
 
 MediaCollection sampleCollection() {
     MediaCollection collection("A");

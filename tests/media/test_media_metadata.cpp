@@ -1,5 +1,6 @@
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_metadata.h"
+#include "json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,8 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const std::string& text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
+using test::parsed;
+using test::patchOf;
 
 Json metadataFile(const std::string& name) {
     Json json;

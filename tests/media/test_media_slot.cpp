@@ -1,6 +1,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_slot.h"
+#include "json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,8 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const std::string& text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
-
-Patch patchOf(const std::string& text) {
-    Patch patch;
-    EXPECT_TRUE(patch.parseJson(parsed(text))) << text;
-    return patch;
-}
+using test::parsed;
+using test::patchOf;
 
 MediaSlot readSlot(const std::string& text) {
     MediaSlot slot;

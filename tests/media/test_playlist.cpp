@@ -2,6 +2,7 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/core/variant.h"
 #include "glimvane/media/playlist.h"
+#include "json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,8 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const std::string& text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
+using test::parsed;
+using test::patchOf;
 
 Playlist playlistOf(const std::vector<EntryAddress>& addresses) {
     Playlist playlist;

@@ -1,5 +1,6 @@
 #include "glimvane/core/json.h"
 #include "glimvane/media/thumbnail.h"
+#include "json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,8 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const char* text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
+using test::parsed;
+using test::patchOf;
 
 TEST(MediaThumbnail, ReadsSizesTruncatedAndKeptIn32Bits) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
