@@ -53,6 +53,11 @@ bool inWindow(const Timecode& x, const Timecode& previous, const Timecode& curre
 
 CueGroup::CueGroup(std::string name, Cues cues) : m_name(std::move(name)), m_cues(std::move(cues)) {}
 
+Cue* CueGroup::findCue(int id) {
+    const auto found = m_cues.find(id);
+    return found == m_cues.end() ? nullptr : &found->second;
+}
+
 bool CueGroup::hasCue(int id) const {
     return validCueId(id) && m_cues.contains(id);
 }

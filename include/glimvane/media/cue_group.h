@@ -32,6 +32,8 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
     const Cues& getCues() const { return m_cues; }
+    // The cue with that id, for the cue library to write trigger states; null without one.
+    Cue* findCue(int id);
 
     // Ids below 1 are refused with a WARNING.
     bool hasCue(int id) const;
