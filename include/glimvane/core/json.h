@@ -1,6 +1,8 @@
 #pragma once
 // The SDK's own JSON document value. Patches travel between client and server as the text
 // that toString prints, so that text is part of the wire format and must not change.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -22,7 +24,7 @@ enum JsonType : int32_t {
 };
 
 // "JSON_NULL" ... "JSON_OBJECT"; "<invalid>" for any other value.
-const char* toStr(JsonType type);
+GLIM_EXPORT const char* toStr(JsonType type);
 
 class Json;
 class Variant;
@@ -31,7 +33,7 @@ using JsonArray = std::vector<Json>;
 // Members stay unique and in byte-wise key order; insertion order is not kept.
 using JsonObject = std::map<std::string, Json>;
 
-class Json {
+class GLIM_EXPORT Json {
 public:
     constexpr Json() noexcept : type_(JSON_NULL), payload_{.number = 0} {}
     Json(bool value) noexcept : type_(JSON_BOOL) { payload_.boolean = value; }
@@ -148,6 +150,6 @@ private:
 };
 
 // Prints the same text as Json::toString into the stream.
-void encodeToString(std::ostream& stream, const Json& value, bool pretty);
+GLIM_EXPORT void encodeToString(std::ostream& stream, const Json& value, bool pretty);
 
 } // namespace tessarine
