@@ -241,7 +241,7 @@ struct LogStateOwner {
         // Exit called from a callback: this thread holds the lock and closes on its way out.
         if (t_delivering == 0 && g_state->lock.try_lock()) {
             closeAtShutDown(*g_state);
-            g_state->lock.unlock();
+            unlockState(*g_state); // lets go writers that queued meanwhile
         }
     }
 };
@@ -370,8 +370,7 @@ void record(LogState& state, LogEntry& entry, const fmt::memory_buffer* tail, bo
     }
     if (!toCallbacks)
         return;
-    // By index: a callback may not add or remove callbacks, but one that does must not leave
-    // this loop reading freed memory.
+    // The flag is read before each callback: once exit has begun, their user data may be gone.
     for (size_t i = 0; i < state.callbacks.size() && !shutDown(); ++i) {
         const CallbackRecord callback = state.callbacks[i];
         try {
