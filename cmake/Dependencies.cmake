@@ -3,8 +3,8 @@ find_package(Threads REQUIRED)
 find_package(fmt 9 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 # Boost 1.81 from libboost1.81-all-dev; 1.74 has neither Boost.JSON nor Boost.URL.
-# Debian ships Boost.JSON and Boost.URL header-only: lib/util/boost_sources.cpp compiles them
-# once into libglim, hidden from its users.
+# Debian ships Boost.JSON and Boost.URL header-only: lib/util/boost_json_sources.cpp and
+# boost_url_sources.cpp compile them once into libglim, hidden from its users.
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS headers filesystem)
 find_package(PkgConfig REQUIRED)
 # prometheus-cpp-dev; libglim links only its core library (registry and metric families).

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -178,6 +183,11 @@ TEST(UstClock, ProcessRecordBeforeAndAfterInit) {
     ustclock_data_s& record = ustclock_process_record();
     // Far ahead of any reading taken so far, so the first reading takes the raw value.
     const int64_t ahead = ustclock_get() + 1'000'000'000'000;
+    // Earlier readings on fake clocks set ahead of the real one (on a machine up for less than
+    // the fake's 1000 s) made the clock step back, which re-based it: start from the state at load.
+    record.offset = 0;
+    record.last = 0;
+    record.nudges = 0;
     FakeMonotonicClock clock;
     clock.now = ahead;
     EXPECT_EQ(ustclock_get(), clock.now);
@@ -236,6 +246,118 @@ TEST(UstClock, SelfTestSleepsSixtyTimesAndPasses) {
     // Also with a raw clock that never moves: every reading still steps up.
     FakeMonotonicClock frozen;
     EXPECT_TRUE(test_ustclock());
+}
+
+
+// A thread that stays alive between steps, so its fake clock and whatever the clock keeps
+// per thread last across them; run() blocks until the step is done.
+class StepThread {
+public:
+    StepThread() : m_thread([this] { loop(); }) {}
+    ~StepThread() {
+        run({});
+        m_thread.join();
+    }
+    void run(std::function<void()> step) {
+        std::unique_lock lock(m_lock);
+        m_step = std::move(step);
+        m_pending = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_pending; });
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [&] { return m_pending; });
+            if (!m_step) {
+                m_pending = false;
+                m_changed.notify_all();
+                return;
+            }
+            m_step();
+            m_pending = false;
+            m_changed.notify_all();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::function<void()> m_step;
+    bool m_pending = false;
+    std::thread m_thread;
+};
+
+// Two threads whose raw clocks stand still at the same time read the process clock in turn:
+// each thread's readings still strictly increase, and the clock moves on by no more than one
+// nanosecond per reading.
+TEST(UstClockProcess, ThreadsOnAStandingClockStepByOneAtMost) {
+    const int64_t base = ustclock_get() + ustclock_process_record().offset.load() + 2'000'000'000'000;
+    StepThread a, b;
+    FakeMonotonicClock* clockA = nullptr;
+    FakeMonotonicClock* clockB = nullptr;
+    int64_t first = 0;
+    // The first reading drops the nudges that earlier tests left pending; it is computed with
+    // the offset from before the drop, so the count starts at the second.
+    a.run([&] {
+        clockA = new FakeMonotonicClock;
+        clockA->now = base;
+        ustclock_get();
+        first = ustclock_get();
+    });
+    b.run([&] { clockB = new FakeMonotonicClock; clockB->now = base; });
+    constexpr int kReadings = 40;
+    int64_t lastA = first, lastB = INT64_MIN, highest = first;
+    for (int i = 0; i < kReadings; ++i) {
+        bool onA = i % 3 != 0;
+        (onA ? a : b).run([&] {
+            int64_t now = ustclock_get();
+            int64_t& last = onA ? lastA : lastB;
+            EXPECT_GT(now, last) << i;
+            last = now;
+            highest = std::max(highest, now);
+        });
+    }
+    EXPECT_LE(highest - first, kReadings);
+    a.run([&] { delete clockA; });
+    b.run([&] { delete clockB; });
+}
+
+// A step back of the process clock is dropped in every thread, also in one that has not read
+// since: each thread's next reading is still above its previous one.
+TEST(UstClockProcess, StepBackIsDroppedInEveryThread) {
+    const int64_t base = ustclock_get() + ustclock_process_record().offset.load() + 3'000'000'000'000;
+    StepThread a, b;
+    FakeMonotonicClock* clockA = nullptr;
+    FakeMonotonicClock* clockB = nullptr;
+    int64_t lastA = 0, lastB = 0;
+    a.run([&] { clockA = new FakeMonotonicClock; clockA->now = base; lastA = ustclock_get(); });
+    b.run([&] { clockB = new FakeMonotonicClock; clockB->now = base + 5; lastB = ustclock_get(); });
+    // Readings of A alone, a little later, that the shared record need not have seen yet.
+    a.run([&] {
+        for (int i = 0; i < 100; ++i) {
+            clockA->now += 7;
+            int64_t now = ustclock_get();
+            EXPECT_GT(now, lastA);
+            lastA = now;
+        }
+    });
+    ustclock_adjust(-1'000'000'000);
+    b.run([&] {
+        clockB->now += 1;
+        int64_t now = ustclock_get();
+        EXPECT_GT(now, lastB);
+        lastB = now;
+    });
+    a.run([&] {
+        clockA->now += 1;
+        int64_t now = ustclock_get();
+        EXPECT_EQ(now, lastA + 1);
+        clockA->now += 50;
+        EXPECT_EQ(ustclock_get(), now + 50); // on at the raw clock's pace from there
+        delete clockA;
+    });
+    b.run([&] { delete clockB; });
 }
 
 } // namespace

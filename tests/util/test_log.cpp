@@ -4,13 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
 #include <ios>
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessarine {
 namespace {
@@ -100,6 +109,32 @@ TEST(LogFormat, PlainTextLine) {
     EXPECT_EQ(Log::format_msg(cut), "0.000 (+0.000)    INFO                              f() " +
                                         std::string(127, 'F') + " [" + std::string(126, 'o') +
                                         ": m\n");
+}
+
+// The time and delta columns are printf's "%.3f" and "%+.3f" of the nanoseconds / 1e9, also at
+// half-way points, for negative values that print as zero and far beyond any uptime.
+TEST(LogFormat, TimeAndDeltaColumnsMatchPrintf) {
+    std::vector<int64_t> values = {0, 1, -1, 499'999, 500'000, 500'001, 999'999, 1'000'000,
+                                   1'500'000, 2'500'000, 62'500'000, -62'500'000, 187'500'000,
+                                   12'345'678'901, -2'000'000, (int64_t(1) << 52) - 1,
+                                   int64_t(1) << 52, (int64_t(1) << 53) + 1,
+                                   std::numeric_limits<int64_t>::max(),
+                                   std::numeric_limits<int64_t>::min()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        // Mostly near half-way points, at every scale.
+        int64_t scale = int64_t(1) << (random() % 62);
+        int64_t near = int64_t(random() % uint64_t(scale)) / 1'000'000 * 1'000'000 + 500'000;
+        values.push_back(near + int64_t(random() % 5) - 2);
+        values.push_back(-(near + int64_t(random() % 5) - 2));
+    }
+    for (int64_t value : values) {
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%.3f (%+.3f) ", double(value) / 1e9,
+                      double(value) / 1e9);
+        std::string line = Log::format_msg(makeEntry(value, value, LogLevel::INFO, "f", "a.cpp", 1, "", "m"));
+        ASSERT_EQ(line.substr(0, std::strlen(expected)), expected) << value;
+    }
 }
 
 TEST(LogFormat, EmptyAndThreeLetterObjectsAreCentred) {
@@ -448,6 +483,65 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
                                     R"re("thread (\d) entry (\d+) (x*)")re"));
 }
 
+// A callback that throws: the log call does not throw, the entry still reaches the callbacks
+// after it and the history, and the logger stays usable.
+TEST_F(LogTest, ACallbackThatThrowsStaysInsideTheLogger) {
+    auto throwing = [](const LogEntry& entry, void*) {
+        if (entry.message == "int")
+            throw 7;
+        throw std::runtime_error("callback failed");
+    };
+    Log::add_callback(throwing, nullptr);
+    capture();
+    EXPECT_NO_THROW(TLOG_INFO("first"));
+    EXPECT_NO_THROW(TLOG_ERROR("int"));
+    EXPECT_NO_THROW(TLOG_INFO("third"));
+    ASSERT_EQ(captured.size(), 3u);
+    EXPECT_EQ(captured[0].message, "first");
+    EXPECT_EQ(captured[1].message, "int");
+    EXPECT_EQ(captured[2].message, "third");
+    const std::string plain = dir.file("h.txt");
+    Log::dump_plaintext(plain);
+    EXPECT_EQ(splitLines(readFile(plain)).size(), 3u);
+}
+
+void echoEntry(const LogEntry& entry, void*) { TLOG_WARNING("echo: {}", entry.message); }
+
+// A callback that logs. Its entry is recorded after the one it was handed, everywhere; an
+// entry that a callback writes while handling an entry that itself came from a callback is
+// recorded but not handed to the callbacks again, so a callback that logs everything it gets
+// stops. Run in a child process that an alarm ends, as it used to hang.
+TEST(LogCallbacks, ACallbackThatLogsIsRecordedAfterTheEntry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string path = dir.file("nested.log");
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            static std::vector<LogEntry> seen;
+            Log::add_callback(echoEntry, nullptr);
+            Log::add_callback(captureEntry, &seen);
+            Log::add_file(path, LogLevel::WARNING, true);
+            TLOG_WARNING("outer");
+            TLOG_WARNING("second");
+            Log::flush();
+            std::string delivered;
+            for (const LogEntry& entry : seen)
+                delivered += entry.message + "|";
+            std::string lines;
+            for (const std::string& line : splitLines(readFile(path)))
+                lines += line.substr(line.find(": ") + 2) + "|";
+            std::fprintf(stderr, "delivered %s\nfile %s\n", delivered.c_str(), lines.c_str());
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "delivered Opened log file .* for writing\\|echo: Opened log file .* for writing\\|"
+        "outer\\|echo: outer\\|second\\|echo: second\\|\n"
+        "file echo: Opened log file .* for writing\\|echo: echo: Opened log file .* for writing\\|"
+        "outer\\|echo: outer\\|echo: echo: outer\\|second\\|echo: second\\|echo: echo: second\\|\n");
+}
+
 // Static destructors of other code may log after the logger's state has gone; those calls
 // must do nothing. The state is made on first use, so a handler registered with atexit before
 // that runs after the state's destructor.
@@ -480,6 +574,96 @@ TEST(LogShutDown, LoggingAfterShutDownDoesNothing) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "callbacks before exit: 1\n(.|\n)*callbacks during exit: 0\n");
+}
+
+// A thread still inside the logger when the process exits, here held in a callback: exit
+// neither waits for it nor frees what it still uses, and it hands its entry to no callback
+// after exit began. The handler below is registered before the logger is first used, so it
+// runs after the logger's own clean-up, and lets the thread go on.
+std::atomic<bool> g_heldInCallback{false};
+std::atomic<bool> g_releaseHeld{false};
+std::atomic<bool> g_heldReturned{false};
+std::atomic<int> g_callsAfterRelease{0};
+
+void holdInCallback(const LogEntry& entry, void*) {
+    if (entry.message != "held")
+        return;
+    g_heldInCallback = true;
+    while (!g_releaseHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void countAfterRelease(const LogEntry&, void*) {
+    if (g_releaseHeld)
+        ++g_callsAfterRelease;
+}
+
+// The child's own log file (the child runs the test body again, with a temporary folder of
+// its own, which exit leaves behind: the handler removes it).
+std::string g_exitLogPath;
+
+void releaseTheHeldThread() {
+    g_releaseHeld = true;
+    for (int i = 0; i < 20000 && !g_heldReturned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The file was closed whole: the line that opened it and the held entry.
+    std::vector<std::string> lines = splitLines(readFile(g_exitLogPath));
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(g_exitLogPath).parent_path(), ignored);
+    std::fprintf(stderr, "returned %d, callbacks after exit %d, lines %zu, last %s\n",
+                 int(g_heldReturned.load()), g_callsAfterRelease.load(), lines.size(),
+                 lines.empty() ? "" : lines.back().c_str());
+    std::fflush(stderr);
+}
+
+TEST(LogShutDown, AThreadInsideTheLoggerAtExitTouchesNoFreedState) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    g_exitLogPath = dir.file("exit.log");
+    EXPECT_EXIT(
+        {
+            std::atexit(releaseTheHeldThread);
+            Log::add_file(g_exitLogPath, LogLevel::TRACE, true);
+            Log::add_callback(holdInCallback, nullptr);
+            Log::add_callback(countAfterRelease, nullptr);
+            std::thread([] {
+                TLOG_INFO("held");
+                g_heldReturned = true;
+            }).detach();
+            while (!g_heldInCallback)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "returned 1, callbacks after exit 0, lines 2, last .*: held\n");
+}
+
+// Threads that keep logging while the process exits: exit is clean every time (with the
+// sanitizers, nothing reads or writes freed memory).
+TEST(LogShutDown, ThreadsLoggingThroughExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string path = dir.file("busy.log");
+    for (int run = 0; run < 4; ++run) {
+        EXPECT_EXIT(
+            {
+                Log::add_file(path, LogLevel::TRACE, true);
+                std::atomic<int> started{0};
+                for (int t = 0; t < 6; ++t)
+                    std::thread([&started, t] {
+                        ++started;
+                        for (int i = 0;; ++i)
+                            TLOG_OBJ(LogLevel::INFO, "busy", "thread {} entry {}", t, i);
+                    }).detach();
+                while (started < 6)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::error_code ignored;
+                std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ignored);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
