@@ -171,7 +171,7 @@ inline void checkIsoDate(std::string_view text) {
 }
 
 // The first byte picks the frame rate; the rest is the text. At whole rates a parsed timecode
-// prints a text that reads back to the same timecode.
+// prints a text that reads back to the same position.
 inline void checkTimecode(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
@@ -183,8 +183,14 @@ inline void checkTimecode(const uint8_t* data, size_t size) {
     const std::string printed = timecode.toString();
     const bool wholeRate = rate == 24 || rate == 25 || rate == 30 || rate == 50 || rate == 60 ||
                            rate == 1000;
-    if (timecode.isValid() && wholeRate)
-        GLIM_FUZZ_CHECK(tessarine::Timecode::fromString(printed, rate) == timecode);
+    if (!timecode.isValid() || !wholeRate)
+        return;
+    const tessarine::Timecode back = tessarine::Timecode::fromString(printed, rate);
+    // At rate 1000 the text has milliseconds and no drop-frame mark to carry.
+    if (rate == 1000)
+        GLIM_FUZZ_CHECK(back.frameCount == timecode.frameCount);
+    else
+        GLIM_FUZZ_CHECK(back == timecode);
 }
 
 // Whatever colour a text gives prints a whole "rgba" text that reads back as four numbers.
