@@ -16,12 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::vector<unsigned char>> loadEdids(bool baseOnly) {
-    // The test data sits beside the project: <project>/../shared/testdata, and the program in
-    // <project>/build/bin. GLIM_TESTDATA_DIR overrides.
+    // The project's copy of the test data; the environment variable GLIM_TESTDATA_DIR
+    // overrides.
     const char* env = std::getenv("GLIM_TESTDATA_DIR");
-    const fs::path folder =
-        env ? fs::path(env) / "edid"
-            : fs::read_symlink("/proc/self/exe").parent_path() / "../../../shared/testdata/edid";
+    const fs::path folder = fs::path(env ? env : GLIM_TESTDATA_DIR) / "edid";
     if (!fs::is_directory(folder))
         return {};
     std::vector<std::vector<unsigned char>> edids;

@@ -2,3 +2,12 @@ if(GLIM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(GLIM_FUZZ)
+  # Coverage for libFuzzer everywhere; the fuzz targets link the fuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -g)
+  add_link_options(-fsanitize=address,undefined)
+  # Clang 14 does not take libstdc++ 12's std::string constructors as constant expressions,
+  # so "constinit" on an empty string fails there; the fuzz build does without the check.
+  add_compile_definitions(constinit=)
+endif()

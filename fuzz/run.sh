@@ -1,20 +1,31 @@
 #!/bin/sh
-# Runs the EDID fuzz target for the given number of seconds (default 900) with the test data
-# as seed. New inputs go to build/fuzz/corpus, crashes and slow inputs to build/fuzz/findings.
+# Runs one fuzz target for the given number of seconds (default 600):
+#   fuzz/run.sh <name> [seconds]      (name as in fuzz_<name>.cpp; build first with build.sh)
+# Seeds: fuzz/seeds/<name>/, the recorded regression inputs tests/fuzz/data/<name>/ and, for
+# some targets, the public test data. New inputs go to build-fuzz/run/<name>/corpus, crashes
+# and slow inputs to build-fuzz/run/<name>/findings; copy what must be kept into
+# tests/fuzz/data/<name>/ (the test program test_fuzz replays them).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/build/fuzz"
-seconds=${1:-900}
+name=${1:?usage: fuzz/run.sh <name> [seconds]}
+seconds=${2:-600}
+binary="$root/build-fuzz/bin/fuzz_$name"
+out="$root/build-fuzz/run/$name"
+data="$root/testdata"
 mkdir -p "$out/corpus" "$out/seed" "$out/findings"
-# Seeds: every test EDID in all three forms (raw, checksums fixed, hexadecimal text).
-[ -n "$(ls "$out/seed")" ] || for f in "$root"/../shared/testdata/edid/*.bin; do
-    name=$(basename "$f" .bin | tr -c 'A-Za-z0-9_\n' '_')
-    { printf '\000'; cat "$f"; } > "$out/seed/$name.raw"
-    { printf '\001'; cat "$f"; } > "$out/seed/$name.fix"
-    { printf '\002'; xxd -p "$f" | tr -d '\n'; } > "$out/seed/$name.hex"
-done
-# And 32 KiB seeds: each test EDID's extension blocks repeated up to 255 extensions.
-[ -n "$(ls "$out/seed" | grep big)" ] || python3 - "$root/../shared/testdata/edid" "$out/seed" <<'PY'
+maxlen=16384
+case "$name" in
+edid)
+    maxlen=33000
+    # Every test EDID in all three forms (raw, checksums fixed, hexadecimal text).
+    [ -n "$(ls "$out/seed")" ] || for f in "$data"/edid/*.bin; do
+        base=$(basename "$f" .bin | tr -c 'A-Za-z0-9_\n' '_')
+        { printf '\000'; cat "$f"; } > "$out/seed/$base.raw"
+        { printf '\001'; cat "$f"; } > "$out/seed/$base.fix"
+        { printf '\002'; xxd -p "$f" | tr -d '\n'; } > "$out/seed/$base.hex"
+    done
+    # And 32 KiB seeds: each test EDID's extension blocks repeated up to 255 extensions.
+    [ -n "$(ls "$out/seed" | grep big)" ] || python3 - "$data/edid" "$out/seed" <<'PY'
 import os, sys
 src, dst = sys.argv[1], sys.argv[2]
 for f in sorted(os.listdir(src)):
@@ -27,7 +38,28 @@ for f in sorted(os.listdir(src)):
     name = ''.join(c if c.isalnum() else '_' for c in f)
     open(os.path.join(dst, name + '.big'), 'wb').write(b'\x01' + bytes(data))
 PY
+    ;;
+json)
+    cp -n "$data"/json-parsing/*.json "$out/seed/"
+    ;;
+patch_line)
+    # Every patch of the public JSON Patch cases, one compact line each.
+    [ -n "$(ls "$out/seed")" ] || python3 - "$data/json-patch" "$out/seed" <<'PY'
+import json, os, sys
+src, dst = sys.argv[1], sys.argv[2]
+n = 0
+for f in ("tests.json", "spec_tests.json"):
+    for case in json.load(open(os.path.join(src, f))):
+        if "patch" in case:
+            open(os.path.join(dst, "case%d" % n), "w").write(json.dumps(case["patch"]))
+            n += 1
+PY
+    ;;
+esac
+seeds="$out/seed"
+for dir in "$root/fuzz/seeds/$name" "$root/tests/fuzz/data/$name"; do
+    [ -d "$dir" ] && seeds="$seeds $dir"
+done
 cd "$out/findings"
-"$out/fuzz_edid" -max_total_time="$seconds" -max_len=33000 -timeout=10 -report_slow_units=1 \
-    -rss_limit_mb=4096 -print_final_stats=1 \
-    "$out/corpus" "$out/seed"
+"$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -report_slow_units=2 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$out/corpus" $seeds

@@ -56,6 +56,9 @@ void Thread::start() {
         TLOG_ERROR("Thread::start() refused: thread '{}' was started and not yet joined", m_name);
         return;
     }
+    // Each run starts without a stop request: a body started after stop and join would
+    // otherwise end at once, having been told to stop before it began.
+    m_stopRequested.store(false);
     // The body may end or even delete this object at once: it waits until the handle is
     // stored and named, and nothing here touches the object after letting it go.
     std::promise<void> handleStored;

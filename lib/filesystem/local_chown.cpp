@@ -4,6 +4,7 @@
 #include "glimvane/filesystem/local_filesystem.h"
 
 #include "glimvane/util/log.h"
+#include "util/nul_byte.h"
 
 #include <cerrno>
 #include <cstring>
@@ -144,6 +145,11 @@ bool LocalFilesystem::chown(const std::string& owner, const std::string& path, b
     const std::optional<Owner> target = parseOwner(owner);
     if (!target)
         return false;
+    // A NUL byte would end the path early, at another file than the text names.
+    if (holdsNulByte(path)) {
+        reportFailure(path, EINVAL);
+        return false;
+    }
     if (!recursive) {
         if (::chown(path.c_str(), target->user, target->group) != 0) {
             reportFailure(path, errno);

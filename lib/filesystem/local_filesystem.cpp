@@ -2,6 +2,7 @@
 
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/util/log.h"
+#include "util/nul_byte.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,6 +15,14 @@ namespace tessarine {
 namespace fs = boost::filesystem;
 
 namespace {
+
+// A path with a NUL byte would reach another file than its text names.
+bool refusedPath(const std::string& path) {
+    if (!holdsNulByte(path))
+        return false;
+    TLOG_WARNING("Refused path {:?}: it holds a NUL byte", path);
+    return true;
+}
 
 // Runs of slashes become one; a leading or trailing slash stays.
 std::string collapseSlashes(const std::string& path) {
@@ -71,6 +80,8 @@ bool readExactly(std::istream& in, uint64_t length, std::string& out) {
 } // namespace
 
 bool LocalFilesystem::read(const std::string& path, std::string& data) {
+    if (refusedPath(path))
+        return false;
     try {
         if (!fs::exists(fs::status(path))) {
             TLOG_ERROR("File does not exist: {}", path);
@@ -96,6 +107,8 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
 }
 
 bool LocalFilesystem::write(const std::string& path, const std::string& data) {
+    if (refusedPath(path))
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) {
         TLOG_ERROR("Failed to open file for writing: {}", path);
@@ -112,6 +125,8 @@ bool LocalFilesystem::write(const std::string& path, const std::string& data) {
 }
 
 bool LocalFilesystem::rename(const std::string& from, const std::string& to) {
+    if (refusedPath(from) || refusedPath(to))
+        return false;
     try {
         fs::rename(from, to);
         return true;
@@ -122,6 +137,8 @@ bool LocalFilesystem::rename(const std::string& from, const std::string& to) {
 }
 
 bool LocalFilesystem::remove(const std::string& path) {
+    if (refusedPath(path))
+        return false;
     try {
         fs::remove(path);
         return true;
@@ -132,6 +149,8 @@ bool LocalFilesystem::remove(const std::string& path) {
 }
 
 bool LocalFilesystem::exists(const std::string& path) {
+    if (refusedPath(path))
+        return false;
     try {
         return fs::exists(fs::status(path));
     } catch (const fs::filesystem_error& error) {
@@ -141,6 +160,8 @@ bool LocalFilesystem::exists(const std::string& path) {
 }
 
 bool LocalFilesystem::makeDirectory(const std::string& path) {
+    if (refusedPath(path))
+        return false;
     try {
         fs::create_directory(path);
         return true;
@@ -151,6 +172,8 @@ bool LocalFilesystem::makeDirectory(const std::string& path) {
 }
 
 bool LocalFilesystem::makeDirectories(const std::string& path) {
+    if (refusedPath(path))
+        return false;
     try {
         fs::create_directories(path);
         return true;
@@ -161,6 +184,8 @@ bool LocalFilesystem::makeDirectories(const std::string& path) {
 }
 
 bool LocalFilesystem::copy(const std::string& from, const std::string& to) {
+    if (refusedPath(from) || refusedPath(to))
+        return false;
     try {
         fs::copy(from, to);
         return true;
@@ -171,6 +196,8 @@ bool LocalFilesystem::copy(const std::string& from, const std::string& to) {
 }
 
 bool LocalFilesystem::listDirectory(const std::string& path, std::vector<FileInfo>& entries) {
+    if (refusedPath(path))
+        return false;
     TLOG_INFO("List directory {}", path);
     try {
         for (fs::directory_iterator entry(collapseSlashes(path)), end; entry != end; ++entry) {
@@ -193,6 +220,10 @@ FileInfo LocalFilesystem::getFileInfo(const std::string& path) {
     info.path = collapseSlashes(path);
     info.type = FileType::file;
     const fs::path entry(info.path);
+    if (refusedPath(path)) {
+        info.type = FileType::missing;
+        return info;
+    }
     if (!fs::exists(fs::status(entry))) {
         TLOG_WARNING("{} does not exist", path);
         info.type = FileType::missing;

@@ -1,6 +1,7 @@
 #include "glimvane/filesystem/pathmapper.h"
 
 #include "glimvane/util/log.h"
+#include "util/nul_byte.h"
 
 #include <cstddef>
 #include <string_view>
@@ -82,6 +83,10 @@ PathMapper::PathMapper(const std::string& root) : m_root(root) {
 std::string PathMapper::map(const std::string& relative) const {
     if (relative.empty())
         return m_root;
+    if (holdsNulByte(relative)) {
+        TLOG_WARNING("Refused path {:?}: it holds a NUL byte", relative);
+        return {};
+    }
     // The relative path is resolved after the root, so "../media/a" under "/media" stays
     // inside while "../etc" does not.
     const LexicalPath root = normaliseRoot(m_root);
@@ -102,6 +107,8 @@ std::string PathMapper::map(const std::string& relative) const {
 
 std::string PathMapper::unmap(const std::string& absolute) const {
     std::string below;
+    if (holdsNulByte(absolute))
+        return {};
     if (!remainderBelow(normaliseRoot(m_root), normalise(absolute), &below) || below.empty())
         return {};
     if (endsWithSeparator(absolute))

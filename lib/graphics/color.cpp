@@ -49,16 +49,17 @@ std::string Color::toString() const {
     const float red = r * 255.0f;
     const float green = g * 255.0f;
     const float blue = b * 255.0f;
-    char text[32];
+    // Room for the longest text: three ints of 11 characters and a %g alpha of at most 13.
+    char text[64];
     int length;
     {
         CLocaleScope scope;
         length = std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%g)", truncateToInt(red),
                                truncateToInt(green), truncateToInt(blue), static_cast<double>(a));
     }
-    if (length < 0)
+    if (length < 0 || static_cast<size_t>(length) >= sizeof text)
         return {};
-    return std::string(text, std::min<size_t>(static_cast<size_t>(length), sizeof text - 1));
+    return std::string(text, static_cast<size_t>(length));
 }
 
 Color Color::fromString(const std::string& text) {

@@ -11,8 +11,7 @@
 namespace tessarine {
 
 Date::Date(int year, int month, int day) {
-    tm broken = calendar::makeTm(year, month, day, 0, 0, 0);
-    calendar::normalise(broken);
+    tm const broken = calendar::normalised(year, month, day, 0, 0, 0);
     this->year = broken.tm_year + 1900;
     this->month = broken.tm_mon + 1;
     this->day = broken.tm_mday;
@@ -78,7 +77,9 @@ bool Date::operator<=(Date const& other) const {
 }
 
 Date& Date::operator++() {
-    *this = Date(year, month, day + 1);
+    // Normalised first, so that the day has room for one more.
+    Date const normal(year, month, day);
+    *this = Date(normal.year, normal.month, normal.day + 1);
     return *this;
 }
 

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 
@@ -34,37 +34,78 @@ DateTime fromTm(tm const& broken) {
     return result;
 }
 
-// A zone designator as a whole: "Z" or a sign with "hh:mm". Anything else (a missing colon,
-// text after the minutes, a "|" for a sign) is refused rather than read as some other offset.
-std::pair<int, int> zoneOffset(std::string const& zone) {
-    static std::regex const numeric("^([+-])([0-9]{2}):([0-9]{2})$");
-    std::smatch match;
-    if (std::regex_match(zone, match, numeric)) {
-        int const sign = match[1].str() == "-" ? -1 : 1;
-        return {sign * std::stoi(match[2].str()), sign * std::stoi(match[3].str())};
-    }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int twoDigits(std::string_view text) {
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+// A zone designator as a whole: "Z" or a sign with "hh:mm" below 24 hours. Anything else (a
+// missing colon, text after the minutes, a "|" for a sign, "+99:99") is refused rather than
+// read as some other offset.
+std::pair<int, int> zoneOffset(std::string_view zone) {
     if (zone == "Z") {
         return {0, 0};
+    }
+    bool const numeric = zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+                         isDigit(zone[1]) && isDigit(zone[2]) && zone[3] == ':' &&
+                         isDigit(zone[4]) && isDigit(zone[5]);
+    if (numeric) {
+        int const hours = twoDigits(zone.substr(1));
+        int const minutes = twoDigits(zone.substr(4));
+        if (hours < 24 && minutes < 60) {
+            int const sign = zone[0] == '-' ? -1 : 1;
+            return {sign * hours, sign * minutes};
+        }
     }
     throw std::runtime_error("failed to parse timezone");
 }
 
+// "YYYY-MM-DDTHH:MM:SS", digits and separators in place; the fields are checked later.
+bool hasWallTimeShape(std::string_view text) {
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? !isDigit(text[i]) : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Read by hand in one pass: a regular expression over the zone's tail recursed once per
+// character and overflowed the stack on long texts.
 DateTime parseIso(std::string const& text) {
-    static std::regex const pattern(
-        "^([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})(?:\\.([0-9]{1,9}))?([+\\-Z].*)?$");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) {
+    std::string_view rest(text);
+    if (!hasWallTimeShape(rest)) {
         throw std::runtime_error("unexpected format");
     }
-    std::string const wallTime = match[1].str();
+    std::string const wallTime(rest.substr(0, 19));
+    rest.remove_prefix(19);
+    if (!rest.empty() && rest.front() == '.') {
+        // The fraction is checked for shape only: values hold whole seconds.
+        std::size_t digits = 1;
+        while (digits < rest.size() && isDigit(rest[digits])) {
+            ++digits;
+        }
+        if (digits == 1 || digits > 10) {
+            throw std::runtime_error("unexpected format");
+        }
+        rest.remove_prefix(digits);
+    }
+    if (!rest.empty() && rest.front() != '+' && rest.front() != '-' && rest.front() != 'Z') {
+        throw std::runtime_error("unexpected format");
+    }
     tm broken;
     if (!readFields(wallTime, "%Y-%m-%dT%H:%M:%S.", broken)) {
         throw std::runtime_error("invalid date time: " + wallTime);
     }
-    // The fraction is checked by the pattern only: values hold whole seconds.
     std::string const currentZone = timezone::getIsoString();
-    std::string const zone = match[3].matched ? match[3].str() : currentZone;
-    auto const [zoneHours, zoneMinutes] = zoneOffset(zone);
+    auto const [zoneHours, zoneMinutes] = zoneOffset(rest.empty() ? currentZone : rest);
     auto const [currentHours, currentMinutes] = zoneOffset(currentZone);
     DateTime const parsed = fromTm(broken);
     return DateTime(parsed.year, parsed.month, parsed.day,
@@ -75,9 +116,7 @@ DateTime parseIso(std::string const& text) {
 } // namespace
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second) {
-    tm broken = calendar::makeTm(year, month, day, hour, minute, second);
-    calendar::normalise(broken);
-    *this = fromTm(broken);
+    *this = fromTm(calendar::normalised(year, month, day, hour, minute, second));
 }
 
 DateTime::DateTime(std::string const& text) : DateTime(fromString(text)) {}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,7 +72,10 @@ int makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
     return 0;
 }
 
-// The started shell; reaped when it goes out of scope unless `wait` already did.
+// The started shell, leader of its own process group. One not yet waited for when this goes
+// out of scope is left behind by an early exit (a failed poll, a throwing callback): it is
+// ended with everything it started, then reaped, since a silent child would otherwise hold
+// the caller until it ends by itself.
 class Child {
 public:
     Child() = default;
@@ -79,6 +83,9 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child() {
         if (pid > 0) {
+            if (kill(-pid, SIGKILL) != 0) {
+                kill(pid, SIGKILL);
+            }
             int status = 0;
             wait(status);
         }
@@ -93,7 +100,11 @@ public:
         pid = -1;
         return result;
     }
-    void adopt(pid_t started) { pid = started; }
+    void adopt(pid_t started) {
+        pid = started;
+        // The child makes its group too; whichever runs first wins, the other may fail.
+        setpgid(pid, pid);
+    }
 
 private:
     pid_t pid = -1;
@@ -101,6 +112,7 @@ private:
 
 // Between fork and exec only async-signal-safe calls are allowed.
 [[noreturn]] void execShell(const char* command, int stdoutFd, int stderrFd) {
+    setpgid(0, 0);
     ::close(STDIN_FILENO);
     dup2(stdoutFd, STDOUT_FILENO);
     dup2(stderrFd, STDERR_FILENO);
@@ -220,17 +232,18 @@ CommunicateResult run_communicate(const std::string& command, const LineCallback
     int status = 0;
     if (child.wait(status) < 0) {
         reportFailure(result, errno);
-        if (onLine) {
-            // The unfinished last lines still reach the callback, standard error first.
-            for (auto index : {1, 0}) {
-                if (!readers[index].line.empty()) {
-                    onLine(readers[index].stream, readers[index].line);
-                }
+    } else {
+        result.exitStatus = exitCodeOfWaitStatus(status);
+    }
+    if (onLine) {
+        // Output that does not end in a newline is a line too: it reaches the callback last,
+        // standard error first.
+        for (auto index : {1, 0}) {
+            if (!readers[index].line.empty()) {
+                onLine(readers[index].stream, readers[index].line);
             }
         }
-        return result;
     }
-    result.exitStatus = exitCodeOfWaitStatus(status);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "glimvane/util/uri.h"
+#include "glimvane/util/uriutils.h"
 
 #include <cctype>
 #include <charconv>
@@ -21,12 +22,29 @@ std::optional<boost::urls::url_view> parse(std::string const& text) {
     return result.value();
 }
 
+// The query's fields, split here rather than by Boost.URL's params view: in Boost 1.81 that
+// view reads beyond the text when an empty query is followed by a fragment ("x?#f"). A parsed
+// URL holds only valid escapes; "+" stands for a space.
 std::vector<std::pair<std::string, std::string>> queryPairs(std::string const& text) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    if (auto url = parse(text)) {
-        for (auto const& param : url->params()) {
-            pairs.emplace_back(param.key, param.value);
+    auto url = parse(text);
+    if (!url || !url->has_query()) {
+        return pairs;
+    }
+    std::string_view const query = url->encoded_query();
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) {
+            end = query.size();
         }
+        std::string_view const field = query.substr(start, end - start);
+        std::size_t const equals = field.find('=');
+        std::string_view const key = field.substr(0, equals);
+        std::string_view const value =
+            equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1);
+        pairs.emplace_back(URIUtils::uriDecode(key), URIUtils::uriDecode(value));
+        start = end + 1;
     }
     return pairs;
 }
@@ -181,11 +199,9 @@ std::vector<std::pair<std::string, std::string>> URI::getQueryPairs() const {
 }
 
 std::string URI::getQueryField(std::string const& name) const {
-    if (auto url = parse(text_)) {
-        for (auto const& param : url->params()) {
-            if (param.key == name) {
-                return param.value;
-            }
+    for (auto& [key, value] : queryPairs(text_)) {
+        if (key == name) {
+            return std::move(value);
         }
     }
     return {};

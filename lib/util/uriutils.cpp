@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "glimvane/util/log.h"
+#include "util/nul_byte.h"
 
 namespace tessarine {
 
@@ -127,6 +128,10 @@ URI URIUtils::filePathToUrl(std::string_view path, char const* root) {
     if (!given.getScheme().empty()) {
         return given;
     }
+    if (holdsNulByte(path)) {
+        TLOG_WARNING("Path holds a NUL byte: {:?}", path);
+        return URI();
+    }
     std::optional<std::string> const relative = relativeToRoot(path, root);
     if (!relative) {
         TLOG_WARNING("Path leaves the media root {}: {}", root ? root : "/", path);
@@ -143,6 +148,10 @@ std::string URIUtils::fileUrlToPath(std::string_view url, char const* root) {
     }
     // Decoded before resolving, so an escaped "%2e%2e" is a ".." like any other.
     std::string const path = scheme.empty() ? std::string(url) : given.getPath();
+    if (holdsNulByte(path) || holdsNulByte(url)) {
+        TLOG_WARNING("File URL holds a NUL byte: {:?}", url);
+        return {};
+    }
     std::optional<std::string> const relative = relativeToRoot(path, root);
     if (!relative) {
         TLOG_WARNING("File URL leaves the media root {}: {}", root ? root : "/", url);
@@ -154,9 +163,18 @@ std::string URIUtils::fileUrlToPath(std::string_view url, char const* root) {
 std::string URIUtils::fixMediaUrl(std::string_view url) {
     std::string_view rest = url;
     // The old root only counts as a whole segment: "/moravelle/media2" is another folder.
-    if (rest.substr(0, kOldMediaRoot.size()) == kOldMediaRoot &&
-        (rest.size() == kOldMediaRoot.size() || rest[kOldMediaRoot.size()] == '/')) {
+    auto startsWithSegments = [](std::string_view text, std::string_view prefix) {
+        return text.substr(0, prefix.size()) == prefix &&
+               (text.size() == prefix.size() || text[prefix.size()] == '/');
+    };
+    if (startsWithSegments(rest, kOldMediaRoot)) {
         rest.remove_prefix(kOldMediaRoot.size());
+        // Repetitions of the old root go too, so that fixing a fixed URL changes nothing:
+        // otherwise every call would take off one more root.
+        std::string_view const rootPath = kOldMediaRoot.substr(kFileScheme.size());
+        while (startsWithSegments(rest, rootPath)) {
+            rest.remove_prefix(rootPath.size());
+        }
     } else if (rest.substr(0, kFileScheme.size()) == kFileScheme) {
         rest.remove_prefix(kFileScheme.size());
     }

@@ -1,25 +1,48 @@
 #include "glimvane/util/uuid.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <random>
+
+#include <pthread.h>
 
 namespace tessarine {
 
 namespace {
 
-// One generator per thread, seeded once from the system's entropy source, so that threads
-// and runs do not repeat each other's identifiers.
+std::mt19937 freshGenerator() {
+    std::random_device device;
+    std::array<std::random_device::result_type, std::mt19937::state_size> seed;
+    for (auto& word : seed)
+        word = device();
+    std::seed_seq sequence(seed.begin(), seed.end());
+    return std::mt19937(sequence);
+}
+
+// Counts the forks of this process. A child starts with a copy of its parent's generators
+// and would repeat the parent's identifiers, so every generator made before the last fork is
+// seeded again.
+std::atomic<uint64_t> forkCount{0};
+
+void countFork() { forkCount.fetch_add(1, std::memory_order_relaxed); }
+
+// One generator per thread, seeded from the system's entropy source, so that threads, runs
+// and forked children do not repeat each other's identifiers.
 std::mt19937& threadGenerator() {
-    thread_local std::mt19937 generator = [] {
-        std::random_device device;
-        std::array<std::random_device::result_type, std::mt19937::state_size> seed;
-        for (auto& word : seed)
-            word = device();
-        std::seed_seq sequence(seed.begin(), seed.end());
-        return std::mt19937(sequence);
-    }();
-    return generator;
+    static const int watchingForks = pthread_atfork(nullptr, nullptr, countFork);
+    (void)watchingForks;
+    struct Seeded {
+        std::mt19937 generator = freshGenerator();
+        uint64_t forks = forkCount.load(std::memory_order_relaxed);
+    };
+    thread_local Seeded seeded;
+    const uint64_t forks = forkCount.load(std::memory_order_relaxed);
+    if (seeded.forks != forks) {
+        seeded.generator = freshGenerator();
+        seeded.forks = forks;
+    }
+    return seeded.generator;
 }
 
 } // namespace

@@ -53,7 +53,9 @@ TEST(Thread, LifecycleFlags) {
     thread.join(); // nothing held: returns at once
 }
 
-TEST(Thread, RestartKeepsTheStopFlag) {
+// A restarted body is not told to stop before it begins: start clears the request that
+// ended the run before.
+TEST(Thread, RestartClearsTheStopFlag) {
     std::atomic<int> runs{0};
     std::atomic<bool> sawStop{false};
     ThreadFunc thread([&] {
@@ -66,10 +68,13 @@ TEST(Thread, RestartKeepsTheStopFlag) {
     EXPECT_FALSE(sawStop);
 
     thread.stop();
+    thread.join();
+    EXPECT_TRUE(thread.isStopRequested());
     thread.start();
     thread.join();
     EXPECT_EQ(runs, 2);
-    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(sawStop);
+    EXPECT_FALSE(thread.isStopRequested());
 }
 
 TEST(Thread, CurrentIsTheRunningObject) {

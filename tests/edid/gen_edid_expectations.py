@@ -2,7 +2,7 @@
 """Records what the `edid-decode` tool reports for every EDID of the test data, so that the
 corpus test runs without the tool.
 
-    tests/edid/gen_edid_expectations.py ../shared/testdata/edid > tests/edid/data/edid_expectations.json
+    tests/edid/gen_edid_expectations.py testdata/edid > tests/edid/data/edid_expectations.json
 
 One JSON object per file:
 - "name", "serial": the last Display Product Name and Serial Number texts;

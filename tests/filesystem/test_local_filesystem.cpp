@@ -41,6 +41,35 @@ TEST_F(LocalFilesystemTest, WriteThenReadRoundTrips) {
     }
 }
 
+// A NUL byte ends the path for the system: "<dir>/inner/..\0/x" would list or change <dir>.
+// Every operation refuses such a path and touches nothing.
+TEST_F(LocalFilesystemTest, PathsWithNulBytesAreRefused) {
+    using namespace std::string_literals;
+    ASSERT_TRUE(fs.makeDirectory(path("inner")));
+    writeText(path("kept"), "x");
+    const std::string parent = path("inner") + "/..\0/x"s;
+    const std::string file = path("kept") + "\0.tmp"s;
+    std::vector<FileInfo> entries;
+    EXPECT_FALSE(fs.listDirectory(parent, entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(fs.chown("root", parent, false));
+    EXPECT_FALSE(fs.chown("root", parent, true));
+    EXPECT_FALSE(fs.exists(file));
+    std::string data;
+    EXPECT_FALSE(fs.read(file, data));
+    EXPECT_FALSE(fs.write(file, "y"));
+    EXPECT_FALSE(fs.remove(file));
+    EXPECT_FALSE(fs.rename(file, path("moved")));
+    EXPECT_FALSE(fs.rename(path("kept"), path("moved") + "\0"s));
+    EXPECT_FALSE(fs.copy(file, path("copy")));
+    EXPECT_FALSE(fs.makeDirectory(path("inner") + "/..\0/d"s));
+    EXPECT_FALSE(fs.makeDirectories(path("inner") + "/..\0/d/e"s));
+    EXPECT_EQ(fs.getFileInfo(file).type, FileType::missing);
+    EXPECT_EQ(readFile(path("kept")), "x");
+    EXPECT_FALSE(std::filesystem::exists(path("moved")));
+    EXPECT_FALSE(std::filesystem::exists(path("copy")));
+}
+
 TEST_F(LocalFilesystemTest, WriteReplacesTheWholeFile) {
     writeText(path("f"), "a much longer content than the new one");
     ASSERT_TRUE(fs.write(path("f"), "short"));

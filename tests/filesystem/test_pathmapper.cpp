@@ -157,6 +157,20 @@ TEST(PathMapper, MapRefusesPathsThatLeaveTheRoot) {
     }
 }
 
+// A NUL byte ends the path for every system call ("/media/..\0/x" is "/media/.."): refused,
+// however harmless the text after it looks. Such a byte arrives as "\u0000" in JSON.
+TEST(PathMapper, RefusesNulBytes) {
+    using namespace std::string_literals;
+    const PathMapper mapper("/media");
+    for (const std::string& relative : {"..\0"s, "..\0/etc/passwd"s, "a\0b"s, "\0"s}) {
+        test::LogCapture capture(LogLevel::WARNING);
+        EXPECT_EQ(mapper.map(relative), "");
+        EXPECT_EQ(capture.entries().size(), 1u);
+    }
+    EXPECT_EQ(mapper.unmap("/media/a\0b"s), "");
+    EXPECT_EQ(mapper.unmap("/media/..\0/x"s), "");
+}
+
 const HostileCase kUnmapCases[] = {
     {"/media", "/media/..", true},
     {"/media", "/media/../etc/passwd", true},

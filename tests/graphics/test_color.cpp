@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace tessarine {
@@ -63,11 +64,30 @@ TEST(ColorToString, ScaledTruncatedAndAlphaAsIs) {
         EXPECT_EQ(c.color.toString(), c.text);
 }
 
-TEST(ColorToString, CutAtThirtyOneCharacters) {
-    const Color huge{-1e6f, -1e6f, -1e6f, 0.333333f};
-    const std::string text = huge.toString();
-    EXPECT_EQ(text.size(), 31u);
-    EXPECT_EQ(text, std::string("rgba(-255000000,-255000000,-255000000,0.333333)").substr(0, 31));
+// Extreme components print whole (a text cut at 31 characters was no colour any more), and
+// what is printed reads back.
+TEST(ColorToString, ExtremeComponentsPrintWholeAndParse) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = -std::numeric_limits<float>::denorm_min();
+    const struct {
+        Color color;
+        const char* text;
+    } cases[] = {
+        {{-1e6f, -1e6f, -1e6f, 0.333333f}, "rgba(-255000000,-255000000,-255000000,0.333333)"},
+        {{-1e30f, inf, nan, -1.17549e-38f},
+         "rgba(-2147483648,-2147483648,-2147483648,-1.17549e-38)"},
+        {{nan, nan, nan, nan}, "rgba(-2147483648,-2147483648,-2147483648,nan)"},
+        {{0.0f, 0.0f, 0.0f, -inf}, "rgba(0,0,0,-inf)"},
+        {{0.0f, 0.0f, 0.0f, tiny}, "rgba(0,0,0,-1.4013e-45)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.color.toString();
+        EXPECT_EQ(text, c.text);
+        // Read back, the integers come back scaled and the alpha as printed.
+        const Color back = Color::fromString(text);
+        EXPECT_EQ(back.toString(), text) << text;
+    }
 }
 
 TEST(ColorText, EveryByteSurvivesTheHashForm) {

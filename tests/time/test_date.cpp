@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 #include <string>
 
@@ -145,6 +146,54 @@ TEST(DateTime, ConstructorThrowsWhenTheCalendarOverflows) {
     EXPECT_EQ(runtimeErrorOf([] { DateTime(2147483647, 2147483647, 1, 0, 0, 0); }),
               "could not construct date");
     EXPECT_THROW(Date(2147483647, 2147483647, 1), std::runtime_error);
+}
+
+// Fields at the ends of int either normalise to a date an int can hold or are refused with
+// the calendar's error; none may overflow on the way (the sanitizer build checks that).
+TEST(DateTime, ExtremeFieldsNormaliseOrAreRefused) {
+    constexpr int lo = INT_MIN, hi = INT_MAX;
+    struct {
+        int fields[6];
+        bool refused;
+    } const cases[] = {
+        {{lo, 1, 1, 0, 0, 0}, true},     // the year cannot be counted from 1900
+        {{2024, lo, 1, 0, 0, 0}, true},  // nor the month from 1
+        {{hi, 13, 1, 0, 0, 0}, true},    // the next year does not fit
+        {{hi, 12, 32, 0, 0, 0}, true},
+        {{hi, 12, 31, 24, 0, 0}, true},
+        {{lo, lo, lo, lo, lo, lo}, true},
+        {{hi, hi, hi, hi, hi, hi}, true},
+        {{2024, 1, hi, 0, 0, 0}, false}, // some millions of years on
+        {{2024, 1, lo, 0, 0, 0}, false},
+        {{2024, 1, 1, hi, hi, hi}, false},
+        {{2024, hi, 1, 0, 0, 0}, false},
+        {{1900 + lo, 1, 1, 0, 0, 0}, false},
+    };
+    for (auto const& c : cases) {
+        auto const& f = c.fields;
+        SCOPED_TRACE(testing::Message() << f[0] << " " << f[1] << " " << f[2] << " " << f[3]
+                                        << " " << f[4] << " " << f[5]);
+        std::string const dateTimeError =
+            runtimeErrorOf([&] { DateTime(f[0], f[1], f[2], f[3], f[4], f[5]); });
+        EXPECT_EQ(dateTimeError, c.refused ? "could not construct date" : "no exception");
+        if (f[3] == 0) {
+            EXPECT_EQ(runtimeErrorOf([&] { Date(f[0], f[1], f[2]); }),
+                      c.refused ? "could not construct date" : "no exception");
+        }
+    }
+}
+
+// The increment normalises first: a stored day of INT_MAX has no room for one more.
+TEST(Date, IncrementOfExtremeFields) {
+    Date extreme;
+    extreme.year = 2024;
+    extreme.month = 1;
+    extreme.day = INT_MAX;
+    Date const normal(2024, 1, INT_MAX);
+    ++extreme;
+    EXPECT_EQ(extreme, Date(normal.year, normal.month, normal.day + 1));
+    Date last(INT_MAX, 12, 31);
+    EXPECT_EQ(runtimeErrorOf([&] { ++last; }), "could not construct date");
 }
 
 TEST(DateTime, FromStringReadsTheWholeText) {

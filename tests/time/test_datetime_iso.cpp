@@ -134,6 +134,30 @@ TEST(DateTimeIso, EveryFailureIsARuntimeErrorWithThePrefix) {
     }
 }
 
+// Zones whose hours or minutes are out of range are refused rather than moved by days.
+TEST(DateTimeIso, ZoneFieldsMustBeInRange) {
+    std::string error;
+    for (char const* zone : {"+99:99", "+24:00", "-24:00", "+00:60", "-12:99"}) {
+        EXPECT_FALSE(parseOutcome((std::string("2024-01-15T10:30:00") + zone).c_str(), error))
+            << zone;
+        EXPECT_EQ(error, "invalid iso datetime format: failed to parse timezone") << zone;
+    }
+    EXPECT_EQ(parseOutcome("2024-01-15T10:30:00+23:59", error), "2024-01-14T10:31:00");
+    EXPECT_EQ(parseOutcome("2024-01-15T10:30:00-23:59", error), "2024-01-16T10:29:00");
+}
+
+// Long texts are refused like short ones, without exhausting the stack.
+TEST(DateTimeIso, LongTextsAreRefused) {
+    std::string const tail(200000, '9');
+    std::string error;
+    for (std::string const& text :
+         {"2024-01-15T10:30:00+" + tail, "2024-01-15T10:30:00Z" + tail,
+          "2024-01-15T10:30:00." + tail, "2024-01-15T10:30:00" + tail, tail}) {
+        EXPECT_FALSE(parseOutcome(text.c_str(), error)) << text.substr(0, 24);
+        EXPECT_EQ(error.rfind("invalid iso datetime format: ", 0), 0u) << error;
+    }
+}
+
 TEST(Timezone, AlwaysUtc) {
     EXPECT_EQ(timezone::getCurrentName(), "unsupported");
     EXPECT_EQ(timezone::getCurrentOffset(), 0);

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -46,13 +50,18 @@ struct CommandCase {
 
 TEST(RunCommunicate, CollectsOutputsLinesAndExitStatus) {
     const CommandCase cases[] = {
-        {"printf 'a\\nb'", "a\nb", "", 0, {{COMMUNICATE_STDOUT, "a\n"}}},
+        // An unfinished last line arrives too, at the end.
+        {"printf 'a\\nb'", "a\nb", "", 0, {{COMMUNICATE_STDOUT, "a\n"}, {COMMUNICATE_STDOUT, "b"}}},
         {"printf 'e\\n' >&2; exit 2", "", "e\n", 2, {{COMMUNICATE_STDERR, "e\n"}}},
         {"printf 'x\\n\\ny\\n'; printf 'z' >&2",
          "x\n\ny\n",
          "z",
          0,
-         {{COMMUNICATE_STDOUT, "x\n"}, {COMMUNICATE_STDOUT, "\n"}, {COMMUNICATE_STDOUT, "y\n"}}},
+         {{COMMUNICATE_STDOUT, "x\n"},
+          {COMMUNICATE_STDOUT, "\n"},
+          {COMMUNICATE_STDOUT, "y\n"},
+          {COMMUNICATE_STDERR, "z"}}},
+        {"printf o; printf e >&2", "o", "e", 0, {{COMMUNICATE_STDERR, "e"}, {COMMUNICATE_STDOUT, "o"}}},
         {"true", "", "", 0, {}},
         // A child ended by a signal: its lines so far arrive, and it does not read as a success.
         {"echo before; kill -9 $$; echo after", "before\n", "", 128 + SIGKILL,
@@ -94,8 +103,15 @@ TEST(RunCommunicate, LargeOutputOnBothStreams) {
     const auto fdsBefore = openDescriptors();
     size_t outLines = 0, errLines = 0;
     bool allWhole = true;
+    std::string last;
     const CommunicateResult result =
         run_communicate(command, [&](communicate_stream stream, const std::string& line) {
+            if (!last.empty())
+                ADD_FAILURE() << "a line after the unfinished one: " << line;
+            if (line == "tail") {
+                last = line;
+                return;
+            }
             ++(stream == COMMUNICATE_STDOUT ? outLines : errLines);
             allWhole = allWhole && line == (stream == COMMUNICATE_STDOUT ? "out\n" : "err\n");
         });
@@ -107,6 +123,7 @@ TEST(RunCommunicate, LargeOutputOnBothStreams) {
     EXPECT_EQ(outLines, 100000u);
     EXPECT_EQ(errLines, 100000u);
     EXPECT_TRUE(allWhole);
+    EXPECT_EQ(last, "tail");
 
     const CommunicateResult plain = run_communicate(command);
     EXPECT_EQ(plain.stdoutText, result.stdoutText);
@@ -125,6 +142,34 @@ TEST(RunCommunicate, ThrowingCallbackLeavesNothingBehind) {
                  std::runtime_error);
     EXPECT_TRUE(noChildLeft());
     EXPECT_EQ(openDescriptors(), fdsBefore);
+}
+
+// The state letter of a process in /proc, or 0 when it is gone.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// A callback that gives up while the command is silent: the command, and what it started,
+// are ended instead of being waited for (a silent child would otherwise hold the caller
+// until it ends by itself).
+TEST(RunCommunicate, ThrowingCallbackEndsASilentCommand) {
+    const auto fdsBefore = openDescriptors();
+    pid_t sleeper = 0;
+    EXPECT_THROW(run_communicate("sleep 100000 & echo $!; wait",
+                                 [&](communicate_stream, const std::string& line) {
+                                     sleeper = std::stoi(line);
+                                     throw std::runtime_error("stop");
+                                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_EQ(openDescriptors(), fdsBefore);
+    ASSERT_GT(sleeper, 0);
+    // The background sleep was no child of ours: it ends on its own schedule once killed.
+    while (processState(sleeper) != 0 && processState(sleeper) != 'Z')
+        std::this_thread::yield();
 }
 
 TEST(RunCommunicate, WaitsWithoutSpinning) {

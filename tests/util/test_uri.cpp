@@ -193,6 +193,34 @@ TEST(Uri, QueryFieldIsCaseSensitiveAndTakesTheFirst) {
     EXPECT_EQ(uri.splitQueryVector(), (Pairs{{"a", "1"}, {"b", "x y"}, {"a", "2"}}));
 }
 
+// An empty query before a fragment once led the query walk past the end of the text (found
+// by fuzz/fuzz_uri.cpp). Fields are split at "&" and the first "=", escapes and "+" decoded.
+TEST(Uri, QueryFieldsBesideFragmentsAndEmptyQueries) {
+    const struct {
+        const char* text;
+        Pairs fields;
+    } cases[] = {
+        {"x?#f", {{"", ""}}},
+        {"http://h/a?#", {{"", ""}}},
+        {"http://h/a?", {{"", ""}}},
+        {"http://h/a", {}},
+        {"http://h/a#?b=1", {}},
+        {"x?a=1#b=2", {{"a", "1"}}},
+        {"x?a&=b&c=d=e&&", {{"a", ""}, {"", "b"}, {"c", "d=e"}, {"", ""}, {"", ""}}},
+        {"x?k%20ey=v%2Bal+ue%26", {{"k ey", "v+al ue&"}}},
+        {"file://8%2e%6a/a//4=bxp.m?#fss", {{"", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const URI uri(c.text);
+        EXPECT_EQ(uri.splitQueryVector(), c.fields);
+        EXPECT_EQ(uri.getQueryPairs(), c.fields);
+        EXPECT_EQ(uri.getQueryField("a"), c.fields.empty() || c.fields[0].first != "a"
+                                              ? ""
+                                              : c.fields[0].second);
+    }
+}
+
 TEST(Uri, ComponentConstructorEncodesWhatComponentsMayNotHold) {
     struct {
         char const* scheme;

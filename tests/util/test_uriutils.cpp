@@ -2,6 +2,8 @@
 // Python 3.11.7 urllib.parse (quote, unquote_to_bytes) and are kept in the tables.
 #include "glimvane/util/uriutils.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +60,23 @@ TEST(FileUrlToPath, RefusesPathsThatLeaveTheRoot) {
     for (char const* url : urls) {
         EXPECT_EQ(URIUtils::fileUrlToPath(url, kRoot), "") << url;
     }
+}
+
+// Every system call would end the path at the NUL byte: "/data/..\0/etc" is "/data/..".
+TEST(FileUrlToPath, RefusesNulBytes) {
+    using namespace std::string_literals;
+    std::string const urls[] = {
+        "file:///..%00/etc/passwd",
+        "file:///media/x%00.mp4",
+        "file:///media/x\0.mp4"s,
+        "/media/..\0/etc"s,
+    };
+    for (std::string const& url : urls) {
+        test::LogCapture capture(LogLevel::WARNING);
+        EXPECT_EQ(URIUtils::fileUrlToPath(url, kRoot), "") << url;
+        EXPECT_EQ(capture.entries().size(), 1u) << url;
+    }
+    EXPECT_EQ(URIUtils::filePathToUrl("/data/..\0/etc"s, kRoot).toString(), "");
 }
 
 TEST(FileUrlToPath, RootFormsAndNoRoot) {
@@ -161,11 +180,16 @@ TEST(FixMediaUrl, RewritesOldAbsoluteUrls) {
         {"file:///moravelle/media2/x.mov", "file:///moravelle/media2/x.mov"},
         {"file:///moravelle/media", "file://"},
         {"", "file://"},
+        // Repetitions of the old root go at once, so that a second fix takes off no more.
+        {"file:///moravelle/media/moravelle/media/x", "file:///x"},
+        {"file:///moravelle/media/moravelle/media", "file://"},
+        {"file:///moravelle/media/moravelle/media2/x", "file:///moravelle/media2/x"},
     };
     for (auto const& c : cases) {
         EXPECT_EQ(URIUtils::fixMediaUrl(c.url), c.fixed) << c.url;
-        // Fixing twice changes nothing more, unless the result names the old root again.
-        if (std::string(c.fixed).rfind("file:///moravelle/media", 0) != 0) {
+        // Fixing a URL twice changes nothing more (a path without scheme keeps the old root
+        // the first time, so only URLs are fixed points).
+        if (std::string_view(c.url).substr(0, 7) == "file://") {
             EXPECT_EQ(URIUtils::fixMediaUrl(c.fixed), c.fixed) << c.fixed;
         }
     }

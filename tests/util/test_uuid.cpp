@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessarine {
 namespace {
@@ -105,6 +109,38 @@ TEST(UuidRandom, FreshThreadsStartFromDifferentValues) {
     const uint64_t predictable =
         std::uniform_int_distribution<int64_t>(0, INT64_MAX)(defaultSeeded);
     EXPECT_EQ(distinct.count(predictable), 0u);
+}
+
+
+// Forked children start from a copy of the parent's generator: each must still draw
+// identifiers of its own, different from the parent's and from each other's.
+TEST(UuidRandom, ForkedChildrenDrawTheirOwnValues) {
+    Uuid::random(); // the parent's generator exists before the forks
+    constexpr int kChildren = 4;
+    std::set<std::string> seen;
+    for (int child = 0; child < kChildren; ++child) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string drawn = Uuid::random().toHex() + Uuid::random().toHex();
+            const bool written = write(pipeEnds[1], drawn.data(), drawn.size()) ==
+                                 static_cast<ssize_t>(drawn.size());
+            _exit(written ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        char buffer[64] = {};
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(got, 0);
+        seen.insert(std::string(buffer, static_cast<size_t>(got)));
+    }
+    seen.insert(Uuid::random().toHex() + Uuid::random().toHex());
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kChildren + 1));
 }
 
 } // namespace

@@ -36,7 +36,8 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Runs threadMain() on a new thread. Refused (logged) while a thread is still held.
+    // Runs threadMain() on a new thread, with the stop request cleared. Refused (logged)
+    // while a thread is still held.
     void start();
     void stop();
     // A failed join (for example a thread joining itself) is logged and otherwise ignored.

@@ -13,8 +13,8 @@ struct GLIM_EXPORT Color {
     float b = 0.0f;
     float a = 0.0f;
 
-    // "rgba(%d,%d,%d,%g)": red, green and blue times 255 truncated toward zero, alpha as is;
-    // at most 31 characters.
+    // "rgba(%d,%d,%d,%g)": red, green and blue times 255 truncated toward zero (INT_MIN for
+    // what no int holds), alpha as is; never cut, so that fromString reads it back.
     std::string toString() const;
 
     // Reads "#rrggbb" (alpha 1) or "rgba(R,G,B,A)" (R, G, B divided by 255); any other text

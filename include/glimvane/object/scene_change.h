@@ -16,7 +16,7 @@ enum class SceneChangeType : int32_t { add = 0, remove = 1, modified = 2 };
 // "add", "remove", "modified"; "<invalid>" for any other value.
 GLIM_EXPORT const char* toStr(SceneChangeType type);
 
-struct SceneChange {
+struct GLIM_EXPORT SceneChange {
     SceneChangeType type = SceneChangeType::add;
     // Not a counted reference; the scene keeps it alive while the record is delivered.
     Object* object = nullptr;

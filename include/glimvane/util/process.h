@@ -34,7 +34,9 @@ GLIM_EXPORT int run(std::string command, bool showOutput);
 
 // Runs the command under "/bin/sh" with standard input closed and both outputs captured, and
 // waits for it. onLine, when set, gets each complete line (newline included) as it arrives, on
-// the calling thread. Leaves no child process or descriptor behind, also when onLine throws.
+// the calling thread, and at the end an unfinished last line of each output (standard error
+// first). Leaves no child process or descriptor behind: when onLine throws, the command and
+// what it started are ended.
 GLIM_EXPORT CommunicateResult run_communicate(const std::string& command);
 GLIM_EXPORT CommunicateResult run_communicate(
     const std::string& command,

@@ -1,0 +1,7 @@
+// Fuzz target: splitting with backslash escapes (fuzz_checks.h).
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    glim_fuzz::checkSplitEscaped(data, size);
+    return glim_fuzz::done();
+}

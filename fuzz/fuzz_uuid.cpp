@@ -1,0 +1,7 @@
+// Fuzz target: identifier texts (fuzz_checks.h).
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    glim_fuzz::checkUuid(glim_fuzz::textOf(data, size));
+    return glim_fuzz::done();
+}

@@ -1,0 +1,96 @@
+// Replays what the fuzz targets (fuzz/fuzz_<name>.cpp) found, kept in data/<name>/, and their
+// seeds (fuzz/seeds/<name>/) through the same checks, so that a fault once found stays mended
+// in the ordinary test run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/fuzz_checks.h"
+#include "glimvane/util/log.h"
+
+namespace glim_fuzz {
+
+void failed(const char* condition, const char* file, int line) {
+    ADD_FAILURE_AT(file, line) << "check failed: " << condition;
+}
+
+int done() {
+    tessarine::Log::clear();
+    return 0;
+}
+
+} // namespace glim_fuzz
+
+namespace tessarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Check = void (*)(const uint8_t*, size_t);
+
+struct Target {
+    const char* name;
+    Check check;
+};
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
+template <void (*TextCheck)(std::string_view)>
+void onText(const uint8_t* data, size_t size) {
+    TextCheck(glim_fuzz::textOf(data, size));
+}
+
+const Target kTargets[] = {
+    {"json", onText<glim_fuzz::checkJson>},
+    {"patch_line", onText<glim_fuzz::checkPatchLine>},
+    {"path", onText<glim_fuzz::checkPath>},
+    {"uri", onText<glim_fuzz::checkUri>},
+    {"iso_date", onText<glim_fuzz::checkIsoDate>},
+    {"timecode", glim_fuzz::checkTimecode},
+    {"color", onText<glim_fuzz::checkColor>},
+    {"uuid", onText<glim_fuzz::checkUuid>},
+    {"split_escaped", glim_fuzz::checkSplitEscaped},
+    {"firmware_version", onText<glim_fuzz::checkFirmwareVersion>},
+};
+
+std::vector<fs::path> inputsOf(const char* name) {
+    std::vector<fs::path> inputs;
+    for (const fs::path& folder : {fs::path(GLIM_TEST_SOURCE_DIR) / "data" / name,
+                                   fs::path(GLIM_TEST_SOURCE_DIR) / "../../fuzz/seeds" / name}) {
+        if (!fs::is_directory(folder))
+            continue;
+        for (const auto& entry : fs::directory_iterator(folder))
+            inputs.push_back(entry.path());
+    }
+    return inputs;
+}
+
+class FuzzRegressions : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzRegressions, RecordedInputsKeepEveryPromise) {
+    const Target& target = GetParam();
+    size_t replayed = 0;
+    for (const fs::path& input : inputsOf(target.name)) {
+        SCOPED_TRACE(input.string());
+        std::ifstream in(input, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        target.check(bytes.data(), bytes.size());
+        glim_fuzz::done();
+        ++replayed;
+    }
+    // The seeds alone are input enough: a target without any has lost them.
+    EXPECT_GT(replayed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace tessarine
