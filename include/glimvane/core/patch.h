@@ -39,7 +39,7 @@ public:
     // An array of operation objects, or one bare operation object. On failure (logged) the
     // patch keeps its old operations.
     bool parseJson(const Json& json);
-    bool parseJson(const std::vector<Json>& elements);
+    bool parseJson(const JsonArray& elements);
     bool parseString(const std::string& text);
 
     // Compact: one line without a line feed (the wire form). Pretty: "[", one compact
