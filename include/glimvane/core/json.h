@@ -70,6 +70,11 @@ public:
     JsonArray(Iterator first, Iterator last) {
         insert(end(), first, last);
     }
+    // Copies the elements of another container of Json, such as a std::vector<Json>.
+    template <typename Container>
+        requires(std::is_same_v<typename Container::value_type, Json> &&
+                 !std::is_same_v<Container, JsonArray>)
+    JsonArray(const Container& elements) : JsonArray(elements.begin(), elements.end()) {}
     JsonArray(const JsonArray& other);
     JsonArray(JsonArray&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     JsonArray& operator=(const JsonArray& other);
@@ -177,6 +182,12 @@ public:
     JsonObject(Iterator first, Iterator last) {
         insert(first, last);
     }
+    // Copies the members of another container of key and value pairs, such as a
+    // std::map<std::string, Json>.
+    template <typename Container>
+        requires(std::is_convertible_v<typename Container::value_type, JsonMember> &&
+                 !std::is_same_v<Container, JsonObject>)
+    JsonObject(const Container& members) : JsonObject(members.begin(), members.end()) {}
     JsonObject(const JsonObject& other);
     JsonObject(JsonObject&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     JsonObject& operator=(const JsonObject& other);
