@@ -8,9 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
-#include <vector>
 
 #include "json_number.h"
+#include "json_walk_stack.h"
 
 namespace tessarine {
 
@@ -334,7 +334,7 @@ private:
 
     OutputBuffer& out_;
     std::ostream* stream_;
-    std::vector<Open> open_;
+    JsonWalkStack<Open> open_;
     bool pretty_;
 };
 

@@ -1,6 +1,8 @@
 // Copying, comparing and freeing whole Json trees without one call level per tree level.
 #include "json_tree.h"
 
+#include "json_walk_stack.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,7 +137,7 @@ Json JsonTree::copy(const Json& source) {
         return result;
     // Entries are counted in only once made, so that result frees exactly what exists when
     // an allocation fails half way.
-    std::vector<Open> open;
+    JsonWalkStack<Open> open;
     open.push_back({&source, &result});
     while (!open.empty()) {
         Open top = open.back();
@@ -190,7 +192,7 @@ bool JsonTree::equal(const Json& a, const Json& b) {
         const Json* b;
         uint32_t next;
     };
-    std::vector<Open> open;
+    JsonWalkStack<Open> open;
     open.push_back({&a, &b, 0});
     while (!open.empty()) {
         Open& top = open.back();
