@@ -24,45 +24,49 @@ bool isContainer(const Json& value) noexcept {
 // ---- freeing
 
 void JsonTree::freeValue(Json& value, unsigned depth) noexcept {
-    switch (value.type_) {
-    case JSON_STRING: delete value.payload_.string; break;
-    case JSON_ARRAY:
-        if (BlockHeader* block = value.payload_.array.block_) {
-            if (depth < kFreeRecursion)
-                freeArray(block, depth + 1);
-            else
-                freeDeep(value);
-        }
-        break;
-    case JSON_OBJECT:
-        if (BlockHeader* block = value.payload_.object.block_) {
-            if (depth < kFreeRecursion)
-                freeObject(block, depth + 1);
-            else
-                freeDeep(value);
-        }
-        break;
-    default: break;
+    if (value.type_ == JSON_STRING) {
+        delete value.payload_.string;
+        return;
     }
+    bool array = value.type_ == JSON_ARRAY;
+    BlockHeader* block = array ? value.payload_.array.block_ : value.payload_.object.block_;
+    if (!block)
+        return;
+    if (depth >= kFreeRecursion)
+        freeDeep(value);
+    else if (array)
+        freeArray(block, depth + 1);
+    else
+        freeObject(block, depth + 1);
 }
 
 void JsonTree::freeArray(BlockHeader* block, unsigned depth) noexcept {
+    clearArray(block, depth);
+    deallocate(block);
+}
+
+void JsonTree::freeObject(BlockHeader* block, unsigned depth) noexcept {
+    clearObject(block, depth);
+    deallocate(block);
+}
+
+void JsonTree::clearArray(BlockHeader* block, unsigned depth) noexcept {
     Json* entry = items(block);
     for (Json* end = entry + block->size; entry != end; ++entry) {
         if (entry->type_ >= JSON_STRING)
             freeValue(*entry, depth);
     }
-    deallocate(block);
+    block->size = 0;
 }
 
-void JsonTree::freeObject(BlockHeader* block, unsigned depth) noexcept {
+void JsonTree::clearObject(BlockHeader* block, unsigned depth) noexcept {
     JsonMember* member = members(block);
     for (JsonMember* end = member + block->size; member != end; ++member) {
         if (member->second.type_ >= JSON_STRING)
             freeValue(member->second, depth);
         member->first.~basic_string();
     }
-    deallocate(block);
+    block->size = 0;
 }
 
 // Takes the containers out of each container before freeing it, so that no freeing ever
@@ -87,25 +91,6 @@ void JsonTree::freeDeep(Json& value) noexcept {
         }
         // node now holds no container: its own destructor frees it without going deeper.
     }
-}
-
-void JsonTree::clearArray(BlockHeader* block) noexcept {
-    Json* entry = items(block);
-    for (Json* end = entry + block->size; entry != end; ++entry) {
-        if (entry->type_ >= JSON_STRING)
-            freeValue(*entry, 0);
-    }
-    block->size = 0;
-}
-
-void JsonTree::clearObject(BlockHeader* block) noexcept {
-    JsonMember* member = members(block);
-    for (JsonMember* end = member + block->size; member != end; ++member) {
-        if (member->second.type_ >= JSON_STRING)
-            freeValue(member->second, 0);
-        member->first.~basic_string();
-    }
-    block->size = 0;
 }
 
 // ---- copying

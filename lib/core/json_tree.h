@@ -34,12 +34,14 @@ public:
     static void freeArray(BlockHeader* block) noexcept { freeArray(block, 0); }
     static void freeObject(BlockHeader* block) noexcept { freeObject(block, 0); }
     // Frees what the entries of a block own, leaving the block itself.
-    static void clearArray(BlockHeader* block) noexcept;
-    static void clearObject(BlockHeader* block) noexcept;
+    static void clearArray(BlockHeader* block) noexcept { clearArray(block, 0); }
+    static void clearObject(BlockHeader* block) noexcept { clearObject(block, 0); }
 
 private:
     static void freeArray(BlockHeader* block, unsigned depth) noexcept;
     static void freeObject(BlockHeader* block, unsigned depth) noexcept;
+    static void clearArray(BlockHeader* block, unsigned depth) noexcept;
+    static void clearObject(BlockHeader* block, unsigned depth) noexcept;
     static void freeValue(Json& value, unsigned depth) noexcept;
     static void freeDeep(Json& value) noexcept;
     // Gives target (JSON_NULL) the type and scalar or string of source; an array or object

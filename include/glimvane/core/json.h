@@ -446,22 +446,18 @@ inline Json& JsonArray::back() noexcept { return items()[block_->size - 1]; }
 inline const Json& JsonArray::back() const noexcept { return items()[block_->size - 1]; }
 
 inline void JsonArray::push_back(const Json& value) {
-    // Copy first: value may be an element of this very array.
-    Json copy(value);
-    new (appendSlot()) Json(std::move(copy));
-    ++block_->size;
+    push_back(Json(value));
 }
 inline void JsonArray::push_back(Json&& value) {
+    // Taken first: value may be an element of this very array, which growing would move.
     Json taken(std::move(value));
     new (appendSlot()) Json(std::move(taken));
     ++block_->size;
 }
 template <typename... Args>
 Json& JsonArray::emplace_back(Args&&... args) {
-    Json made(std::forward<Args>(args)...);
-    Json* slot = new (appendSlot()) Json(std::move(made));
-    ++block_->size;
-    return *slot;
+    push_back(Json(std::forward<Args>(args)...));
+    return back();
 }
 template <typename Iterator>
     requires(!std::is_integral_v<Iterator>)
