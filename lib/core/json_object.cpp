@@ -149,7 +149,7 @@ JsonObject::iterator JsonObject::insert(const_iterator hint, JsonMember&& member
 
 void JsonObject::insert(std::initializer_list<JsonMember> members) {
     for (const JsonMember& member : members)
-        insert(member);
+        insert(end(), member);
 }
 
 JsonMember* JsonObject::insertAt(const_iterator position, std::string_view key) {

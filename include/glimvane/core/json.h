@@ -159,7 +159,9 @@ private:
 
 // The members of a JSON object: unique keys in byte-wise order (insertion order is not kept),
 // with the operations of std::map that code uses. Keys must not be changed through an
-// iterator, which would break the order.
+// iterator, which would break the order. Lookups search in logarithmic time; adding or
+// removing a member moves the members behind it, so large objects are best built in key
+// order (each member then lands at the end) or read whole by the parser.
 class GLIM_EXPORT JsonObject {
 public:
     using key_type = std::string;
@@ -493,7 +495,7 @@ template <typename Iterator>
     requires(!std::is_integral_v<Iterator>)
 void JsonObject::insert(Iterator first, Iterator last) {
     for (; first != last; ++first)
-        insert(JsonMember(*first));
+        insert(end(), JsonMember(*first));
 }
 template <typename... Args>
 std::pair<JsonObject::iterator, bool> JsonObject::emplace(Args&&... args) {
