@@ -4,10 +4,8 @@ find_package(fmt 9 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 # Boost 1.81 from libboost1.81-all-dev; 1.74 has neither Boost.JSON nor Boost.URL.
 # Debian ships Boost.JSON and Boost.URL header-only: lib/util/boost_sources.cpp compiles them
-# once into libglim.
-find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS headers filesystem thread system date_time regex)
+# once into libglim, hidden from its users.
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS headers filesystem)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
-find_package(LibArchive REQUIRED)
 # prometheus-cpp-dev; libglim links only its core library (registry and metric families).
 find_package(prometheus-cpp REQUIRED CONFIG)

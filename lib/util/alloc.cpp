@@ -48,7 +48,7 @@ void tolv_aligned_free(void* p) {
 
 // A zero-byte request gets a unique pointer and exhaustion throws, as the language
 // requires: callers never test new for null, and the compiler assumes it is never null.
-void* operator new(std::size_t size) {
+GLIM_EXPORT void* operator new(std::size_t size) {
     if (size == 0)
         size = 1;
     for (;;) {
@@ -61,8 +61,8 @@ void* operator new(std::size_t size) {
     }
 }
 
-void operator delete(void* p) noexcept { tessarine::tolv_free(p); }
+GLIM_EXPORT void operator delete(void* p) noexcept { tessarine::tolv_free(p); }
 
-void operator delete(void* p, std::size_t) noexcept { tessarine::tolv_free(p); }
+GLIM_EXPORT void operator delete(void* p, std::size_t) noexcept { tessarine::tolv_free(p); }
 
 #endif

@@ -14,7 +14,7 @@ namespace tessarine {
 
 namespace {
 
-using LineCallback = boost::function<void(communicate_stream, const std::string&)>;
+using LineCallback = std::function<void(communicate_stream, const std::string&)>;
 
 constexpr size_t kReadSize = 4096;
 
@@ -134,7 +134,7 @@ struct OutputReader {
             return;
         }
         text.append(buffer, static_cast<size_t>(count));
-        if (onLine.empty()) {
+        if (!onLine) {
             return;
         }
         const char* rest = buffer;
@@ -220,7 +220,7 @@ CommunicateResult run_communicate(const std::string& command, const LineCallback
     int status = 0;
     if (child.wait(status) < 0) {
         reportFailure(result, errno);
-        if (!onLine.empty()) {
+        if (onLine) {
             // The unfinished last lines still reach the callback, standard error first.
             for (auto index : {1, 0}) {
                 if (!readers[index].line.empty()) {

@@ -4,6 +4,7 @@
 // Each casts the object it is given to T; read-only ones ignore writes.
 #include "glimvane/core/propertyinfo.h"
 #include "glimvane/core/valueconversion.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 
@@ -54,10 +55,10 @@ public:
 
 namespace detail {
 // The name of the first of the description's rows holding value, else the number as Int.
-void enumToVariant(const PropertyInfo* prop, int32_t value, Variant& out);
+GLIM_EXPORT void enumToVariant(const PropertyInfo* prop, int32_t value, Variant& out);
 // A String by exact name through the rows, an Int as its low 32 bits; false for any other
 // kind and for an unknown name.
-bool enumFromVariant(const PropertyInfo* prop, const Variant& value, int32_t& out);
+GLIM_EXPORT bool enumFromVariant(const PropertyInfo* prop, const Variant& value, int32_t& out);
 } // namespace detail
 
 template <typename T, typename E, E T::*Member>

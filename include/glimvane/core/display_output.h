@@ -1,6 +1,8 @@
 #pragma once
 // Plain values with which video drivers describe the display outputs of the machine and the
 // modes each one offers; the EDID decoder builds modeline lists of the same type.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,9 +23,9 @@ enum class OutputType : int32_t {
 };
 
 // The name of the connector kind; a value without a name logs a warning and gives "Unknown".
-const char* toStr(OutputType type);
+GLIM_EXPORT const char* toStr(OutputType type);
 // Exact, case-sensitive name lookup; an unknown text logs a warning and gives `fallback`.
-OutputType fromStr(std::string_view text, OutputType fallback);
+GLIM_EXPORT OutputType fromStr(std::string_view text, OutputType fallback);
 
 // Mode flag bits (the values of the Linux DRM mode flags).
 enum DisplayModeFlag : uint32_t {
@@ -46,7 +48,7 @@ enum DisplayModeFlag : uint32_t {
     ModePreferred = 0x8000,
 };
 
-struct DisplayModeline {
+struct GLIM_EXPORT DisplayModeline {
     uint64_t id = 0;
     std::string key;
     std::string name; // source of the mode (for example the EDID timing it came from)
@@ -72,7 +74,7 @@ struct DisplayModeline {
                            std::unordered_map<std::string, unsigned long>& labelCounts);
 };
 
-struct DisplayOutput {
+struct GLIM_EXPORT DisplayOutput {
     std::string name;
     OutputType subconnector = OutputType::Unknown;
     bool fecSink = false;

@@ -5,6 +5,7 @@
 // - `EnumNames<E>`: the compile-time table of one SDK enumeration, specialised next to the
 //   declaration of E, from which its `toStr` and `fromStr` are generated.
 #include "glimvane/core/enumtraits.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@
 namespace tessarine {
 
 // One row of a property's enumeration table; a row with an empty name ends the table.
-struct Enum {
+struct GLIM_EXPORT Enum {
     std::string name;
     int32_t value = 0;
 
@@ -48,8 +49,8 @@ template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::table; };
 
 namespace detail {
-void warnMissingEnumMapping(const char* defaultName);
-void warnUnknownEnumName(std::string_view message, std::string_view text);
+GLIM_EXPORT void warnMissingEnumMapping(const char* defaultName);
+GLIM_EXPORT void warnUnknownEnumName(std::string_view message, std::string_view text);
 } // namespace detail
 
 // The value's name; a value without one logs "Missing enum mapping. Defaulting to '{}'" and

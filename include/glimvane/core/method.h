@@ -3,6 +3,7 @@
 // arguments (remote clients) or positionally (SDK code).
 #include "glimvane/core/object.h"
 #include "glimvane/core/valueconversion.h"
+#include "glimvane/util/export.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@ namespace tessarine {
 
 class MethodInfo;
 
-struct MethodParameter {
+struct GLIM_EXPORT MethodParameter {
     VariantType type = VariantType::Undefined;
     // Empty until the registering code names it.
     std::string name;
@@ -25,7 +26,7 @@ struct MethodParameter {
 };
 
 // The callable behind a MethodInfo.
-class Method : public RefCounted {
+class GLIM_EXPORT Method : public RefCounted {
 public:
     virtual unsigned argumentCount() = 0;
     // One unnamed, required entry per argument, of the argument's kind.
@@ -82,7 +83,7 @@ template <typename T, typename R, typename... Args>
 MethodImpl(R (T::*)(Args...) const) -> MethodImpl<T, Args...>;
 
 // Derives from Object only to be reference counted.
-class MethodInfo : public Object {
+class GLIM_EXPORT MethodInfo : public Object {
 public:
     MethodInfo() = default;
 

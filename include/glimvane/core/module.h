@@ -5,6 +5,7 @@
 // half-loaded object.
 #include "glimvane/core/module_load_error.h"
 #include "glimvane/core/object.h"
+#include "glimvane/util/export.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ class Module;
 
 // The record handed to a module's entry points by address. A binary interface between
 // separately built shared objects: the layout must not change.
-struct ModuleInfo {
+struct GLIM_EXPORT ModuleInfo {
     uint64_t reserved0;
     uint64_t reserved1;
     // Set by the SDK before "module_init" runs.
@@ -36,7 +37,7 @@ static_assert(offsetof(ModuleInfo, module) == 16 && offsetof(ModuleInfo, modvers
 using ModuleInitFunction = int (*)(ModuleInfo*);
 using ModuleDestroyFunction = void (*)(ModuleInfo*);
 
-class Module : public Object {
+class GLIM_EXPORT Module : public Object {
 public:
     // Opens and initialises the shared object at fileName; raises ModuleLoadError on failure,
     // with the library closed again.

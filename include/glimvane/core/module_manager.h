@@ -2,6 +2,7 @@
 // The process-wide set of loaded modules: finds module files ("<name>.so") on the search
 // paths, loads each name at most once and unloads them singly or all together.
 #include "glimvane/core/module.h"
+#include "glimvane/util/export.h"
 
 #include <mutex>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace tessarine {
 
-class ModuleManager : public Object {
+class GLIM_EXPORT ModuleManager : public Object {
 public:
     ModuleManager();
     // Releases every module, without logging.

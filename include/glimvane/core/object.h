@@ -5,6 +5,7 @@
 // descriptions of the object's type.
 #include "glimvane/core/refcounted.h"
 #include "glimvane/core/variant.h"
+#include "glimvane/util/export.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ class PropertyInfo;
 class Scene;
 class TypeInfo;
 
-class Object : public RefCounted {
+class GLIM_EXPORT Object : public RefCounted {
 public:
     struct ChildEntry {
         std::string name;

@@ -9,10 +9,11 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch_op.h"
 #include "glimvane/core/path.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
-class Patch {
+class GLIM_EXPORT Patch {
 public:
     std::vector<PatchOp> ops; // applied and sent in this order
 

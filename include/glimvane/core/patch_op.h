@@ -7,6 +7,7 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/core/path.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
@@ -22,9 +23,9 @@ enum class PatchOpType : int32_t {
 };
 
 // "add" ... "invoke"; "<invalid>" for any other value.
-const char* toStr(PatchOpType type);
+GLIM_EXPORT const char* toStr(PatchOpType type);
 
-class PatchOp {
+class GLIM_EXPORT PatchOp {
 public:
     PatchOpType op = PatchOpType::get;
     Path path; // the target; the root when empty

@@ -1,6 +1,8 @@
 #pragma once
 // Object paths: a place in a tree (scene object, property, JSON member, library entry) held as a
 // sequence of text elements and written as "/a/b/c". What an element means is up to the walker.
+#include "glimvane/util/export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,7 +12,7 @@
 
 namespace tessarine {
 
-class PathElement {
+class GLIM_EXPORT PathElement {
 public:
     PathElement() = default;
     PathElement(std::string text) : text(std::move(text)) {}
@@ -32,7 +34,7 @@ public:
 
 class PathView;
 
-class Path {
+class GLIM_EXPORT Path {
 public:
     Path() = default;
     // Parses the text; a text that does not parse leaves the root path.
@@ -76,10 +78,10 @@ private:
 };
 
 // Appends one element holding text unchanged: Path("/collections/3") / "slots".
-Path operator/(Path&& path, std::string_view text);
+GLIM_EXPORT Path operator/(Path&& path, std::string_view text);
 
 // Non-owning view over a stretch of a Path's elements; valid while that Path is unchanged.
-class PathView {
+class GLIM_EXPORT PathView {
 public:
     PathView() = default;
     PathView(const Path& path) : first(path.begin()), last(path.end()) {}
@@ -99,7 +101,7 @@ private:
 };
 
 // Combines the element hashes in order (boost-style mixing); the root hashes to 0.
-struct PathHash {
+struct GLIM_EXPORT PathHash {
     std::size_t operator()(const Path& path) const;
 };
 

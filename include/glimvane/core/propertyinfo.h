@@ -3,6 +3,7 @@
 // enumeration names and the accessor that reads and writes it on a live object.
 #include "glimvane/core/enum.h"
 #include "glimvane/core/object.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ class Json;
 
 // Reads and writes one property on objects of the class it was made for. Shared by the
 // descriptions that hold it.
-class Accessor : public RefCounted {
+class GLIM_EXPORT Accessor : public RefCounted {
 public:
     // Overwrites out with the property's value on obj.
     virtual void get(const Object* obj, const PropertyInfo* prop, Variant& out) = 0;
@@ -23,7 +24,7 @@ public:
 };
 
 // Derives from Object only to be reference counted like other SDK objects.
-class PropertyInfo : public Object {
+class GLIM_EXPORT PropertyInfo : public Object {
 public:
     PropertyInfo() = default;
 

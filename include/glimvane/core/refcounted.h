@@ -1,5 +1,7 @@
 #pragma once
 // Intrusive reference count of shared SDK objects and the smart pointer that holds it.
+#include "glimvane/util/export.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,7 @@
 
 namespace tessarine {
 
-class RefCounted {
+class GLIM_EXPORT RefCounted {
 public:
     RefCounted() = default;
     // A copy is a new object: it starts unreferenced.

@@ -1,6 +1,8 @@
 #pragma once
 // Named operating-system threads with a cooperative stop flag. A body polls
 // isStopRequested(); owners call stop() then join(), or let the destructor do both.
+#include "glimvane/util/export.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,13 +20,13 @@ enum class ThreadPriority : int32_t {
 };
 
 // "normal", "low", "realtime-rr", "realtime-fifo", "vree"; anything else "<invalid>".
-const char* toStr(ThreadPriority priority);
+GLIM_EXPORT const char* toStr(ThreadPriority priority);
 
 // Hooks for operating-system thread names and scheduling priorities; they do nothing.
-void nameThread(const std::string& name, std::thread& thread);
-void setThreadPrioritySelf(ThreadPriority priority);
+GLIM_EXPORT void nameThread(const std::string& name, std::thread& thread);
+GLIM_EXPORT void setThreadPrioritySelf(ThreadPriority priority);
 
-class Thread {
+class GLIM_EXPORT Thread {
 public:
     Thread();
     // Requests stop and joins. Subclasses whose run() uses their own members must stop and
@@ -66,7 +68,7 @@ private:
     std::string m_name;
 };
 
-class ThreadFunc : public Thread {
+class GLIM_EXPORT ThreadFunc : public Thread {
 public:
     ThreadFunc();
     explicit ThreadFunc(const std::function<void()>& function);

@@ -6,6 +6,7 @@
 #include "glimvane/core/method.h"
 #include "glimvane/core/object.h"
 #include "glimvane/core/propertyinfo.h"
+#include "glimvane/util/export.h"
 
 #include <string>
 #include <string_view>
@@ -20,12 +21,12 @@ class Module;
 
 // One declared child of a type: its name under the parent and its class (for arrays and
 // maps, the item class).
-struct ChildInfo {
+struct GLIM_EXPORT ChildInfo {
     std::string name;
     std::type_index type;
 };
 
-class ObjectFactory : public RefCounted {
+class GLIM_EXPORT ObjectFactory : public RefCounted {
 public:
     virtual Ref<Object> instantiate(const TypeInfo* type) = 0;
 };
@@ -38,7 +39,7 @@ public:
 };
 
 namespace detail {
-struct NameHash {
+struct GLIM_EXPORT NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view name) const noexcept {
         return std::hash<std::string_view>{}(name);
@@ -49,7 +50,7 @@ using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 } // namespace detail
 
 // Derives from Object only to be reference counted.
-class TypeInfo : public Object {
+class GLIM_EXPORT TypeInfo : public Object {
 public:
     TypeInfo();
     explicit TypeInfo(const std::type_index& index);

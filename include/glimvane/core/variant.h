@@ -8,6 +8,7 @@
 #include "glimvane/core/refcounted.h"
 #include "glimvane/graphics/color.h"
 #include "glimvane/timecode/timecode.h"
+#include "glimvane/util/export.h"
 #include "glimvane/util/uuid.h"
 
 #include <concepts>
@@ -41,17 +42,17 @@ enum class VariantType : int32_t {
 };
 
 // "Undefined" .. "Pointer"; any other value gives "<invalid>".
-const char* toStr(VariantType type);
+GLIM_EXPORT const char* toStr(VariantType type);
 // Exact, case-sensitive match of "Bool" .. "Pointer" ("Undefined" is refused); out is left
 // unchanged when the name matches none.
-bool fromStr(const std::string& name, VariantType& out);
+GLIM_EXPORT bool fromStr(const std::string& name, VariantType& out);
 
 class Variant;
 using VariantVector = std::vector<Variant>;
 // Ordered by byte-wise key comparison: the order of iteration, printing and serialising.
 using VariantMap = std::map<std::string, Variant>;
 
-class Variant {
+class GLIM_EXPORT Variant {
 public:
     // Shared payloads: made with the variant that first holds them, never changed after.
     struct SharedString : RefCounted {

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "glimvane/core/display_output.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
 class my_edid_state;
 
 // The preferred and detailed modes, and all other modes.
-struct EdidModelines {
+struct GLIM_EXPORT EdidModelines {
     std::vector<DisplayModeline> first;
     std::vector<DisplayModeline> second;
 };
 
-class EDID {
+class GLIM_EXPORT EDID {
 public:
     EDID();
     ~EDID();

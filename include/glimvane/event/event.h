@@ -1,6 +1,8 @@
 #pragma once
 // Base of the typed events the server sends its clients. On the wire an event is the envelope
 // {"body": ..., "timestamp": seconds, "type": name}; events use nlohmann json, not the SDK Json.
+#include "glimvane/util/export.h"
+
 #include <chrono>
 #include <string>
 
@@ -8,7 +10,7 @@
 
 namespace tessarine {
 
-class Event {
+class GLIM_EXPORT Event {
 public:
     // System-clock instant with nanosecond resolution.
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;

@@ -8,10 +8,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "glimvane/event/event.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
-class EventFactory {
+class GLIM_EXPORT EventFactory {
 public:
     // Builds an event from the whole envelope; null means failure.
     using Creator = std::function<std::shared_ptr<Event>(const nlohmann::json&)>;

@@ -1,6 +1,7 @@
 #pragma once
 // The description of one directory entry, as the file system operations report it.
 #include "glimvane/core/enum.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 #include <string>
@@ -29,9 +30,9 @@ struct EnumNames<FileType> {
 };
 
 // The type's name; any other value gives "unknown", silently.
-const char* toStr(FileType type);
+GLIM_EXPORT const char* toStr(FileType type);
 
-struct FileInfo {
+struct GLIM_EXPORT FileInfo {
     FileType type = FileType::missing;
     std::string path;
     // POSIX mode bits, at most 07777.

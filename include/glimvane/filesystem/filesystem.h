@@ -3,13 +3,14 @@
 // reports success as true and logs its own failures.
 #include "glimvane/core/object.h"
 #include "glimvane/filesystem/file_info.h"
+#include "glimvane/util/export.h"
 
 #include <string>
 #include <vector>
 
 namespace tessarine {
 
-class Filesystem : public Object {
+class GLIM_EXPORT Filesystem : public Object {
 public:
     // The whole content of a file.
     virtual bool read(const std::string& path, std::string& data) = 0;

@@ -2,6 +2,7 @@
 // A queue of file events with a set of watched paths. Nothing here reads the file system:
 // events reach the queue only through notify(), and consumers take them with poll().
 #include "glimvane/filesystem/filewatch_event.h"
+#include "glimvane/util/export.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace tessarine {
 
 class ThreadFunc;
 
-class Filewatch {
+class GLIM_EXPORT Filewatch {
 public:
     // Starts the worker thread.
     Filewatch();

@@ -1,5 +1,7 @@
 #pragma once
 // A change to a file, as queued by Filewatch.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,9 +16,9 @@ enum class FilewatchEventType : int32_t {
 };
 
 // The enumerator's name as written ("FILE_CREATED", ...); any other value "<unknown>".
-const char* toStr(FilewatchEventType type);
+GLIM_EXPORT const char* toStr(FilewatchEventType type);
 
-struct FilewatchEvent {
+struct GLIM_EXPORT FilewatchEvent {
     FilewatchEventType type = FilewatchEventType::FILE_CREATED;
     std::string path;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // The local disk as a Filesystem. It holds no state: operations may run from any thread.
 #include "glimvane/filesystem/filesystem.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
-class LocalFilesystem : public Filesystem {
+class GLIM_EXPORT LocalFilesystem : public Filesystem {
 public:
     bool read(const std::string& path, std::string& data) override;
     bool write(const std::string& path, const std::string& data) override;

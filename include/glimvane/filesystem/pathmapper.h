@@ -2,11 +2,13 @@
 // Converts between paths relative to a root directory and the paths under it. Both ways
 // resolve "." and ".." lexically (the file system is not consulted) and refuse a result
 // outside the root, so outside input cannot reach beyond it.
+#include "glimvane/util/export.h"
+
 #include <string>
 
 namespace tessarine {
 
-class PathMapper {
+class GLIM_EXPORT PathMapper {
 public:
     // Trailing "/" and "\" are dropped: "/media//" is kept as "/media", "/" as "".
     explicit PathMapper(const std::string& root);

@@ -1,11 +1,13 @@
 #pragma once
 // RGBA colour of four floats, nominally 0 to 1 each. Its text form "rgba(R,G,B,A)" (R, G, B
 // scaled to 0..255, A as is) travels in JSON, property values and configuration texts.
+#include "glimvane/util/export.h"
+
 #include <string>
 
 namespace tessarine {
 
-struct Color {
+struct GLIM_EXPORT Color {
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;

@@ -2,6 +2,7 @@
 // Operator settings of a media slot that change how its media is shown and heard. A
 // default-constructed record is in its state of no adjustment.
 #include "glimvane/core/enum.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ enum class Alignment : int32_t {
     bottomRight = 8,
 };
 
-struct ColorAdjustments {
+struct GLIM_EXPORT ColorAdjustments {
     double hue = 0.0;
     double r = 0.0;
     double g = 0.0;
@@ -36,7 +37,7 @@ struct ColorAdjustments {
     friend bool operator==(const ColorAdjustments&, const ColorAdjustments&) = default;
 };
 
-struct GeometryAdjustments {
+struct GLIM_EXPORT GeometryAdjustments {
     FitMode fitMode = FitMode::fit;
     Alignment alignment = Alignment::center;
     bool flipX = false;
@@ -52,7 +53,7 @@ struct GeometryAdjustments {
     friend bool operator==(const GeometryAdjustments&, const GeometryAdjustments&) = default;
 };
 
-struct VolumeAdjustments {
+struct GLIM_EXPORT VolumeAdjustments {
     double level = 1.0;
     bool mute = false;
 

@@ -3,6 +3,7 @@
 // own scale and can block until a time on that scale. Two process clocks, over the system's
 // real-time and monotonic clocks, count from the registration of the time types.
 #include "glimvane/core/object.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 #include <limits>
@@ -17,9 +18,9 @@ enum class ClockId : int32_t {
 };
 
 // Calendar reading of a clock; no clock of the library fills one.
-struct DataTime {};
+struct GLIM_EXPORT DataTime {};
 
-class Clock : public Object {
+class GLIM_EXPORT Clock : public Object {
 public:
     // The time that stands for "no time".
     static constexpr int64_t invalidTime = std::numeric_limits<int64_t>::min();
@@ -42,6 +43,6 @@ public:
 };
 
 // Registration of the time types, run by the application frame.
-void registerTime();
+GLIM_EXPORT void registerTime();
 
 } // namespace tessarine

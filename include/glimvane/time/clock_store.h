@@ -1,6 +1,7 @@
 #pragma once
 // A thread-safe registry of clocks by name. Each entry holds one reference on its clock.
 #include "glimvane/time/clock.h"
+#include "glimvane/util/export.h"
 
 #include <mutex>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace tessarine {
 
-class ClockStore : public Object {
+class GLIM_EXPORT ClockStore : public Object {
 public:
     ClockStore();
     ~ClockStore() override;

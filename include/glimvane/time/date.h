@@ -2,6 +2,8 @@
 // Plain calendar values: a day, and a day with a time of day to the second. Calendar
 // arithmetic is timegm's (proleptic Gregorian, UTC, no leap seconds); failures throw
 // std::runtime_error.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -10,7 +12,7 @@ namespace tessarine {
 
 class DateTime;
 
-class Date {
+class GLIM_EXPORT Date {
 public:
     int32_t year = 0;
     int32_t month = 0;
@@ -42,7 +44,7 @@ public:
 };
 
 // Values that come from ISO text or from the current time are in UTC.
-class DateTime {
+class GLIM_EXPORT DateTime {
 public:
     int32_t year = 0;
     int32_t month = 0;

@@ -4,13 +4,14 @@
 //   own(m)    = (m - masterBase) * rate + timebase
 //   master(t) = masterBase + (t - timebase) / rate
 #include "glimvane/time/clock.h"
+#include "glimvane/util/export.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace tessarine {
 
-class SynchronizableClock : public Clock {
+class GLIM_EXPORT SynchronizableClock : public Clock {
 public:
     // Reads 0 now. Without a master (null) it reads invalidTime until setMaster gives one.
     explicit SynchronizableClock(const Ref<Clock>& master);

@@ -2,12 +2,14 @@
 // A position counted in frames at a frame rate, with SMPTE drop-frame labelling at 29.97.
 // A rate of 0 marks the invalid timecode (the all-zero value stands for "no timecode"); a
 // rate of 1000 means the last field of the text counts milliseconds.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <string>
 
 namespace tessarine {
 
-struct Timecode {
+struct GLIM_EXPORT Timecode {
     int64_t frameCount = 0;
     double frameRate = 0.0;
     bool dropFrame = false;
@@ -34,6 +36,7 @@ struct Timecode {
 // drop-frame counting applies at exactly 29.97), "." and three millisecond digits at rate
 // 1000. Hours do not wrap. When isSet is false: "--:--:--.---" at rate 1000, else
 // "--:--:--;--" or "--:--:--:--" by the drop-frame flag.
-std::string formatTimecode(int64_t frames, bool dropFrame, bool isSet, double frameRate);
+GLIM_EXPORT std::string formatTimecode(int64_t frames, bool dropFrame, bool isSet,
+                                       double frameRate);
 
 } // namespace tessarine

@@ -2,6 +2,7 @@
 // A reference-counted block of raw memory that knows how to give itself back: to the
 // allocator that handed it out, or through its own free callback.
 #include "glimvane/core/refcounted.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ namespace tessarine {
 
 class BufferAllocator;
 
-class Buffer : public RefCounted {
+class GLIM_EXPORT Buffer : public RefCounted {
 public:
     using FreeCallback = void (*)(Buffer*);
 

@@ -1,12 +1,13 @@
 #pragma once
 // The reflected object that hands out buffers and takes them back.
 #include "glimvane/core/object.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
 class Buffer;
 
-class BufferAllocator : public Object {
+class GLIM_EXPORT BufferAllocator : public Object {
 public:
     // A buffer with reference count 0, or null (the allocator has logged why).
     virtual Buffer* alloc(unsigned long size, unsigned int flags) = 0;

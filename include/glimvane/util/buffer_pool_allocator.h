@@ -8,6 +8,7 @@
 // frees memory. A buffer comes back out of the pool with the contents it had when given back.
 // The pool must outlive the buffers that it handed out.
 #include "glimvane/util/buffer_allocator.h"
+#include "glimvane/util/export.h"
 
 #include <cstdint>
 #include <deque>
@@ -17,7 +18,7 @@
 
 namespace tessarine {
 
-class BufferPoolAllocator : public BufferAllocator {
+class GLIM_EXPORT BufferPoolAllocator : public BufferAllocator {
 public:
     // The bound of the process-wide pool, read once when that pool is built: 2 GiB.
     static uint64_t DefaultMaxSize;

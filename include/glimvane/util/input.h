@@ -2,13 +2,15 @@
 // Process-wide hub for keyboard and mouse input. Whatever reads the devices pushes input
 // here; every input is delivered at once, on the pushing thread, to the registered callbacks.
 // Callbacks run under the hub's lock: they must not call Input and should return quickly.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace tessarine {
 
-class Input {
+class GLIM_EXPORT Input {
 public:
     // Carried unchanged from the pusher to the callbacks.
     struct KeyEvent {

@@ -1,5 +1,7 @@
 #pragma once
 // Repair of text from outside that must be valid UTF-8 before it is sent on.
+#include "glimvane/util/export.h"
+
 #include <string>
 
 namespace tessarine::InputSanitization {
@@ -8,6 +10,6 @@ namespace tessarine::InputSanitization {
 // (a lead byte followed by the right number of continuation bytes) by "?", one "?" per byte.
 // Overlong forms, surrogates and values above U+10FFFF are not checked. true if anything was
 // replaced.
-bool convertToUtf8Compatible(std::string& text);
+GLIM_EXPORT bool convertToUtf8Compatible(std::string& text);
 
 } // namespace tessarine::InputSanitization

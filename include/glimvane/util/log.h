@@ -1,6 +1,8 @@
 #pragma once
 // The SDK's process-wide logger. Every entry goes to a history ring, to the log files whose
 // level admits it and to every registered callback, all under one lock.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,16 +14,16 @@ namespace tessarine {
 enum class LogLevel : int32_t { TRACE = 0, DEBUG = 1, INFO = 2, WARNING = 3, ERROR = 4, FATAL = 5 };
 
 // "TRACE" ... "FATAL"; any other value gives "unknown".
-const char* toStr(LogLevel level);
+GLIM_EXPORT const char* toStr(LogLevel level);
 
 // Where a log call stands. The pointers are kept for the life of the process: pass literals.
-struct LogLoc {
+struct GLIM_EXPORT LogLoc {
     const char* file;
     int32_t line;
     const char* function;
 };
 
-struct LogEntry {
+struct GLIM_EXPORT LogEntry {
     int64_t time;  // SDK clock, nanoseconds
     int64_t delta; // time minus the time of the entry written before it
     LogLevel level;
@@ -32,7 +34,7 @@ struct LogEntry {
 
 using LogCallback = void (*)(const LogEntry&, void*);
 
-class Log {
+class GLIM_EXPORT Log {
 public:
     // Read by the terminal printer only.
     static LogLevel _logLevel;

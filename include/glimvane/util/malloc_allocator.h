@@ -2,10 +2,11 @@
 // The plain allocator: every buffer is a fresh block from tolv_malloc, freed when the
 // buffer's last reference goes.
 #include "glimvane/util/buffer_allocator.h"
+#include "glimvane/util/export.h"
 
 namespace tessarine {
 
-class MallocAllocator : public BufferAllocator {
+class GLIM_EXPORT MallocAllocator : public BufferAllocator {
 public:
     // The process-wide instance, made on first call; it lives until the process ends.
     static Ref<MallocAllocator> get();

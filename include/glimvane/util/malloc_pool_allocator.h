@@ -1,11 +1,12 @@
 #pragma once
 // The process-wide buffer pool over the plain MallocAllocator.
 #include "glimvane/util/buffer_pool_allocator.h"
+#include "glimvane/util/export.h"
 #include "glimvane/util/malloc_allocator.h"
 
 namespace tessarine {
 
-class MallocPoolAllocator : public BufferPoolAllocator {
+class GLIM_EXPORT MallocPoolAllocator : public BufferPoolAllocator {
 public:
     // Flags 0, bounded by BufferPoolAllocator::DefaultMaxSize as it is now.
     MallocPoolAllocator();

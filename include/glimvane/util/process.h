@@ -4,18 +4,19 @@
 // `run` and `run_communicate` hand a command text to the shell: use them only for fixed texts.
 // A command that carries data (a path, a name, anything from outside) goes through `Process`,
 // which passes each argument to the program unchanged, with no shell in between.
+#include "glimvane/util/export.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <boost/function.hpp>
 
 namespace tessarine {
 
 // Which output a line of `run_communicate` came from.
 enum communicate_stream { COMMUNICATE_STDOUT = 0, COMMUNICATE_STDERR = 1 };
 
-struct CommunicateResult {
+struct GLIM_EXPORT CommunicateResult {
     std::string stdoutText;
     std::string stderrText;
     // The command's exit code; 128 + the signal number when a signal ended it.
@@ -29,19 +30,19 @@ struct CommunicateResult {
 // Runs the command through the shell and returns its exit code: -1 when no shell could be
 // started, 128 + the signal number when a signal ended it. With showOutput false,
 // " >/dev/null 2>/dev/null" is appended to the command text.
-int run(std::string command, bool showOutput);
+GLIM_EXPORT int run(std::string command, bool showOutput);
 
 // Runs the command under "/bin/sh" with standard input closed and both outputs captured, and
 // waits for it. onLine, when set, gets each complete line (newline included) as it arrives, on
 // the calling thread. Leaves no child process or descriptor behind, also when onLine throws.
-CommunicateResult run_communicate(const std::string& command);
-CommunicateResult run_communicate(
+GLIM_EXPORT CommunicateResult run_communicate(const std::string& command);
+GLIM_EXPORT CommunicateResult run_communicate(
     const std::string& command,
-    const boost::function<void(communicate_stream, const std::string&)>& onLine);
+    const std::function<void(communicate_stream, const std::string&)>& onLine);
 
 // A program started with an argument list. It shares the caller's standard input, output and
 // error.
-class Process {
+class GLIM_EXPORT Process {
 public:
     Process();
     // Waits for a started program that has not been waited for, so that none is left behind.

@@ -1,5 +1,7 @@
 #pragma once
 // Splitting with backslash escapes (router paths, entry addresses, the discovery heartbeat).
+#include "glimvane/util/export.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,6 @@ namespace tessarine {
 // makes the next character, a delimiter or a backslash included, part of the piece. n
 // unescaped delimiters always give n + 1 pieces, empty ones included.
 // Throws std::runtime_error "Invalid terminal escape" when text ends in an unescaped backslash.
-std::vector<std::string> splitEscaped(std::string_view text, const char* delimiters);
+GLIM_EXPORT std::vector<std::string> splitEscaped(std::string_view text, const char* delimiters);
 
 } // namespace tessarine

@@ -1,6 +1,8 @@
 #pragma once
 // The SDK's URL value: the text exactly as given. Every accessor parses it again as an
 // RFC 3986 URI reference and answers with an empty value when it does not parse.
+#include "glimvane/util/export.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@
 
 namespace tessarine {
 
-class URI {
+class GLIM_EXPORT URI {
 public:
     URI() = default;
     // Kept as it is, without checking.

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "glimvane/util/export.h"
 #include "glimvane/util/uri.h"
 
 namespace tessarine {
 
-class URIUtils {
+class GLIM_EXPORT URIUtils {
 public:
     // A URL already (it has a scheme): unchanged. Otherwise a "file://" URL of the path
     // relative to root. A path whose ".." would climb out of root gives an empty URI.

@@ -2,13 +2,15 @@
 // 64-bit identifier of objects and library entries. Its text form travels in JSON, property
 // values and configuration texts: four groups of four lower-case hexadecimal digits joined by
 // dashes, the most significant byte first.
+#include "glimvane/util/export.h"
+
 #include <compare>
 #include <cstdint>
 #include <string>
 
 namespace tessarine {
 
-class Uuid {
+class GLIM_EXPORT Uuid {
 public:
     constexpr Uuid() = default;
     constexpr explicit Uuid(uint64_t value) : value_(value) {}
