@@ -177,14 +177,14 @@ JsonMember* JsonObject::insertAt(const_iterator position, JsonMember&& member) {
         block_ = grown;
         return to + index;
     }
+    // Each member behind the gap is made anew one place up and its old self ended: cheaper
+    // than assigning over a living member.
     JsonMember* all = members();
-    if (index == used) {
-        new (all + used) JsonMember(std::move(member));
-    } else {
-        new (all + used) JsonMember(std::move(all[used - 1]));
-        std::move_backward(all + index, all + used - 1, all + used);
-        all[index] = std::move(member);
+    for (uint32_t i = used; i > index; --i) {
+        new (all + i) JsonMember(std::move(all[i - 1]));
+        all[i - 1].~JsonMember();
     }
+    new (all + index) JsonMember(std::move(member));
     ++block_->size;
     return all + index;
 }
@@ -199,9 +199,12 @@ JsonObject::iterator JsonObject::erase(const_iterator first, const_iterator last
     if (count == 0)
         return begin() + from;
     JsonMember* all = members();
-    std::move(all + from + count, all + block_->size, all + from);
-    for (std::size_t i = block_->size - count; i < block_->size; ++i)
+    for (std::size_t i = from; i < from + count; ++i)
         all[i].~JsonMember();
+    for (std::size_t i = from + count; i < block_->size; ++i) {
+        new (all + i - count) JsonMember(std::move(all[i]));
+        all[i].~JsonMember();
+    }
     block_->size -= static_cast<uint32_t>(count);
     return all + from;
 }
