@@ -9,3 +9,7 @@ find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS headers filesystem)
 find_package(PkgConfig REQUIRED)
 # prometheus-cpp-dev; libglim links only its core library (registry and metric families).
 find_package(prometheus-cpp REQUIRED CONFIG)
+# libarchive writes the GUI framework's diagnostics archive.
+find_package(LibArchive REQUIRED)
+# Qt 6.4 for the GUI framework library, the program and their tests.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickWidgets WebSockets Test)

@@ -16,6 +16,7 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects libgl1-mesa-dev
   edid-decode xserver-xorg-core xcvt clang libclang-rt-14-dev xxd
+  unzip libarchive-tools
   rapidjson-dev libsimdjson-dev
 )
 

@@ -11,4 +11,4 @@ PROGRAM="$BUILD_DIR/bin/Vantorix Vree ZRV"
 if [ -x "$PROGRAM" ]; then
   exec "$PROGRAM"
 fi
-echo "Built libglim ($BUILD_DIR/lib). The desktop program is not built yet."
+echo "Built libglim and libVantorixFramework ($BUILD_DIR/lib). The desktop program is not built yet."

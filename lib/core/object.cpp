@@ -55,7 +55,8 @@ bool Object::isInstanceOf(const TypeInfo* type) const {
 
 PropertyInfo* Object::findProperty(std::string_view name) const {
     if (const TypeInfo* type = getTypeInfo()) {
-        if (PropertyInfo* prop = type->findProperty(name))
+        // Inherited ones too: a derived type lists its base's properties and must serve them.
+        if (PropertyInfo* prop = type->findInheritedProperty(name))
             return prop;
     }
     if (customProperties_) {

@@ -242,6 +242,14 @@ PropertyInfo* TypeInfo::findProperty(std::string_view propertyName) const {
     return found == propertiesByName.end() ? nullptr : found->second.get();
 }
 
+PropertyInfo* TypeInfo::findInheritedProperty(std::string_view propertyName) const {
+    for (const TypeInfo* type = this; type; type = type->base) {
+        if (PropertyInfo* found = type->findProperty(propertyName))
+            return found;
+    }
+    return nullptr;
+}
+
 MethodInfo* TypeInfo::findMethod(std::string_view methodName) const {
     auto found = methods.find(methodName);
     return found == methods.end() ? nullptr : found->second.get();

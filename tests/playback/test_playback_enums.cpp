@@ -44,6 +44,8 @@ TEST(PlaybackEnumNames, ValuesAndNames) {
     checkNames<AudioPlaybackDevice>({{0, "off"}, {1, "embedded"}, {2, "xlr"}, {3, "dante"}},
                                     {-1, 4}, "off");
     checkNames<SourcePlayState>({{0, "play"}, {1, "pause"}, {2, "stop"}}, {-1, 3}, "play");
+    checkNames<TakeMode>({{0, "swap"}, {1, "copy"}}, {-1, 2, 7}, "swap");
+    checkNames<TakeStartPoint>({{0, "inpoint"}, {1, "position"}}, {-1, 2}, "inpoint");
 }
 
 TEST(PlaybackEnumNames, UnknownNamesGiveTheFallback) {

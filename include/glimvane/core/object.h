@@ -51,7 +51,8 @@ public:
     const std::string& getTypeName() const;
     bool isInstanceOf(const TypeInfo* type) const;
 
-    // The type's own property of that name, else the custom property, else null.
+    // The type's property of that name (its own, else one inherited from a base type), else
+    // the custom property, else null.
     PropertyInfo* findProperty(std::string_view name) const;
     // The type's properties (inherited first), then the custom ones in name order.
     std::vector<PropertyInfo*> getProperties() const;

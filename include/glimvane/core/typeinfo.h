@@ -111,6 +111,9 @@ public:
 
     // Own properties only.
     PropertyInfo* findProperty(std::string_view name) const;
+    // Own properties, then those of each base type in turn: every property getProperties()
+    // lists can be found by name this way.
+    PropertyInfo* findInheritedProperty(std::string_view name) const;
     // Own and inherited methods.
     MethodInfo* findMethod(std::string_view name) const;
     // Inherited first, then own, in order.

@@ -19,6 +19,13 @@ enum class AudioPlaybackDevice : int32_t { off = 0, embedded = 1, xlr = 2, dante
 // Transport state of a playing source; stop is the resting state of a new source.
 enum class SourcePlayState : int32_t { play = 0, pause = 1, stop = 2 };
 
+// How a take exchanges the preview and program sources: swap gives the preview what program
+// played before; copy has the preview reload what it handed to program.
+enum class TakeMode : int32_t { swap = 0, copy = 1 };
+
+// Where taken media starts: from its inpoint, or from the preview's current position.
+enum class TakeStartPoint : int32_t { inpoint = 0, position = 1 };
+
 // Name tables: toStr gives a value's name (a value without one logs "Missing enum mapping"
 // and gives the first name); fromStr is the exact, case-sensitive lookup (enum.h).
 template <>
@@ -52,6 +59,21 @@ struct EnumNames<SourcePlayState> {
         {SourcePlayState::play, "play"},
         {SourcePlayState::pause, "pause"},
         {SourcePlayState::stop, "stop"},
+    };
+};
+
+template <>
+struct EnumNames<TakeMode> {
+    static constexpr EnumName<TakeMode> table[] = {
+        {TakeMode::swap, "swap"},
+        {TakeMode::copy, "copy"},
+    };
+};
+template <>
+struct EnumNames<TakeStartPoint> {
+    static constexpr EnumName<TakeStartPoint> table[] = {
+        {TakeStartPoint::inpoint, "inpoint"},
+        {TakeStartPoint::position, "position"},
     };
 };
 

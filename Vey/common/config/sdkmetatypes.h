@@ -1,0 +1,7 @@
+#pragma once
+// SDK enumerations that travel in QVariants (settings, signals).
+#include "glimvane/media/transitiontype.h"
+
+#include <QtCore/QMetaType>
+
+Q_DECLARE_METATYPE(tessarine::TransitionType)

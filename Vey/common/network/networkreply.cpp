@@ -1,0 +1,34 @@
+#include "common/network/networkreply.h"
+
+namespace tessarine {
+
+NetworkReply::NetworkReply(QPointer<QNetworkReply> reply, QObject* parent)
+    : AbstractNetworkReply(parent), m_reply(reply) {
+    if (!m_reply)
+        return;
+    connect(m_reply, &QNetworkReply::finished, this, &AbstractNetworkReply::finished);
+    m_reply->setParent(this);
+}
+
+QByteArray NetworkReply::readAll() const { return m_reply ? m_reply->readAll() : QByteArray(); }
+
+bool NetworkReply::isRunning() const { return m_reply && m_reply->isRunning(); }
+
+void NetworkReply::abort() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+QNetworkReply::NetworkError NetworkReply::error() const {
+    return m_reply ? m_reply->error() : QNetworkReply::OperationCanceledError;
+}
+
+QString NetworkReply::errorString() const { return m_reply ? m_reply->errorString() : QString(); }
+
+QNetworkRequest NetworkReply::request() const { return m_reply ? m_reply->request() : QNetworkRequest(); }
+
+QVariant NetworkReply::attribute(QNetworkRequest::Attribute code) const {
+    return m_reply ? m_reply->attribute(code) : QVariant();
+}
+
+} // namespace tessarine

@@ -1,0 +1,27 @@
+#pragma once
+// A Qt network reply behind the reply interface; the Qt reply lives as long as its wrapper.
+#include "common/network/abstractnetworkreply.h"
+#include "common/vey_export.h"
+
+#include <QtCore/QPointer>
+
+namespace tessarine {
+
+class VEY_EXPORT NetworkReply : public AbstractNetworkReply {
+    Q_OBJECT
+public:
+    NetworkReply(QPointer<QNetworkReply> reply, QObject* parent = nullptr);
+
+    QByteArray readAll() const override;
+    bool isRunning() const override;
+    void abort() override;
+    QNetworkReply::NetworkError error() const override;
+    QString errorString() const override;
+    QNetworkRequest request() const override;
+    QVariant attribute(QNetworkRequest::Attribute code) const override;
+
+private:
+    QPointer<QNetworkReply> m_reply;
+};
+
+} // namespace tessarine

@@ -1,0 +1,130 @@
+#include "util/mediautils.h"
+
+#include "glimvane/core/enum.h"
+
+#include <QtCore/QDebug>
+
+#include <cmath>
+
+namespace tessarine {
+
+namespace {
+const QString kPathSeparator = QStringLiteral("/");
+}
+
+QString fileNameFromPath(const QString& path) {
+    const qsizetype from = path.endsWith(kPathSeparator) ? path.size() - 2 : path.size() - 1;
+    const qsizetype slash = from < 0 ? -1 : path.lastIndexOf(kPathSeparator, from);
+    if (slash < 0)
+        return path;
+    QString name = path.mid(slash + 1);
+    if (name.endsWith(kPathSeparator))
+        name.chop(1);
+    return name;
+}
+
+namespace media {
+
+const QRegularExpression& MediaUtils::collectionRegex() {
+    static const QRegularExpression expression(QStringLiteral(R"(^(core://collections?)/(\d+)/slots/(\d+)$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+const QRegularExpression& MediaUtils::playlistRegex() {
+    static const QRegularExpression expression(
+        QStringLiteral(R"(^(core://playlists?)/(\d+)/entries/(\d+(?:\.\d+)?)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+bool MediaUtils::isMediaUrl(const QString& url) { return isSlotUrl(url) || isEntryAddress(url); }
+
+bool MediaUtils::isSlotUrl(const QString& url) { return collectionRegex().match(url).hasMatch(); }
+
+bool MediaUtils::isEntryAddress(const QString& url) { return playlistRegex().match(url).hasMatch(); }
+
+QString MediaUtils::toSlotUrl(int collection, int slot) {
+    return QStringLiteral("core://collections/%1/slots/%2").arg(collection).arg(slot);
+}
+
+QString MediaUtils::toPlaylistUrl(int playlist) { return QStringLiteral("core://playlists/%1").arg(playlist); }
+
+QString MediaUtils::toCollectionUrl(int collection) {
+    return QStringLiteral("core://collections/%1").arg(collection);
+}
+
+QString MediaUtils::transitionTypeToHumanReadable(TransitionType type) {
+    switch (type) {
+    case TransitionType::crossfade:
+        return tr("Crossfade");
+    case TransitionType::dipToColor:
+        return tr("Dip to color");
+    case TransitionType::directCut:
+        return tr("Direct cut");
+    }
+    const QString name = QString::fromUtf8(toStr(type));
+    qWarning() << "No user facing representation implemented for transition type: " << name;
+    return name;
+}
+
+bool MediaUtils::isPlayable(MediaState state) {
+    return int(state) >= int(MediaState::ProgramPlay) && int(state) <= int(MediaState::PlayableWithCaveats);
+}
+
+QString MediaUtils::describeMediaState(MediaState state) {
+    switch (state) {
+    case MediaState::ProgramPlay:
+        return QStringLiteral("GUI ONLY PlaybackState::ProgramPlay");
+    case MediaState::ProgramPause:
+        return QStringLiteral("GUI ONLY PlaybackState::ProgramPause");
+    case MediaState::ProgramStop:
+        return QStringLiteral("GUI ONLY PlaybackState::ProgramStop");
+    case MediaState::PreviewPlay:
+        return QStringLiteral("GUI ONLY PlaybackState::PreviewPlay");
+    case MediaState::PreviewPause:
+        return QStringLiteral("GUI ONLY PlaybackState::PreviewPause");
+    case MediaState::PreviewStop:
+        return QStringLiteral("GUI ONLY PlaybackState::PreviewStop");
+    case MediaState::Playable:
+        return QStringLiteral("METADATA PlaybackState::Playable");
+    case MediaState::PlayableWithCaveats:
+        return QStringLiteral("METADATA PlaybackState::PlayableWithCaveats");
+    case MediaState::NotPlayable:
+        return QStringLiteral("METADATA PlaybackState::NotPlayable");
+    case MediaState::UnknownState:
+        return QStringLiteral("GUI ONLY PlaybackState::UnknownState");
+    case MediaState::MediaStateCount:
+        return QStringLiteral("GUI ONLY PlaybackState::MediaStateCount");
+    }
+    return QStringLiteral("default handler, SHOULD NEVER OCCUR!");
+}
+
+QString MediaUtils::formatSeconds(double seconds) {
+    // A negative duration is the duration of its magnitude with a leading minus: splitting
+    // the signed value would drop the seconds.
+    if (seconds < 0) {
+        const QString magnitude = formatSeconds(-seconds);
+        return magnitude.isEmpty() ? magnitude : QStringLiteral("-") + magnitude;
+    }
+    const int minutes = int(seconds) / 60;
+    const double rest = seconds - 60.0 * minutes;
+    QString text;
+    if (minutes != 0)
+        text = QStringLiteral("%1 %2").arg(minutes).arg(tr("min"));
+    if (rest > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        const bool whole = qFuzzyCompare(rest, std::floor(rest));
+        text += QStringLiteral("%1 %2").arg(rest, 0, 'f', whole ? 0 : 1).arg(tr("sec"));
+    }
+    return text;
+}
+
+int MediaUtils::getCollectionIndexNumber(const QModelIndex& index) {
+    const QModelIndex parent = index.parent();
+    return parent.isValid() ? parent.row() + 1 : index.row() + 1;
+}
+
+} // namespace media
+} // namespace tessarine

@@ -1,0 +1,195 @@
+// Change callbacks, their delivery, the delayed queue, the update tick and the scene enter and
+// exit walks.
+#include "glimvane/core/propertyinfo.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/util/log.h"
+#include "object/scene_private.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+namespace {
+
+// More nested deliveries than this mean listeners keep changing the scene in a circle.
+constexpr int kMaxNotifyDepth = 101;
+
+} // namespace
+
+const char* toStr(SceneChangeType type) {
+    switch (type) {
+    case SceneChangeType::add:
+        return "add";
+    case SceneChangeType::remove:
+        return "remove";
+    case SceneChangeType::modified:
+        return "modified";
+    }
+    return "<invalid>";
+}
+
+void Scene::addChangeCallback(ChangeCallback callback, void* key) {
+    std::lock_guard lock(d->mutex);
+    auto entry = std::make_shared<Private::Callback>();
+    entry->function = std::move(callback);
+    entry->key = key;
+    d->pendingCallbacks.push_back(std::move(entry));
+}
+
+void Scene::removeChangeCallback(void* key) {
+    std::lock_guard lock(d->mutex);
+    d->pendingRemovals.push_back(key);
+}
+
+void Scene::removeChangeCallback(const ChangeCallback&, void* key) { removeChangeCallback(key); }
+
+void Scene::notifyChange(int count, const SceneChange* changes) {
+    if (d->notifyDepth >= kMaxNotifyDepth) {
+        TLOG_FATAL("Infinite notify recursion detected");
+        return;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& value) : depth(value) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(d->notifyDepth);
+
+    // Additions before removals: a removal cancels every registration of its key made
+    // before this delivery, also one requested after the removal.
+    for (auto& entry : d->pendingCallbacks)
+        d->callbacks.push_back(std::move(entry));
+    d->pendingCallbacks.clear();
+    for (void* key : d->pendingRemovals) {
+        std::erase_if(d->callbacks, [key](const std::shared_ptr<Private::Callback>& entry) {
+            if (entry->key != key)
+                return false;
+            entry->active = false;
+            return true;
+        });
+    }
+    d->pendingRemovals.clear();
+
+    // A listener may remove (and so free) an object that this batch names before the other
+    // listeners have seen it.
+    std::vector<Ref<Object>> pins;
+    pins.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        if (Ref<Object> pin = pinIfCounted(changes[i].object))
+            pins.push_back(std::move(pin));
+    }
+
+    // A nested delivery may change the active list; this one walks its own copy.
+    const auto callbacks = d->callbacks;
+    for (const auto& entry : callbacks) {
+        if (entry->active)
+            entry->function(this, count, changes, entry->key);
+    }
+}
+
+void Scene::notifyChangeDelayed(int count, const SceneChange* changes) {
+    for (int i = 0; i < count; ++i) {
+        d->delayed.push_back(changes[i]);
+        if (Ref<Object> pin = pinIfCounted(changes[i].object))
+            d->delayedPins.push_back(std::move(pin));
+    }
+}
+
+void Scene::notifyPropertyChange(Object* object, PropertyInfo* property, const Variant& value) {
+    SceneChange change{SceneChangeType::modified, object, property, value};
+    notifyChange(1, &change);
+}
+
+void Scene::notifyObjectAdded(Object* object) {
+    SceneChange change{SceneChangeType::add, object, nullptr, {}};
+    notifyChange(1, &change);
+}
+
+void Scene::notifyObjectRemoved(Object* object) {
+    SceneChange change{SceneChangeType::remove, object, nullptr, {}};
+    notifyChange(1, &change);
+}
+
+void Scene::notifyObjectAddedRecurse(Object* object, std::vector<SceneChange>& out) {
+    out.push_back({SceneChangeType::add, object, nullptr, {}});
+    for (Object* child : object->getChildren())
+        notifyObjectAddedRecurse(child, out);
+}
+
+void Scene::notifyObjectRemovedRecurse(Object* object, std::vector<SceneChange>& out) {
+    for (Object* child : object->getChildren())
+        notifyObjectRemovedRecurse(child, out);
+    out.push_back({SceneChangeType::remove, object, nullptr, {}});
+}
+
+void Scene::checkAndNotifyChangedProperties(Object* object) {
+    std::vector<SceneChange> changes;
+    for (PropertyInfo* property : object->getProperties()) {
+        Variant value;
+        if (object->propertyChanged(property, value))
+            changes.push_back({SceneChangeType::modified, object, property, std::move(value)});
+    }
+    notifyChangeDelayed(static_cast<int>(changes.size()), changes.data());
+}
+
+void Scene::update() {
+    std::lock_guard lock(d->mutex);
+    // An update() called from an onSceneUpdate runs its own walk and then resumes this one.
+    const std::ptrdiff_t outerCursor = d->updateCursor;
+    for (d->updateCursor = 0;
+         d->updateCursor < static_cast<std::ptrdiff_t>(d->updateObjects.size());
+         ++d->updateCursor)
+        d->updateObjects[static_cast<size_t>(d->updateCursor)]->onSceneUpdate(this);
+    d->updateCursor = outerCursor;
+
+    // Taken out first: records queued while this batch is delivered wait for the next tick.
+    std::vector<SceneChange> changes;
+    std::vector<Ref<Object>> pins;
+    changes.swap(d->delayed);
+    pins.swap(d->delayedPins);
+    if (!changes.empty())
+        notifyChange(static_cast<int>(changes.size()), changes.data());
+}
+
+void Scene::enableUpdates(Object* object) { d->updateObjects.push_back(object); }
+
+void Scene::disableUpdates(Object* object) {
+    auto& list = d->updateObjects;
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
+        if (list[static_cast<size_t>(i)] != object)
+            continue;
+        list.erase(list.begin() + i);
+        if (i <= d->updateCursor)
+            --d->updateCursor;
+    }
+}
+
+void Scene::beginNotify() { ++d->notifyDepth; }
+void Scene::endNotify() { --d->notifyDepth; }
+
+void Scene::notifySceneEnter(Object* object) {
+    if (!object)
+        return;
+    object->onSceneEnter(this);
+    for (Object* child : object->getChildren())
+        notifySceneEnter(child);
+}
+
+void Scene::notifySceneExit(Object* object) {
+    if (!object)
+        return;
+    for (Object* child : object->getChildren())
+        notifySceneExit(child);
+    object->onSceneExit(this);
+}
+
+void Scene::onChildAdded(Object* child) {
+    if (child)
+        notifySceneEnter(child);
+}
+
+void Scene::onChildRemoved(Object* child) {
+    if (child && !d->destroying)
+        notifySceneExit(child);
+}
+
+} // namespace tessarine

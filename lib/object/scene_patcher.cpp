@@ -1,0 +1,127 @@
+// Patch operations mapped onto scene operations.
+#include "glimvane/object/scene_patcher.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/core/propertyinfo.h"
+#include "glimvane/object/object_array.h"
+#include "glimvane/object/object_map.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/util/log.h"
+
+namespace tessarine {
+
+namespace {
+
+bool handleGet() {
+    TLOG_WARNING("Scene does not support GET operations");
+    return false;
+}
+
+bool handleReplaceProperty(Scene& scene, const ScenePointer& pointer, const Json& value) {
+    Object* object = pointer.object;
+    const PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
+    if (!property)
+        return false;
+    Variant converted;
+    if (!Json::toVariant(value, converted, property->type)) {
+        TLOG_WARNING("Could not convert {} to variant", value.toString());
+        return false;
+    }
+    return scene.replaceProperty(pointer, converted);
+}
+
+bool handleReplaceObject(Scene& scene, const ScenePointer& pointer, const PatchOp& op) {
+    const std::string path = op.path.toString();
+    if (Scene::asObjectArray(pointer.object)) {
+        if (op.value.type() != JSON_ARRAY) {
+            TLOG_WARNING("Can't replace {} with a non-array", path);
+            return false;
+        }
+        if (op.value.size() != 0) {
+            TLOG_WARNING("Can't replace {} with a non-empty array", path);
+            return false;
+        }
+        return scene.clearObjectArray(pointer);
+    }
+    if (Scene::asObjectMap(pointer.object)) {
+        if (op.value.type() != JSON_OBJECT) {
+            TLOG_WARNING("Can't replace {} with a non-map", path);
+            return false;
+        }
+        if (op.value.size() != 0) {
+            TLOG_WARNING("Can't replace {} with a non-empty map", path);
+            return false;
+        }
+        return scene.clearObjectMap(pointer);
+    }
+    TLOG_WARNING("Cannot replace {}, as it is not an array or a map", path);
+    return false;
+}
+
+bool handleReplace(Scene& scene, const PatchOp& op) {
+    const ScenePointer pointer = scene.find(PathView(op.path));
+    switch (pointer.kind) {
+    case ScenePointer::Kind::Property:
+        return handleReplaceProperty(scene, pointer, op.value);
+    case ScenePointer::Kind::Object:
+        return handleReplaceObject(scene, pointer, op);
+    default:
+        TLOG_WARNING("Can't replace {} with {}", op.path.toString(), op.value.toString());
+        return false;
+    }
+}
+
+bool handleInvoke(Scene& scene, const PatchOp& op) {
+    VariantMap arguments;
+    for (const auto& [name, value] : op.value.asObject()) {
+        Variant argument;
+        Json::toVariant(value, argument, Json::guessVariantType(value));
+        arguments[name] = std::move(argument);
+    }
+    return scene.invokeMethod(scene.find(PathView(op.path)), arguments);
+}
+
+} // namespace
+
+bool patchScene(Scene& scene, const PatchOp& op) {
+    switch (op.op) {
+    case PatchOpType::add:
+        return scene.addObject(scene.find(PathView(op.path)));
+    case PatchOpType::get:
+        return handleGet();
+    case PatchOpType::replace:
+        return handleReplace(scene, op);
+    case PatchOpType::remove:
+        return scene.removeObject(scene.find(PathView(op.path)));
+    case PatchOpType::move:
+        return scene.moveObject(scene.find(PathView(op.from)), scene.find(PathView(op.path)));
+    case PatchOpType::copy:
+        return scene.copyObject(scene.find(PathView(op.from)), scene.find(PathView(op.path)));
+    case PatchOpType::invoke:
+        return handleInvoke(scene, op);
+    }
+    TLOG_WARNING("Can't apply unknown operation {}", static_cast<int>(op.op));
+    return false;
+}
+
+bool patchScene(Scene& scene, const Patch& patch, bool stopOnFailure) {
+    bool allApplied = true;
+    for (const PatchOp& op : patch) {
+        // Every refusal is logged by the operation that refused.
+        if (patchScene(scene, op))
+            continue;
+        allApplied = false;
+        if (stopOnFailure)
+            break;
+    }
+    return allApplied;
+}
+
+bool Scene::apply(const Patch& patch, bool stopOnFailure) {
+    return patchScene(*this, patch, stopOnFailure);
+}
+
+bool Scene::apply(const PatchOp& op) { return patchScene(*this, op); }
+
+} // namespace tessarine

@@ -1,0 +1,100 @@
+#include "util/controlmodelutils.h"
+#include "util/mediautils.h"
+
+#include "qt_message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QStandardItemModel>
+
+using namespace tessarine;
+using media::MediaUtils;
+
+namespace {
+
+TEST(MediaUtils, DurationTexts) {
+    struct Row {
+        double seconds;
+        const char* text;
+    } rows[] = {
+        {75.5, "1 min 15.5 sec"}, {120, "2 min"},          {42, "42 sec"},      {0.5, "0.5 sec"},
+        {0, ""},                  {59.99, "60.0 sec"},     {60, "1 min"},       {3600.4, "60 min 0.4 sec"},
+        // Negative durations keep their seconds.
+        {-75, "-1 min 15 sec"},   {-0.5, "-0.5 sec"},      {-120, "-2 min"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MediaUtils::formatSeconds(row.seconds).toStdString(), row.text) << row.seconds;
+}
+
+TEST(MediaUtils, LastPathComponent) {
+    struct Row {
+        const char* path;
+        const char* name;
+    } rows[] = {{"a/b/c", "c"}, {"a/b/", "b"}, {"c", "c"}, {"/", "/"}, {"a//", ""}, {"", ""}, {"/x", "x"}};
+    for (const Row& row : rows)
+        EXPECT_EQ(fileNameFromPath(QString::fromUtf8(row.path)).toStdString(), row.name) << row.path;
+}
+
+TEST(MediaUtils, UrlTestsAndBuilders) {
+    EXPECT_TRUE(MediaUtils::isSlotUrl(QStringLiteral("core://collections/3/slots/12")));
+    EXPECT_TRUE(MediaUtils::isSlotUrl(QStringLiteral("CORE://Collection/3/slots/12")));
+    EXPECT_FALSE(MediaUtils::isSlotUrl(QStringLiteral("core://collections/3/slots/")));
+    EXPECT_TRUE(MediaUtils::isEntryAddress(QStringLiteral("core://playlists/2/entries/5.3")));
+    EXPECT_TRUE(MediaUtils::isEntryAddress(QStringLiteral("core://Playlist/2/entries/5")));
+    EXPECT_FALSE(MediaUtils::isEntryAddress(QStringLiteral("core://playlists/2/entries/5.")));
+    EXPECT_TRUE(MediaUtils::isMediaUrl(QStringLiteral("core://playlists/2/entries/5")));
+    EXPECT_FALSE(MediaUtils::isMediaUrl(QStringLiteral("core://playlists/2")));
+    EXPECT_EQ(MediaUtils::toSlotUrl(3, 12), QStringLiteral("core://collections/3/slots/12"));
+    EXPECT_EQ(MediaUtils::toSlotUrl(-1, 0), QStringLiteral("core://collections/-1/slots/0"));
+    EXPECT_EQ(MediaUtils::toPlaylistUrl(4), QStringLiteral("core://playlists/4"));
+    EXPECT_EQ(MediaUtils::toCollectionUrl(7), QStringLiteral("core://collections/7"));
+}
+
+TEST(MediaUtils, NamesAndStates) {
+    EXPECT_EQ(MediaUtils::transitionTypeToHumanReadable(TransitionType::crossfade), QStringLiteral("Crossfade"));
+    EXPECT_EQ(MediaUtils::transitionTypeToHumanReadable(TransitionType::dipToColor), QStringLiteral("Dip to color"));
+    EXPECT_EQ(MediaUtils::transitionTypeToHumanReadable(TransitionType::directCut), QStringLiteral("Direct cut"));
+    {
+        test::QtMessageCapture log;
+        EXPECT_EQ(MediaUtils::transitionTypeToHumanReadable(TransitionType(9)), QStringLiteral("crossfade"));
+        EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("No user facing representation implemented for transition type:")), 1);
+    }
+    for (int state = 0; state <= 11; ++state)
+        EXPECT_EQ(MediaUtils::isPlayable(MediaState(state)), state <= 7) << state;
+    EXPECT_EQ(MediaUtils::describeMediaState(MediaState::PlayableWithCaveats),
+              QStringLiteral("METADATA PlaybackState::PlayableWithCaveats"));
+    EXPECT_EQ(MediaUtils::describeMediaState(MediaState::PreviewStop), QStringLiteral("GUI ONLY PlaybackState::PreviewStop"));
+    EXPECT_EQ(MediaUtils::describeMediaState(MediaState(42)), QStringLiteral("default handler, SHOULD NEVER OCCUR!"));
+}
+
+TEST(MediaUtils, CollectionNumberOfAModelRow) {
+    QStandardItemModel model;
+    auto* collection = new QStandardItem(QStringLiteral("c"));
+    model.appendRow(new QStandardItem(QStringLiteral("first")));
+    model.appendRow(collection);
+    collection->appendRow(new QStandardItem(QStringLiteral("slot")));
+    collection->appendRow(new QStandardItem(QStringLiteral("slot")));
+    EXPECT_EQ(MediaUtils::getCollectionIndexNumber(model.index(1, 0)), 2);
+    EXPECT_EQ(MediaUtils::getCollectionIndexNumber(model.index(1, 0, model.index(1, 0))), 2);
+    EXPECT_EQ(MediaUtils::getCollectionIndexNumber(model.index(0, 0)), 1);
+}
+
+TEST(ControlModelUtils, PresetAndRandomColours) {
+    const QStringList expected = {"#00ff7f", "#ff983e", "#43bbff", "#ff54d9", "#fff500",
+                                  "#ff4040", "#b67dff", "#00ffe0", "#ffa8a8"};
+    ASSERT_EQ(ControlModelUtils::presetColors.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(ControlModelUtils::presetColors[i].name(), expected[i]);
+        EXPECT_EQ(ControlModelUtils::presetColors[i].alpha(), 255);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const QColor color = ControlModelUtils::getRandomColor();
+        ASSERT_TRUE(color.isValid());
+        ASSERT_LE(color.red(), 254);
+        ASSERT_LE(color.green(), 254);
+        ASSERT_LE(color.blue(), 254);
+        ASSERT_EQ(color.alpha(), 255);
+    }
+}
+
+} // namespace

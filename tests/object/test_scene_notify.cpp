@@ -1,0 +1,373 @@
+// Change callbacks: registration, delivery order, the delayed queue and update ticks, and
+// listeners that change the scene while they are told of a change.
+#include "scene_test_types.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tessarine::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SceneNotifyTest : public ::testing::Test {
+protected:
+    void SetUp() override { scene = new Scene(new TestDevice); }
+
+    ObjectArray* players() { return Scene::asObjectArray(scene->findObject("/device/players")); }
+    TestPlayer* player(int index) { return static_cast<TestPlayer*>(players()->at(index)); }
+    void notifyOne() { scene->notifyObjectAdded(scene->findObject("/device/system")); }
+
+    SceneTestTypes types;
+    Ref<Scene> scene;
+};
+
+TEST(SceneChangeTypeText, Names) {
+    EXPECT_STREQ(toStr(SceneChangeType::add), "add");
+    EXPECT_STREQ(toStr(SceneChangeType::remove), "remove");
+    EXPECT_STREQ(toStr(SceneChangeType::modified), "modified");
+    EXPECT_STREQ(toStr(static_cast<SceneChangeType>(3)), "<invalid>");
+    EXPECT_STREQ(toStr(static_cast<SceneChangeType>(-1)), "<invalid>");
+}
+
+TEST_F(SceneNotifyTest, CallbackAddedInsideACallbackHearsFromTheNextBatchOn) {
+    Lines heard;
+    int outerKey = 0, innerKey = 0;
+    bool added = false;
+    scene->addChangeCallback(
+        [&](Scene* s, int, const SceneChange*, void*) {
+            heard.push_back("outer");
+            if (added)
+                return;
+            added = true;
+            s->addChangeCallback([&](Scene*, int, const SceneChange*, void*) { heard.push_back("inner"); },
+                                 &innerKey);
+            // A nested batch already reaches it.
+            s->notifyObjectRemoved(s->findObject("/device"));
+        },
+        &outerKey);
+    notifyOne();
+    EXPECT_EQ(heard, (Lines{"outer", "outer", "inner"}));
+    heard.clear();
+    notifyOne();
+    EXPECT_EQ(heard, (Lines{"outer", "inner"}));
+}
+
+TEST_F(SceneNotifyTest, RemovalCancelsEveryRegistrationOfItsKeyMadeBefore) {
+    int key = 0, other = 0;
+    int calls = 0;
+    auto count = [&](Scene*, int, const SceneChange*, void*) { ++calls; };
+    scene->addChangeCallback(count, &key);
+    scene->addChangeCallback(count, &key);
+    scene->addChangeCallback(count, &other);
+    notifyOne();
+    EXPECT_EQ(calls, 3);
+    calls = 0;
+    // Removal, then a new registration, before any delivery: neither survives.
+    scene->removeChangeCallback(&key);
+    scene->addChangeCallback(count, &key);
+    notifyOne();
+    EXPECT_EQ(calls, 1);
+    calls = 0;
+    scene->removeChangeCallback(Scene::ChangeCallback(count), &other);
+    notifyOne();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SceneNotifyTest, KeysReachTheirCallbacks) {
+    int first = 0, second = 0;
+    std::vector<void*> keys;
+    auto record = [&](Scene* s, int count, const SceneChange* changes, void* key) {
+        EXPECT_EQ(s, scene.get());
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(changes[0].type, SceneChangeType::add);
+        keys.push_back(key);
+    };
+    scene->addChangeCallback(record, &first);
+    scene->addChangeCallback(record, &second);
+    notifyOne();
+    EXPECT_EQ(keys, (std::vector<void*>{&first, &second}));
+}
+
+TEST_F(SceneNotifyTest, RecordsOfSubtrees) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    std::vector<SceneChange> added, removed;
+    scene->notifyObjectAddedRecurse(player(0), added);
+    scene->notifyObjectRemovedRecurse(player(0), removed);
+    auto names = [](const std::vector<SceneChange>& records) {
+        Lines out;
+        for (const SceneChange& change : records)
+            out.push_back(std::string(toStr(change.type)) + " " + change.object->getTypeName());
+        return out;
+    };
+    EXPECT_EQ(names(added), (Lines{"add TestPlayer", "add TestTake", "add ObjectArray", "add ObjectMap"}));
+    EXPECT_EQ(names(removed),
+              (Lines{"remove TestTake", "remove ObjectArray", "remove ObjectMap", "remove TestPlayer"}));
+}
+
+TEST_F(SceneNotifyTest, UpdateDeliversQueuedChangesOnce) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ChangeJournal journal;
+    journal.attach(*scene);
+    // The first check reports every property with a value.
+    scene->checkAndNotifyChangedProperties(player(0));
+    EXPECT_TRUE(journal.batches.empty());
+    scene->update();
+    EXPECT_EQ(journal.batches, (std::vector<Lines>{{"modified /device/players/0/properties/name = ",
+                                                    "modified /device/players/0/properties/volume = 1.0",
+                                                    "modified /device/players/0/properties/state = stopped"}}));
+    journal.batches.clear();
+    scene->checkAndNotifyChangedProperties(player(0)); // nothing changed
+    scene->update();
+    EXPECT_TRUE(journal.batches.empty());
+
+    player(0)->volume = 0.5;
+    scene->checkAndNotifyChangedProperties(player(0));
+    scene->update();
+    scene->update();
+    EXPECT_EQ(journal.batches,
+              (std::vector<Lines>{{"modified /device/players/0/properties/volume = 0.5"}}));
+}
+
+TEST_F(SceneNotifyTest, DelayedRecordsAsGiven) {
+    ChangeJournal journal;
+    journal.attach(*scene);
+    Object* system = scene->findObject("/device/system");
+    SceneChange change{SceneChangeType::modified, system, system->findProperty("hostname"), Variant("x")};
+    scene->notifyChangeDelayed(1, &change);
+    scene->notifyPropertyChange(system, system->findProperty("hostname"), Variant("now"));
+    EXPECT_EQ(journal.flat(), Lines{"modified /device/system/properties/hostname = now"});
+    scene->update();
+    EXPECT_EQ(journal.flat(), (Lines{"modified /device/system/properties/hostname = now",
+                                     "modified /device/system/properties/hostname = x"}));
+}
+
+TEST_F(SceneNotifyTest, PolledObjectsReportTheirOwnChangesOnUpdate) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    auto* mapping = static_cast<TestMapping*>(
+        Scene::asObjectArray(player(0)->findChildByName("mappings", false))->at(0));
+    scene->update(); // first report of every property
+    ChangeJournal journal;
+    journal.attach(*scene);
+    mapping->target = "hdmi1";
+    scene->update();
+    scene->update();
+    EXPECT_EQ(journal.batches,
+              (std::vector<Lines>{{"modified /device/players/0/mappings/0/properties/target = hdmi1"}}));
+    EXPECT_EQ(mapping->ticks, 3);
+}
+
+TEST_F(SceneNotifyTest, UpdateListKeepsDuplicatesAndDisableRemovesThemAll) {
+    Ref<TestMapping> polled(new TestMapping);
+    scene->enableUpdates(polled.get());
+    scene->enableUpdates(polled.get());
+    scene->update();
+    EXPECT_EQ(polled->ticks, 2);
+    scene->disableUpdates(polled.get());
+    scene->update();
+    EXPECT_EQ(polled->ticks, 2);
+}
+
+TEST_F(SceneNotifyTest, SceneEnterAndExitWalks) {
+    Lines walked;
+    struct Walker : Object {
+        Lines* out;
+        std::string name;
+        Walker(Lines* o, std::string n) : out(o), name(std::move(n)) {}
+        void onSceneEnter(Scene*) override { out->push_back("enter " + name); }
+        void onSceneExit(Scene*) override { out->push_back("exit " + name); }
+    };
+    auto* top = new Walker(&walked, "top");
+    auto* child = new Walker(&walked, "child");
+    child->addChild("leaf", new Walker(&walked, "leaf"));
+    top->addChild("child", child);
+    top->addChild("other", new Walker(&walked, "other"));
+    Ref<Object> keep(top);
+    scene->notifySceneEnter(top);
+    scene->notifySceneExit(top);
+    EXPECT_EQ(walked, (Lines{"enter top", "enter child", "enter leaf", "enter other", "exit leaf",
+                             "exit child", "exit other", "exit top"}));
+    // The scene's own named children enter when they are added and leave when removed.
+    walked.clear();
+    scene->addChild("extra", new Walker(&walked, "extra"));
+    scene->removeChild(scene->findChildByName("extra", false));
+    EXPECT_EQ(walked, (Lines{"enter extra", "exit extra"}));
+}
+
+TEST_F(SceneNotifyTest, EndlessRecursionStopsAtTheLimit) {
+    int depth = 0, deepest = 0;
+    scene->addChangeCallback(
+        [&](Scene* s, int, const SceneChange*, void*) {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            s->notifyObjectAdded(s->findObject("/device"));
+            --depth;
+        },
+        &depth);
+    LogCapture capture(LogLevel::FATAL);
+    notifyOne();
+    EXPECT_EQ(deepest, 101);
+    EXPECT_EQ(capture.messages(), Lines{"Infinite notify recursion detected"});
+    // The depth is back at rest: the next batch is delivered.
+    deepest = 0;
+    scene->beginNotify();
+    scene->endNotify();
+    notifyOne();
+    EXPECT_EQ(deepest, 101);
+}
+
+// ---- Listeners that change the scene while they hear of a change --------------------------
+
+TEST_F(SceneNotifyTest, ListenerRemovingTheAddedObject) {
+    Lines later;
+    scene->addChangeCallback(
+        [](Scene* s, int count, const SceneChange* changes, void*) {
+            if (count == 1 && changes[0].type == SceneChangeType::add &&
+                changes[0].object->getTypeName() == "TestPlayer") {
+                Path path;
+                ASSERT_TRUE(s->pathOf(changes[0].object, path));
+                s->removeObject(path.toString());
+            }
+        },
+        nullptr);
+    // A second listener still reads the object after the first one removed it.
+    scene->addChangeCallback(
+        [&](Scene*, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i)
+                later.push_back(std::string(toStr(changes[i].type)) + " " + changes[i].object->getTypeName());
+        },
+        &later);
+    ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("gone")}}));
+    EXPECT_EQ(players()->size(), 0);
+    EXPECT_EQ(later.back(), "add TestPlayer");
+}
+
+TEST_F(SceneNotifyTest, ListenerRemovingObjectsBeingRemoved) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    Lines heard;
+    // Hearing of a player's removal, remove the player itself again, and its neighbour.
+    scene->addChangeCallback(
+        [&](Scene* s, int count, const SceneChange* changes, void*) {
+            const SceneChange& last = changes[count - 1];
+            if (last.type != SceneChangeType::remove || last.object->getTypeName() != "TestPlayer")
+                return;
+            Path path;
+            if (s->pathOf(last.object, path) && last.object->getParent())
+                s->removeObject(path.toString());
+            if (Scene::asObjectArray(s->findObject("/device/players"))->size() > 1)
+                s->removeObject("/device/players/1");
+        },
+        &heard);
+    scene->addChangeCallback(
+        [&](Scene*, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i)
+                heard.push_back(changes[i].object->getTypeName());
+        },
+        nullptr);
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_TRUE(scene->clearObjectArray("/device/players"));
+    EXPECT_EQ(players()->size(), 0);
+    EXPECT_FALSE(heard.empty());
+}
+
+TEST_F(SceneNotifyTest, ListenerRemovingTheObjectOfAModifiedRecord) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    Lines heard;
+    scene->addChangeCallback(
+        [](Scene* s, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i) {
+                Path path;
+                if (changes[i].type == SceneChangeType::modified && changes[i].object->getParent() &&
+                    s->pathOf(changes[i].object, path))
+                    s->removeObject(path.toString());
+            }
+        },
+        nullptr);
+    scene->addChangeCallback(
+        [&](Scene*, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i) {
+                if (changes[i].type == SceneChangeType::modified)
+                    heard.push_back(changes[i].value.asString() + " " +
+                                    static_cast<TestPlayer*>(changes[i].object)->name);
+            }
+        },
+        &heard);
+    player(0)->name = "a";
+    player(1)->name = "b";
+    scene->checkAndNotifyChangedProperties(player(0));
+    scene->checkAndNotifyChangedProperties(player(1));
+    scene->update();
+    EXPECT_EQ(players()->size(), 0);
+    // Each record of the batch still names a live object.
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard[0], "a a");
+    EXPECT_EQ(heard[3], "b b");
+}
+
+TEST_F(SceneNotifyTest, QueuedChangesOfARemovedObjectAreDropped) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ChangeJournal journal;
+    scene->checkAndNotifyChangedProperties(player(0));
+    scene->checkAndNotifyChangedProperties(player(1));
+    ASSERT_TRUE(scene->removeObject("/device/players/0"));
+    journal.attach(*scene);
+    scene->update();
+    // Only the remaining player's changes, under its present path.
+    ASSERT_EQ(journal.batches.size(), 1u);
+    EXPECT_EQ(journal.batches[0].front(), "modified /device/players/0/properties/name = ");
+    EXPECT_EQ(journal.batches[0].size(), 3u);
+}
+
+TEST_F(SceneNotifyTest, UpdateHookRemovingAnotherPolledObject) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    auto* mappings = Scene::asObjectArray(player(0)->findChildByName("mappings", false));
+    std::vector<Ref<TestMapping>> all;
+    for (Object* item : mappings->items())
+        all.emplace_back(static_cast<TestMapping*>(item));
+    // The first tick of the walk removes the first and the third mapping.
+    struct Remover : Object {
+        void onSceneUpdate(Scene* s) override {
+            s->removeObject("/device/players/0/mappings/0");
+            s->removeObject("/device/players/0/mappings/1");
+            s->disableUpdates(this);
+        }
+    };
+    Ref<Remover> remover(new Remover);
+    for (const Ref<TestMapping>& mapping : all)
+        scene->disableUpdates(mapping.get());
+    scene->enableUpdates(remover.get());
+    for (const Ref<TestMapping>& mapping : all)
+        scene->enableUpdates(mapping.get());
+    scene->update();
+    // The walk neither skipped nor repeated a remaining object; the removed ones got no tick.
+    EXPECT_EQ(all[0]->ticks, 0);
+    EXPECT_EQ(all[1]->ticks, 1);
+    EXPECT_EQ(all[2]->ticks, 0);
+    EXPECT_EQ(all[3]->ticks, 1);
+    scene->update();
+    EXPECT_EQ(all[1]->ticks, 2);
+    EXPECT_EQ(all[3]->ticks, 2);
+    EXPECT_EQ(all[0]->ticks, 0);
+}
+
+TEST_F(SceneNotifyTest, CallbacksRegisteredFromAnotherThread) {
+    int calls = 0;
+    std::thread([&] {
+        std::lock_guard lock(*scene->getMutex());
+        scene->addChangeCallback([&](Scene*, int, const SceneChange*, void*) { ++calls; }, &calls);
+    }).join();
+    notifyOne();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -1,0 +1,168 @@
+// Patches applied to a scene: each operation as the scene operation it maps onto.
+#include "glimvane/core/patch.h"
+#include "glimvane/object/scene_patcher.h"
+#include "save_test_types.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ScenePatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = new Scene(new SaveDevice);
+        journal.attach(*scene);
+    }
+    bool applyText(const std::string& text, bool stopOnFailure = true) {
+        Patch patch;
+        EXPECT_TRUE(patch.parseString(text)) << text;
+        return scene->apply(patch, stopOnFailure);
+    }
+    ObjectArray* players() { return Scene::asObjectArray(scene->findObject("/device/players")); }
+    SavePlayer* player(int index) { return static_cast<SavePlayer*>(players()->at(index)); }
+
+    SaveTestTypes types;
+    Ref<Scene> scene;
+    ChangeJournal journal;
+};
+
+TEST_F(ScenePatchTest, AddIgnoresTheValue) {
+    EXPECT_TRUE(applyText(R"({"op":"add","path":"/device/players/3","value":{"name":"X"}})"));
+    ASSERT_EQ(players()->size(), 1);
+    EXPECT_EQ(player(0)->name, "");
+    EXPECT_TRUE(applyText(R"([])"));
+}
+
+TEST_F(ScenePatchTest, RemoveMoveAndCopy) {
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("p" + std::to_string(i))}}));
+    EXPECT_TRUE(applyText(R"({"op":"copy","from":"/device/players/0","path":"/device/players/9"})"));
+    EXPECT_TRUE(applyText(R"({"op":"move","from":"/device/players/1","path":"/device/players/9"})"));
+    EXPECT_TRUE(applyText(R"({"op":"remove","path":"/device/players/0"})"));
+    ASSERT_EQ(players()->size(), 2);
+    EXPECT_EQ(player(0)->name, "p0");
+    EXPECT_EQ(player(1)->name, "p1");
+}
+
+TEST_F(ScenePatchTest, ReplaceEmptiesContainersAndAnnouncesEachItem) {
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(scene->addObject("/device/players/0"));
+    for (const char* key : {"a", "b"})
+        ASSERT_TRUE(scene->addObject(std::string("/device/system/storages/") + key));
+    journal.batches.clear();
+    EXPECT_TRUE(applyText(R"({"op":"replace","path":"/device/players","value":[]})"));
+    EXPECT_TRUE(applyText(R"({"op":"replace","path":"/device/system/storages","value":{}})"));
+    std::vector<std::string> last;
+    for (const Lines& batch : journal.batches)
+        last.push_back(batch.back());
+    EXPECT_EQ(last, (Lines{"remove /device/players/0", "remove /device/players/0",
+                           "remove /device/system/storages/b", "remove /device/system/storages/a"}));
+}
+
+struct Refusal {
+    const char* patch;
+    const char* message;
+};
+
+TEST_F(ScenePatchTest, Refusals) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    journal.batches.clear();
+    const Refusal cases[] = {
+        {R"({"op":"replace","path":"/device/players","value":[{}]})",
+         "Can't replace /device/players with a non-empty array"},
+        {R"({"op":"replace","path":"/device/players","value":{}})",
+         "Can't replace /device/players with a non-array"},
+        {R"({"op":"replace","path":"/device/system/storages","value":{"a":1}})",
+         "Can't replace /device/system/storages with a non-empty map"},
+        {R"({"op":"replace","path":"/device/system/storages","value":[]})",
+         "Can't replace /device/system/storages with a non-map"},
+        {R"({"op":"replace","path":"/device/system","value":{}})",
+         "Cannot replace /device/system, as it is not an array or a map"},
+        {R"({"op":"replace","path":"/device/players/0","value":{}})",
+         "Can't replace /device/players/0 with {}"},
+        {R"({"op":"replace","path":"/device/players/0/mappings/0/properties/backgroundColor","value":"red"})",
+         "Could not convert \"red\" to variant"},
+        {R"({"op":"add","path":"/device","value":{}})",
+         "Can't add object as child (is <object SaveDevice>)"},
+        {R"({"op":"get","path":"/device"})", "Scene does not support GET operations"},
+    };
+    for (const Refusal& refusal : cases) {
+        LogCapture capture(LogLevel::WARNING);
+        EXPECT_FALSE(applyText(refusal.patch)) << refusal.patch;
+        EXPECT_EQ(capture.messages(), Lines{refusal.message}) << refusal.patch;
+    }
+    EXPECT_EQ(players()->size(), 1);
+    EXPECT_TRUE(journal.batches.empty());
+    // The step functions log under their own names.
+    LogCapture capture(LogLevel::WARNING);
+    applyText(R"({"op":"get","path":"/device"})");
+    EXPECT_STREQ(capture.entries().at(0).location.function, "handleGet");
+    applyText(R"({"op":"replace","path":"/device/system","value":{}})");
+    EXPECT_STREQ(capture.entries().at(1).location.function, "handleReplaceObject");
+}
+
+TEST_F(ScenePatchTest, StopOnFailureOrGoOn) {
+    const std::string patch =
+        R"([{"op":"replace","path":"/device/system/properties/nosuch","value":"x"},)"
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv2"}])";
+    auto* system = static_cast<SaveSystem*>(scene->findObject("/device/system"));
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_FALSE(applyText(patch, true));
+    EXPECT_EQ(system->hostname, "srv1");
+    // The others are applied, yet the result tells of the failure, and the failure is logged.
+    EXPECT_FALSE(applyText(patch, false));
+    EXPECT_EQ(system->hostname, "srv2");
+    const std::string refused = "Can't replace /device/system/properties/nosuch with \"x\"";
+    EXPECT_EQ(capture.messages(), (Lines{"No such property in SaveSystem: 'nosuch'", refused,
+                                         "No such property in SaveSystem: 'nosuch'", refused}));
+    EXPECT_TRUE(applyText(R"([{"op":"replace","path":"/device/system/properties/hostname","value":"a"}])",
+                          false));
+    PatchOp unknown;
+    unknown.op = static_cast<PatchOpType>(9);
+    EXPECT_FALSE(patchScene(*scene, unknown));
+    EXPECT_EQ(capture.messages().back(), "Can't apply unknown operation 9");
+}
+
+TEST_F(ScenePatchTest, InvokeWithNamedArguments) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    EXPECT_TRUE(applyText(
+        R"({"op":"invoke","path":"/device/players/0/methods/configure","value":{"volume":0.5,"label":"cue"}})"));
+    EXPECT_TRUE(applyText(
+        R"({"op":"invoke","path":"/device/players/0/methods/configure","value":{"label":"dflt"}})"));
+    EXPECT_EQ(player(0)->calls, (Lines{"cue@0.5", "dflt@1.0"}));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    // A value that is no object counts as no arguments.
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_FALSE(applyText(
+        R"({"op":"invoke","path":"/device/players/0/mappings/0/methods/selectBackgroundColor","value":null})"));
+    EXPECT_TRUE(applyText(
+        R"({"op":"invoke","path":"/device/players/0/mappings/0/methods/selectBackgroundColor","value":{"color":"#ff0000"}})"));
+    auto* mapping = static_cast<GpuMapping*>(
+        Scene::asObjectArray(player(0)->findChildByName("mappings", false))->at(0));
+    EXPECT_EQ(mapping->getBackgroundColor(), (Color{1.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(ScenePatchTest, EnumPropertiesTravelByName) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    journal.batches.clear();
+    EXPECT_TRUE(applyText(R"([{"op":"replace","path":"/device/players/0/properties/state","value":"paused"},)"
+                          R"({"op":"replace","path":"/device/players/0/take/properties/mode","value":"copy"}])"));
+    EXPECT_EQ(player(0)->state, PlayState::paused);
+    auto* take = static_cast<Take*>(player(0)->findChildByName("take", false));
+    EXPECT_EQ(take->getMode(), TakeMode::copy);
+    Patch saved;
+    ASSERT_TRUE(scene->save(Path("/device/players/0/take/properties/mode"), saved));
+    EXPECT_EQ(saved.ops.back().value.asString(), "copy");
+    // Writing a name that is no name changes nothing.
+    EXPECT_TRUE(applyText(R"({"op":"replace","path":"/device/players/0/take/properties/mode","value":"Copy"})"));
+    EXPECT_EQ(take->getMode(), TakeMode::copy);
+    EXPECT_EQ(journal.flat().front(), "modified /device/players/0/properties/state = paused");
+}
+
+} // namespace
+} // namespace tessarine::test

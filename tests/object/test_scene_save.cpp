@@ -1,0 +1,205 @@
+// Scene saves: the patch that describes the scene or a part of it, operation by operation.
+#include "glimvane/core/patch.h"
+#include "save_test_types.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines linesOf(const Patch& patch) {
+    Lines lines;
+    for (const PatchOp& op : patch)
+        lines.push_back(op.toJson().toString());
+    return lines;
+}
+
+class SceneSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override { scene = new Scene(new SaveDevice); }
+    Patch saved(const std::string& path) {
+        Patch patch;
+        EXPECT_TRUE(scene->save(Path(path), patch)) << path;
+        return patch;
+    }
+
+    SaveTestTypes types;
+    Ref<Scene> scene;
+};
+
+TEST_F(SceneSaveTest, RootSave) {
+    ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("P")}}));
+    ASSERT_TRUE(scene->addObject("/device/players/0/modelines/0", {{"width", Variant(1920)}}));
+    ASSERT_TRUE(scene->addObject("/device/system/storages/b"));
+    ASSERT_TRUE(scene->addObject("/device/system/storages/a", {{"label", Variant("A")}}));
+    Patch patch;
+    ASSERT_TRUE(scene->save(Path(), patch));
+    const Lines expected = {
+        R"({"op":"add","path":"/","value":{}})",
+        R"({"op":"add","path":"/device","value":{}})",
+        R"({"op":"add","path":"/device/system","value":{}})",
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv1"})",
+        R"({"op":"replace","path":"/device/system/gpus","value":[]})",
+        R"({"op":"replace","path":"/device/system/storages","value":{}})",
+        R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+        R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+        R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})",
+        R"({"op":"add","path":"/device/system/storages/b","value":{}})",
+        R"({"op":"replace","path":"/device/system/storages/b/properties/label","value":""})",
+        R"({"op":"replace","path":"/device/system/storages/b/properties/capacity","value":0})",
+        R"({"op":"replace","path":"/device/system/jobs","value":{}})",
+        R"({"op":"replace","path":"/device/players","value":[]})",
+        R"({"op":"add","path":"/device/players/0","value":{}})",
+        R"({"op":"replace","path":"/device/players/0/properties/name","value":"P"})",
+        R"({"op":"replace","path":"/device/players/0/properties/volume","value":1})",
+        R"({"op":"replace","path":"/device/players/0/properties/state","value":"stopped"})",
+        R"({"op":"add","path":"/device/players/0/take","value":{}})",
+        R"({"op":"replace","path":"/device/players/0/take/properties/mode","value":"swap"})",
+        R"({"op":"replace","path":"/device/players/0/take/properties/startPoint","value":"inpoint"})",
+        R"({"op":"replace","path":"/device/players/0/take/properties/transitionType","value":"crossfade"})",
+        R"({"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":0})",
+        R"({"op":"replace","path":"/device/players/0/mappings","value":[]})",
+        R"({"op":"replace","path":"/device/players/0/modelines","value":[]})",
+        R"({"op":"add","path":"/device/players/0/modelines/0","value":{}})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/id","value":""})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/label","value":""})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/width","value":1920})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/height","value":0})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/standard","value":false})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/interlaced","value":false})",
+        R"({"op":"replace","path":"/device/players/0/modelines/0/properties/refreshRate","value":0})",
+    };
+    EXPECT_EQ(linesOf(patch), expected);
+}
+
+TEST_F(SceneSaveTest, PropertyOfAFixedChild) {
+    EXPECT_EQ(linesOf(saved("/device/system/properties/hostname")),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/system","value":{}})",
+                     R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv1"})"}));
+}
+
+// A part's containers are not emptied by its save: applying it must leave the siblings.
+TEST_F(SceneSaveTest, PartsLeaveTheirContainersAlone) {
+    ASSERT_TRUE(scene->addObject("/device/system/storages/sda1", {{"label", Variant("S")}}));
+    EXPECT_EQ(linesOf(saved("/device/system/storages/sda1")),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/system","value":{}})",
+                     R"({"op":"add","path":"/device/system/storages/sda1","value":{}})",
+                     R"({"op":"replace","path":"/device/system/storages/sda1/properties/label","value":"S"})",
+                     R"({"op":"replace","path":"/device/system/storages/sda1/properties/capacity","value":0})"}));
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(scene->addObject("/device/players/0"));
+    const Lines player = linesOf(saved("/device/players/2"));
+    ASSERT_GE(player.size(), 3u);
+    EXPECT_EQ(player[2], R"({"op":"add","path":"/device/players/2","value":{}})");
+    // An item's property: no add of the item, which would append a second one.
+    EXPECT_EQ(linesOf(saved("/device/players/1/properties/volume")),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"replace","path":"/device/players/1/properties/volume","value":1})"}));
+    EXPECT_EQ(linesOf(saved("/device/players/1/take/properties")).back(),
+              R"({"op":"replace","path":"/device/players/1/take/properties/transitionDuration","value":0})");
+}
+
+TEST_F(SceneSaveTest, ApplyingAPartialSaveKeepsTheSiblings) {
+    Ref<Scene> replica(new Scene(new SaveDevice));
+    for (const char* name : {"p0", "p1"}) {
+        ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant(name)}}));
+        ASSERT_TRUE(replica->addObject("/device/players/0", {{"name", Variant(name)}}));
+    }
+    ASSERT_TRUE(scene->addObject("/device/system/storages/a", {{"label", Variant("A")}}));
+    ASSERT_TRUE(replica->addObject("/device/system/storages/a", {{"label", Variant("A")}}));
+    // The server adds a player and a storage; its link sends the saves of the new objects.
+    ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("p2")}}));
+    ASSERT_TRUE(scene->addObject("/device/system/storages/b", {{"label", Variant("B")}}));
+    const Path added[] = {Path("/device/players/2"), Path("/device/system/storages/b")};
+    Patch patch;
+    ASSERT_TRUE(scene->save(added, patch));
+    LogCapture capture(LogLevel::WARNING);
+    replica->apply(patch, false);
+
+    Patch original, mirrored;
+    ASSERT_TRUE(scene->save(Path(), original));
+    ASSERT_TRUE(replica->save(Path(), mirrored));
+    EXPECT_EQ(mirrored.toString(), original.toString());
+}
+
+TEST_F(SceneSaveTest, SharedAncestorsOnce) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    const Path paths[] = {Path("/device/system/properties/hostname"),
+                          Path("/device/players/0/properties/name"),
+                          Path("/device/system/properties/hostname")};
+    Patch patch;
+    ASSERT_TRUE(scene->save(paths, patch));
+    EXPECT_EQ(linesOf(patch),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/system","value":{}})",
+                     R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv1"})",
+                     R"({"op":"replace","path":"/device/players/0/properties/name","value":""})"}));
+}
+
+// Reads fail on demand.
+class Flaky : public Object {
+public:
+    static bool failing;
+    bool getProperty(const PropertyInfo* property, Variant& value) const override {
+        return !failing && Object::getProperty(property, value);
+    }
+    std::string text = "t";
+    static void registerType() {
+        TypeInfo* type = addTestType<Flaky>("Flaky");
+        type->addString("text", "", new AccessorImpl<Flaky, std::string, &Flaky::text>, "");
+        type->addInt("number", 0, new AccessorImpl<Flaky, std::string, &Flaky::text>, "");
+    }
+};
+bool Flaky::failing = false;
+
+TEST_F(SceneSaveTest, FailuresEndTheSave) {
+    Flaky::registerType();
+    scene->findObject("/device")->addChild("flaky", new Flaky);
+    Patch patch;
+    {
+        LogCapture capture(LogLevel::WARNING);
+        Flaky::failing = false;
+        ASSERT_TRUE(scene->save(Path("/device/flaky"), patch));
+        // A value of another kind than declared is kept, with a warning.
+        EXPECT_EQ(capture.messages(),
+                  Lines{"Property 'number' returned 'String' instead of 'Int'"});
+        EXPECT_EQ(linesOf(patch).back(),
+                  R"({"op":"replace","path":"/device/flaky/properties/number","value":"t"})");
+    }
+    Flaky::failing = true;
+    EXPECT_FALSE(scene->save(Path("/device/flaky"), patch));
+    EXPECT_FALSE(patch.empty()); // what was described so far, unfiltered
+    Flaky::failing = false;
+
+    LogCapture capture(LogLevel::WARNING);
+    EXPECT_FALSE(scene->save(Path("/device/nothing"), patch));
+    EXPECT_FALSE(scene->save(Path("/device/system/methods/x"), patch));
+    EXPECT_EQ(capture.messages(), (Lines{"No such child 'nothing' in 'SaveDevice'",
+                                         "No such method: 'x' in 'SaveSystem'"}));
+}
+
+TEST_F(SceneSaveTest, Schema) {
+    const Variant schema = scene->schema();
+    ASSERT_EQ(schema.type(), VariantType::VariantMap);
+    ASSERT_EQ(schema.asVariantMap().size(), 1u);
+    const VariantMap& device = schema.asVariantMap().at("device").asVariantMap();
+    EXPECT_EQ(device.at("name").asString(), "SaveDevice");
+    const VariantMap& player = device.at("players").asVariantMap();
+    EXPECT_EQ(player.at("name").asString(), "SavePlayer");
+    const VariantMap& take = player.at("take").asVariantMap();
+    EXPECT_EQ(take.at("name").asString(), "Take");
+    EXPECT_EQ(device.at("system").asVariantMap().count("storages"), 0u); // maps are not described
+}
+
+} // namespace
+} // namespace tessarine::test
