@@ -44,10 +44,35 @@ struct BlockHeader {
     uint32_t size;
     uint32_t capacity;
 };
+
+// end, cbegin, cend and reverse iteration of a container whose entries follow each other
+// from begin(); bodies are made only when used, once Entry is complete.
+template <typename Container, typename Entry>
+class EntryRange {
+public:
+    Entry* end() noexcept { return self().begin() + self().size(); }
+    const Entry* end() const noexcept { return self().begin() + self().size(); }
+    const Entry* cbegin() const noexcept { return self().begin(); }
+    const Entry* cend() const noexcept { return end(); }
+    std::reverse_iterator<Entry*> rbegin() noexcept { return std::reverse_iterator<Entry*>(end()); }
+    std::reverse_iterator<Entry*> rend() noexcept {
+        return std::reverse_iterator<Entry*>(self().begin());
+    }
+    std::reverse_iterator<const Entry*> rbegin() const noexcept {
+        return std::reverse_iterator<const Entry*>(end());
+    }
+    std::reverse_iterator<const Entry*> rend() const noexcept {
+        return std::reverse_iterator<const Entry*>(self().begin());
+    }
+
+private:
+    Container& self() noexcept { return static_cast<Container&>(*this); }
+    const Container& self() const noexcept { return static_cast<const Container&>(*this); }
+};
 } // namespace json_detail
 
 // The elements of a JSON array, with the operations of std::vector that code uses.
-class GLIM_EXPORT JsonArray {
+class GLIM_EXPORT JsonArray : public json_detail::EntryRange<JsonArray, Json> {
 public:
     using value_type = Json;
     using size_type = std::size_t;
@@ -101,15 +126,7 @@ public:
     Json* data() noexcept { return block_ ? items() : nullptr; }
     const Json* data() const noexcept { return block_ ? items() : nullptr; }
     iterator begin() noexcept { return data(); }
-    inline iterator end() noexcept;
     const_iterator begin() const noexcept { return data(); }
-    inline const_iterator end() const noexcept;
-    const_iterator cbegin() const noexcept { return begin(); }
-    const_iterator cend() const noexcept { return end(); }
-    inline reverse_iterator rbegin() noexcept;
-    inline reverse_iterator rend() noexcept;
-    inline const_reverse_iterator rbegin() const noexcept;
-    inline const_reverse_iterator rend() const noexcept;
 
     inline Json& operator[](size_type index) noexcept;
     inline const Json& operator[](size_type index) const noexcept;
@@ -162,7 +179,7 @@ private:
 // iterator, which would break the order. Lookups search in logarithmic time; adding or
 // removing a member moves the members behind it, so large objects are best built in key
 // order (each member then lands at the end) or read whole by the parser.
-class GLIM_EXPORT JsonObject {
+class GLIM_EXPORT JsonObject : public json_detail::EntryRange<JsonObject, JsonMember> {
 public:
     using key_type = std::string;
     using mapped_type = Json;
@@ -211,15 +228,7 @@ public:
     void swap(JsonObject& other) noexcept { std::swap(block_, other.block_); }
 
     iterator begin() noexcept { return block_ ? members() : nullptr; }
-    inline iterator end() noexcept;
     const_iterator begin() const noexcept { return block_ ? members() : nullptr; }
-    inline const_iterator end() const noexcept;
-    const_iterator cbegin() const noexcept { return begin(); }
-    const_iterator cend() const noexcept { return end(); }
-    inline reverse_iterator rbegin() noexcept;
-    inline reverse_iterator rend() noexcept;
-    inline const_reverse_iterator rbegin() const noexcept;
-    inline const_reverse_iterator rend() const noexcept;
 
     // The first member whose key is not below key, and the first above it.
     iterator lower_bound(std::string_view key) noexcept;
@@ -430,16 +439,6 @@ GLIM_EXPORT void encodeToString(std::ostream& stream, const Json& value, bool pr
 inline Json* JsonArray::items() const noexcept {
     return reinterpret_cast<Json*>(block_ + 1);
 }
-inline JsonArray::iterator JsonArray::end() noexcept { return data() + size(); }
-inline JsonArray::const_iterator JsonArray::end() const noexcept { return data() + size(); }
-inline JsonArray::reverse_iterator JsonArray::rbegin() noexcept { return reverse_iterator(end()); }
-inline JsonArray::reverse_iterator JsonArray::rend() noexcept { return reverse_iterator(begin()); }
-inline JsonArray::const_reverse_iterator JsonArray::rbegin() const noexcept {
-    return const_reverse_iterator(end());
-}
-inline JsonArray::const_reverse_iterator JsonArray::rend() const noexcept {
-    return const_reverse_iterator(begin());
-}
 inline Json& JsonArray::operator[](size_type index) noexcept { return items()[index]; }
 inline const Json& JsonArray::operator[](size_type index) const noexcept { return items()[index]; }
 inline Json& JsonArray::front() noexcept { return items()[0]; }
@@ -480,16 +479,6 @@ JsonArray::iterator JsonArray::emplace(const_iterator position, Args&&... args) 
 
 inline JsonMember* JsonObject::members() const noexcept {
     return reinterpret_cast<JsonMember*>(block_ + 1);
-}
-inline JsonObject::iterator JsonObject::end() noexcept { return begin() + size(); }
-inline JsonObject::const_iterator JsonObject::end() const noexcept { return begin() + size(); }
-inline JsonObject::reverse_iterator JsonObject::rbegin() noexcept { return reverse_iterator(end()); }
-inline JsonObject::reverse_iterator JsonObject::rend() noexcept { return reverse_iterator(begin()); }
-inline JsonObject::const_reverse_iterator JsonObject::rbegin() const noexcept {
-    return const_reverse_iterator(end());
-}
-inline JsonObject::const_reverse_iterator JsonObject::rend() const noexcept {
-    return const_reverse_iterator(begin());
 }
 template <typename Iterator>
     requires(!std::is_integral_v<Iterator>)
