@@ -100,6 +100,14 @@ public:
         requires(std::is_same_v<typename Container::value_type, Json> &&
                  !std::is_same_v<Container, JsonArray>)
     JsonArray(const Container& elements) : JsonArray(elements.begin(), elements.end()) {}
+    // A copy as another container of Json, for code written against std::vector<Json>.
+    template <typename Container>
+        requires(std::is_same_v<typename Container::value_type, Json> &&
+                 !std::is_same_v<Container, JsonArray> &&
+                 std::is_constructible_v<Container, const Json*, const Json*>)
+    operator Container() const {
+        return Container(begin(), end());
+    }
     JsonArray(const JsonArray& other);
     JsonArray(JsonArray&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     JsonArray& operator=(const JsonArray& other);
@@ -207,6 +215,14 @@ public:
         requires(std::is_convertible_v<typename Container::value_type, JsonMember> &&
                  !std::is_same_v<Container, JsonObject>)
     JsonObject(const Container& members) : JsonObject(members.begin(), members.end()) {}
+    // A copy as a map of key and Json, for code written against std::map<std::string, Json>.
+    template <typename Map>
+        requires(std::is_same_v<typename Map::key_type, std::string> &&
+                 std::is_same_v<typename Map::mapped_type, Json> &&
+                 !std::is_same_v<Map, JsonObject>)
+    operator Map() const {
+        return Map(begin(), end());
+    }
     JsonObject(const JsonObject& other);
     JsonObject(JsonObject&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     JsonObject& operator=(const JsonObject& other);
