@@ -1,5 +1,6 @@
 // Json parsing and printing beside nlohmann::json and Boost.JSON on the same inputs:
 // one large media-library-shaped document and many small patch lines as sent on the wire.
+// RapidJSON and simdjson's DOM are measured on the large document for reference.
 //   build/bin/bench_json --benchmark_min_time=0.5
 #include <malloc.h>
 
@@ -10,6 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include "glimvane/core/json.h"
 
@@ -124,6 +129,26 @@ void Library_Parse_Boost(benchmark::State& state) {
         benchmark::DoNotOptimize(boost::json::parse(text));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
+// RapidJSON's document with its default pool allocator, exact number reading as ours.
+void Library_Parse_RapidJson(benchmark::State& state) {
+    const std::string& text = libraryText();
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+        benchmark::DoNotOptimize(document.HasParseError());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+// simdjson's DOM parser reuses its one document buffer, as its documentation advises.
+void Library_Parse_Simdjson(benchmark::State& state) {
+    const simdjson::padded_string text(libraryText());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element document;
+        benchmark::DoNotOptimize(parser.parse(text).get(document));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
 
 // ---- large document: print
 
@@ -158,6 +183,36 @@ void Library_Print_Boost(benchmark::State& state) {
         std::string text = boost::json::serialize(value);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+void Library_Print_RapidJson(benchmark::State& state) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(libraryText().data(), libraryText().size());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        std::string text(buffer.GetString(), buffer.GetSize());
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+void Library_Print_Simdjson(benchmark::State& state) {
+    const simdjson::padded_string text(libraryText());
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (parser.parse(text).get(document) != simdjson::SUCCESS) {
+        state.SkipWithError("simdjson could not parse the document");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string printed = simdjson::to_string(document);
+        bytes = printed.size();
+        benchmark::DoNotOptimize(printed);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
@@ -224,9 +279,13 @@ void Patches_Print_Boost(benchmark::State& state) {
 BENCHMARK(Library_Parse_Glim)->Unit(benchmark::kMillisecond);
 BENCHMARK(Library_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(Library_Parse_Boost)->Unit(benchmark::kMillisecond);
+BENCHMARK(Library_Parse_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(Library_Parse_Simdjson)->Unit(benchmark::kMillisecond);
 BENCHMARK(Library_Print_Glim)->ArgName("pretty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Library_Print_Nlohmann)->ArgName("pretty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Library_Print_Boost)->Unit(benchmark::kMillisecond);
+BENCHMARK(Library_Print_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(Library_Print_Simdjson)->Unit(benchmark::kMillisecond);
 BENCHMARK(Patches_Parse_Glim)->Unit(benchmark::kMillisecond);
 BENCHMARK(Patches_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(Patches_Parse_Boost)->Unit(benchmark::kMillisecond);

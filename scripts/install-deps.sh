@@ -21,6 +21,7 @@ PACKAGES=(
   python3-websockets
   wrk
   libavutil-dev libswresample-dev sox
+  rapidjson-dev libsimdjson-dev
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

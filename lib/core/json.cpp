@@ -1,6 +1,8 @@
 // Value semantics of Json: construction, copies, type changes, access and equality.
 #include "glimvane/core/json.h"
 
+#include "json_tree.h"
+
 namespace tessarine {
 
 namespace {
@@ -10,11 +12,7 @@ namespace {
 constinit const Json kNull;
 constinit const std::string kEmptyString;
 constinit const JsonArray kEmptyArray;
-
-const JsonObject& emptyObject() {
-    static const JsonObject empty;
-    return empty;
-}
+constinit const JsonObject kEmptyObject;
 
 } // namespace
 
@@ -33,8 +31,6 @@ const char* toStr(JsonType type) {
 Json::Json(const char* text) : type_(text ? JSON_STRING : JSON_NULL) {
     if (text)
         payload_.string = new std::string(text);
-    else
-        payload_.number = 0;
 }
 
 Json::Json(std::string text) : type_(JSON_STRING) {
@@ -45,20 +41,17 @@ Json::Json(std::string_view text) : type_(JSON_STRING) {
     payload_.string = new std::string(text);
 }
 
-Json::Json(JsonArray elements) : type_(JSON_ARRAY) {
-    payload_.array = new JsonArray(std::move(elements));
-}
-
-Json::Json(JsonObject members) : type_(JSON_OBJECT) {
-    payload_.object = new JsonObject(std::move(members));
-}
-
 Json::Json(const Json& other) : type_(other.type_) {
     switch (type_) {
     case JSON_STRING: payload_.string = new std::string(*other.payload_.string); break;
-    case JSON_ARRAY: payload_.array = new JsonArray(*other.payload_.array); break;
-    case JSON_OBJECT: payload_.object = new JsonObject(*other.payload_.object); break;
-    default: payload_ = other.payload_; break;
+    case JSON_ARRAY:
+    case JSON_OBJECT: {
+        type_ = JSON_NULL;
+        Json copy = JsonTree::copy(other);
+        swap(copy);
+        break;
+    }
+    default: payload_.bits = other.payload_.bits; break;
     }
 }
 
@@ -73,16 +66,16 @@ Json& Json::operator=(const Json& other) {
 void Json::release() noexcept {
     switch (type_) {
     case JSON_STRING: delete payload_.string; break;
-    case JSON_ARRAY: delete payload_.array; break;
-    case JSON_OBJECT: delete payload_.object; break;
+    case JSON_ARRAY:
+        if (payload_.array.block_)
+            JsonTree::freeArray(payload_.array.block_);
+        break;
+    case JSON_OBJECT:
+        if (payload_.object.block_)
+            JsonTree::freeObject(payload_.object.block_);
+        break;
     default: break;
     }
-    type_ = JSON_NULL;
-    payload_.number = 0;
-}
-
-void Json::reset() noexcept {
-    release();
 }
 
 void Json::setType(JsonType type) {
@@ -109,38 +102,30 @@ const char* Json::asCString() const noexcept {
 }
 
 const JsonArray& Json::asArray() const noexcept {
-    return type_ == JSON_ARRAY ? *payload_.array : kEmptyArray;
+    return type_ == JSON_ARRAY ? payload_.array : kEmptyArray;
 }
 
 const JsonObject& Json::asObject() const noexcept {
-    return type_ == JSON_OBJECT ? *payload_.object : emptyObject();
+    return type_ == JSON_OBJECT ? payload_.object : kEmptyObject;
 }
 
 uint32_t Json::size() const noexcept {
     if (type_ == JSON_ARRAY)
-        return static_cast<uint32_t>(payload_.array->size());
+        return static_cast<uint32_t>(payload_.array.size());
     if (type_ == JSON_OBJECT)
-        return static_cast<uint32_t>(payload_.object->size());
+        return static_cast<uint32_t>(payload_.object.size());
     return 0;
 }
 
-bool Json::empty() const noexcept {
-    if (type_ == JSON_ARRAY)
-        return payload_.array->empty();
-    if (type_ == JSON_OBJECT)
-        return payload_.object->empty();
-    return true;
-}
-
 bool Json::hasKey(const std::string& key) const {
-    return type_ == JSON_OBJECT && payload_.object->count(key) != 0;
+    return type_ == JSON_OBJECT && payload_.object.contains(key);
 }
 
 const Json& Json::operator[](const std::string& key) const {
     if (type_ != JSON_OBJECT)
         return kNull;
-    auto found = payload_.object->find(key);
-    return found == payload_.object->end() ? kNull : found->second;
+    auto found = payload_.object.find(key);
+    return found == payload_.object.end() ? kNull : found->second;
 }
 
 Json& Json::operator[](const std::string& key) {
@@ -148,35 +133,25 @@ Json& Json::operator[](const std::string& key) {
 }
 
 JsonArray::iterator Json::begin() noexcept {
-    return type_ == JSON_ARRAY ? payload_.array->begin() : JsonArray::iterator();
+    return type_ == JSON_ARRAY ? payload_.array.begin() : JsonArray::iterator();
 }
 
 JsonArray::iterator Json::end() noexcept {
-    return type_ == JSON_ARRAY ? payload_.array->end() : JsonArray::iterator();
+    return type_ == JSON_ARRAY ? payload_.array.end() : JsonArray::iterator();
 }
 
 bool Json::operator==(const Json& other) const {
-    if (type_ != other.type_)
-        return false;
-    switch (type_) {
-    case JSON_NULL: return true;
-    case JSON_BOOL: return payload_.boolean == other.payload_.boolean;
-    case JSON_NUMBER: return payload_.number == other.payload_.number;
-    case JSON_STRING: return *payload_.string == *other.payload_.string;
-    case JSON_ARRAY: return *payload_.array == *other.payload_.array;
-    case JSON_OBJECT: return *payload_.object == *other.payload_.object;
-    }
-    return false;
+    return JsonTree::equal(*this, other);
 }
 
 JsonArray& Json::asMutableArray() {
     setType(JSON_ARRAY);
-    return *payload_.array;
+    return payload_.array;
 }
 
 JsonObject& Json::asMutableObject() {
     setType(JSON_OBJECT);
-    return *payload_.object;
+    return payload_.object;
 }
 
 void Json::append(const Json& value) {

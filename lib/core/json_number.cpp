@@ -47,6 +47,51 @@ char* writeExponentForm(char* begin, char* end, double value) {
     return write;
 }
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                   1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// The fixed text with that many decimals, for the common values whose digits fit in 52 bits,
+// without the general formatting and reading back; null when the value is not one of them.
+// With M = value * 10^decimals rounded once: when M / 10^decimals (both exact doubles, one
+// correctly rounded division) gives value back, the text M with the point set reads back as
+// value, and it is value's correctly rounded text too, since value then lies within half an
+// ulp of it and, below 2^52, half an ulp is less than half of the last decimal place.
+char* writeShortFixed(char* out, double value, int decimals) {
+    double power = kPowersOfTen[decimals];
+    double magnitude = std::fabs(value);
+    if (!(magnitude * power < 4503599627370496.0)) // 2^52
+        return nullptr;
+    double rounded = std::nearbyint(magnitude * power);
+    if (rounded == 0 || rounded / power != magnitude)
+        return nullptr;
+    char digits[24];
+    char* digitsEnd = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(rounded)).ptr;
+    auto count = static_cast<int>(digitsEnd - digits);
+    char* at = out;
+    if (value < 0)
+        *at++ = '-';
+    if (count <= decimals) {
+        *at++ = '0';
+        *at++ = '.';
+        for (int zeros = decimals - count; zeros > 0; --zeros)
+            *at++ = '0';
+        std::memcpy(at, digits, static_cast<std::size_t>(count));
+        at += count;
+    } else {
+        int whole = count - decimals;
+        std::memcpy(at, digits, static_cast<std::size_t>(whole));
+        at += whole;
+        *at++ = '.';
+        std::memcpy(at, digits + whole, static_cast<std::size_t>(decimals));
+        at += decimals;
+    }
+    while (at[-1] == '0')
+        --at;
+    if (at[-1] == '.')
+        --at;
+    return at;
+}
+
 } // namespace
 
 char* writeJsonNumber(char* out, double value) {
@@ -75,6 +120,8 @@ char* writeJsonNumber(char* out, double value) {
         ++decimals;
     } while (decimals < 17 && !isIntegral(scaled));
 
+    if (char* stop = writeShortFixed(out, value, decimals))
+        return stop;
     char* stop = std::to_chars(out, end, value, std::chars_format::fixed, decimals).ptr;
     while (stop[-1] == '0')
         --stop;

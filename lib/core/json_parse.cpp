@@ -3,22 +3,26 @@
 // intermediate Boost document is made.
 #include "glimvane/core/json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 
 #include "glimvane/util/log.h"
+#include "json_tree.h"
 
 namespace tessarine {
-
-namespace {
 
 using boost::json::error_code;
 using boost::json::string_view;
 
 // Parsing events arrive depth first; finished values wait on one flat stack until their
-// array or object closes, keys likewise.
+// array or object closes, keys likewise. A closing container takes its entries off the
+// stacks into one block of exactly their number.
 class JsonBuilder {
 public:
     static constexpr std::size_t max_array_size = std::size_t(-1);
@@ -30,13 +34,13 @@ public:
     // document left them big.
     void clear() {
         constexpr std::size_t kKeep = 4096;
+        values_.clear();
         if (values_.capacity() > kKeep)
-            std::vector<Json>().swap(values_);
+            values_.shrink_to_fit();
         if (keys_.capacity() > kKeep)
             std::vector<std::string>().swap(keys_);
         if (text_.capacity() > kKeep)
             std::string().swap(text_);
-        values_.clear();
         keys_.clear();
         text_.clear();
         number_.clear();
@@ -51,29 +55,34 @@ public:
     bool on_object_begin(error_code&) { return true; }
 
     bool on_array_end(std::size_t count, error_code&) {
-        JsonArray elements;
-        elements.reserve(count);
-        auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
-        for (auto it = first; it != values_.end(); ++it)
-            elements.emplace_back(std::move(*it));
-        values_.erase(first, values_.end());
-        values_.emplace_back(std::move(elements));
+        Json array{JsonArray()};
+        if (count != 0) {
+            JsonArray& elements = array.payload_.array;
+            elements.reserve(count);
+            Json* first = values_.end() - count;
+            std::memcpy(static_cast<void*>(elements.items()), static_cast<const void*>(first),
+                        count * sizeof(Json));
+            elements.block_->size = static_cast<uint32_t>(count);
+            // The stack's copies were moved by their bytes: forget them without freeing.
+            values_.block_->size -= static_cast<uint32_t>(count);
+        }
+        values_.push_back(std::move(array));
         return true;
     }
 
     bool on_object_end(std::size_t count, error_code&) {
-        JsonObject members;
-        auto firstValue = values_.end() - static_cast<std::ptrdiff_t>(count);
-        auto firstKey = keys_.end() - static_cast<std::ptrdiff_t>(count);
-        auto key = firstKey;
-        for (auto value = firstValue; value != values_.end(); ++value, ++key) {
-            // Keys written in order insert at the end in constant time; a repeated key keeps
-            // its last value.
-            members.insert_or_assign(members.end(), std::move(*key), std::move(*value));
+        Json object{JsonObject()};
+        if (count != 0) {
+            std::string* keys = keys_.data() + (keys_.size() - count);
+            Json* values = values_.end() - count;
+            if (inKeyOrder(keys, count))
+                takeMembers(object.payload_.object, keys, values, count);
+            else
+                takeMembersSorted(object.payload_.object, keys, values, count);
+            keys_.resize(keys_.size() - count);
+            values_.resize(values_.size() - count);
         }
-        values_.erase(firstValue, values_.end());
-        keys_.erase(firstKey, keys_.end());
-        values_.emplace_back(std::move(members));
+        values_.push_back(std::move(object));
         return true;
     }
 
@@ -98,9 +107,12 @@ public:
         number_.append(piece.data(), piece.size());
         return true;
     }
-    bool on_int64(int64_t value, string_view, error_code&) {
+    bool on_int64(int64_t value, string_view last, error_code&) {
+        // "-0" is an integer to the parser, but the printer writes negative zero that way:
+        // it reads back with its sign.
+        bool negativeZero = value == 0 && (number_.empty() ? last.front() : number_.front()) == '-';
         number_.clear();
-        values_.emplace_back(static_cast<double>(value));
+        values_.emplace_back(negativeZero ? -0.0 : static_cast<double>(value));
         return true;
     }
     bool on_uint64(uint64_t value, string_view, error_code&) {
@@ -125,6 +137,44 @@ public:
     bool on_comment(string_view, error_code&) { return true; }
 
 private:
+    static bool inKeyOrder(const std::string* keys, std::size_t count) {
+        for (std::size_t i = 1; i < count; ++i) {
+            if (!(keys[i - 1] < keys[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // Keys already unique and in order (every text this printer wrote): moved over as they are.
+    static void takeMembers(JsonObject& object, std::string* keys, Json* values, std::size_t count) {
+        object.block_ = JsonTree::allocate<JsonMember>(count);
+        JsonMember* members = object.members();
+        for (std::size_t i = 0; i < count; ++i)
+            new (members + i) JsonMember(std::move(keys[i]), std::move(values[i]));
+        object.block_->size = static_cast<uint32_t>(count);
+    }
+
+    // Keys in any order, perhaps repeated: the last value of a repeated key wins.
+    static void takeMembersSorted(JsonObject& object, std::string* keys, Json* values,
+                                  std::size_t count) {
+        std::vector<uint32_t> order(count);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = static_cast<uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        std::size_t unique = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 1 == count || keys[order[i]] != keys[order[i + 1]])
+                order[unique++] = order[i];
+        }
+        object.block_ = JsonTree::allocate<JsonMember>(unique);
+        JsonMember* members = object.members();
+        for (std::size_t i = 0; i < unique; ++i) {
+            new (members + i) JsonMember(std::move(keys[order[i]]), std::move(values[order[i]]));
+            object.block_->size = static_cast<uint32_t>(i + 1);
+        }
+    }
+
     std::string takeText(string_view last) {
         if (text_.empty())
             return std::string(last.data(), last.size());
@@ -153,11 +203,13 @@ private:
         return exact;
     }
 
-    std::vector<Json> values_;
+    JsonArray values_;
     std::vector<std::string> keys_;
     std::string text_;
     std::string number_;
 };
+
+namespace {
 
 using JsonParser = boost::json::basic_parser<JsonBuilder>;
 

@@ -10,13 +10,14 @@
 #include <ostream>
 
 #include "json_number.h"
+#include "json_walk_stack.h"
 
 namespace tessarine {
 
 namespace {
 
 // How each byte appears inside a quoted string: 0 unchanged, 'u' as \u00XX, else the letter
-// after a backslash. Slash, 0x7F and bytes from 0x80 stay as they are.
+// after a backslash. Slash, 0x7F and well-formed UTF-8 stay as they are.
 constexpr auto kEscapes = [] {
     std::array<char, 256> table{};
     for (int byte = 0; byte < 0x20; ++byte)
@@ -98,7 +99,9 @@ private:
 };
 
 // Prints into the buffer; when a stream is given, the buffer is emptied into it each time it
-// has grown past a chunk, so large documents do not sit in memory whole.
+// has grown past a chunk, so large documents do not sit in memory whole. Containers being
+// printed wait on a stack of their own rather than on the call stack, so that a document of
+// any depth prints.
 class JsonPrinter {
 public:
     JsonPrinter(OutputBuffer& out, bool pretty, std::ostream* stream)
@@ -106,6 +109,27 @@ public:
 
     void print(const Json& value) {
         printValue(value);
+        while (!open_.empty()) {
+            Open& top = open_.back();
+            if (top.next == top.size) {
+                close(top);
+                open_.pop_back();
+                continue;
+            }
+            uint32_t index = top.next++;
+            putSeparator(index == 0);
+            if (top.object) {
+                const JsonMember& member = top.members[index];
+                putQuoted(member.first);
+                if (pretty_)
+                    out_.put(": ", 2);
+                else
+                    out_.put(':');
+                printValue(member.second);
+            } else {
+                printValue(top.elements[index]);
+            }
+        }
         // Pretty text ends in exactly one line feed; compact text has none.
         if (pretty_)
             out_.put('\n');
@@ -121,11 +145,21 @@ public:
 private:
     static constexpr std::size_t kChunk = 64 * 1024;
 
+    // An array or object whose opening bracket is out and whose entries from next on are not.
+    struct Open {
+        const Json* elements;
+        const JsonMember* members;
+        uint32_t size;
+        uint32_t next;
+        bool object;
+    };
+
     void flushIfFull() {
         if (stream_ && out_.size() >= kChunk)
             flush();
     }
 
+    // A scalar whole; an array or object only its opening bracket.
     void printValue(const Json& value) {
         switch (value.type()) {
         case JSON_NULL: out_.put("null", 4); break;
@@ -139,93 +173,48 @@ private:
             out_.commit(writeJsonNumber(out_.room(kJsonNumberMaxChars), value.asNumber()));
             break;
         case JSON_STRING: putQuoted(value.asString()); break;
-        case JSON_ARRAY:
-            if (pretty_)
-                printArrayPretty(value.asArray());
-            else
-                printArrayCompact(value.asArray());
+        case JSON_ARRAY: {
+            const JsonArray& elements = value.asArray();
+            out_.put('[');
+            open_.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0,
+                             false});
             break;
-        case JSON_OBJECT:
-            if (pretty_)
-                printObjectPretty(value.asObject());
-            else
-                printObjectCompact(value.asObject());
+        }
+        case JSON_OBJECT: {
+            const JsonObject& members = value.asObject();
+            out_.put('{');
+            open_.push_back({nullptr, members.begin(), static_cast<uint32_t>(members.size()), 0,
+                             true});
             break;
+        }
         default: break;
         }
     }
 
-    void printArrayCompact(const JsonArray& elements) {
-        out_.put('[');
-        bool first = true;
-        for (const Json& element : elements) {
-            if (!first)
-                out_.put(',');
-            first = false;
-            printValue(element);
+    // Compact entries are separated by "," alone. Pretty ones, in containers empty or not:
+    // a line feed after the opening bracket, then each entry on its own line indented two
+    // spaces deeper, then a line feed and the outer indentation before the closing bracket.
+    void putSeparator(bool first) {
+        if (pretty_)
+            putLineBreak(first ? "\n" : ",\n", open_.size());
+        else if (!first)
+            out_.put(',');
+    }
+
+    void close(const Open& container) {
+        if (pretty_) {
+            if (container.size == 0)
+                out_.put('\n');
+            putLineBreak("\n", open_.size() - 1);
         }
-        out_.put(']');
+        out_.put(container.object ? '}' : ']');
         flushIfFull();
     }
 
-    void printObjectCompact(const JsonObject& members) {
-        out_.put('{');
-        bool first = true;
-        for (const auto& [key, member] : members) {
-            if (!first)
-                out_.put(',');
-            first = false;
-            putQuoted(key);
-            out_.put(':');
-            printValue(member);
-        }
-        out_.put('}');
-        flushIfFull();
-    }
-
-    // Pretty containers, empty ones included: a line feed after the opening bracket, then
-    // each entry on its own line indented two spaces deeper, then a line feed and the outer
-    // indentation before the closing bracket.
-    void printArrayPretty(const JsonArray& elements) {
-        out_.put('[');
-        ++depth_;
-        bool first = true;
-        for (const Json& element : elements) {
-            putLineBreak(first ? "\n" : ",\n");
-            first = false;
-            printValue(element);
-        }
-        if (first)
-            out_.put('\n');
-        --depth_;
-        putLineBreak("\n");
-        out_.put(']');
-        flushIfFull();
-    }
-
-    void printObjectPretty(const JsonObject& members) {
-        out_.put('{');
-        ++depth_;
-        bool first = true;
-        for (const auto& [key, member] : members) {
-            putLineBreak(first ? "\n" : ",\n");
-            first = false;
-            putQuoted(key);
-            out_.put(": ", 2);
-            printValue(member);
-        }
-        if (first)
-            out_.put('\n');
-        --depth_;
-        putLineBreak("\n");
-        out_.put('}');
-        flushIfFull();
-    }
-
-    // The separator ("\n" or ",\n") followed by the current indentation.
-    void putLineBreak(const char* separator) {
+    // The separator ("\n" or ",\n") followed by the indentation of depth levels.
+    void putLineBreak(const char* separator, std::size_t depth) {
         std::size_t separatorSize = separator[0] == ',' ? 2 : 1;
-        std::size_t indent = depth_ * 2;
+        std::size_t indent = depth * 2;
         char* at = out_.room(separatorSize + indent);
         std::memcpy(at, separator, separatorSize);
         at += separatorSize;
@@ -239,7 +228,10 @@ private:
     }
 
     // Escapes as Boost.JSON's serializer does; everything else is copied, eight bytes at a
-    // time while none of them needs an escape.
+    // time while none of them needs an escape or starts a multi-byte sequence. Bytes that are
+    // not well-formed UTF-8 would make text that no parser accepts: each longest start of a
+    // well-formed sequence among them (at least one byte) is replaced by U+FFFD, as Unicode
+    // recommends. A replacement (3 bytes) is never longer than an escape (6 bytes).
     void putQuoted(const std::string& text) {
         static constexpr char kHex[] = "0123456789abcdef";
         char* at = out_.room(text.size() * 6 + 2);
@@ -256,6 +248,19 @@ private:
                     byte += 8;
                     continue;
                 }
+            }
+            if (*byte >= 0x80) {
+                bool wellFormed = false;
+                std::size_t length = scanUtf8(byte, end, wellFormed);
+                if (wellFormed) {
+                    std::memcpy(at, byte, length);
+                    at += length;
+                } else {
+                    std::memcpy(at, "\xEF\xBF\xBD", 3);
+                    at += 3;
+                }
+                byte += length;
+                continue;
             }
             char escape = kEscapes[*byte];
             if (escape == 0) {
@@ -276,8 +281,46 @@ private:
         out_.commit(at);
     }
 
-    // Whether any of eight bytes is below 0x20, a quotation mark or a backslash. The tests
-    // may flag a byte next to a real hit, never a word without one.
+    // The bytes of the sequence that starts at a byte from 0x80: all of it when well formed
+    // (the ranges of RFC 3629: no overlong forms, surrogates or values above U+10FFFF),
+    // otherwise its longest well-formed start, at least the one byte.
+    static std::size_t scanUtf8(const unsigned char* at, const unsigned char* end,
+                                bool& wellFormed) {
+        unsigned char lead = *at;
+        std::size_t following;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            wellFormed = false;
+            return 1;
+        }
+        std::size_t length = 1;
+        while (length <= following && at + length != end && at[length] >= low &&
+               at[length] <= high) {
+            ++length;
+            low = 0x80;
+            high = 0xBF;
+        }
+        wellFormed = length == following + 1;
+        return length;
+    }
+
+    // Whether any of eight bytes is below 0x20, a quotation mark, a backslash or from 0x80.
+    // The tests may flag a byte next to a real hit, never a word without one.
     static bool needsEscape(uint64_t word) {
         constexpr uint64_t kOnes = 0x0101010101010101ull;
         constexpr uint64_t kHighs = 0x8080808080808080ull;
@@ -286,12 +329,12 @@ private:
         uint64_t backslash = word ^ (kOnes * '\\');
         quote = (quote - kOnes) & ~quote;
         backslash = (backslash - kOnes) & ~backslash;
-        return ((control | quote | backslash) & kHighs) != 0;
+        return ((control | quote | backslash | word) & kHighs) != 0;
     }
 
     OutputBuffer& out_;
     std::ostream* stream_;
-    std::size_t depth_ = 0;
+    JsonWalkStack<Open> open_;
     bool pretty_;
 };
 

@@ -36,7 +36,7 @@ bool Patch::parseJson(const Json& json) {
     return false;
 }
 
-bool Patch::parseJson(const std::vector<Json>& elements) {
+bool Patch::parseJson(const JsonArray& elements) {
     std::vector<PatchOp> parsed(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (!parsed[i].parseJson(elements[i]))

@@ -179,6 +179,11 @@ private:
         }
         if (!removeChild(*sourceParent, op.from))
             return false;
+        // Members of an object sit in one block: taking one out moves the others, and the
+        // target parent may be among them or inside one of them. Its path still leads to it.
+        targetParent = findParent(document, op.path);
+        if (!targetParent)
+            return false;
         std::size_t removed = undo.size() - 1;
         Json value = std::move(undo[removed].value);
         undo[removed].valueCarried = true;

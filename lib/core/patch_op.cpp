@@ -23,7 +23,7 @@ PatchOp make(PatchOpType type, Path path, Path from = {}, Json value = {}) {
 
 // Points at the member named key, or at the end, walking forward only: the members are in key
 // order and the lookups come in key order too.
-using MemberIterator = std::map<std::string, Json>::const_iterator;
+using MemberIterator = JsonObject::const_iterator;
 const Json* advanceTo(MemberIterator& it, MemberIterator end, std::string_view key) {
     while (it != end && std::string_view(it->first) < key)
         ++it;
@@ -72,10 +72,10 @@ PatchOp PatchOp::copy(PathView path, PathView from) {
 PatchOp PatchOp::copy(std::string_view path, std::string_view from) {
     return make(PatchOpType::copy, Path(path), Path(from));
 }
-PatchOp PatchOp::invoke(PathView path, const std::map<std::string, Json>& arguments) {
+PatchOp PatchOp::invoke(PathView path, const JsonObject& arguments) {
     return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
 }
-PatchOp PatchOp::invoke(std::string_view path, const std::map<std::string, Json>& arguments) {
+PatchOp PatchOp::invoke(std::string_view path, const JsonObject& arguments) {
     return make(PatchOpType::invoke, Path(path), {}, Json(JsonObject(arguments)));
 }
 
@@ -111,7 +111,7 @@ bool PatchOp::parseJson(const Json& json) {
     return parseJson(json.asObject());
 }
 
-bool PatchOp::parseJson(const std::map<std::string, Json>& members) {
+bool PatchOp::parseJson(const JsonObject& members) {
     auto it = members.begin();
     const Json* fromMember = advanceTo(it, members.end(), "from");
     const Json* opMember = advanceTo(it, members.end(), "op");

@@ -155,7 +155,7 @@ TEST(JsonParse, EdgeCases) {
         {"-9223372036854775808", "-9223372036854775808"},
         {"  \n\t{ \"k\" : [ true , false , null ] }\r\n ", "{\"k\":[true,false,null]}"},
         {"\"\\u00e9\\ud83c\\udfac\\/\"", "\"\xC3\xA9\xF0\x9F\x8E\xAC/\""},
-        {"-0", "0"}, // read as the integer zero
+        {"-0", "-0"}, // negative zero, as the printer writes it
         {"-0.0", "-0"},
         {"1E2", "100"},
         {"", nullptr},
@@ -266,6 +266,30 @@ TEST_F(JsonFiles, ParseFileReadsDocumentsAcrossPieceBoundaries) {
         EXPECT_EQ(value["big"].asNumber(), 1.3927926388013963e-143);
     }
     EXPECT_TRUE(log_.entriesAt(LogLevel::WARNING).empty());
+}
+
+// The printer writes negative zero as "-0", which the parser sees as an integer: the sign
+// must survive, also when the file is read in pieces that cut the number.
+TEST_F(JsonFiles, NegativeZeroReadsBackWithItsSign) {
+    Json document(JsonArray{Json(-0.0), Json(JsonObject{{"z", Json(-0.0)}}), Json(0.0)});
+    std::string text = document.toString();
+    ASSERT_EQ(text, R"([-0,{"z":-0},0])");
+    auto signs = [](const Json& value) {
+        return std::vector<bool>{std::signbit(value[0u].asNumber()),
+                                 std::signbit(value[1u]["z"].asNumber()),
+                                 std::signbit(value[2u].asNumber())};
+    };
+    Json back;
+    ASSERT_TRUE(Json::parseString(text, back));
+    EXPECT_EQ(signs(back), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(back.toString(), text);
+    for (size_t cut = 4093; cut <= 4096; ++cut) {
+        std::string padded = std::string(cut - 1, ' ') + text; // "-" lands around the cut
+        writeWhole(folder_ / "zero.json", padded);
+        Json read;
+        ASSERT_TRUE(Json::parseFile((folder_ / "zero.json").string(), read)) << cut;
+        EXPECT_EQ(signs(read), (std::vector<bool>{true, true, false})) << cut;
+    }
 }
 
 TEST_F(JsonFiles, ParseFileFailuresAreLogged) {

@@ -172,7 +172,14 @@ TEST(JsonPrint, StringEscapes) {
         {"\x1a\x0b", R"("\u001a\u000b")"},
         {"\x7f", "\"\x7f\""},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\""},
-        {"\xff\xfe", "\"\xff\xfe\""}, // bytes are written as held, valid UTF-8 or not
+        // Bytes that are not UTF-8 print as U+FFFD, one for each longest start of a sequence.
+        {"\xff\xfe", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"a\xE2\x82z", "\"a\xEF\xBF\xBDz\""},                 // cut three-byte sequence
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},       // overlong slash
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}, // surrogate
+        {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xF0\x9F\x8E", "\"\xEF\xBF\xBD\""},                // cut four-byte sequence
+        {"12345678\x80" "abcdefgh", "\"12345678\xEF\xBF\xBD" "abcdefgh\""},
         {"", R"("")"},
     };
     for (const auto& c : cases) {
@@ -180,6 +187,31 @@ TEST(JsonPrint, StringEscapes) {
         Json keyed;
         keyed[c.raw] = 1;
         EXPECT_EQ(keyed.toString(), "{" + c.text + ":1}");
+    }
+}
+
+// Whatever bytes strings and keys hold, the printed text is JSON that parses again, and the
+// well-formed UTF-8 in it comes back unchanged.
+TEST(JsonPrint, AnyBytesPrintAsTextThatParsesBack) {
+    std::mt19937_64 random(13);
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAC", "\"", "\\",
+                                  "\x01", "\x80", "\xBF", "\xC0", "\xC2", "\xE0\x80", "\xED\xBF",
+                                  "\xF0\x80", "\xF4\x90", "\xF5", "\xFF", "\x7F", "12345678"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string raw;
+        for (int n = int(random() % 12); n > 0; --n)
+            raw += pieces[random() % std::size(pieces)];
+        Json document;
+        document[raw] = raw;
+        for (bool pretty : {false, true}) {
+            std::string text = document.toString(pretty);
+            Json back;
+            ASSERT_TRUE(Json::parseString(text, back)) << testing::PrintToString(raw);
+            ASSERT_EQ(back.size(), 1u);
+            const std::string& key = back.asObject().begin()->first;
+            EXPECT_EQ(key, back[key].asString());
+            EXPECT_EQ(back.toString(pretty), text) << "a second trip changes nothing";
+        }
     }
 }
 
@@ -251,11 +283,6 @@ TEST(JsonPrint, PrintedNumbersReadBackAsTheSameDouble) {
         ASSERT_TRUE(Json::parseString(text, back)) << text;
         ASSERT_EQ(back.type(), JSON_NUMBER) << text;
         double got = back.asNumber();
-        if (value == 0) {
-            // An integer zero is read as plain 0, so the sign of -0 does not survive.
-            ASSERT_EQ(got, 0.0) << text;
-            continue;
-        }
         ASSERT_EQ(std::memcmp(&got, &value, sizeof got), 0)
             << text << " read back as " << std::setprecision(17) << got;
     }

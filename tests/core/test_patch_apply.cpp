@@ -310,3 +310,49 @@ TEST(PatchApply, RandomPatchesAreAllOrNothing) {
 
 } // namespace
 } // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// Patches may nest a document far deeper than the parser's limit: three ordinary operations
+// add one level ({"d":D} becomes {"d":{"d":D}}). Printing, copying, comparing, diffing and
+// freeing such a document must not walk it by recursion, which would overflow the stack.
+TEST(PatchApply, DocumentsGrownDeepByPatchesStayUsable) {
+    constexpr int kLevels = 100000;
+    Json document = parsed(R"({"d":{"x":1}})");
+    Patch grow;
+    for (int level = 0; level < kLevels; ++level) {
+        grow.append(PatchOp::add("/n", Json(JsonObject{})));
+        grow.append(PatchOp::move("/n/d", "/d")); // path, then from
+        grow.append(PatchOp::move("/d", "/n"));
+    }
+    ASSERT_TRUE(grow.apply(document));
+
+    std::string expected;
+    for (int level = 0; level <= kLevels + 1; ++level)
+        expected += R"({"d":)";
+    expected.replace(expected.size() - 4, 4, R"("x":1)");
+    expected += std::string(kLevels + 2, '}');
+    EXPECT_EQ(document.toString(), expected);
+
+    Json copy = document;
+    EXPECT_TRUE(copy == document);
+    Json* leaf = &copy;
+    std::string leafPath;
+    for (int level = 0; level <= kLevels; ++level) {
+        leaf = &(*leaf)["d"];
+        leafPath += "/d";
+    }
+    (*leaf)["x"] = 2;
+    EXPECT_FALSE(copy == document);
+
+    Patch difference;
+    ASSERT_TRUE(Patch::diff(document, copy, difference));
+    ASSERT_EQ(difference.size(), 1u);
+    EXPECT_EQ(difference.ops[0].path.toString(), leafPath + "/x");
+    ASSERT_TRUE(difference.apply(document));
+    EXPECT_TRUE(document == copy);
+}
+
+} // namespace
+} // namespace tessarine

@@ -95,15 +95,47 @@ TEST(PatchDiff, RecursionAppendsUnderAGivenPath) {
               "]\n");
 }
 
-TEST(PatchDiff, KeysAreNotEscaped) {
-    // Keys travel as they are; a key holding '/' stays one element in the built patch.
+// The text form of a path cannot carry an empty key or one holding '/': {"":"b"} would give
+// an add of "/", the root. A diff that would have to name such a key is refused whole.
+TEST(PatchDiff, KeysThatAPathCannotNameAreRefused) {
+    struct Case {
+        std::string from;
+        std::string to;
+        std::string patch; // empty: refused
+    } const cases[] = {
+        {"{}", R"({"":"b"})", ""},
+        {R"({"":1})", "{}", ""},
+        {R"({"":1})", R"({"":2})", ""},
+        {R"({"a/b":1})", R"({"a/b":2})", ""},
+        {R"({"x":[{"/":1}]})", R"({"x":[{"/":2}]})", ""},
+        // Such keys may stay where nothing changes, and travel inside values.
+        {R"({"a/b":1,"c":1})", R"({"a/b":1,"c":2})", R"([{"op":"replace","path":"/c","value":2}])"},
+        {"{}", R"({"v":{"":1}})", R"([{"op":"add","path":"/v","value":{"":1}}])"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.from + " -> " + test.to);
+        test::LogCapture log(LogLevel::ERROR);
+        Patch out;
+        out.append(PatchOp::get("/stale"));
+        bool made = Patch::diff(parsed(test.from), parsed(test.to), out);
+        if (test.patch.empty()) {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(out.empty());
+            EXPECT_EQ(log.entriesAt(LogLevel::ERROR).size(), 1u);
+        } else {
+            EXPECT_TRUE(made);
+            EXPECT_EQ(out.toString(false), test.patch);
+            EXPECT_TRUE(log.entries().empty());
+        }
+    }
+    // Appending under a path: a refusal leaves what was there before.
     Patch out;
-    Patch::diff(parsed(R"({"a/b":1})"), parsed(R"({"a/b":2})"), out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out.ops[0].path, Path({PathElement("a/b")}));
-    Json document = parsed(R"({"a/b":1})");
-    ASSERT_TRUE(out.apply(document));
-    EXPECT_EQ(document, parsed(R"({"a/b":2})"));
+    out.append(PatchOp::get("/kept"));
+    EXPECT_FALSE(Patch::diffRecurse(parsed(R"({"a":1,"":1})"), parsed(R"({"a":2,"":2})"),
+                                    Path("/m"), out));
+    EXPECT_EQ(out.toString(false), R"([{"op":"get","path":"/kept"}])");
+    EXPECT_FALSE(Patch::handleDiffRecurseObject(parsed("{}"), parsed(R"({"a/b":1})"), Path("/m"), out));
+    EXPECT_EQ(out.size(), 1u);
 }
 
 // Library-shaped documents: objects of arrays of objects holding strings and numbers, with

@@ -40,7 +40,7 @@ public:
     // An array of operation objects, or one bare operation object. On failure (logged) the
     // patch keeps its old operations.
     bool parseJson(const Json& json);
-    bool parseJson(const std::vector<Json>& elements);
+    bool parseJson(const JsonArray& elements);
     bool parseString(const std::string& text);
 
     // Compact: one line without a line feed (the wire form). Pretty: "[", one compact
@@ -50,12 +50,15 @@ public:
     bool writeFile(const std::string& path, bool pretty = false) const;
 
     // Clears out and fills it with the add, remove and replace operations that turn from into
-    // to. Array elements are matched by position only.
-    static void diff(const Json& from, const Json& to, Patch& out);
-    // Appends the operations for the sub-documents a and b found at path at.
-    static void diffRecurse(const Json& a, const Json& b, const Path& at, Patch& out);
-    static void handleDiffRecurseArray(const Json& a, const Json& b, const Path& at, Patch& out);
-    static void handleDiffRecurseObject(const Json& a, const Json& b, const Path& at, Patch& out);
+    // to. Array elements are matched by position only. False (logged) when an operation would
+    // have to name an empty key or one holding '/', which the text of a path cannot carry;
+    // out is then left without operations.
+    static bool diff(const Json& from, const Json& to, Patch& out);
+    // Appends the operations for the sub-documents a and b found at path at; on a refusal as
+    // above, false with out as it was.
+    static bool diffRecurse(const Json& a, const Json& b, const Path& at, Patch& out);
+    static bool handleDiffRecurseArray(const Json& a, const Json& b, const Path& at, Patch& out);
+    static bool handleDiffRecurseObject(const Json& a, const Json& b, const Path& at, Patch& out);
 
     // Carries out the operations in order (get and invoke change nothing). All or nothing: when
     // an operation fails the answer is false and the document is left as it was before the call.

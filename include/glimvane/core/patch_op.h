@@ -2,7 +2,6 @@
 // One patch operation: the unit in which client and server tell each other what changed,
 // modelled on JSON Patch with two operations of our own, "get" and "invoke".
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -47,15 +46,15 @@ public:
     static PatchOp move(std::string_view path, std::string_view from);
     static PatchOp copy(PathView path, PathView from);
     static PatchOp copy(std::string_view path, std::string_view from);
-    static PatchOp invoke(PathView path, const std::map<std::string, Json>& arguments);
-    static PatchOp invoke(std::string_view path, const std::map<std::string, Json>& arguments);
+    static PatchOp invoke(PathView path, const JsonObject& arguments);
+    static PatchOp invoke(std::string_view path, const JsonObject& arguments);
 
     // The wire object: "op" and "path" always, "value" for add, replace, invoke and a get with
     // a value, "from" for move and copy.
     Json toJson() const;
     // Reads a wire object; on failure (logged) this operation is left unchanged.
     bool parseJson(const Json& json);
-    bool parseJson(const std::map<std::string, Json>& members);
+    bool parseJson(const JsonObject& members);
 
     void swap(PatchOp& other) noexcept;
 };
