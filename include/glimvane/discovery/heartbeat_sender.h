@@ -1,0 +1,61 @@
+#pragma once
+// The server side of discovery: a thread that sends a heartbeat to the multicast group
+// 239.255.0.1 on every multicast-capable IPv4 interface, once per interval.
+#include "glimvane/discovery/discovery.h"
+#include "glimvane/discovery/heartbeat_message.h"
+#include "glimvane/util/export.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+class ISendingSocketWrapper;
+class ThreadFunc;
+class UTF8;
+
+class GLIM_EXPORT HeartbeatSender : public IDiscovery {
+public:
+    // Heartbeats are never sent more often than this, whatever the interval says.
+    static constexpr int32_t kMinimumIntervalSeconds = 1;
+
+    HeartbeatSender(std::unique_ptr<UTF8> utf8, int32_t intervalSeconds, int32_t port,
+                    std::string instanceId, std::string instanceName, std::string productCode,
+                    std::string firmwareVersion);
+    // Stops and joins the thread.
+    ~HeartbeatSender() override;
+    HeartbeatSender(const HeartbeatSender&) = delete;
+    HeartbeatSender& operator=(const HeartbeatSender&) = delete;
+
+    // The first heartbeat leaves one interval after the start.
+    void threadStart();
+    // Returns within about a second, after one more heartbeat.
+    void threadStop();
+
+    // The next heartbeat re-creates the sockets on the new port.
+    void setPortNumber(int32_t port) override;
+    // A wait in progress keeps its length.
+    void setInterval(int32_t seconds) override;
+    int32_t getInterval() const;
+
+    // The IPv4 addresses of the interfaces that are up and can multicast, in system order.
+    std::vector<std::string> getInterfaceAddresses() const;
+    // One heartbeat on every interface; failures are logged and send nothing.
+    void sendHeartbeat();
+
+private:
+    void threadMain();
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<ThreadFunc> thread_;
+    std::unique_ptr<UTF8> utf8_;
+    std::vector<std::unique_ptr<ISendingSocketWrapper>> sockets_;
+    int32_t interval_;
+    int32_t port_;
+    HeartbeatMessage message_;
+};
+
+} // namespace tessarine

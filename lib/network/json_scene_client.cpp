@@ -1,0 +1,158 @@
+#include "glimvane/network/json_scene_client.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/typeinfo.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/util/log.h"
+
+#include <vector>
+
+namespace tessarine {
+
+namespace {
+
+bool isSchemaPath(const Path& path) { return path == Path{"schema"}; }
+
+// The operation that tells the peer of one change; false for a change it is not told of.
+bool changeOperation(const Scene& scene, const SceneChange& change, PatchOp& op) {
+    Path path;
+    switch (change.type) {
+    case SceneChangeType::add:
+        if (!scene.pathOf(change.object, path))
+            return false;
+        op = PatchOp::add(PathView(path), Json(JsonObject{}));
+        return true;
+    case SceneChangeType::remove:
+        if (!scene.pathOf(change.object, path))
+            return false;
+        op = PatchOp::remove(PathView(path));
+        return true;
+    case SceneChangeType::modified: {
+        if (!change.property || !scene.pathOf(change.object, change.property, path))
+            return false;
+        Json value;
+        if (!Json::fromVariant(change.value, value)) {
+            TLOG_WARNING("Could not convert the new value of {}", path.toString());
+            return false;
+        }
+        op = PatchOp::replace(PathView(path), std::move(value));
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+JsonSceneClient::~JsonSceneClient() { setScene(nullptr); }
+
+void JsonSceneClient::setScene(Scene* scene) {
+    if (scene_)
+        scene_->removeChangeCallback(this);
+    scene_ = scene;
+    if (!scene_)
+        return;
+    std::weak_ptr<JsonClient> weak = weak_from_this();
+    scene_->addChangeCallback(
+        [weak](Scene* changed, int count, const SceneChange* changes, void*) {
+            const std::shared_ptr<JsonClient> self = weak.lock();
+            if (self)
+                static_cast<JsonSceneClient*>(self.get())->sceneChangeCallback(changed, count, changes);
+        },
+        this);
+}
+
+void JsonSceneClient::onPatch(Patch patch) {
+    if (!scene_)
+        return;
+    Patch reply;
+    {
+        std::lock_guard lock(*scene_->getMutex());
+        reply = onPatchUnlocked(patch);
+    }
+    if (!reply.empty())
+        queueAndSend(std::move(reply));
+}
+
+Patch JsonSceneClient::onPatchUnlocked(const Patch& patch) {
+    Patch reply;
+    std::vector<Path> requested;
+    Patch changes;
+    for (const PatchOp& op : patch) {
+        if (op.op != PatchOpType::get) {
+            changes.append(op);
+        } else if (isSchemaPath(op.path)) {
+            PatchOp answer = op;
+            Json::fromVariant(scene_->schema(), answer.value);
+            reply.append(std::move(answer));
+        } else {
+            requested.push_back(op.path);
+        }
+    }
+
+    // Changes first: their patches go to the peer before the reply, so the reply must show
+    // the state after them, or the peer ends with the old state on top of its own change.
+    if (!changes.empty())
+        scene_->apply(changes, false);
+    if (requested.empty())
+        return reply;
+
+    Patch saved;
+    if (!scene_->save(requested, saved)) {
+        // One unknown path must not cost the peer the answers to the others.
+        std::vector<Path> answerable;
+        for (const Path& path : requested) {
+            Patch probe;
+            if (scene_->save(path, probe))
+                answerable.push_back(path);
+            else
+                TLOG_WARNING("Could not answer the get of {}", path.toString());
+        }
+        requested.swap(answerable);
+        saved.clear();
+        if (!requested.empty())
+            scene_->save(requested, saved);
+    }
+    {
+        std::lock_guard lock(queueMutex_);
+        for (const Path& path : requested)
+            subscriptions_.insert(path + PathElement("**"));
+    }
+    reply.merge(std::move(saved));
+    return reply;
+}
+
+void JsonSceneClient::sceneChangeCallback(const Scene* scene, int count,
+                                          const SceneChange* changes) {
+    Patch outgoing;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (subscriptions_.empty())
+            return;
+        for (int i = 0; i < count; ++i) {
+            const SceneChange& change = changes[i];
+            if (!change.object) {
+                TLOG_ERROR("Object missing in scene change");
+                continue;
+            }
+            PatchOp op;
+            if (!changeOperation(*scene, change, op))
+                continue;
+            for (const Path& subscription : subscriptions_) {
+                if (op.path.matches(subscription)) {
+                    outgoing.append(std::move(op));
+                    break;
+                }
+            }
+        }
+    }
+    if (!outgoing.empty())
+        queueAndSend(std::move(outgoing));
+}
+
+void JsonSceneClient::queueAndSend(Patch patch) {
+    JsonClient::onPatch(std::move(patch));
+    sendNextPatchAsync();
+}
+
+} // namespace tessarine

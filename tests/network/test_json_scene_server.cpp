@@ -1,0 +1,295 @@
+// The JSON scene server against real peers on 127.0.0.1: nc and the SDK's own client ask for
+// parts of a scene, change it, and keep replicas of it up to date.
+#include "glimvane/core/patch.h"
+#include "glimvane/core/typeinfo.h"
+#include "glimvane/network/json_client.h"
+#include "glimvane/network/json_scene_client.h"
+#include "glimvane/network/json_server.h"
+
+#include "object/save_test_types.h"
+#include "support/log_capture.h"
+#include "support/loopback.h"
+#include "support/peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+namespace tessarine::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackSocket;
+using testing::PeerProcess;
+
+const std::string kName = "/device/players/0/properties/name";
+
+// An SDK client on its own reading thread that keeps every received patch, one per line.
+class LinkPeer {
+public:
+    explicit LinkPeer(uint16_t port) {
+        client_->setRecvCallback(&LinkPeer::onReceive, this);
+        connected_ = client_->connect("127.0.0.1", port, 2000, nullptr);
+        if (connected_)
+            reader_ = std::thread([this] { client_->run(); });
+    }
+    ~LinkPeer() {
+        client_->disconnect();
+        if (reader_.joinable())
+            reader_.join();
+    }
+    bool connected() const { return connected_; }
+    bool send(const std::string& line) {
+        Patch patch;
+        return patch.parseString(line) && client_->sendPatch(patch);
+    }
+    // The next received line as text; "" when none came.
+    std::string next() {
+        Patch patch = nextPatch();
+        return patch.empty() ? "" : patch.toString();
+    }
+    Patch nextPatch() {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, 20s, [&] { return !lines_.empty(); })) {
+            ADD_FAILURE() << "no line arrived";
+            return {};
+        }
+        Patch patch = std::move(lines_.front());
+        lines_.pop_front();
+        return patch;
+    }
+    // Every line up to the answer of a get of "/schema" sent now: since a connection answers
+    // in order, nothing sent before it is still on the way afterwards.
+    std::vector<Patch> drain() {
+        EXPECT_TRUE(send(R"({"op":"get","path":"/schema"})"));
+        std::vector<Patch> lines;
+        for (Patch patch = nextPatch(); !patch.empty(); patch = nextPatch()) {
+            if (patch.ops.front().op == PatchOpType::get &&
+                patch.ops.front().path == Path{"schema"})
+                break;
+            lines.push_back(std::move(patch));
+        }
+        return lines;
+    }
+
+private:
+    static void onReceive(JsonClient* client, void* data) {
+        auto* self = static_cast<LinkPeer*>(data);
+        Patch patch;
+        while (client->recvPatch(patch)) {
+            std::lock_guard lock(self->mutex_);
+            self->lines_.push_back(std::move(patch));
+        }
+        self->arrived_.notify_all();
+    }
+
+    std::shared_ptr<JsonClient> client_ = std::make_shared<JsonClient>();
+    std::thread reader_;
+    bool connected_ = false;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Patch> lines_;
+};
+
+class JsonSceneServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = new Scene(new SaveDevice);
+        ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("Old")}}));
+        ASSERT_TRUE(scene->addObject("/device/players/1", {{"name", Variant("Other")}}));
+        server = new JsonServer;
+        server->setScene(scene.get());
+        ASSERT_TRUE(server->listen("127.0.0.1", 0));
+        port = server->getPort();
+    }
+    // A change made by the server program itself, outside any connection.
+    void changeLocally(const std::string& path, const Variant& value) {
+        std::lock_guard lock(*scene->getMutex());
+        ASSERT_TRUE(scene->replaceProperty(path, value));
+    }
+    std::string saveText(Scene& of, const Path& path = Path()) {
+        std::lock_guard lock(*of.getMutex());
+        Patch patch;
+        EXPECT_TRUE(of.save(path, patch));
+        return patch.toString();
+    }
+
+    SaveTestTypes types;
+    Ref<Scene> scene;
+    Ref<JsonServer> server;
+    uint16_t port = 0;
+};
+
+TEST_F(JsonSceneServerTest, NcGetsTheWholeSceneThenOneReplaceLinePerChange) {
+    PeerProcess nc({"nc", "-q", "-1", "127.0.0.1", std::to_string(port)});
+    ASSERT_TRUE(nc.write("{\"op\":\"get\",\"path\":\"/\"}\n"));
+    const std::string whole = saveText(*scene) + "\n";
+    ASSERT_EQ(nc.readUntil("\n"), whole);
+
+    changeLocally(kName, Variant("A"));
+    changeLocally("/device/system/properties/hostname", Variant("srv9"));
+    const std::string replaces =
+        R"([{"op":"replace","path":"/device/players/0/properties/name","value":"A"}])" "\n"
+        R"([{"op":"replace","path":"/device/system/properties/hostname","value":"srv9"}])" "\n";
+    EXPECT_EQ(nc.readOutput(whole.size() + replaces.size()), whole + replaces);
+}
+
+TEST_F(JsonSceneServerTest, TwoClientsBothSeeEveryChangeAndTheChangerSeesItsOwn) {
+    LinkPeer first(port), second(port);
+    ASSERT_TRUE(first.connected() && second.connected());
+    for (LinkPeer* peer : {&first, &second}) {
+        ASSERT_TRUE(peer->send(R"({"op":"get","path":"/"})"));
+        EXPECT_EQ(peer->next(), saveText(*scene));
+    }
+    ASSERT_TRUE(first.send(R"({"op":"replace","path":")" + kName + R"(","value":"ByFirst"})"));
+    const std::string byFirst =
+        R"([{"op":"replace","path":")" + kName + R"(","value":"ByFirst"}])";
+    EXPECT_EQ(first.next(), byFirst);
+    EXPECT_EQ(second.next(), byFirst);
+    changeLocally(kName, Variant("Local"));
+    const std::string local = R"([{"op":"replace","path":")" + kName + R"(","value":"Local"}])";
+    EXPECT_EQ(first.next(), local);
+    EXPECT_EQ(second.next(), local);
+}
+
+// The changes of a patch reach the peer before the answer to its gets: the answer must show
+// the state after them, or the peer ends with the old state on top of its own change.
+TEST_F(JsonSceneServerTest, MixedGetsAndChangesLeaveTheReplicaEqualToTheServer) {
+    Ref<Scene> replica(new Scene(new SaveDevice));
+    auto applyToReplica = [&](const Patch& patch) {
+        PlaceholderFactories placeholders;
+        std::lock_guard lock(*replica->getMutex());
+        replica->apply(patch, false);
+    };
+    LinkPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
+    applyToReplica(peer.nextPatch());
+    ASSERT_EQ(saveText(*replica), saveText(*scene));
+
+    // Gets of parts that a replica takes again without harm: a fixed child and the root.
+    ASSERT_TRUE(peer.send(
+        R"([{"op":"get","path":"/device/system"},)"
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"h9"},)"
+        R"({"op":"replace","path":")" + kName + R"(","value":"New"},)"
+        R"({"op":"get","path":"/"},)"
+        R"({"op":"add","path":"/device/players/2","value":{}},)"
+        R"({"op":"replace","path":"/device/players/2/properties/volume","value":0.5},)"
+        R"({"op":"remove","path":"/device/players/1"}])"));
+    const std::vector<Patch> lines = peer.drain();
+    ASSERT_FALSE(lines.empty());
+    for (const Patch& line : lines)
+        applyToReplica(line);
+    EXPECT_EQ(saveText(*replica), saveText(*scene));
+    Variant name;
+    ASSERT_TRUE(replica->getProperty(kName, name));
+    EXPECT_EQ(name.asString(), "New");
+}
+
+// One path that cannot be saved costs the peer neither the answers to the others nor its
+// changes; the failure is logged. Read raw: the SDK's parser drops the value of a get.
+TEST_F(JsonSceneServerTest, AnUnknownPathIsLoggedAndTheRestIsAnswered) {
+    auto socket = LoopbackSocket::connectTo(port);
+    ASSERT_GE(socket.fd(), 0);
+    test::LogCapture capture(LogLevel::WARNING);
+    ASSERT_TRUE(socket.sendAll(
+        R"([{"op":"get","path":"/schema"},{"op":"get","path":"/device/nowhere"},)"
+        R"({"op":"get","path":"/device/system"},)"
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"h2"}])" "\n"));
+    const std::string reply = socket.receive("\n");
+
+    Patch expected;
+    PatchOp schema = PatchOp::get("/schema");
+    ASSERT_TRUE(Json::fromVariant(scene->schema(), schema.value));
+    expected.append(std::move(schema));
+    Patch system;
+    ASSERT_TRUE(system.parseString(saveText(*scene, Path("/device/system"))));
+    expected.merge(std::move(system));
+    EXPECT_EQ(reply, expected.toString() + "\n");
+    EXPECT_NE(reply.find(R"("value":"h2")"), std::string::npos);
+    EXPECT_TRUE(capture.contains(LogLevel::WARNING, "Could not answer the get of /device/nowhere"));
+
+    // Subscribed to the part it got, and only to that.
+    changeLocally(kName, Variant("outside"));
+    changeLocally("/device/system/properties/hostname", Variant("h3"));
+    EXPECT_EQ(socket.receive("\n"),
+              R"([{"op":"replace","path":"/device/system/properties/hostname","value":"h3"}])" "\n");
+}
+
+TEST_F(JsonSceneServerTest, AnObjectSubscriptionForwardsItsChangesOnlyOneLinePerBatch) {
+    LinkPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.send(R"({"op":"get","path":"/device/players/0"})"));
+    EXPECT_EQ(peer.next(), saveText(*scene, Path("/device/players/0")));
+
+    Object* first = scene->findObject("/device/players/0");
+    Object* second = scene->findObject("/device/players/1");
+    const TypeInfo* type = TypeInfo::get(typeid(SavePlayer));
+    SceneChange batch[3] = {
+        {SceneChangeType::modified, first, type->findProperty("name"), Variant("N")},
+        {SceneChangeType::modified, second, type->findProperty("name"), Variant("M")},
+        {SceneChangeType::modified, first, type->findProperty("volume"), Variant(0.25)},
+    };
+    {
+        std::lock_guard lock(*scene->getMutex());
+        scene->notifyChange(3, batch);
+    }
+    EXPECT_EQ(peer.next(),
+              R"([{"op":"replace","path":"/device/players/0/properties/name","value":"N"},)"
+              R"({"op":"replace","path":"/device/players/0/properties/volume","value":0.25}])");
+
+    {
+        std::lock_guard lock(*scene->getMutex());
+        ASSERT_TRUE(scene->removeObject("/device/players/1"));
+        ASSERT_TRUE(scene->addObject("/device/players/5"));
+        ASSERT_TRUE(scene->removeObject("/device/players/0"));
+    }
+    // The other player's removal and the new player are outside the subscription.
+    // Named children go before their parent, each as its own removal.
+    EXPECT_EQ(peer.next(), R"([{"op":"remove","path":"/device/players/0/take"},)"
+                           R"({"op":"remove","path":"/device/players/0/mappings"},)"
+                           R"({"op":"remove","path":"/device/players/0/modelines"},)"
+                           R"({"op":"remove","path":"/device/players/0"}])");
+    EXPECT_TRUE(peer.drain().empty());
+}
+
+TEST_F(JsonSceneServerTest, ASchemaGetIsAnsweredWithoutSubscribing) {
+    LinkPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.drain().empty());
+    changeLocally(kName, Variant("unseen"));
+    EXPECT_TRUE(peer.drain().empty());
+}
+
+TEST_F(JsonSceneServerTest, AConnectionBeforeTheSceneIsSetIsClosedWithAnError) {
+    Ref<JsonServer> bare(new JsonServer);
+    ASSERT_TRUE(bare->listen("127.0.0.1", 0));
+    {
+        test::LogCapture capture(LogLevel::ERROR);
+        auto socket = LoopbackSocket::connectTo(bare->getPort());
+        ASSERT_GE(socket.fd(), 0);
+        ASSERT_TRUE(socket.sendAll("{\"op\":\"get\",\"path\":\"/\"}\n"));
+        EXPECT_EQ(socket.receive(), "");
+        EXPECT_TRUE(testing::eventually(
+            [&] { return capture.contains(LogLevel::ERROR, "No scene set, rejecting connection"); }));
+    }
+    bare->setScene(scene.get());
+    auto socket = LoopbackSocket::connectTo(bare->getPort());
+    ASSERT_TRUE(socket.sendAll("{\"op\":\"get\",\"path\":\"/\"}\n"));
+    EXPECT_EQ(socket.receive("\n"), saveText(*scene) + "\n");
+}
+
+TEST(JsonServerType, RegistersUnderTcpServerWithoutFactory) {
+    Object::registerType();
+    TcpServer::registerType();
+    JsonServer::registerType();
+    const TypeInfo* type = TypeInfo::get("JsonServer");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getBase(), TypeInfo::get("TcpServer"));
+    EXPECT_EQ(type->getFactory(), nullptr);
+}
+
+} // namespace
+} // namespace tessarine::test
