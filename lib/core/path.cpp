@@ -174,6 +174,9 @@ bool Path::matches(std::string_view pattern) const {
 }
 
 bool Path::parseIndexAt(int index, long long* out) const {
+    // Callers read fixed positions of paths that come from peers and may be shorter.
+    if (index < 0 || static_cast<std::size_t>(index) >= elements.size())
+        return false;
     return elements[static_cast<std::size_t>(index)].parseIndex(out);
 }
 

@@ -215,6 +215,18 @@ TEST(PathElementIndex, ByPosition) {
     EXPECT_TRUE(path.parseIndexAt(1, nullptr));
 }
 
+TEST(PathElementIndex, PositionsOutsideThePathAreRefused) {
+    // Readers of patch paths ask for fixed positions of paths that peers sent, and those may
+    // end early (/playlists/4/entries).
+    const Path path("/playlists/4/entries");
+    for (int index : {3, 4, 1000, -1}) {
+        long long value = 77;
+        EXPECT_FALSE(path.parseIndexAt(index, &value)) << index;
+        EXPECT_EQ(value, 77) << index;
+    }
+    EXPECT_FALSE(Path().parseIndexAt(0, nullptr));
+}
+
 TEST(PathHash, EqualPathsHashEquallyAndRootIsZero) {
     PathHash hash;
     EXPECT_EQ(hash(Path()), 0u);
