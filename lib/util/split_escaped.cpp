@@ -5,7 +5,8 @@
 
 namespace tessarine {
 
-std::vector<std::string> splitEscaped(std::string_view text, const char* delimiters) {
+std::optional<std::vector<std::string>> trySplitEscaped(std::string_view text,
+                                                        const char* delimiters) {
     std::vector<std::string> pieces;
     std::string piece;
     bool escaped = false;
@@ -22,11 +23,17 @@ std::vector<std::string> splitEscaped(std::string_view text, const char* delimit
             piece += c;
         }
     }
-    if (escaped) {
-        throw std::runtime_error("Invalid terminal escape");
-    }
+    if (escaped)
+        return std::nullopt;
     pieces.push_back(std::move(piece));
     return pieces;
+}
+
+std::vector<std::string> splitEscaped(std::string_view text, const char* delimiters) {
+    auto pieces = trySplitEscaped(text, delimiters);
+    if (!pieces)
+        throw std::runtime_error("Invalid terminal escape");
+    return std::move(*pieces);
 }
 
 } // namespace tessarine

@@ -30,6 +30,7 @@ TEST(SplitEscaped, Pieces) {
     };
     for (const SplitCase& c : cases) {
         EXPECT_EQ(splitEscaped(c.text, c.delimiters), c.pieces) << c.text;
+        EXPECT_EQ(trySplitEscaped(c.text, c.delimiters), c.pieces) << c.text;
     }
 }
 
@@ -42,6 +43,16 @@ TEST(SplitEscaped, TrailingSingleBackslashThrows) {
             EXPECT_STREQ(error.what(), "Invalid terminal escape");
         }
     }
+}
+
+// Readers of outside text get no pieces instead of an exception.
+TEST(SplitEscaped, TrySplitAnswersEmptyOnTrailingSingleBackslash) {
+    for (const std::string& text : std::vector<std::string>{"a,b\\", "\\", "a\\\\\\",
+                                                            std::string(100001, '\\')}) {
+        EXPECT_EQ(trySplitEscaped(text, ","), std::nullopt) << text.size();
+    }
+    EXPECT_EQ(trySplitEscaped(std::string(100000, '\\'), ","),
+              std::vector<std::string>{std::string(50000, '\\')});
 }
 
 } // namespace

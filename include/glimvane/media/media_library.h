@@ -1,0 +1,59 @@
+#pragma once
+// A whole media library: collections of slots, playlists of entries and cue groups, with the
+// mutex that the threads sharing one library agree on and the listeners told of its changes.
+#include "glimvane/core/object.h"
+#include "glimvane/media/collection_library.h"
+#include "glimvane/media/cue_library.h"
+#include "glimvane/media/playlist_library.h"
+#include "glimvane/util/export.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace tessarine {
+
+class Json;
+class Patch;
+
+class GLIM_EXPORT MediaLibrary : public Object {
+public:
+    using Listener = std::function<void(const Patch&)>;
+
+    MediaLibrary();
+    ~MediaLibrary() override;
+
+    // {"collections": ..., "cuegroups": ..., "playlists": ...}
+    Json toJson() const;
+    // All or nothing: the members present replace their libraries only when every one of
+    // them reads; a missing member keeps its library.
+    bool parseJson(const Json& json);
+
+    // One listener per non-null key; called in ascending key order. Registration and
+    // notification may run on different threads: they share a lock of their own, which is
+    // not held while callbacks run, so callbacks may take the library's mutex or register.
+    // A notification already running when a listener is removed may still reach it until it
+    // is past that listener.
+    bool addListener(void* key, const Listener& callback);
+    bool removeListener(void* key);
+    void notifyListeners(const Patch& patch) const;
+
+    // Held by every user of a shared library while it reads or changes the content; no
+    // operation of the library takes it itself.
+    std::mutex& getMutex() const { return m_mutex; }
+    // The content copied; no listeners.
+    Ref<MediaLibrary> copy() const;
+    // Empties the content; the listeners stay.
+    void clear();
+
+    CollectionLibrary collections;
+    PlaylistLibrary playlists;
+    CueLibrary cueGroups;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::mutex m_listenersMutex;
+    std::map<void*, Listener> m_listeners;
+};
+
+} // namespace tessarine

@@ -1,0 +1,108 @@
+#include "glimvane/media/media_library.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/util/log.h"
+
+#include <vector>
+
+namespace tessarine {
+
+MediaLibrary::MediaLibrary() = default;
+
+MediaLibrary::~MediaLibrary() = default;
+
+Json MediaLibrary::toJson() const {
+    Json json;
+    json["playlists"] = playlists.toJson();
+    json["collections"] = collections.toJson();
+    json["cuegroups"] = cueGroups.toJson();
+    return json;
+}
+
+bool MediaLibrary::parseJson(const Json& json) {
+    if (json.type() != JSON_OBJECT) {
+        TLOG_WARNING("Invalid source JSON type, must be an object");
+        return false;
+    }
+    // Read into copies and replace only when all present members read, so that a failed load
+    // does not leave some libraries of the new content beside old ones.
+    CollectionLibrary newCollections = collections;
+    CueLibrary newCueGroups = cueGroups;
+    PlaylistLibrary newPlaylists = playlists;
+    if (json.hasKey("collections") && !newCollections.parseJson(json["collections"])) {
+        TLOG_ERROR("Failed to parse Collection library from JSON");
+        return false;
+    }
+    if (json.hasKey("cuegroups") && !newCueGroups.parseJson(json["cuegroups"])) {
+        TLOG_ERROR("Failed to parse Cue library from JSON");
+        return false;
+    }
+    if (json.hasKey("playlists") && !newPlaylists.parseJson(json["playlists"])) {
+        TLOG_ERROR("Failed to parse Playlist library from JSON");
+        return false;
+    }
+    collections = std::move(newCollections);
+    cueGroups = std::move(newCueGroups);
+    playlists = std::move(newPlaylists);
+    return true;
+}
+
+bool MediaLibrary::addListener(void* key, const Listener& callback) {
+    if (key == nullptr)
+        return false;
+    std::lock_guard lock(m_listenersMutex);
+    if (!m_listeners.try_emplace(key, callback).second) {
+        TLOG_WARNING("Listener already exists");
+        return false;
+    }
+    return true;
+}
+
+bool MediaLibrary::removeListener(void* key) {
+    if (key == nullptr)
+        return false;
+    std::lock_guard lock(m_listenersMutex);
+    return m_listeners.erase(key) > 0;
+}
+
+void MediaLibrary::notifyListeners(const Patch& patch) const {
+    std::vector<void*> keys;
+    {
+        std::lock_guard lock(m_listenersMutex);
+        keys.reserve(m_listeners.size());
+        for (const auto& [key, callback] : m_listeners)
+            keys.push_back(key);
+    }
+    for (void* key : keys) {
+        // Looked up again just before the call: a listener removed meanwhile is skipped. The
+        // callback is called without the lock, as it may register listeners or wait for a
+        // thread that does.
+        Listener callback;
+        {
+            std::lock_guard lock(m_listenersMutex);
+            const auto found = m_listeners.find(key);
+            if (found == m_listeners.end())
+                continue;
+            callback = found->second;
+        }
+        if (callback)
+            callback(patch);
+    }
+}
+
+Ref<MediaLibrary> MediaLibrary::copy() const {
+    Ref<MediaLibrary> copied(new MediaLibrary);
+    copied->collections = collections;
+    copied->playlists = playlists;
+    copied->cueGroups = cueGroups;
+    return copied;
+}
+
+void MediaLibrary::clear() {
+    collections.clear();
+    playlists.clear();
+    cueGroups.clear();
+}
+
+} // namespace tessarine

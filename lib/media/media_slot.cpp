@@ -1,0 +1,233 @@
+#include "glimvane/media/media_slot.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/media/adjustments_json.h"
+#include "glimvane/util/log.h"
+#include "media/json_integers.h"
+#include "media/json_key_cursor.h"
+
+#include <iterator>
+
+namespace tessarine {
+
+namespace {
+
+std::map<std::string, MediaThumbnail> defaultThumbnails() {
+    return {{toStr(ThumbnailSize::small), {}},
+            {toStr(ThumbnailSize::medium), {}},
+            {toStr(ThumbnailSize::large), {}}};
+}
+
+Json optionalNumber(const std::optional<double>& value) {
+    return value ? Json(*value) : Json();
+}
+
+// null gives none, a number that number, anything else 0.
+std::optional<double> readNullableNumber(const Json& value) {
+    if (value.type() == JSON_NULL)
+        return std::nullopt;
+    return value.asNumber();
+}
+
+} // namespace
+
+MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
+
+MediaSlot::MediaSlot(std::string name, std::string url)
+    : m_name(std::move(name)), m_url(std::move(url)), m_thumbnails(defaultThumbnails()) {}
+
+MediaSlot& MediaSlot::setName(std::string name) {
+    m_name = std::move(name);
+    return *this;
+}
+
+MediaSlot& MediaSlot::setUrl(std::string url) {
+    m_url = std::move(url);
+    return *this;
+}
+
+MediaSlot& MediaSlot::setInpoint(double inpoint) {
+    m_inpoint = inpoint;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setOutpoint(std::optional<double> outpoint) {
+    m_outpoint = outpoint;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setCustomMediaDuration(std::optional<double> duration) {
+    m_customMediaDuration = duration;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setInherentMediaDuration(std::optional<double> duration) {
+    m_inherentMediaDuration = duration;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setDurationType(MediaDurationType type) {
+    m_durationType = type;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setIsPlayable(bool playable) {
+    m_isPlayable = playable;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setFrameRate(double rate) {
+    m_frameRate = rate;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setFirstFrameNum(int32_t frame) {
+    m_firstFrameNum = frame;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setLastFrameNum(int32_t frame) {
+    m_lastFrameNum = frame;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setMediaExists(bool exists) {
+    m_mediaExists = exists;
+    return *this;
+}
+
+MediaSlot& MediaSlot::setMetadata(MediaMetadata metadata) {
+    m_metadata = std::move(metadata);
+    return *this;
+}
+
+double MediaSlot::getEffectiveMediaDuration() const {
+    return m_inherentMediaDuration.value_or(m_customMediaDuration.value_or(0.0));
+}
+
+std::optional<double> MediaSlot::getEffectivePlaybackDuration() const {
+    if (!isFinite())
+        return std::nullopt;
+    if (m_outpoint)
+        return *m_outpoint - m_inpoint;
+    if (m_inherentMediaDuration)
+        return *m_inherentMediaDuration - m_inpoint;
+    return m_customMediaDuration;
+}
+
+MediaSlot& MediaSlot::setThumbnail(ThumbnailSize size, const MediaThumbnail& thumbnail) {
+    m_thumbnails[toStr(size)] = thumbnail;
+    return *this;
+}
+
+const MediaThumbnail* MediaSlot::getThumbnail(ThumbnailSize size) const {
+    const auto found = m_thumbnails.find(toStr(size));
+    return found == m_thumbnails.end() ? nullptr : &found->second;
+}
+
+void MediaSlot::addThumbnails(const std::map<std::string, Json>& members) {
+    for (const auto& [key, value] : members) {
+        MediaThumbnail thumbnail;
+        if (thumbnail.parseJson(value))
+            m_thumbnails[key] = std::move(thumbnail);
+    }
+}
+
+void MediaSlot::addImageSequence(const Json& json) {
+    if (json.type() != JSON_OBJECT)
+        return;
+    JsonKeyCursor cursor(json);
+    if (const Json* value = cursor.find("firstFrame"))
+        m_firstFrameNum = saturateToInt32(value->asNumber());
+    if (const Json* value = cursor.find("framerate"))
+        m_frameRate = value->asNumber();
+    if (const Json* value = cursor.find("lastFrame"))
+        m_lastFrameNum = saturateToInt32(value->asNumber());
+}
+
+Json MediaSlot::toJson() const {
+    Json json;
+    json["contentUrl"] = m_url;
+    json["customDuration"] = optionalNumber(m_customMediaDuration);
+    json["duration"] = optionalNumber(getEffectivePlaybackDuration());
+    Json& sequence = json["imageSequence"];
+    if (m_frameRate && m_firstFrameNum && m_lastFrameNum) {
+        sequence["firstFrame"] = *m_firstFrameNum;
+        sequence["framerate"] = *m_frameRate;
+        sequence["lastFrame"] = *m_lastFrameNum;
+    }
+    json["infiniteDuration"] = !isFinite();
+    json["inpoint"] = m_inpoint;
+    json["isPlayable"] = getIsPlayable();
+    json["mediaDuration"] = optionalNumber(m_inherentMediaDuration);
+    json["mediaExists"] = m_mediaExists;
+    json["metadata"] = m_metadata.toJson();
+    JsonArray modifiers = toModifiers(m_color);
+    const auto append = [&modifiers](std::vector<Json> more) {
+        std::move(more.begin(), more.end(), std::back_inserter(modifiers));
+    };
+    append(toModifiers(m_geometry));
+    append(toModifiers(m_volume));
+    json["modifiers"] = Json(std::move(modifiers));
+    json["name"] = m_name;
+    json["outpoint"] = optionalNumber(m_outpoint);
+    Json& thumbnails = json["thumbnails"];
+    thumbnails = Json(JsonObject{});
+    for (const auto& [key, thumbnail] : m_thumbnails) {
+        if (!thumbnail.getUrl().empty())
+            thumbnails[key] = thumbnail.toJson();
+    }
+    return json;
+}
+
+bool MediaSlot::parseJson(const Json& json) {
+    if (json.type() != JSON_OBJECT) {
+        TLOG_WARNING("Invalid source JSON type, must be an object");
+        return false;
+    }
+    MediaSlot read;
+    JsonKeyCursor cursor(json);
+    if (const Json* value = cursor.find("contentUrl"))
+        read.m_url = value->asString();
+    if (const Json* value = cursor.find("customDuration"))
+        read.m_customMediaDuration = readNullableNumber(*value);
+    if (const Json* value = cursor.find("imageSequence"))
+        read.addImageSequence(*value);
+    if (const Json* value = cursor.find("infiniteDuration"))
+        read.m_durationType = value->asBool() ? MediaDurationType::infinite : MediaDurationType::finite;
+    if (const Json* value = cursor.find("inpoint"))
+        read.m_inpoint = value->asNumber();
+    if (const Json* value = cursor.find("isPlayable"))
+        read.m_isPlayable = value->asBool();
+    if (const Json* value = cursor.find("mediaDuration"))
+        read.m_inherentMediaDuration = readNullableNumber(*value);
+    if (const Json* value = cursor.find("mediaExists"))
+        read.m_mediaExists = value->asBool();
+    if (const Json* value = cursor.find("metadata"))
+        read.m_metadata.parseJson(*value);
+    if (const Json* value = cursor.find("modifiers")) {
+        const JsonArray& modifiers = value->asArray();
+        if (!readModifiers(modifiers, read.m_color) || !readModifiers(modifiers, read.m_geometry) ||
+            !readModifiers(modifiers, read.m_volume))
+            return false;
+    }
+    if (const Json* value = cursor.find("name"))
+        read.m_name = value->asString();
+    if (const Json* value = cursor.find("outpoint")) {
+        if (value->type() == JSON_NUMBER && value->asNumber() >= 0.0)
+            read.m_outpoint = value->asNumber();
+    }
+    if (const Json* value = cursor.find("thumbnails"))
+        read.addThumbnails(value->asObject());
+    *this = std::move(read);
+    return true;
+}
+
+void MediaSlot::patch(const Patch& patch) {
+    Json json = toJson();
+    if (patch.apply(json))
+        parseJson(json);
+}
+
+} // namespace tessarine
