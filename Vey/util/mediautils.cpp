@@ -1,5 +1,7 @@
 #include "util/mediautils.h"
 
+#include "common/filesystem/mediafileextensions.h"
+
 #include "glimvane/core/enum.h"
 #include "glimvane/media/playlist_entry.h"
 
@@ -225,6 +227,27 @@ MediaAddress MediaUtils::parseCollectionIndex(const QModelIndex& index) {
     address.collection = getCollectionIndexNumber(urlIndex);
     address.slot = slotData.toInt();
     return address;
+}
+
+MediaType MediaUtils::getMediaType(QString path) {
+    const QString name = fileNameFromPath(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? name.mid(dot) : name;
+    const QString prefix = QStringLiteral(".");
+    // Audio files play through the video path as well.
+    if (mediaFileExtensions(prefix).contains(extension))
+        return MediaType::videoFile;
+    if (imageSequenceFileExtensions(prefix).contains(extension)) {
+        static const QString kSequencePattern = QStringLiteral(R"(^(.*?)(?:\%(\d{2,})d)(\.\w+))");
+        const QRegularExpressionMatch match = QRegularExpression(kSequencePattern).match(name);
+        bool ok = false;
+        const int digits = match.captured(2).toInt(&ok);
+        if (match.hasMatch() && !match.captured(1).isEmpty() && ok && digits > 0 && !match.captured(3).isEmpty())
+            return MediaType::imageSequence;
+        return MediaType::imageFile;
+    }
+    qWarning() << "Unknown file media type for" << path;
+    return MediaType::unknown;
 }
 
 int MediaUtils::getCollectionIndexNumber(const QModelIndex& index) {

@@ -6,6 +6,7 @@
 
 #include "glimvane/media/entry_address.h"
 #include "glimvane/media/media_address.h"
+#include "glimvane/media/media_type.h"
 #include "glimvane/media/transitiontype.h"
 
 #include <QtCore/QCoreApplication>
@@ -60,6 +61,8 @@ public:
     static QString describeMediaState(MediaState state);
     // "1 min 15.5 sec"; a negative duration gets a leading "-" before the whole text.
     static QString formatSeconds(double seconds);
+    // Judged by the file name alone; extensions compare case-sensitively.
+    static MediaType getMediaType(QString path);
 
     // Collection and slot of a slot row of the media library model (slot number in column 0,
     // media URL in column 9); (0, 0) when the row does not tell.

@@ -1,3 +1,4 @@
+#include "common/filesystem/mediafileextensions.h"
 #include "util/controlmodelutils.h"
 #include "util/mediautils.h"
 
@@ -174,6 +175,41 @@ TEST(MediaUtils, CollectionAndSlotOfAModelRow) {
     EXPECT_TRUE(log.contains(QStringLiteral("MediaUtils::parseCollectionIndex invalid index given")));
     EXPECT_EQ(pair(MediaUtils::parseCollectionIndex(model.index(0, 0))), std::make_pair(0, 0));
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to acquire url data at index")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MediaUtils, MediaTypeByFileName) {
+    struct Row {
+        const char* path;
+        MediaType type;
+    } rows[] = {
+        {"/media/song.wav", MediaType::videoFile},
+        {"/media/clip.mov", MediaType::videoFile},
+        {"/media/frames/shot_%04d.png", MediaType::imageSequence},
+        {"/media/frames/shot_0001.png", MediaType::imageFile},
+        {"/media/frames/shot.png", MediaType::imageFile},
+        {"/media/frames/shot_%4d.png", MediaType::imageFile},
+        {"/media/frames/shot_%00d.png", MediaType::imageFile},
+        {"/media/frames/%04d.png", MediaType::imageFile},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MediaUtils::getMediaType(QString::fromUtf8(row.path)), row.type) << row.path;
+    test::QtMessageCapture log;
+    EXPECT_EQ(MediaUtils::getMediaType(QStringLiteral("/media/clip.MOV")), MediaType::unknown);
+    EXPECT_EQ(MediaUtils::getMediaType(QStringLiteral("/media/README")), MediaType::unknown);
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Unknown file media type for \"/media/clip.MOV\"")), 1);
+}
+
+TEST(MediaFileExtensions, ListsBehindTheirPrefix) {
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral(".")).first(), QStringLiteral(".zvx"));
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral(".")).size(), 10);
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral("*.")).last(), QStringLiteral("*.aac"));
+    QStringList images = imageSequenceFileExtensions(QString());
+    images.sort();
+    EXPECT_EQ(images, (QStringList{"bmp", "dpx", "gif", "jpeg", "jpg", "photo", "png", "tga", "tif", "tiff"}));
 }
 
 } // namespace
