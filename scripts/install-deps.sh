@@ -17,6 +17,10 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects libgl1-mesa-dev
   edid-decode xserver-xorg-core xcvt clang libclang-rt-14-dev xxd
   unzip libarchive-tools
+  socat netcat-openbsd
+  python3-websockets
+  wrk
+  libavutil-dev libswresample-dev sox
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

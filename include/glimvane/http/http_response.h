@@ -1,0 +1,31 @@
+#pragma once
+// One HTTP answer as handlers prepare it; the connection writes it (see HttpConnection).
+#include "glimvane/http/http_status.h"
+#include "glimvane/util/export.h"
+
+#include <string>
+
+namespace tessarine {
+
+class Json;
+
+struct GLIM_EXPORT HttpResponse {
+    HttpResponse() = default;
+    // A 204 answer must keep its body empty.
+    explicit HttpResponse(HttpStatus status) : status(status) {}
+
+    void setKeepAlive(bool on) { keepAlive = on; }
+    // "application/json" and the compact JSON text; the status stays.
+    void setJson(const Json& value);
+    // "application/octet-stream"; the file's content becomes the body.
+    void setFile(const std::string& path);
+
+    HttpStatus status = HttpStatus::INTERNAL_SERVER_ERROR;
+    std::string contentType = "text/html";
+    std::string contentDisposition; // header written only when not empty
+    std::string body;
+    bool keepAlive = false;
+    std::string file; // when not empty the answer streams this file and body is ignored
+};
+
+} // namespace tessarine

@@ -1,0 +1,177 @@
+#include "glimvane/network/json_client.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/network/tcp_client.h"
+#include "glimvane/util/log.h"
+#include "util/log_excerpt.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+namespace {
+
+constexpr uint32_t kWriteTimeoutMs = 10000;
+// A line buffer that held a large patch gives its memory back instead of keeping it per peer.
+constexpr std::size_t kKeptLineCapacity = 64u << 10;
+
+bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
+
+} // namespace
+
+JsonClient::JsonClient() : transport_(std::make_shared<TcpClient>()) {}
+
+JsonClient::JsonClient(std::shared_ptr<AbstractTcpClient> transport)
+    : transport_(std::move(transport)) {}
+
+JsonClient::~JsonClient() = default;
+
+bool JsonClient::connect(const std::string& host, uint16_t port, uint32_t timeoutMs,
+                         int* error) const {
+    return transport_->connect(host, port, timeoutMs, error);
+}
+
+void JsonClient::disconnect() const { transport_->disconnect(); }
+
+void JsonClient::setVerbose(bool on) const { transport_->setVerbose(on); }
+
+bool JsonClient::resolve(const std::string& host, std::string& address) const {
+    return transport_->resolve(host, address);
+}
+
+bool JsonClient::sendLine(std::string line) const {
+    line.push_back('\n');
+    if (transport_->write(line.data(), line.size(), kWriteTimeoutMs) < 0) {
+        TLOG_WARNING("Error writing to socket");
+        transport_->disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool JsonClient::sendPatch(const Patch& patch) const { return sendLine(patch.toJson().toString(false)); }
+
+bool JsonClient::sendPatch(const PatchOp& op) const { return sendLine(op.toJson().toString(false)); }
+
+void JsonClient::setRecvCallback(RecvCallback callback, void* data) {
+    callback_ = callback;
+    callbackData_ = data;
+}
+
+bool JsonClient::recvPatch(Patch& out) {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty())
+        return false;
+    out = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+bool JsonClient::recvAllPatches(Patch& out) {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty())
+        return false;
+    for (Patch& patch : queue_)
+        out.merge(std::move(patch));
+    queue_.clear();
+    return true;
+}
+
+bool JsonClient::consume(const char* data, std::size_t length) {
+    const char* end = data + length;
+    while (data != end) {
+        const char* stop = std::find_if(data, end, endsLine);
+        const std::size_t piece = static_cast<std::size_t>(stop - data);
+        if (line_.size() + piece > kMaxLineLength) {
+            TLOG_WARNING("Line from {} longer than {} bytes; closing the connection",
+                         transport_->getRemoteAddressString(), kMaxLineLength);
+            std::string().swap(line_);
+            transport_->disconnect();
+            return false;
+        }
+        line_.append(data, piece);
+        if (stop == end)
+            break;
+        onLine(line_);
+        line_.clear();
+        if (line_.capacity() > kKeptLineCapacity)
+            std::string().swap(line_);
+        data = stop + 1;
+    }
+    return true;
+}
+
+void JsonClient::run() {
+    line_.clear();
+    while (transport_->isConnected()) {
+        const int64_t received = transport_->read(readBuffer_, sizeof readBuffer_, 0);
+        if (received < 1 || !consume(readBuffer_, static_cast<std::size_t>(received)))
+            break;
+    }
+}
+
+void JsonClient::onLine(const std::string& line) {
+    Json json;
+    if (!Json::parseString(line, json)) {
+        TLOG_WARNING("Invalid JSON: '{}'", logExcerpt(line));
+        return;
+    }
+    Patch patch;
+    if (!patch.parseJson(json)) {
+        TLOG_WARNING("Could not parse patch '{}'", logExcerpt(line));
+        return;
+    }
+    onPatch(std::move(patch));
+}
+
+void JsonClient::onPatch(Patch patch) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(patch));
+    }
+    if (callback_)
+        callback_(this, callbackData_);
+}
+
+void JsonClient::doRead() {
+    if (!transport_->isConnected())
+        return;
+    transport_->readAsync(readBuffer_, sizeof readBuffer_,
+                          [self = shared_from_this()](int64_t received) {
+                              if (received <= 0)
+                                  return;
+                              if (self->consume(self->readBuffer_,
+                                                static_cast<std::size_t>(received)))
+                                  self->doRead();
+                          });
+}
+
+void JsonClient::sendNextPatchAsync() {
+    std::shared_ptr<JsonClient> self;
+    Patch next;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (sending_ || queue_.empty())
+            return;
+        self = shared_from_this(); // before the flag, so that a throw leaves it clear
+        sending_ = true;
+        next = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    auto line = std::make_shared<std::string>(next.toJson().toString(false));
+    line->push_back('\n');
+    transport_->writeAsync(line->data(), line->size(), [self, line](int64_t written) {
+        {
+            std::lock_guard lock(self->queueMutex_);
+            self->sending_ = false;
+        }
+        if (written >= 0) {
+            self->sendNextPatchAsync();
+        } else {
+            TLOG_WARNING("Error writing to socket");
+            self->transport_->disconnect();
+        }
+    });
+}
+
+} // namespace tessarine

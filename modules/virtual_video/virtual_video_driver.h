@@ -1,0 +1,52 @@
+#pragma once
+// A video driver without hardware: named virtual outputs whose modes come from EDIDs decoded
+// by the SDK's own decoder, a synchronizable clock over the monotonic clock, and mode and EDID
+// changes kept in memory and reported to the output-changed callbacks.
+#include "glimvane/core/video_driver.h"
+#include "glimvane/time/synchronizable_clock.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessarine::modules {
+
+class VirtualVideoDriver : public VideoDriver {
+public:
+    VirtualVideoDriver();
+    ~VirtualVideoDriver() override;
+
+    bool init() override;
+    bool start() override;
+    void shutdown() override;
+    void updateOutputs() override;
+    void waitForVsync() override;
+    void swapBuffers() override;
+    bool selectModeline(std::string_view output, std::string_view modelineKey,
+                        bool persist) override;
+    bool setEdidOverride(std::string_view output, std::string_view edid, bool persist) override;
+    bool resetEdid(std::string_view output) override;
+    SynchronizableClock* getClock() override;
+
+    // Adds an output, connected when edid holds a display's EDID (its modes then come from
+    // it), or replaces the output of that name. Reported to the callbacks.
+    void addOutput(const std::string& name, const std::vector<unsigned char>& edid);
+    // Unplugs (or plugs back) the display of an output.
+    void setConnected(const std::string& name, bool connected);
+    // The names of the outputs as one text: "HDMI-1,DP-1".
+    std::string outputList() const;
+
+    static void registerType();
+
+private:
+    DisplayOutput* find(std::string_view name);
+    // Modes and EDID of the output from EDID bytes; false when the decoder rejects them.
+    static bool applyEdid(DisplayOutput& output, const std::string& edid);
+    void changed(const DisplayOutput& output);
+
+    Ref<SynchronizableClock> clock_;
+    // The display's own EDID of each output that has an override.
+    std::map<std::string, std::string, std::less<>> displayEdids_;
+};
+
+} // namespace tessarine::modules

@@ -1,0 +1,309 @@
+// The video driver base, and the virtual video driver module through it.
+#include "driver_modules.h"
+
+#include "glimvane/core/method.h"
+#include "glimvane/core/renderer.h"
+#include "glimvane/core/video_driver.h"
+#include "glimvane/edid/edid.h"
+#include "glimvane/time/synchronizable_clock.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine::testing {
+namespace {
+
+using test::LogCapture;
+
+// A driver whose outputs the test sets directly.
+class ListedOutputsDriver : public VideoDriver {
+public:
+    bool init() override { return true; }
+    bool start() override { return true; }
+    void shutdown() override {}
+    void updateOutputs() override {}
+    void waitForVsync() override {}
+    void swapBuffers() override {}
+    bool selectModeline(std::string_view, std::string_view, bool) override { return false; }
+    bool setEdidOverride(std::string_view, std::string_view, bool) override { return false; }
+    bool resetEdid(std::string_view) override { return false; }
+    SynchronizableClock* getClock() override { return nullptr; }
+
+    void add(const std::string& name, bool connected, bool enabled) {
+        DisplayOutput output;
+        output.name = name;
+        output.connected = connected;
+        output.enabled = enabled;
+        outputs.push_back(output);
+    }
+    void setRenderer(IRenderer* r) { renderer = r; }
+    DisplayOutput& at(size_t i) { return outputs[i]; }
+};
+
+DisplayOutput named(const std::string& name) {
+    DisplayOutput output;
+    output.name = name;
+    return output;
+}
+
+TEST(VideoDriverBase, CallbacksOfAnOutputRunInRegistrationOrder) {
+    ListedOutputsDriver driver;
+    std::vector<std::string> calls;
+    driver.addOutputChangedCallback("", [&](const DisplayOutput&) { calls.push_back("empty"); });
+    driver.addOutputChangedCallback("HDMI-1", [&](const DisplayOutput& o) {
+        calls.push_back("first " + o.name);
+    });
+    driver.addOutputChangedCallback("DP-1", [&](const DisplayOutput&) { calls.push_back("dp"); });
+    driver.addOutputChangedCallback("HDMI-1", [&](const DisplayOutput&) {
+        calls.push_back("second");
+    });
+    driver.onOutputChanged(named("HDMI-1"));
+    driver.onOutputChanged(named("HDMI-2"));
+    driver.onOutputChanged(named(""));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first HDMI-1", "second"}));
+}
+
+TEST(VideoDriverBase, CallbacksChangingTheListApplyFromTheNextNotification) {
+    ListedOutputsDriver driver;
+    int first = 0;
+    int second = 0;
+    int added = 0;
+    driver.addOutputChangedCallback("HDMI-1", [&](const DisplayOutput&) {
+        ++first;
+        driver.addOutputChangedCallback("HDMI-1", [&](const DisplayOutput&) { ++added; });
+        driver.clearOutputChangedCallbacks();
+    });
+    driver.addOutputChangedCallback("HDMI-1", [&](const DisplayOutput&) { ++second; });
+    driver.onOutputChanged(named("HDMI-1"));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1) << "the delivery goes on after the list was cleared";
+    EXPECT_EQ(added, 0);
+    driver.onOutputChanged(named("HDMI-1"));
+    EXPECT_EQ(first + second + added, 2) << "the next delivery calls none";
+}
+
+TEST(VideoDriverBase, OutputLookups) {
+    ListedOutputsDriver driver;
+    driver.add("HDMI-1", true, true);
+    driver.add("DP-1", false, true);
+    driver.add("HDMI-1", false, false);
+    EXPECT_EQ(driver.getOutputNames(), (std::vector<std::string>{"HDMI-1", "DP-1", "HDMI-1"}));
+    EXPECT_EQ(driver.findOutputIndex("DP-1"), 1);
+    EXPECT_EQ(driver.findOutputIndex("HDMI-1"), 0);
+    EXPECT_EQ(driver.findOutputIndex("hdmi-1"), -1);
+    DisplayOutput info = named("untouched");
+    EXPECT_FALSE(driver.getOutputInfo("VGA-1", info));
+    EXPECT_EQ(info.name, "untouched");
+    ASSERT_TRUE(driver.getOutputInfo("HDMI-1", info));
+    EXPECT_TRUE(info.connected);
+}
+
+TEST(VideoDriverBase, InitializingOutputs) {
+    ListedOutputsDriver driver;
+    driver.add("HDMI-1", true, true);
+    driver.add("DP-1", false, true);
+    driver.at(0).width = 3840;
+    LogCapture log(LogLevel::INFO);
+    EXPECT_TRUE(driver.initializeOutput("HDMI-1", 1920, 1080, 148500000, 2200, 1125));
+    EXPECT_EQ(driver.at(0).width, 3840u) << "an active output keeps its state";
+    EXPECT_TRUE(log.messages().empty());
+
+    EXPECT_TRUE(driver.initializeOutput("DP-1", 1920, 1080, 148500000, 2200, 1125));
+    EXPECT_EQ(log.messagesAt(LogLevel::INFO),
+              std::vector<std::string>{"Initializing output DP-1 (c = no, e = yes) with 1920 x 1080"});
+    EXPECT_EQ(driver.at(1).width, 1920u);
+    EXPECT_EQ(driver.at(1).height, 1080u);
+    EXPECT_EQ(driver.at(1).dotClock, 148500000u);
+    EXPECT_EQ(driver.at(1).hTotal, 2200);
+    EXPECT_EQ(driver.at(1).vTotal, 1125);
+    EXPECT_FALSE(driver.initializeOutput("VGA-1", 640, 480, 25175000, 800, 525));
+}
+
+class CountingRenderer : public IRenderer {
+public:
+    void render(VideoDriver* driver) override { rendered.push_back(driver); }
+    void afterSwap() override { ++swaps; }
+    std::vector<VideoDriver*> rendered;
+    int swaps = 0;
+};
+
+TEST(VideoDriverBase, RenderingGoesThroughTheRendererWhenThereIsOne) {
+    ListedOutputsDriver driver;
+    driver.render();
+    driver.afterSwapCallback();
+    CountingRenderer renderer;
+    driver.setRenderer(&renderer);
+    driver.render();
+    driver.afterSwapCallback();
+    EXPECT_EQ(renderer.rendered, std::vector<VideoDriver*>{&driver});
+    EXPECT_EQ(renderer.swaps, 1);
+}
+
+// The virtual video driver, loaded by name like any module.
+class VirtualVideoTest : public DriverModuleTest {
+protected:
+    void SetUp() override {
+        DriverModuleTest::SetUp();
+        driver = make<VideoDriver>("virtual_video", "VirtualVideoDriver");
+        ASSERT_TRUE(driver);
+    }
+    void TearDown() override {
+        driver.reset();
+        DriverModuleTest::TearDown();
+    }
+
+    void addOutput(const std::string& name, const std::vector<unsigned char>& edid) {
+        const MethodInfo* method = driver->getTypeInfo()->findMethod("addOutput");
+        ASSERT_NE(method, nullptr);
+        ASSERT_TRUE(method->invoke(driver.get(), std::vector<Variant>{Variant(name), Variant(edid)}));
+    }
+
+    void watch(const std::string& output) {
+        driver->addOutputChangedCallback(output, [this](const DisplayOutput& o) {
+            changes.push_back(o);
+        });
+    }
+
+    DisplayOutput info(const std::string& name) {
+        DisplayOutput out;
+        EXPECT_TRUE(driver->getOutputInfo(name, out));
+        return out;
+    }
+
+    static std::vector<DisplayModeline> decodedModes(const std::vector<unsigned char>& edid) {
+        EDID decoder;
+        EXPECT_TRUE(decoder.parse(edid));
+        EdidModelines modes = decoder.getModelines();
+        modes.first.insert(modes.first.end(), modes.second.begin(), modes.second.end());
+        return modes.first;
+    }
+
+    Ref<VideoDriver> driver;
+    std::vector<DisplayOutput> changes;
+    const std::vector<unsigned char> monitor = edidFile("Digital_AOC_AOC2200_21C1A349CD43.bin");
+    const std::vector<unsigned char> television =
+        edidFile("Digital_Goldstar_GSM776F_C57E1B9521D8.bin");
+};
+
+TEST_F(VirtualVideoTest, OutputsTakeTheirModesFromTheEdid) {
+    ASSERT_FALSE(monitor.empty());
+    watch("HDMI-1");
+    addOutput("HDMI-1", monitor);
+    addOutput("DP-1", {});
+    EXPECT_EQ(driver->getOutputNames(), (std::vector<std::string>{"HDMI-1", "DP-1"}));
+    Variant names;
+    ASSERT_TRUE(driver->getProperty("outputs", names));
+    EXPECT_EQ(names.asString(), "HDMI-1,DP-1");
+
+    const DisplayOutput hdmi = info("HDMI-1");
+    EXPECT_TRUE(hdmi.connected);
+    EXPECT_FALSE(hdmi.enabled);
+    EXPECT_EQ(hdmi.subconnector, OutputType::HDMI);
+    EXPECT_EQ(hdmi.edid, std::string(monitor.begin(), monitor.end()));
+    const auto expected = decodedModes(monitor);
+    ASSERT_EQ(hdmi.modelines.size(), expected.size());
+    ASSERT_FALSE(expected.empty());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(hdmi.modelines[i].key, expected[i].key);
+        EXPECT_EQ(hdmi.modelines[i].toString(), expected[i].toString());
+        EXPECT_EQ(hdmi.modelines[i].id, i + 1);
+    }
+    EXPECT_NE(hdmi.preferredMode, 0u);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].modelines.size(), expected.size());
+
+    const DisplayOutput dp = info("DP-1");
+    EXPECT_FALSE(dp.connected);
+    EXPECT_TRUE(dp.modelines.empty());
+    EXPECT_EQ(dp.subconnector, OutputType::DP);
+}
+
+TEST_F(VirtualVideoTest, SelectingAModeSetsTheOutputAndReportsIt) {
+    addOutput("HDMI-1", monitor);
+    watch("HDMI-1");
+    const DisplayModeline mode = info("HDMI-1").modelines.back();
+    EXPECT_TRUE(driver->selectModeline("HDMI-1", mode.key, false));
+    const DisplayOutput output = info("HDMI-1");
+    EXPECT_TRUE(output.enabled);
+    EXPECT_EQ(output.modelineId, mode.key);
+    EXPECT_EQ(output.width, mode.hdisplay);
+    EXPECT_EQ(output.height, mode.vdisplay);
+    EXPECT_EQ(output.dotClock, mode.clock);
+    EXPECT_EQ(output.hTotal, int32_t(mode.htotal));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].modelineId, mode.key);
+
+    // Unknown modes and outputs are refused without a report.
+    EXPECT_FALSE(driver->selectModeline("HDMI-1", "1x1p@1", false));
+    EXPECT_FALSE(driver->selectModeline("HDMI-9", mode.key, false));
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(VirtualVideoTest, EdidOverridesAreKeptAndReset) {
+    addOutput("HDMI-1", monitor);
+    watch("HDMI-1");
+    const std::string other(television.begin(), television.end());
+    ASSERT_TRUE(driver->setEdidOverride("HDMI-1", other, true));
+    EXPECT_EQ(info("HDMI-1").edid, other);
+    EXPECT_EQ(info("HDMI-1").modelines.size(), decodedModes(television).size());
+    // A second override still resets to the display's own EDID.
+    ASSERT_TRUE(driver->setEdidOverride("HDMI-1", other, false));
+    EXPECT_TRUE(driver->resetEdid("HDMI-1"));
+    EXPECT_EQ(info("HDMI-1").edid, std::string(monitor.begin(), monitor.end()));
+    EXPECT_EQ(info("HDMI-1").modelines.size(), decodedModes(monitor).size());
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].edid, other);
+    EXPECT_EQ(changes[2].edid, std::string(monitor.begin(), monitor.end()));
+
+    EXPECT_TRUE(driver->resetEdid("HDMI-1")) << "nothing to reset";
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_FALSE(driver->setEdidOverride("HDMI-1", "", false));
+    EXPECT_FALSE(driver->setEdidOverride("HDMI-1", "not an edid", false));
+    EXPECT_FALSE(driver->setEdidOverride("DP-7", other, false));
+    EXPECT_FALSE(driver->resetEdid("DP-7"));
+    EXPECT_EQ(info("HDMI-1").edid, std::string(monitor.begin(), monitor.end()));
+}
+
+TEST_F(VirtualVideoTest, UnpluggingAndInitializing) {
+    addOutput("HDMI-1", monitor);
+    watch("HDMI-1");
+    const DisplayModeline mode = info("HDMI-1").modelines.front();
+    ASSERT_TRUE(driver->selectModeline("HDMI-1", mode.key, false));
+    const MethodInfo* setConnected = driver->getTypeInfo()->findMethod("setConnected");
+    ASSERT_NE(setConnected, nullptr);
+    ASSERT_TRUE(setConnected->invoke(driver.get(), std::vector<Variant>{Variant("HDMI-1"), Variant(false)}));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_FALSE(changes[1].connected);
+    EXPECT_FALSE(changes[1].enabled);
+    EXPECT_FALSE(driver->selectModeline("HDMI-1", mode.key, false));
+
+    LogCapture log(LogLevel::INFO);
+    EXPECT_TRUE(driver->initializeOutput("HDMI-1", 1280, 720, 74250000, 1650, 750));
+    EXPECT_TRUE(log.contains("Initializing output HDMI-1 (c = no, e = no) with 1280 x 720"));
+    EXPECT_EQ(info("HDMI-1").width, 1280u);
+}
+
+TEST_F(VirtualVideoTest, ClockRunsOnTheMonotonicClock) {
+    SynchronizableClock* clock = driver->getClock();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->getMaster(), Clock::get(ClockId::Monotonic));
+    const int64_t first = clock->now();
+    const int64_t second = clock->now();
+    EXPECT_GE(second, first);
+    clock->adjust(5'000'000'000);
+    EXPECT_GE(clock->now(), 5'000'000'000);
+}
+
+TEST_F(VirtualVideoTest, ModuleNeedsTheVideoTypes) {
+    driver.reset();
+    ModuleManager::get()->unloadAll();
+    TypeInfo::removeAll();
+    Object::registerType();
+    LogCapture log;
+    EXPECT_EQ(ModuleManager::get()->tryLoad("virtual_video"), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::ERROR,
+                             "virtual_video: the video and time types are not registered"));
+}
+
+} // namespace
+} // namespace tessarine::testing

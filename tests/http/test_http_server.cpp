@@ -1,0 +1,233 @@
+// The HTTP server against real peers on 127.0.0.1: curl for ordinary requests and event
+// streams, Python for pipelined, malformed and oversized requests, and plain sockets for
+// clients that send garbage or half a request and vanish.
+#include "glimvane/core/json.h"
+
+#include "http/routed_server.h"
+#include "support/log_capture.h"
+#include "support/loopback.h"
+#include "http/curl.h"
+#include "support/peer_process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tessarine {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LogCapture;
+using testing::eventually;
+using testing::LoopbackSocket;
+using testing::curl;
+using testing::PeerProcess;
+
+std::string run(std::vector<std::string> argv) {
+    PeerProcess peer(std::move(argv));
+    peer.closeInput();
+    return peer.readAll();
+}
+
+std::string python(const std::string& script) { return run({"/usr/bin/python3", "-c", script}); }
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& router = server->state->router;
+        router.addPath("/hello", [](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "text/plain";
+            c.getResponse()->body = "hello " + c.getRequest()->path;
+        }, "");
+        router.addPath(HttpMethod::POST, "/echo", [](const HttpContext& c) {
+            Json body;
+            body["received"] = c.getRequest()->body;
+            body["type"] = c.getRequest()->contentType;
+            CoreApiResponses::setOkResponse(c, body);
+        }, "");
+        router.addPath(HttpMethod::DELETE, "/items/<id>", [](const HttpContext& c) {
+            CoreApiResponses::setNoContentResponse(c);
+        }, "");
+        router.addPath(HttpMethod::PATCH, "/items/<id>", [](const HttpContext& c) {
+            CoreApiResponses::setErrorResponse(c, CoreApiResponses::MethodNotAllowed);
+        }, "");
+        router.addPath("/download", [this](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->setFile(file);
+            c.getResponse()->contentDisposition = "attachment; filename=\"ten.bin\"";
+        }, "");
+        router.addPath("/closing", [](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->keepAlive = false;
+        }, "");
+        std::ofstream(file) << "0123456789";
+        ASSERT_TRUE(server->listen("127.0.0.1", 0));
+        port = server->port();
+    }
+
+    testing::TempDir dir;
+    std::string file = dir.file("ten.bin");
+    Ref<testing::RoutedServer> server{new testing::RoutedServer};
+    uint16_t port = 0;
+};
+
+TEST_F(HttpServerTest, AnswersCarryTheirFieldsInOrder) {
+    EXPECT_EQ(curl(port, "/hello%20there?x=1"), "HTTP/1.1 404 Not Found\r\n"
+                                               "Server: Glimvane\r\n"
+                                               "Content-Type: application/json\r\n"
+                                               "Access-Control-Allow-Origin: *\r\n"
+                                               "Content-Length: 41\r\n\r\n"
+                                               R"({"error":"Requested resource not found."})");
+    EXPECT_EQ(curl(port, "/hello/?x=1"), "HTTP/1.1 200 OK\r\n"
+                                        "Server: Glimvane\r\n"
+                                        "Content-Type: text/plain\r\n"
+                                        "Access-Control-Allow-Origin: *\r\n"
+                                        "Content-Length: 13\r\n\r\n"
+                                        "hello /hello/");
+    EXPECT_EQ(curl(port, "/closing"), "HTTP/1.1 200 OK\r\n"
+                                      "Server: Glimvane\r\n"
+                                      "Content-Type: text/html\r\n"
+                                      "Connection: close\r\n"
+                                      "Access-Control-Allow-Origin: *\r\n"
+                                      "Content-Length: 0\r\n\r\n");
+    EXPECT_EQ(curl(port, "/echo", {"-X", "POST", "-H", "Content-Type: text/x-test", "--data-binary", "a b"}),
+              "HTTP/1.1 200 OK\r\n"
+              "Server: Glimvane\r\n"
+              "Content-Type: application/json\r\n"
+              "Access-Control-Allow-Origin: *\r\n"
+              "Content-Length: 39\r\n\r\n"
+              R"({"received":"a b","type":"text/x-test"})");
+    EXPECT_EQ(curl(port, "/items/4", {"-X", "DELETE"}), "HTTP/1.1 204 No Content\r\n"
+                                                        "Server: Glimvane\r\n"
+                                                        "Content-Type: text/html\r\n"
+                                                        "Access-Control-Allow-Origin: *\r\n\r\n");
+    EXPECT_EQ(curl(port, "/items/4", {"-X", "PATCH", "--data-binary", "{}"}),
+              "HTTP/1.1 405 Method Not Allowed\r\n"
+              "Server: Glimvane\r\n"
+              "Content-Type: application/json\r\n"
+              "Access-Control-Allow-Origin: *\r\n"
+              "Content-Length: 41\r\n\r\n"
+              R"({"error":"Requested method not allowed."})");
+}
+
+TEST_F(HttpServerTest, FileAnswersStreamTheFileWithoutTheCorsField) {
+    EXPECT_EQ(curl(port, "/download"), "HTTP/1.1 200 OK\r\n"
+                                       "Server: Glimvane\r\n"
+                                       "Content-Type: application/octet-stream\r\n"
+                                       "Content-Disposition: attachment; filename=\"ten.bin\"\r\n"
+                                       "Content-Length: 10\r\n\r\n"
+                                       "0123456789");
+}
+
+TEST_F(HttpServerTest, AFileThatCannotBeOpenedClosesTheConnectionWithoutAnAnswer) {
+    std::remove(file.c_str());
+    LogCapture log(LogLevel::ERROR);
+    EXPECT_EQ(curl(port, "/download"), "");
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("Failed to open '" + file + "' for reading: ", 0), 0u);
+}
+
+TEST_F(HttpServerTest, KeepAliveServesTheNextRequestOnTheSameConnection) {
+    const std::string out = python(R"(
+import http.client, sys
+c = http.client.HTTPConnection('127.0.0.1', )" + std::to_string(port) + R"()
+for path in ('/hello', '/nothing', '/hello'):
+    c.request('GET', path)
+    r = c.getresponse()
+    print(r.status, r.read().decode())
+)");
+    EXPECT_EQ(out, "200 hello /hello\n404 {\"error\":\"Requested resource not found.\"}\n200 hello /hello\n");
+    EXPECT_EQ(server->state->accepted, 1);
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsInOnePacketAreAnsweredInOrder) {
+    const std::string out = python(R"(
+import socket
+s = socket.create_connection(('127.0.0.1', )" + std::to_string(port) + R"())
+s.sendall(b'GET /hello// HTTP/1.1\r\nHost: x\r\n\r\nPOST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhiGET /closing HTTP/1.1\r\nHost: x\r\n\r\n')
+data = b''
+while True:
+    chunk = s.recv(65536)
+    if not chunk:
+        break
+    data += chunk
+print(data.count(b'HTTP/1.1 200 OK'), b'hello /hello//' in data, b'"received":"hi"' in data,
+      data.index(b'hello /hello//') < data.index(b'"received"'))
+)");
+    EXPECT_EQ(out, "3 True True True\n");
+}
+
+TEST_F(HttpServerTest, MalformedAndOversizedRequestsAreAnsweredAndClosed) {
+    LogCapture log(LogLevel::ERROR);
+    const std::string out = python(R"(
+import http.client, socket
+port = )" + std::to_string(port) + R"(
+def raw(data):
+    s = socket.create_connection(('127.0.0.1', port))
+    s.sendall(data)
+    got = b''
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            return got.split(b'\r\n')[0].decode()
+        got += chunk
+print(raw(b'BLAH\x01 / HTTP/1.1\r\n\r\n'))
+print(raw(b'GET / HTTP/1.1\r\nX: ' + b'y' * 9000 + b'\r\n\r\n'))
+print(raw(b'GET / HTTP/1.1\r\nContent-Length: zz\r\n\r\n'))
+c = http.client.HTTPConnection('127.0.0.1', port)
+c.request('POST', '/echo', body=b'x' * (2 << 20))
+r = c.getresponse()
+print(r.status, r.getheader('Connection'), r.read().decode())
+)");
+    EXPECT_EQ(out, "HTTP/1.1 400 Bad Request\nHTTP/1.1 400 Bad Request\nHTTP/1.1 400 Bad Request\n"
+                   "413 close Payload too large\n");
+    EXPECT_EQ(log.messagesAt(LogLevel::ERROR).size(), 4u);
+    EXPECT_TRUE(eventually([&] { return server->state->live == 0; }));
+}
+
+TEST_F(HttpServerTest, AThousandVanishingClientsLeaveNoConnectionBehind) {
+    ASSERT_GE(testing::raiseDescriptorLimit(4096), 2200u);
+    std::vector<LoopbackSocket> clients;
+    for (int i = 0; i < 1000; ++i) {
+        clients.push_back(LoopbackSocket::connectTo(port));
+        ASSERT_GE(clients.back().fd(), 0);
+        switch (i % 4) {
+        case 0: clients.back().sendAll("\x16\x03\x01 garbage\r\n\r\n"); break;
+        case 1: clients.back().sendAll("GET /hello HTTP/1.1\r\nHost: x\r\nContent-Le"); break;
+        case 2: clients.back().sendAll("POST /echo HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc"); break;
+        default: break;
+        }
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (i % 2)
+            clients[i].abort();
+        else
+            clients[i].closeNow();
+    }
+    EXPECT_TRUE(eventually([&] { return server->state->live == 0; }, 60s)) << server->state->live;
+    EXPECT_EQ(curl(port, "/hello").substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(eventually([&] { return server->state->live == 0; }));
+}
+
+TEST_F(HttpServerTest, TheDefaultHandlerAnswers500AndCloses) {
+    struct Plain : HttpServer {
+        void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
+            addConnection(new HttpConnection(std::move(client)));
+        }
+    };
+    Ref<Plain> plain(new Plain);
+    plain->setServerName("Other");
+    ASSERT_TRUE(plain->listen("127.0.0.1", 0));
+    EXPECT_EQ(curl(plain->getTcpServer()->getPort(), "/"), "HTTP/1.1 500 Internal Server Error\r\n"
+                                                          "Server: Other\r\n"
+                                                          "Content-Type: text/plain\r\n"
+                                                          "Connection: close\r\n"
+                                                          "Access-Control-Allow-Origin: *\r\n"
+                                                          "Content-Length: 21\r\n\r\n"
+                                                          "Internal server error");
+}
+
+} // namespace
+} // namespace tessarine

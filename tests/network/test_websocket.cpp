@@ -1,0 +1,199 @@
+// Websocket server and clients on 127.0.0.1, with Python's websockets package and the SDK's
+// blocking client as peers, and raw sockets for peers that break the protocol or stop reading.
+#include "glimvane/network/tcp_client.h"
+#include "glimvane/network/websocket_server.h"
+#include "glimvane/network/websocket_sync_client.h"
+
+#include "support/log_capture.h"
+#include "support/loopback.h"
+#include "support/peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/system/system_error.hpp>
+
+namespace tessarine {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LogCapture;
+using testing::eventually;
+using testing::LoopbackSocket;
+using testing::PeerProcess;
+
+Ref<WebSocketServer> startServer() {
+    Ref<WebSocketServer> server(new WebSocketServer);
+    server->listen("127.0.0.1", 0);
+    return server;
+}
+
+// A Python client that prints "open", then every message it receives, one per line.
+std::unique_ptr<PeerProcess> pythonClient(uint16_t port, int messages) {
+    const std::string script = R"(
+import asyncio, sys, websockets
+async def main():
+    async with websockets.connect('ws://127.0.0.1:)" + std::to_string(port) + R"(/api/core/v1/events', max_size=None) as ws:
+        print('open', flush=True)
+        for _ in range()" + std::to_string(messages) + R"():
+            print(await ws.recv(), flush=True)
+asyncio.run(main())
+)";
+    return std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
+}
+
+// Completes the opening handshake by hand and returns the socket.
+LoopbackSocket handshake(uint16_t port) {
+    auto s = LoopbackSocket::connectTo(port);
+    s.sendAll("GET /any HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    s.receive("\r\n\r\n");
+    return s;
+}
+
+TEST(WebSocketServer, PythonClientsReceiveEveryBroadcastInOrder) {
+    auto server = startServer();
+    server->broadcast("nobody listens"); // no connections: nothing happens
+    constexpr int kClients = 4, kMessages = 30;
+    std::vector<std::unique_ptr<PeerProcess>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(pythonClient(server->getPort(), kMessages));
+    for (auto& client : clients)
+        ASSERT_EQ(client->readUntil("\n"), "open\n");
+    std::string expected = "open\n";
+    for (int m = 0; m < kMessages; ++m) {
+        server->broadcast("{\"event\":" + std::to_string(m) + "}");
+        expected += "{\"event\":" + std::to_string(m) + "}\n";
+    }
+    for (auto& client : clients) {
+        EXPECT_EQ(client->readOutput(expected.size()), expected);
+        EXPECT_EQ(client->wait(), 0);
+    }
+    // The clients closed: the next broadcast drops all of them.
+    ASSERT_TRUE(eventually([&] {
+        server->broadcast("bye");
+        return server->getConnectionCount() == 0;
+    }));
+}
+
+TEST(WebSocketServer, APeerThatBreaksTheProtocolIsClosedAndDropped) {
+    auto server = startServer();
+    LogCapture log(LogLevel::WARNING);
+    auto broken = handshake(server->getPort());
+    auto reset = handshake(server->getPort());
+    WebSocketSyncClient healthy;
+    ASSERT_TRUE(healthy.connect("127.0.0.1", server->getPort()));
+    ASSERT_TRUE(eventually([&] { return server->getConnectionCount() == 3; }));
+    broken.sendAll(std::string("\x8f\x80\x00\x00\x00\x00", 6)); // masked frame with a reserved opcode
+    reset.abort();
+    // The server answers with a close frame (protocol error 1002); the peer then hangs up.
+    EXPECT_EQ(broken.receive("\x03\xea"), std::string("\x88\x02\x03\xea", 4));
+    broken.closeNow();
+    ASSERT_TRUE(eventually([&] {
+        server->broadcast("still here");
+        return server->getConnectionCount() == 1;
+    }));
+    auto got = healthy.receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::get<std::string>(*got), "still here");
+    EXPECT_GE(log.messagesAt(LogLevel::WARNING).size(), 1u);
+    for (const auto& message : log.messagesAt(LogLevel::WARNING))
+        EXPECT_EQ(message.rfind("Failed to read: ", 0), 0u) << message;
+}
+
+TEST(WebSocketServer, APeerThatStopsReadingIsClosedOnceItsQueueIsFull) {
+    auto server = startServer();
+    LogCapture log(LogLevel::WARNING);
+    auto stalled = handshake(server->getPort());
+    ASSERT_TRUE(eventually([&] { return server->getConnectionCount() == 1; }));
+    const std::string big(1 << 20, 'm');
+    ASSERT_TRUE(eventually([&] {
+        server->broadcast(big);
+        return server->getConnectionCount() == 0;
+    }, 60s));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Write queue over 33554432 bytes; closing the connection"));
+}
+
+// A server of the test's own that keeps its connection and records what arrives.
+class EchoingServer : public TcpServer {
+public:
+    EchoingServer() {
+        addConnectionCallback([this] {
+            auto client = std::dynamic_pointer_cast<TcpClient>(getNextConnection());
+            Ref<WebSocketAsyncClient> connection(new WebSocketAsyncClient(*client));
+            connection->addReadCallback([this, c = connection.get()](std::string text) {
+                c->send(WebSocketMessage("text:" + text));
+            });
+            connection->addReadCallback([c = connection.get()](WebSocketBytes bytes) {
+                bytes.push_back(0xff);
+                c->send(WebSocketMessage(bytes));
+            });
+            connection->addReadCallback([](std::string) {}); // a second text callback
+            std::lock_guard lock(mutex);
+            kept.push_back(connection);
+        });
+    }
+    std::mutex mutex;
+    std::vector<Ref<WebSocketAsyncClient>> kept;
+};
+
+TEST(WebSocketClients, TextAndBinaryKeepTheirKindBothWays) {
+    Ref<EchoingServer> server(new EchoingServer);
+    ASSERT_TRUE(server->listen("127.0.0.1", 0));
+    WebSocketSyncClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", server->getPort()));
+    ASSERT_TRUE(client.send(WebSocketMessage(std::string("hi"))));
+    ASSERT_TRUE(client.send(WebSocketMessage(WebSocketBytes{1, 2})));
+    auto text = client.receive();
+    auto bytes = client.receive();
+    ASSERT_TRUE(text && bytes);
+    EXPECT_EQ(std::get<std::string>(*text), "text:hi");
+    EXPECT_EQ(std::get<WebSocketBytes>(*bytes), (WebSocketBytes{1, 2, 0xff}));
+    const std::string large(17 << 20, 'L'); // over the 16 MiB a message may have
+    LogCapture log(LogLevel::WARNING);
+    client.send(WebSocketMessage(large));
+    EXPECT_FALSE(client.receive());
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(server->mutex);
+        return server->kept[0]->isClosed();
+    }));
+    EXPECT_FALSE(server->kept[0]->send(WebSocketMessage(std::string("late"))));
+}
+
+TEST(WebSocketClients, BlockingClientFailures) {
+    WebSocketSyncClient client;
+    EXPECT_THROW(client.connect("localhost", 80), boost::system::system_error);
+    LogCapture log(LogLevel::WARNING);
+    EXPECT_FALSE(client.connect("127.0.0.1", testing::freePort()));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("Could not connect: ", 0), 0u);
+
+    auto plain = LoopbackSocket::listenOn();
+    std::thread refuser([&] {
+        auto peer = plain.accept();
+        peer.receive("\r\n\r\n");
+        peer.sendAll("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    });
+    WebSocketSyncClient other;
+    EXPECT_FALSE(other.connect("127.0.0.1", plain.port()));
+    refuser.join();
+    EXPECT_EQ(log.messages().back().rfind("Handshake failed: ", 0), 0u);
+
+    // A Python server that closes every connection right after the handshake.
+    PeerProcess closer({"/usr/bin/python3", "-c", R"(
+import asyncio, websockets
+async def main():
+    async with websockets.serve(lambda ws, path: ws.close(), '127.0.0.1', 0) as server:
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.sleep(60)
+asyncio.run(main())
+)"});
+    const std::string port = closer.readUntil("\n");
+    ASSERT_FALSE(port.empty());
+    WebSocketSyncClient third;
+    ASSERT_TRUE(third.connect("127.0.0.1", uint16_t(std::stoi(port))));
+    EXPECT_FALSE(third.receive());
+    EXPECT_EQ(log.messages().back().rfind("Failed to read: ", 0), 0u);
+}
+
+} // namespace
+} // namespace tessarine
