@@ -1,6 +1,9 @@
 #include "util/mediautils.h"
 
+#include "common/filesystem/mediafileextensions.h"
+
 #include "glimvane/core/enum.h"
+#include "glimvane/media/playlist_entry.h"
 
 #include <QtCore/QDebug>
 
@@ -48,6 +51,62 @@ QString MediaUtils::toSlotUrl(int collection, int slot) {
     return QStringLiteral("core://collections/%1/slots/%2").arg(collection).arg(slot);
 }
 
+QString MediaUtils::toSlotUrl(const MediaAddress& address) { return toSlotUrl(address.collection, address.slot); }
+
+QString MediaUtils::toEntryUrl(int playlist, EntryAddress entry) {
+    return QStringLiteral("core://playlists/%1/entries/%2")
+        .arg(playlist)
+        .arg(QString::fromStdString(entry.toString(true)));
+}
+
+QString MediaUtils::toEntryUrl(const PlaylistEntryAddress& address) {
+    return toEntryUrl(address.playlist, address.entry);
+}
+
+MediaAddress MediaUtils::parseSlotAddress(const QString& url) {
+    const QRegularExpressionMatch match = collectionRegex().match(url);
+    if (!match.hasMatch())
+        return {};
+    bool ok = false;
+    int collection = match.captured(2).toInt(&ok, 10);
+    if (!ok) {
+        collection = 0;
+        qDebug() << "Invalid collection value in " << url;
+    }
+    int slot = match.captured(3).toInt(&ok, 10);
+    if (!ok) {
+        slot = 0;
+        qDebug() << "Invalid slot value in " << url;
+    }
+    if (collection < 1 || slot < 1) {
+        qDebug() << "Invalid mediaUrl" << url;
+        return {};
+    }
+    MediaAddress address;
+    address.collection = collection;
+    address.slot = slot;
+    return address;
+}
+
+PlaylistEntryAddress MediaUtils::parseEntryAddress(const QString& url) {
+    PlaylistEntryAddress result{-1, EntryAddress(-1, -1)};
+    const QRegularExpressionMatch match = playlistRegex().match(url);
+    if (!match.hasMatch())
+        return result;
+    bool ok = false;
+    result.playlist = match.captured(2).toInt(&ok, 10);
+    if (!ok) {
+        result.playlist = 0;
+        qDebug() << "Invalid playlist number value in " << url;
+    }
+    EntryAddress entry(-1, -1);
+    if (entry.parseString(match.captured(3).toStdString()))
+        result.entry = entry;
+    if (result.playlist < 1)
+        qDebug() << "Playlist number must be 1 or greater. " << url;
+    return result;
+}
+
 QString MediaUtils::toPlaylistUrl(int playlist) { return QStringLiteral("core://playlists/%1").arg(playlist); }
 
 QString MediaUtils::toCollectionUrl(int collection) {
@@ -65,6 +124,25 @@ QString MediaUtils::transitionTypeToHumanReadable(TransitionType type) {
     }
     const QString name = QString::fromUtf8(toStr(type));
     qWarning() << "No user facing representation implemented for transition type: " << name;
+    return name;
+}
+
+QString MediaUtils::endActionToHumanReadable(EndAction action) {
+    switch (action) {
+    case EndAction::next:
+        return tr("Next");
+    case EndAction::pause:
+        return tr("Pause");
+    case EndAction::stop:
+        return tr("Stop");
+    case EndAction::repeat:
+        return tr("Repeat");
+    case EndAction::goTo:
+        qWarning() << "Go to end action encountered, not yet supported";
+        return QStringLiteral("Go to");
+    }
+    const QString name = QString::fromUtf8(toStr(action));
+    qWarning() << "No user facing representation implemented for end action: " << name;
     return name;
 }
 
@@ -119,6 +197,57 @@ QString MediaUtils::formatSeconds(double seconds) {
         text += QStringLiteral("%1 %2").arg(rest, 0, 'f', whole ? 0 : 1).arg(tr("sec"));
     }
     return text;
+}
+
+MediaAddress MediaUtils::parseCollectionIndex(const QModelIndex& index) {
+    if (!index.isValid()) {
+        qWarning() << "MediaUtils::parseCollectionIndex invalid index given";
+        return {};
+    }
+    const QModelIndex slotIndex = index.column() == 0 ? index : index.siblingAtColumn(0);
+    const QVariant slotData = slotIndex.data(Qt::DisplayRole);
+    if (!slotData.isValid()) {
+        qWarning() << "Failed to acquire slot data at index";
+        return {};
+    }
+    const QModelIndex urlIndex = index.column() == 9 ? index : index.siblingAtColumn(9);
+    const QVariant urlData = urlIndex.data(Qt::DisplayRole);
+    if (!urlData.isValid()) {
+        qWarning() << "Failed to acquire url data at index";
+        return {};
+    }
+    const QString url = urlData.toString();
+    if (url.isEmpty())
+        return {};
+    if (url.size() <= 2) {
+        qWarning() << "MediaUtils::parseCollectionIndex mediaUrl" << url << "is too short";
+        return {};
+    }
+    MediaAddress address;
+    address.collection = getCollectionIndexNumber(urlIndex);
+    address.slot = slotData.toInt();
+    return address;
+}
+
+MediaType MediaUtils::getMediaType(QString path) {
+    const QString name = fileNameFromPath(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? name.mid(dot) : name;
+    const QString prefix = QStringLiteral(".");
+    // Audio files play through the video path as well.
+    if (mediaFileExtensions(prefix).contains(extension))
+        return MediaType::videoFile;
+    if (imageSequenceFileExtensions(prefix).contains(extension)) {
+        static const QString kSequencePattern = QStringLiteral(R"(^(.*?)(?:\%(\d{2,})d)(\.\w+))");
+        const QRegularExpressionMatch match = QRegularExpression(kSequencePattern).match(name);
+        bool ok = false;
+        const int digits = match.captured(2).toInt(&ok);
+        if (match.hasMatch() && !match.captured(1).isEmpty() && ok && digits > 0 && !match.captured(3).isEmpty())
+            return MediaType::imageSequence;
+        return MediaType::imageFile;
+    }
+    qWarning() << "Unknown file media type for" << path;
+    return MediaType::unknown;
 }
 
 int MediaUtils::getCollectionIndexNumber(const QModelIndex& index) {

@@ -52,6 +52,8 @@ TEST_F(ConfigurationTest, EmptyFileGivesTheDefaults) {
     EXPECT_EQ(configuration.value(CONNECTION_NAME).toString(), QStringLiteral("Server"));
     EXPECT_EQ(configuration.value(PREVIEW_QUALITY).toString(), QStringLiteral("high"));
     EXPECT_EQ(configuration.value(TAKE_TRANSITION).value<TransitionType>(), TransitionType::crossfade);
+    EXPECT_EQ(configuration.value(TAKE_FROM).value<TakeStartPoint>(), TakeStartPoint::inpoint);
+    EXPECT_EQ(configuration.value(TAKE_FROM).metaType(), QMetaType::fromType<TakeStartPoint>());
     EXPECT_EQ(configuration.value(TAKE_DURATION).toInt(), 1);
     EXPECT_TRUE(configuration.value(TAKE_PRESET_TOGGLE).toBool());
     EXPECT_TRUE(configuration.value(DRAGGER_ROUND_TO_STEP_SIZE).toBool());
@@ -86,6 +88,7 @@ TEST_F(ConfigurationTest, RoundTripsThroughTheIniFileWithTypedValues) {
         configuration.setValue(TEXT_SIZE, QVariant::fromValue(FontSize::Huge));
         configuration.setValue(TIMECODE_DISPLAY_MODE, QVariant::fromValue(SmpteDropFrame));
         configuration.setValue(TAKE_TRANSITION, QVariant::fromValue(TransitionType::directCut));
+        configuration.setValue(TAKE_FROM, QVariant::fromValue(TakeStartPoint::position));
         configuration.setValue(MAINWINDOW_SIZE, QSize(800, 600));
         configuration.setValue(COLLAPSED_CUE_GROUPS, QVariant::fromValue(QList<int>{2, 5}));
         configuration.setValue(NETWORK_DISCOVERY_PORT, 12000);
@@ -103,6 +106,8 @@ TEST_F(ConfigurationTest, RoundTripsThroughTheIniFileWithTypedValues) {
     EXPECT_EQ(reopened.value(TEXT_SIZE).metaType(), QMetaType::fromType<FontSize>());
     EXPECT_EQ(reopened.value(TIMECODE_DISPLAY_MODE).value<TimecodeViewMode>(), SmpteDropFrame);
     EXPECT_EQ(reopened.value(TAKE_TRANSITION).value<TransitionType>(), TransitionType::directCut);
+    EXPECT_EQ(reopened.value(TAKE_FROM).value<TakeStartPoint>(), TakeStartPoint::position);
+    EXPECT_EQ(reopened.value(TAKE_FROM).metaType(), QMetaType::fromType<TakeStartPoint>());
     EXPECT_EQ(reopened.value(MAINWINDOW_SIZE).toSize(), QSize(800, 600));
     EXPECT_EQ(reopened.value(COLLAPSED_CUE_GROUPS).value<QList<int>>(), (QList<int>{2, 5}));
     EXPECT_EQ(reopened.value(NETWORK_DISCOVERY_PORT).toInt(), 12000);

@@ -1,5 +1,8 @@
+#include "common/filesystem/mediafileextensions.h"
 #include "util/controlmodelutils.h"
 #include "util/mediautils.h"
+
+#include "glimvane/media/playlist_entry.h"
 
 #include "qt_message_capture.h"
 
@@ -95,6 +98,118 @@ TEST(ControlModelUtils, PresetAndRandomColours) {
         ASSERT_LE(color.blue(), 254);
         ASSERT_EQ(color.alpha(), 255);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::pair<int, int> pair(const MediaAddress& address) { return {address.collection, address.slot}; }
+
+TEST(MediaUtils, SlotUrlsParse) {
+    test::QtMessageCapture log;
+    EXPECT_EQ(pair(MediaUtils::parseSlotAddress(QStringLiteral("core://collections/3/slots/12"))), std::make_pair(3, 12));
+    EXPECT_EQ(pair(MediaUtils::parseSlotAddress(QStringLiteral("CORE://Collection/3/slots/12"))), std::make_pair(3, 12));
+    EXPECT_EQ(pair(MediaUtils::parseSlotAddress(QStringLiteral("core://collections/3/slots/"))), std::make_pair(0, 0));
+    EXPECT_FALSE(log.contains(QStringLiteral("Invalid mediaUrl")));
+    EXPECT_EQ(pair(MediaUtils::parseSlotAddress(QStringLiteral("core://collections/0/slots/12"))), std::make_pair(0, 0));
+    EXPECT_EQ(log.count(QtDebugMsg, QStringLiteral("Invalid mediaUrl")), 1);
+    EXPECT_EQ(pair(MediaUtils::parseSlotAddress(QStringLiteral("core://collections/99999999999/slots/1"))),
+              std::make_pair(0, 0));
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalid collection value in ")));
+    MediaAddress address;
+    address.collection = 3;
+    address.slot = 12;
+    EXPECT_EQ(MediaUtils::toSlotUrl(address), QStringLiteral("core://collections/3/slots/12"));
+}
+
+TEST(MediaUtils, EntryUrlsParseAndBuild) {
+    const auto parsed = MediaUtils::parseEntryAddress(QStringLiteral("core://playlists/2/entries/5"));
+    EXPECT_EQ(parsed.playlist, 2);
+    EXPECT_EQ(parsed.entry, EntryAddress(5, 0));
+    EXPECT_EQ(MediaUtils::parseEntryAddress(QStringLiteral("core://playlists/2/entries/5.3")).entry, EntryAddress(5, 3));
+    {
+        test::QtMessageCapture log;
+        const auto zero = MediaUtils::parseEntryAddress(QStringLiteral("core://playlists/0/entries/5"));
+        EXPECT_EQ(zero.playlist, 0);
+        EXPECT_EQ(zero.entry, EntryAddress(5, 0));
+        EXPECT_TRUE(log.contains(QStringLiteral("Playlist number must be 1 or greater. ")));
+    }
+    const auto none = MediaUtils::parseEntryAddress(QStringLiteral("core://playlists/2"));
+    EXPECT_EQ(none.playlist, -1);
+    EXPECT_EQ(none.entry, EntryAddress(-1, -1));
+    EXPECT_EQ(MediaUtils::toEntryUrl(2, EntryAddress(5, 0)), QStringLiteral("core://playlists/2/entries/5.0"));
+    EXPECT_EQ(MediaUtils::toEntryUrl(media::PlaylistEntryAddress{4, EntryAddress(1, 2)}),
+              QStringLiteral("core://playlists/4/entries/1.2"));
+}
+
+TEST(MediaUtils, EndActionNames) {
+    EXPECT_EQ(MediaUtils::endActionToHumanReadable(EndAction::next), QStringLiteral("Next"));
+    EXPECT_EQ(MediaUtils::endActionToHumanReadable(EndAction::repeat), QStringLiteral("Repeat"));
+    test::QtMessageCapture log;
+    EXPECT_EQ(MediaUtils::endActionToHumanReadable(EndAction::goTo), QStringLiteral("Go to"));
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Go to end action encountered, not yet supported")), 1);
+    EXPECT_EQ(MediaUtils::endActionToHumanReadable(EndAction(17)), QStringLiteral("next"));
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("No user facing representation implemented for end action:")), 1);
+}
+
+TEST(MediaUtils, CollectionAndSlotOfAModelRow) {
+    QStandardItemModel model;
+    auto* collection = new QStandardItem(QStringLiteral("c"));
+    model.appendRow(new QStandardItem(QStringLiteral("first")));
+    model.appendRow(collection);
+    QList<QStandardItem*> row;
+    for (int column = 0; column < 10; ++column)
+        row << new QStandardItem(column == 0 ? QStringLiteral("7") : column == 9 ? QStringLiteral("core://collections/2/slots/7") : QString());
+    collection->appendRow(row);
+    QList<QStandardItem*> shortRow;
+    for (int column = 0; column < 10; ++column)
+        shortRow << new QStandardItem(column == 0 ? QStringLiteral("8") : column == 9 ? QStringLiteral("ab") : QString());
+    collection->appendRow(shortRow);
+    const QModelIndex parent = model.index(1, 0);
+    EXPECT_EQ(pair(MediaUtils::parseCollectionIndex(model.index(0, 4, parent))), std::make_pair(2, 7));
+    test::QtMessageCapture log;
+    EXPECT_EQ(pair(MediaUtils::parseCollectionIndex(model.index(1, 0, parent))), std::make_pair(0, 0));
+    EXPECT_TRUE(log.contains(QStringLiteral("is too short")));
+    EXPECT_EQ(pair(MediaUtils::parseCollectionIndex(QModelIndex())), std::make_pair(0, 0));
+    EXPECT_TRUE(log.contains(QStringLiteral("MediaUtils::parseCollectionIndex invalid index given")));
+    EXPECT_EQ(pair(MediaUtils::parseCollectionIndex(model.index(0, 0))), std::make_pair(0, 0));
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed to acquire url data at index")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MediaUtils, MediaTypeByFileName) {
+    struct Row {
+        const char* path;
+        MediaType type;
+    } rows[] = {
+        {"/media/song.wav", MediaType::videoFile},
+        {"/media/clip.mov", MediaType::videoFile},
+        {"/media/frames/shot_%04d.png", MediaType::imageSequence},
+        {"/media/frames/shot_0001.png", MediaType::imageFile},
+        {"/media/frames/shot.png", MediaType::imageFile},
+        {"/media/frames/shot_%4d.png", MediaType::imageFile},
+        {"/media/frames/shot_%00d.png", MediaType::imageFile},
+        {"/media/frames/%04d.png", MediaType::imageFile},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MediaUtils::getMediaType(QString::fromUtf8(row.path)), row.type) << row.path;
+    test::QtMessageCapture log;
+    EXPECT_EQ(MediaUtils::getMediaType(QStringLiteral("/media/clip.MOV")), MediaType::unknown);
+    EXPECT_EQ(MediaUtils::getMediaType(QStringLiteral("/media/README")), MediaType::unknown);
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Unknown file media type for \"/media/clip.MOV\"")), 1);
+}
+
+TEST(MediaFileExtensions, ListsBehindTheirPrefix) {
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral(".")).first(), QStringLiteral(".zvx"));
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral(".")).size(), 10);
+    EXPECT_EQ(mediaFileExtensions(QStringLiteral("*.")).last(), QStringLiteral("*.aac"));
+    QStringList images = imageSequenceFileExtensions(QString());
+    images.sort();
+    EXPECT_EQ(images, (QStringList{"bmp", "dpx", "gif", "jpeg", "jpg", "photo", "png", "tga", "tif", "tiff"}));
 }
 
 } // namespace

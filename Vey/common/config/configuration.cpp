@@ -37,6 +37,7 @@ Configuration::Configuration(QObject* parent) : QObject(parent) {
     openPersistentStore();
     qRegisterMetaType<FontSize>("tessarine::FontSize");
     qRegisterMetaType<TransitionType>("tessarine::TransitionType");
+    qRegisterMetaType<TakeStartPoint>("tessarine::TakeStartPoint");
     qRegisterMetaType<TimecodeViewMode>("tessarine::TimecodeViewMode");
     qRegisterMetaType<ConfigurationOption>("tessarine::ConfigurationOption");
     qDebug() << "Configuration file:" << m_settings->fileName();
@@ -82,8 +83,7 @@ QVariant Configuration::defaultValue(ConfigurationOption option) const {
     case TIMECODE_DISPLAY_MODE:
         return 0;
     case TAKE_FROM:
-        // The in-point: the first start point of a take.
-        return 0;
+        return QVariant::fromValue(TakeStartPoint::inpoint);
     case TAKE_TRANSITION:
         return QVariant::fromValue(TransitionType::crossfade);
     case TAKE_DURATION:

@@ -1,7 +1,9 @@
 #pragma once
 // SDK enumerations that travel in QVariants (settings, signals).
 #include "glimvane/media/transitiontype.h"
+#include "glimvane/playback/playbackenums.h"
 
 #include <QtCore/QMetaType>
 
 Q_DECLARE_METATYPE(tessarine::TransitionType)
+Q_DECLARE_METATYPE(tessarine::TakeStartPoint)
