@@ -98,6 +98,8 @@ inline void checkJson(std::string_view text) {
         tessarine::Json back;
         GLIM_FUZZ_CHECK(tessarine::Json::parseString(printed, back));
         GLIM_FUZZ_CHECK(back == value);
+        // Equal numbers can still differ in sign (-0 and 0): the text must be a fixed point.
+        GLIM_FUZZ_CHECK(back.toString(pretty) == printed);
     }
 }
 
