@@ -1,5 +1,7 @@
 # The framework's tests run on Qt's offscreen platform with their own main (Qt application
 # object before any test), so gtest_main's main is not pulled from its archive.
 target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test)
-target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
+if(GLIM_PRECOMPILED_HEADERS)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
+endif()
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
