@@ -59,7 +59,9 @@ TEST_F(DiagnosticsTest, ArchiveHoldsEveryLogFileAndTheManifestLast) {
     QThread::msleep(5);
     manager()->setSettingsReader(&reader);
     qWarning() << "second run";
-    qCWarning(QLoggingCategory("net")) << "network line";
+    // A named category: the logging macro keeps a pointer to it past the statement it starts.
+    const QLoggingCategory network("net");
+    qCWarning(network) << "network line";
     const QString secondRun = QFileInfo(manager()->currentLogDirPath()).fileName();
 
     const QString zip = out.filePath(QStringLiteral("diag.zip"));
