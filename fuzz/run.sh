@@ -48,7 +48,7 @@ patch_line)
 import json, os, sys
 src, dst = sys.argv[1], sys.argv[2]
 n = 0
-for f in ("tests.json", "spec_tests.json"):
+for f in ("tests.json", "rfc6902_examples.json"):
     for case in json.load(open(os.path.join(src, f))):
         if "patch" in case:
             open(os.path.join(dst, "case%d" % n), "w").write(json.dumps(case["patch"]))

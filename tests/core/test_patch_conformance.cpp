@@ -33,13 +33,13 @@ const std::map<std::pair<std::string, int>, Difference> kDifferences = {
     {{"tests.json", 54}, {"no test op", Outcome::Unread}},
     {{"tests.json", 57}, {"no test op", Outcome::Unread}},
     {{"tests.json", 58}, {"no test op", Outcome::Unread}},
-    {{"spec_tests.json", 8}, {"no test op", Outcome::Unread}},
-    {{"spec_tests.json", 14}, {"no test op", Outcome::Unread}},
+    {{"rfc6902_examples.json", 8}, {"no test op", Outcome::Unread}},
+    {{"rfc6902_examples.json", 14}, {"no test op", Outcome::Unread}},
     // No "-" end marker for arrays.
     {{"tests.json", 13}, {"no - index", Outcome::Fails}},
     {{"tests.json", 64}, {"no - index", Outcome::Fails}},
     {{"tests.json", 65}, {"no - index", Outcome::Fails}},
-    {{"spec_tests.json", 16}, {"no - index", Outcome::Fails}},
+    {{"rfc6902_examples.json", 16}, {"no - index", Outcome::Fails}},
     // add needs a parent, and the root has none: the whole document is only replaced.
     {{"tests.json", 11}, {"no add at the root", Outcome::Fails}},
     {{"tests.json", 12}, {"no add at the root", Outcome::Fails}},
@@ -60,7 +60,7 @@ Json member(const Json& object, const char* key) {
 
 TEST(PatchConformance, PublicJsonPatchCases) {
     int run = 0, differing = 0, skipped = 0;
-    for (const char* file : {"tests.json", "spec_tests.json"}) {
+    for (const char* file : {"tests.json", "rfc6902_examples.json"}) {
         Json cases;
         ASSERT_TRUE(Json::parseFile(
             (std::filesystem::path(GLIM_TESTDATA_DIR) / "json-patch" / file).string(), cases));
