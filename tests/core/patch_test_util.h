@@ -7,15 +7,12 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/util/log.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 namespace tessarine::patchtest {
 
-inline Json parsed(const std::string& text) {
-    Json value;
-    EXPECT_TRUE(Json::parseString(text, value)) << text;
-    return value;
-}
+using test::parsed;
 
 struct Logged {
     LogLevel level;

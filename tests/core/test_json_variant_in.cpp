@@ -3,6 +3,7 @@
 #include "glimvane/core/jsonvariant.h"
 #include "glimvane/core/variant.h"
 
+#include "../support/json_text.h"
 #include "../support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@
 namespace tessarine {
 namespace {
 
-Json parsed(const std::string& text) {
-    Json json;
-    EXPECT_TRUE(Json::parseString(text, json)) << text;
-    return json;
-}
+using test::parsed;
 
 using Doubles = std::vector<double>;
 using Strings = std::vector<std::string>;

@@ -3,7 +3,7 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/media/cue_group.h"
 #include "glimvane/timecode/timecode.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "glimvane/media/media_address.h"
 #include "glimvane/media/media_collection.h"
 #include "glimvane/media/media_identifiers.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

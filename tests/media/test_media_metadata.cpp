@@ -1,6 +1,6 @@
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_metadata.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_slot.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "glimvane/media/cue_library.h"
 #include "glimvane/media/playlist_library.h"
 #include "glimvane/timecode/timecode.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/core/variant.h"
 #include "glimvane/media/playlist.h"
-#include "json_text.h"
+#include "support/json_text.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

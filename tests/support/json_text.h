@@ -1,5 +1,5 @@
 #pragma once
-// JSON and patches written as text in the media tests.
+// JSON documents and patches written as literal text in tests.
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 
