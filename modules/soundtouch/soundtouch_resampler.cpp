@@ -13,65 +13,78 @@ SoundTouchResampler::~SoundTouchResampler() = default;
 
 bool SoundTouchResampler::initialize() {
     const int channels = getChannels();
+    groups_.clear();
     if (channels < 1 || channels > MaxChannels || getInputRate() <= 0 || getOutputRate() <= 0)
         return false;
-    engine_ = std::make_unique<soundtouch::SoundTouch>();
-    channels_ = uint32_t(channels);
-    engine_->setChannels(channels_);
-    // Lower qualities use the cheaper sample-rate filter.
-    engine_->setSetting(SETTING_USE_AA_FILTER, getQuality() >= 1 ? 1 : 0);
-    interleaved_.assign(size_t(Chunk) * channels_, 0.0f);
+    for (uint32_t first = 0; first < uint32_t(channels); first += GroupChannels) {
+        Group group;
+        group.first = first;
+        group.channels = std::min(GroupChannels, uint32_t(channels) - first);
+        group.engine = std::make_unique<soundtouch::SoundTouch>();
+        group.engine->setChannels(group.channels);
+        // Lower qualities skip the anti-alias filter.
+        group.engine->setSetting(SETTING_USE_AA_FILTER, getQuality() >= 1 ? 1 : 0);
+        groups_.push_back(std::move(group));
+    }
+    interleaved_.assign(size_t(Chunk) * GroupChannels, 0.0f);
     return applyRates();
 }
 
 bool SoundTouchResampler::applyRates() {
-    if (!engine_ || getInputRate() <= 0 || getOutputRate() <= 0)
+    if (groups_.empty() || getInputRate() <= 0 || getOutputRate() <= 0)
         return false;
-    engine_->setSampleRate(uint32_t(getInputRate()));
-    // Played at this rate, input of the input rate yields output of the output rate.
-    engine_->setRate(double(getInputRate()) / double(getOutputRate()));
+    for (Group& group : groups_) {
+        group.engine->setSampleRate(uint32_t(getInputRate()));
+        // Played at this rate, input of the input rate yields output of the output rate.
+        group.engine->setRate(double(getInputRate()) / double(getOutputRate()));
+    }
     return true;
 }
 
 uint32_t SoundTouchResampler::unprocessedSamples() const {
-    return engine_ ? engine_->numUnprocessedSamples() : 0;
+    return groups_.empty() ? 0 : groups_.front().engine->numUnprocessedSamples();
 }
 
 uint32_t SoundTouchResampler::availableSamples() const {
-    return engine_ ? engine_->numSamples() : 0;
+    uint32_t available = groups_.empty() ? 0 : UINT32_MAX;
+    for (const Group& group : groups_)
+        available = std::min(available, group.engine->numSamples());
+    return available;
 }
 
 void SoundTouchResampler::updateRates() { applyRates(); }
 
 void SoundTouchResampler::clear() {
-    if (engine_)
-        engine_->clear();
+    for (Group& group : groups_)
+        group.engine->clear();
 }
 
 uint32_t SoundTouchResampler::putSamples(const float* const* channels, uint32_t count) {
-    if (!engine_)
+    if (groups_.empty())
         return 0;
     const uint32_t n = std::min(count, Chunk);
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t c = 0; c < channels_; ++c)
-            interleaved_[size_t(i) * channels_ + c] = channels[c][i];
-    engine_->putSamples(interleaved_.data(), n);
+    for (Group& group : groups_) {
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < group.channels; ++c)
+                interleaved_[size_t(i) * group.channels + c] = channels[group.first + c][i];
+        group.engine->putSamples(interleaved_.data(), n);
+    }
     return n;
 }
 
 uint32_t SoundTouchResampler::receiveSamples(float* const* channels, uint32_t maxCount) {
-    if (!engine_)
-        return 0;
+    const uint32_t n = std::min(maxCount, availableSamples());
     uint32_t received = 0;
-    while (received < maxCount) {
-        const uint32_t want = std::min(maxCount - received, Chunk);
-        const uint32_t got = engine_->receiveSamples(interleaved_.data(), want);
-        for (uint32_t i = 0; i < got; ++i)
-            for (uint32_t c = 0; c < channels_; ++c)
-                channels[c][received + i] = interleaved_[size_t(i) * channels_ + c];
-        received += got;
-        if (got < want)
-            break;
+    while (received < n) {
+        const uint32_t want = std::min(n - received, Chunk);
+        for (Group& group : groups_) {
+            const uint32_t got = group.engine->receiveSamples(interleaved_.data(), want);
+            for (uint32_t i = 0; i < got; ++i)
+                for (uint32_t c = 0; c < group.channels; ++c)
+                    channels[group.first + c][received + i] =
+                        interleaved_[size_t(i) * group.channels + c];
+        }
+        received += want;
     }
     return received;
 }

@@ -33,9 +33,18 @@ private:
 
     bool applyRates();
 
-    std::unique_ptr<soundtouch::SoundTouch> engine_;
+    // SoundTouch's filters take fewer channels than the renderer may give, so the channels are
+    // split into groups of at most GroupChannels, one engine each; all engines see the same
+    // counts and so stay in step.
+    static constexpr uint32_t GroupChannels = 8;
+    struct Group {
+        std::unique_ptr<soundtouch::SoundTouch> engine;
+        uint32_t first = 0;
+        uint32_t channels = 0;
+    };
+
+    std::vector<Group> groups_;
     std::vector<float> interleaved_;
-    uint32_t channels_ = 0;
 };
 
 } // namespace tessarine::modules
