@@ -3,8 +3,6 @@
 // The SDK's path (JSON text to Json to MediaCollection and back) beside nlohmann::json parsing
 // and printing the same text.
 //   build/bin/bench_media_library --benchmark_min_time=1
-#include <malloc.h>
-
 #include <string>
 #include <vector>
 
@@ -18,14 +16,6 @@
 namespace {
 
 using namespace tessarine;
-
-// Freed memory stays in the heap, for every library alike, so that page faults of fresh
-// mappings do not swamp the work measured.
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 const std::vector<MediaCollection>& library() {
     static const std::vector<MediaCollection> collections = [] {

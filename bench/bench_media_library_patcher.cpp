@@ -5,8 +5,6 @@
 //   build/bin/bench_media_library_patcher
 // The naive client takes seconds per patch, so it is timed on the first few patches; compare
 // the per-patch figures (items_per_second).
-#include <malloc.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -23,14 +21,6 @@
 namespace {
 
 using namespace tessarine;
-
-// Freed memory stays in the heap, for both clients alike, so that page faults of fresh
-// mappings do not swamp the work measured.
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 constexpr int kPatchCount = 10000;
 

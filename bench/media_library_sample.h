@@ -1,11 +1,21 @@
 #pragma once
 // A slot as a show's library holds thousands of: a video file with one video and one audio
 // stream, an adjustment and two thumbnails. Shared by the media library benchmarks.
+#include <malloc.h>
+
 #include <string>
 
 #include "glimvane/media/media_slot.h"
 
 namespace tessarine::bench {
+
+// Freed memory stays in the heap, for every library and peer alike, so that page faults of
+// fresh mappings do not swamp the work measured.
+inline const bool heapKept = [] {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 inline MediaSlot sampleSlot(int collection, int index) {
     const std::string url = "file://shows/act" + std::to_string(collection) + "/clip_" + std::to_string(index) + ".mov";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace tessarine {
 
@@ -79,12 +80,6 @@ std::optional<EntryAddress> entryAddressOf(const Path& path) {
     if (!address.isValid())
         return std::nullopt;
     return address;
-}
-
-// An add below a collection, playlist or cue group (/playlists/4/name) would otherwise be read
-// as a whole new object at that number and replace the one there.
-bool addsBelowTheObject(const PatchOp& op) {
-    return elementCount(op.path) != 2;
 }
 
 // Elements of the path of the object a target names: /collections/3/slots/5 or /collections/3.
@@ -170,6 +165,16 @@ int32_t addItem(const PatchOp& op, Store&& store) {
     if (!item.parseJson(op.value))
         return invalidOperation(op);
     return store(std::move(item)) ? MediaLibraryPatcher::applied : MediaLibraryPatcher::notFound;
+}
+
+// A collection, playlist or cue group added at the number of its path. An add below one
+// (/playlists/4/name) would otherwise be read as a whole new object at that number and replace
+// the one there.
+template <class Item, class Store>
+int32_t addNumberedObject(const PatchOp& op, Store&& store) {
+    if (elementCount(op.path) != 2)
+        return invalidOperation(op);
+    return addItem<Item>(op, std::forward<Store>(store));
 }
 
 } // namespace
@@ -327,9 +332,7 @@ int32_t MediaLibraryPatcher::handlePatchMove(MediaLibrary& library, const PatchO
 }
 
 int32_t MediaLibraryPatcher::addCollection(CollectionLibrary& collections, const PatchOp& op) const {
-    if (addsBelowTheObject(op))
-        return invalidOperation(op);
-    return addItem<MediaCollection>(op, [&](MediaCollection collection) {
+    return addNumberedObject<MediaCollection>(op, [&](MediaCollection collection) {
         return collections.insert(m_firstIndex, std::move(collection));
     });
 }
@@ -366,10 +369,8 @@ int32_t MediaLibraryPatcher::removeSlot(CollectionLibrary& collections, const Pa
 }
 
 int32_t MediaLibraryPatcher::addPlaylist(PlaylistLibrary& playlists, const PatchOp& op) const {
-    if (addsBelowTheObject(op))
-        return invalidOperation(op);
     // A taken number is given the new name and entries.
-    return addItem<Playlist>(op, [&](Playlist playlist) {
+    return addNumberedObject<Playlist>(op, [&](Playlist playlist) {
         playlists.insert(m_firstIndex, std::move(playlist));
         return true;
     });
@@ -431,9 +432,7 @@ int32_t MediaLibraryPatcher::movePlaylistEntry(PlaylistLibrary& playlists, const
 }
 
 int32_t MediaLibraryPatcher::addCueGroup(CueLibrary& cueGroups, const PatchOp& op) const {
-    if (addsBelowTheObject(op))
-        return invalidOperation(op);
-    return addItem<CueGroup>(op, [&](CueGroup group) {
+    return addNumberedObject<CueGroup>(op, [&](CueGroup group) {
         return cueGroups.insert(m_firstIndex, std::move(group));
     });
 }

@@ -35,10 +35,12 @@ public:
     ~MediaLibraryPatcher() override;
 
     // Applies the operations in order and stops at the first that fails, whose code it gives;
-    // what was applied before stays. An operation whose path names no library item is logged
-    // and skipped. Takes no lock and tells no listener: that is the caller's part. The indices
-    // of the operation being applied live in the object, so one object serves one call at a
-    // time.
+    // what was applied before stays. Consecutive changes inside one object (a slot, entry,
+    // cue, or a collection, playlist or cue group itself) reach its patch together and are
+    // applied all or none, as the object reads their joint result. An operation whose path
+    // names no library item is logged and skipped. Takes no lock and tells no listener: that
+    // is the caller's part. The indices of the operation being applied live in the object, so
+    // one object serves one call at a time.
     int32_t patch(MediaLibrary& library, const Patch& patch);
 
     // Reads the collection, playlist or cue group number and the slot index or cue id of a
