@@ -5,6 +5,7 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_patcher.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,29 @@ TEST(MediaLibraryPatcherRoundTrip, ReplicaFollowsRandomEditsThroughDiffPatches) 
     EXPECT_FALSE(server->collections.getCollections().empty());
     EXPECT_FALSE(server->playlists.getPlaylists().empty());
     EXPECT_FALSE(server->cueGroups.getCueGroups().empty());
+}
+
+// A replica that missed a patch gets the next one refused, and is told which operation.
+TEST(MediaLibraryPatcherRoundTrip, AReplicaThatMissedAPatchIsToldWhy) {
+    Ref<MediaLibrary> server(new MediaLibrary);
+    Ref<MediaLibrary> replica(new MediaLibrary);
+    const auto diffOf = [&](const std::function<void()>& edit) {
+        const Json before = server->toJson();
+        edit();
+        Patch patch;
+        EXPECT_TRUE(Patch::diff(before, server->toJson(), patch));
+        return patch;
+    };
+    // Missed: collection 4 with slot 2.
+    diffOf([&] { server->collections.findOrCreate(4)->insertMediaSlot(2, MediaSlot("a", "file://a"), false); });
+    const Patch rename = diffOf([&] { server->collections.find(4)->slots.at(2).setName("b"); });
+    test::LogCapture capture;
+    MediaLibraryPatcher patcher;
+    EXPECT_EQ(patcher.patch(*replica, rename), MediaLibraryPatcher::notFound);
+    EXPECT_TRUE(capture.contains(
+        LogLevel::ERROR, "Patch op names a missing library item or was refused: "
+                         R"({"op":"replace","path":"/collections/4/slots/2/name","value":"b"})"));
+    EXPECT_EQ(replica->toJson(), Ref<MediaLibrary>(new MediaLibrary)->toJson());
 }
 
 } // namespace
