@@ -4,7 +4,6 @@
 #include "glimvane/util/log.h"
 
 #include <algorithm>
-#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -14,6 +13,22 @@ namespace {
 
 int slotsHolding(FGTexture* const* slots, const FGTexture* texture) {
     return static_cast<int>(std::count(slots, slots + FGPassDesc::SlotCount, texture));
+}
+
+// Calls use once for every texture the pass names, however many slots hold it.
+template <typename Use>
+void forEachTexture(const FGPass& pass, Use&& use) {
+    FGTexture* const* slots[2] = {pass.inputs, pass.outputs};
+    for (int i = 0; i < 2 * FGPassDesc::SlotCount; ++i) {
+        FGTexture* texture = slots[i / FGPassDesc::SlotCount][i % FGPassDesc::SlotCount];
+        if (!texture)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < i && !seen; ++j)
+            seen = slots[j / FGPassDesc::SlotCount][j % FGPassDesc::SlotCount] == texture;
+        if (!seen)
+            use(texture);
+    }
 }
 
 } // namespace
@@ -74,20 +89,40 @@ void FrameGraph::toposort(FGTexture* texture) {
     if (!texture || wasVisited(texture))
         return;
     visited_[texture] = true;
+    // The passes that use the texture, in creation order: from the index while execute
+    // runs, else from all passes.
+    std::vector<FGPass*> scanned;
+    const std::vector<FGPass*>* users = nullptr;
+    if (indexed_) {
+        auto found = users_.find(texture);
+        users = found == users_.end() ? &scanned : &found->second;
+    } else {
+        for (FGPass& pass : passes_)
+            scanned.push_back(&pass);
+        users = &scanned;
+    }
     // Every slot counts as one use, as execution takes one off per slot: a pass that names
     // the texture twice keeps it alive until its own end.
-    for (FGPass& pass : passes_) {
-        if (const int uses = slotsHolding(pass.inputs, texture)) {
-            toposort(&pass);
+    for (FGPass* pass : *users) {
+        if (const int uses = slotsHolding(pass->inputs, texture)) {
+            toposort(pass);
             texture->refCount += uses;
         }
     }
-    for (FGPass& pass : passes_) {
-        if (const int uses = slotsHolding(pass.outputs, texture)) {
-            toposort(&pass);
+    for (FGPass* pass : *users) {
+        if (const int uses = slotsHolding(pass->outputs, texture)) {
+            toposort(pass);
             texture->refCount += uses;
         }
     }
+}
+
+void FrameGraph::indexUsers() {
+    users_.clear();
+    for (FGPass& pass : passes_) {
+        forEachTexture(pass, [&](FGTexture* texture) { users_[texture].push_back(&pass); });
+    }
+    indexed_ = true;
 }
 
 void FrameGraph::runProcessedCallbacks() {
@@ -128,68 +163,66 @@ void FrameGraph::orderWritersBeforeReaders() {
             ++pendingFirm[after];
     };
 
-    std::set<const FGTexture*> textures;
-    for (const FGPass* pass : order_) {
-        for (int slot = 0; slot < FGPassDesc::SlotCount; ++slot) {
-            if (pass->inputs[slot])
-                textures.insert(pass->inputs[slot]);
-            if (pass->outputs[slot])
-                textures.insert(pass->outputs[slot]);
-        }
-    }
-    for (const FGTexture* texture : textures) {
-        const bool firm = texture->isTransient();
+    struct Uses {
         std::vector<size_t> writers, updaters, readers;
-        for (size_t i = 0; i < count; ++i) {
-            const bool reads = order_[i]->reads(texture);
-            const bool writes = order_[i]->writes(texture);
-            if (reads && writes)
-                updaters.push_back(i);
-            else if (writes)
-                writers.push_back(i);
-            else if (reads)
-                readers.push_back(i);
-        }
+    };
+    std::unordered_map<const FGTexture*, Uses> uses;
+    for (size_t i = 0; i < count; ++i) {
+        const FGPass* pass = order_[i];
+        forEachTexture(*pass, [&](FGTexture* texture) {
+            const bool reads = pass->reads(texture);
+            const bool writes = pass->writes(texture);
+            Uses& of = uses[texture];
+            (reads && writes ? of.updaters : writes ? of.writers : of.readers).push_back(i);
+        });
+    }
+    for (auto& [texture, of] : uses) {
+        const bool firm = texture->isTransient();
+        std::vector<size_t>& updaters = of.updaters;
         std::sort(updaters.begin(), updaters.end(), [&](size_t a, size_t b) {
             return creationIndex[order_[a]] < creationIndex[order_[b]];
         });
-        for (size_t writer : writers) {
+        for (size_t writer : of.writers) {
             if (!updaters.empty())
                 mustPrecede(writer, updaters.front(), firm);
             else
-                for (size_t reader : readers)
+                for (size_t reader : of.readers)
                     mustPrecede(writer, reader, firm);
         }
         for (size_t i = 1; i < updaters.size(); ++i)
             mustPrecede(updaters[i - 1], updaters[i], firm);
         if (!updaters.empty())
-            for (size_t reader : readers)
+            for (size_t reader : of.readers)
                 mustPrecede(updaters.back(), reader, firm);
     }
 
-    std::set<size_t> remaining;
-    for (size_t i = 0; i < count; ++i)
+    std::set<size_t> remaining, ready;
+    for (size_t i = 0; i < count; ++i) {
         remaining.insert(i);
+        if (pending[i] == 0)
+            ready.insert(i);
+    }
     std::vector<FGPass*> sorted;
     sorted.reserve(count);
-    auto firstWhere = [&](auto&& condition) -> std::optional<size_t> {
-        for (size_t i : remaining)
-            if (condition(i))
-                return i;
-        return std::nullopt;
-    };
     while (!remaining.empty()) {
-        std::optional<size_t> next = firstWhere([&](size_t i) { return pending[i] == 0; });
-        if (!next)
-            next = firstWhere([&](size_t i) { return pendingFirm[i] == 0; });
-        if (!next)
-            next = *remaining.begin();
-        remaining.erase(*next);
-        sorted.push_back(order_[*next]);
-        for (const Edge& edge : successors[*next]) {
-            --pending[edge.after];
+        size_t next = 0;
+        if (!ready.empty()) {
+            next = *ready.begin();
+        } else {
+            // A cycle: the first pass that waits on nothing but earlier content, else the
+            // first of all.
+            auto loose = std::find_if(remaining.begin(), remaining.end(),
+                                      [&](size_t i) { return pendingFirm[i] == 0; });
+            next = loose != remaining.end() ? *loose : *remaining.begin();
+        }
+        ready.erase(next);
+        remaining.erase(next);
+        sorted.push_back(order_[next]);
+        for (const Edge& edge : successors[next]) {
             if (edge.firm)
                 --pendingFirm[edge.after];
+            if (--pending[edge.after] == 0 && remaining.count(edge.after))
+                ready.insert(edge.after);
         }
     }
     order_ = std::move(sorted);
@@ -217,10 +250,13 @@ void FrameGraph::execute(FGContext& context) {
     visited_.clear();
     order_.clear();
     runProcessedCallbacks();
+    indexUsers();
     for (FGPass& pass : passes_) {
         if (pass.sideEffect)
             toposort(&pass);
     }
+    indexed_ = false;
+    users_.clear();
     std::reverse(order_.begin(), order_.end());
     orderWritersBeforeReaders();
 

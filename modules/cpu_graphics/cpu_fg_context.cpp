@@ -24,6 +24,16 @@ void mix(const float a[4], const float b[4], float weight, float out[4]) {
         out[c] = a[c] + (b[c] - a[c]) * weight;
 }
 
+// out = a + (b - a) x weight, rounded; weight 0 to 1 keeps every value within 0..255, so
+// adding one half and truncating rounds. Built for AVX2 too, chosen at run time.
+__attribute__((target_clones("avx2", "default"))) void blendBytes(const uint8_t* a,
+                                                                   const uint8_t* b,
+                                                                   float weight, uint8_t* out,
+                                                                   size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = uint8_t(float(a[i]) + (float(b[i]) - float(a[i])) * weight + 0.5f);
+}
+
 // Transparent black for an unbound or virtual input.
 void sampleInput(const CpuImage* input, float u, float v, float out[4]) {
     if (!input || input->empty()) {
@@ -198,7 +208,7 @@ void CpuFGContext::shadeOutputs(Shade&& shade) {
 }
 
 // The common case of a transition: both inputs and every output the size of the viewport,
-// which covers them whole. Blends in 16-bit fixed point.
+// which covers them whole.
 bool CpuFGContext::crossfadeInPlace(float weight) {
     const CpuImage* first = image(inputs_[0]);
     const CpuImage* second = image(inputs_[1]);
@@ -216,8 +226,7 @@ bool CpuFGContext::crossfadeInPlace(float weight) {
         if (output && (!sized(output) || output == first || output == second))
             return false;
     }
-    const uint32_t w = uint32_t(std::lrint(std::clamp(weight, 0.0f, 1.0f) * 65536.0f));
-    const uint32_t keep = 65536 - w;
+    const float w = std::clamp(weight, 0.0f, 1.0f);
     const size_t count = first->pixels.size();
     const uint8_t* a = first->pixels.data();
     const uint8_t* b = second->pixels.data();
@@ -225,9 +234,7 @@ bool CpuFGContext::crossfadeInPlace(float weight) {
         CpuImage* output = image(texture);
         if (!output)
             continue;
-        uint8_t* out = output->pixels.data();
-        for (size_t i = 0; i < count; ++i)
-            out[i] = uint8_t((a[i] * keep + b[i] * w + 32768u) >> 16);
+        blendBytes(a, b, w, output->pixels.data(), count);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine {
@@ -61,6 +62,8 @@ private:
     // readers, staying as close to the traversal's order as that allows.
     void orderWritersBeforeReaders();
     void runPass(FGContext& context, FGPass* pass);
+    // The passes that name each texture, in creation order, for the traversal of execute.
+    void indexUsers();
 
     std::map<const void*, bool> visited_;
     std::vector<FGPass*> order_;
@@ -68,6 +71,8 @@ private:
     std::list<FGTexture> textures_;
     std::map<std::string, FGTexture*> namedTextures_;
     std::vector<ProcessedCallback> processedCallbacks_;
+    std::unordered_map<const FGTexture*, std::vector<FGPass*>> users_;
+    bool indexed_ = false;
 };
 
 } // namespace tessarine
