@@ -42,7 +42,7 @@ FGPassDesc createTransitionPassDesc(FGTexture* output, FGTexture* first, FGTextu
 std::optional<FGPassDesc> createFrameRenderPassDesc(const Frame& frame, FGTexture* target,
                                                     const RenderOptions& options) {
     HWFrame* picture = frame.getHWFrame().get();
-    if (!picture)
+    if (!picture || !target)
         return std::nullopt;
     FrameDrawParameters parameters;
     parameters.backgroundColor = target->backgroundColor;

@@ -97,6 +97,9 @@ TEST(FrameRenderPass, NoPassWithoutAHardwarePicture) {
     target.width = 64;
     target.height = 32;
     EXPECT_FALSE(createFrameRenderPassDesc(Frame(), &target, RenderOptions{}).has_value());
+    Frame frame;
+    frame.setHWFrame(std::make_shared<HWFrame>(1, 64, 32));
+    EXPECT_FALSE(createFrameRenderPassDesc(frame, nullptr, RenderOptions{}).has_value());
 }
 
 TEST(FrameRenderPass, DrawsThePictureWithItsPlacement) {

@@ -19,8 +19,8 @@ GLIM_EXPORT FGPassDesc createTransitionPassDesc(FGTexture* output, FGTexture* fi
                                                 TransitionType type);
 
 // Draws the frame's hardware picture into target as the options place it; nothing when the
-// frame has no hardware picture. The pass holds the picture and the target by address: both
-// must live until the graph has executed it.
+// frame has no hardware picture or there is no target. The pass holds the picture and the
+// target by address: both must live until the graph has executed it.
 GLIM_EXPORT std::optional<FGPassDesc> createFrameRenderPassDesc(const Frame& frame,
                                                                 FGTexture* target,
                                                                 const RenderOptions& options);
