@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "cpu_graphics/cpu_fg_context.h"
+#include "cpu_graphics/null_fg_context.h"
 
-#include "glimvane/graphics/fg_context.h"
 #include "glimvane/graphics/frame_graph.h"
 #include "glimvane/graphics/standard_passes.h"
 
@@ -17,32 +17,6 @@
 namespace {
 
 using namespace tessarine;
-
-class NullContext : public FGContext {
-public:
-    Program getProgram(const std::string&, const std::string&) override { return nullptr; }
-    void uploadTexture(FGTexture*, const void*, int, int) override {}
-    void copyTexture(FGTexture*, FGTexture*) override {}
-    void releaseProgram(Program) override {}
-    void setUniformInt(Program, const std::string&, int) override {}
-    void setUniform(Program, const std::string&, float, float, float, float) override {}
-    void setUniformMatrix(Program, const std::string&, const float*) override {}
-    void clear(float, float, float, float) override {}
-    void bindInput(int, FGTexture*) override {}
-    void bindOutput(int, FGTexture*) override {}
-    void flush() override {}
-    void readTexture(FGTexture*, int, int, FGReadback&) override {}
-    Ref<Buffer> takeReadback(FGReadback&) override { return nullptr; }
-    void setViewport(int, int, int, int) override {}
-    void setScissor(int, int, int, int) override {}
-    void draw(Program) override {}
-    void drawTexture(FGTexture*, int, int, int, int) override {}
-    void drawHWFrame(HWFrame*, const FrameDrawParameters*) override {}
-    void allocateTexture(FGTexture* texture) override { texture->resource = texture; }
-    void releaseTexture(FGTexture* texture) override { texture->resource = nullptr; }
-    void invalidateTexture(FGTexture*) override {}
-    void finish() override {}
-};
 
 // A scene's frame: every pass draws one texture from one or two earlier ones (sources,
 // layers, transitions), created in a shuffled order; the last pass reads the result back.
@@ -78,7 +52,7 @@ void BM_FrameGraphExecute(benchmark::State& state) {
     std::mt19937 random(7);
     FrameGraph graph;
     describeFrame(graph, passes, random);
-    NullContext context;
+    NullFGContext context;
     for (auto _ : state) {
         graph.execute(context);
         benchmark::DoNotOptimize(graph.executionOrder().data());
@@ -93,7 +67,7 @@ void BM_FrameGraphDescribeAndExecute(benchmark::State& state) {
     const int passes = int(state.range(0));
     std::mt19937 random(7);
     FrameGraph graph;
-    NullContext context;
+    NullFGContext context;
     for (auto _ : state) {
         graph.clear();
         describeFrame(graph, passes, random);

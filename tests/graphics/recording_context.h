@@ -1,7 +1,8 @@
 #pragma once
 // A back end that draws nothing and records what the graph asks of it, as texts such as
 // "allocate T", "begin A", "end A", "release T", "beginFrame".
-#include "glimvane/graphics/fg_context.h"
+#include "cpu_graphics/null_fg_context.h"
+
 #include "glimvane/graphics/fg_pass.h"
 #include "glimvane/graphics/fg_texture.h"
 
@@ -10,7 +11,7 @@
 
 namespace tessarine::testing {
 
-class RecordingContext : public FGContext {
+class RecordingContext : public NullFGContext {
 public:
     std::vector<std::string> events;
     // What each pass saw bound, in slot order ("-" for an empty slot).
@@ -24,27 +25,12 @@ public:
         events.push_back("program " + vs + " " + fs);
         return nullptr;
     }
-    void uploadTexture(FGTexture*, const void*, int, int) override {}
-    void copyTexture(FGTexture*, FGTexture*) override {}
-    void releaseProgram(Program) override {}
-    void setUniformInt(Program, const std::string&, int) override {}
-    void setUniform(Program, const std::string&, float, float, float, float) override {}
-    void setUniformMatrix(Program, const std::string&, const float*) override {}
-    void clear(float, float, float, float) override {}
     void bindInput(int slot, FGTexture* texture) override {
         pendingBinding += (slot == 0 ? "in:" : ",") + nameOf(texture);
     }
     void bindOutput(int slot, FGTexture* texture) override {
         pendingBinding += (slot == 0 ? " out:" : ",") + nameOf(texture);
     }
-    void flush() override {}
-    void readTexture(FGTexture*, int, int, FGReadback&) override {}
-    Ref<Buffer> takeReadback(FGReadback&) override { return nullptr; }
-    void setViewport(int, int, int, int) override {}
-    void setScissor(int, int, int, int) override {}
-    void draw(Program) override {}
-    void drawTexture(FGTexture*, int, int, int, int) override {}
-    void drawHWFrame(HWFrame*, const FrameDrawParameters*) override {}
     void allocateTexture(FGTexture* texture) override {
         events.push_back("allocate " + nameOf(texture));
         texture->resource = texture;
@@ -53,8 +39,6 @@ public:
         events.push_back("release " + nameOf(texture));
         texture->resource = nullptr;
     }
-    void invalidateTexture(FGTexture*) override {}
-    void finish() override {}
     void beginFrame() override { events.push_back("beginFrame"); }
     void beginPass(FGPass* pass) override {
         events.push_back(std::string("begin ") + pass->name);
