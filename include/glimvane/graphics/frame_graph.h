@@ -21,6 +21,11 @@ class GLIM_EXPORT FrameGraph {
 public:
     using ProcessedCallback = std::function<void(FrameGraph&)>;
 
+    FrameGraph() = default;
+    // Passes point at the graph's own textures: a copy would point at the original's.
+    FrameGraph(const FrameGraph&) = delete;
+    FrameGraph& operator=(const FrameGraph&) = delete;
+
     // Addresses stay valid until clear.
     FGTexture* createTexture(const FGTextureDesc& desc);
     FGPass* createPass(const FGPassDesc& desc);
