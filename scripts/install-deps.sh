@@ -23,6 +23,7 @@ PACKAGES=(
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
   libsoundtouch-dev libsoxr-dev
+  imagemagick
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
