@@ -12,6 +12,9 @@
 #include "glimvane/storage/storage.h"
 #include "glimvane/timecode/timecode_source.h"
 #include "glimvane/timecode/timecodes_object.h"
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/object/unknown_object.h"
 #include "support/log_capture.h"
 
 namespace tessarine::test {
@@ -188,6 +191,62 @@ TEST_F(DeviceTreeTest, SchemaDescribesTheDevice) {
     const VariantMap show = device.at("showConfiguration").asVariantMap();
     EXPECT_EQ(show.at("methods").asVariantMap().size(), 3u);
     EXPECT_EQ(show.at("properties").asVariantMap().size(), 8u);
+}
+
+TEST_F(DeviceTreeTest, ANewGpuHoldsOnlyItsOutputs) {
+    Gpu gpu;
+    EXPECT_EQ(childNames(&gpu), Names{"outputs"});
+    const ObjectArray* outputs = Scene::asObjectArray(gpu.findChildByName("outputs", false));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->size(), 0);
+    EXPECT_EQ(outputs->getItemType(), TypeInfo::get("Output"));
+}
+
+// The desktop application's replica: the same skeleton, every other object a placeholder made
+// by the types' factories, rebuilt from the server's root save.
+TEST_F(DeviceTreeTest, AReplicaRebuiltFromTheRootSaveSavesTheSame) {
+    Scene server;
+    ASSERT_TRUE(server.replaceProperty("/device/system/properties/hostname", Variant("srv-1")));
+    ASSERT_TRUE(server.replaceProperty("/device/showConfiguration/properties/timecodeFormat",
+                                       Variant("25")));
+    ASSERT_TRUE(server.replaceProperty("/device/system/discovery/properties/portNumber",
+                                       Variant(12000)));
+    ASSERT_TRUE(server.addObject("/device/system/gpus/0"));
+    ASSERT_TRUE(server.addObject("/device/system/gpus/0/outputs/0",
+                                 {{"name", Variant("HDMI-1")}, {"dotClock", Variant(2376000000LL)},
+                                  {"subconnector", Variant("HDMI")}}));
+    ASSERT_TRUE(server.addObject("/device/system/storages/sdb1",
+                                 {{"deviceType", Variant("usb")}, {"totalSize", Variant(1LL << 40)}}));
+    ASSERT_TRUE(server.addObject("/device/system/jobs/j1", {{"result", Variant("failed")}}));
+    ASSERT_TRUE(server.addObject("/device/timecodes/sources/internal0",
+                                 {{"offset", Variant(1.5)}, {"type", Variant("internal")}}));
+    Patch root;
+    ASSERT_TRUE(server.save(Path(), root));
+
+    Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
+    for (TypeInfo* type : TypeInfo::getAll())
+        type->setFactory(placeholders.get());
+    Scene replica;
+    ASSERT_TRUE(replica.clear());
+    {
+        LogCapture log(LogLevel::WARNING);
+        replica.apply(root, false);
+    }
+    EXPECT_NE(dynamic_cast<UnknownObject*>(replica.findObject("/device/system/gpus/0/outputs/0")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<SystemObject*>(replica.findObject("/device/system")), nullptr);
+    Patch again;
+    ASSERT_TRUE(replica.save(Path(), again));
+    // The uptime moves on between the two saves; everything else is the same.
+    auto withoutUptime = [](const Patch& patch) {
+        std::vector<std::string> lines;
+        for (const PatchOp& op : patch)
+            if (op.path.toString() != "/device/system/properties/uptime")
+                lines.push_back(std::to_string(int(op.op)) + " " + op.path.toString() + " " +
+                                op.value.toString(false));
+        return lines;
+    };
+    EXPECT_EQ(withoutUptime(again), withoutUptime(root));
 }
 
 } // namespace
