@@ -1,6 +1,6 @@
 // The application frame: the running application, its driver lists and its hooks.
 #include "glimvane/core/application.h"
-#include "glimvane/core/video_driver.h"
+#include "support/idle_video_driver.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +23,10 @@ public:
     }
 };
 
-class QuietDriver : public VideoDriver {
+class QuietDriver : public IdleVideoDriver {
 public:
     explicit QuietDriver(int* shutdowns) : shutdowns_(shutdowns) {}
-    bool init() override { return true; }
-    bool start() override { return true; }
     void shutdown() override { ++*shutdowns_; }
-    void updateOutputs() override {}
-    void waitForVsync() override {}
-    void swapBuffers() override {}
-    bool selectModeline(std::string_view, std::string_view, bool) override { return false; }
-    bool setEdidOverride(std::string_view, std::string_view, bool) override { return false; }
-    bool resetEdid(std::string_view) override { return false; }
-    SynchronizableClock* getClock() override { return nullptr; }
 
 private:
     int* shutdowns_;

@@ -1,7 +1,7 @@
 // Outputs: properties, taking over a driver's description, and the requests offered to the
 // running application's video drivers.
 #include "device_test_support.h"
-#include "glimvane/core/video_driver.h"
+#include "support/idle_video_driver.h"
 #include "glimvane/edid/edid.h"
 #include "glimvane/object/output.h"
 #include "support/log_capture.h"
@@ -21,7 +21,7 @@ std::string edidText(const std::string& file) {
 }
 
 // Owns one named output and records every request it is offered.
-class RecordingDriver : public VideoDriver {
+class RecordingDriver : public IdleVideoDriver {
 public:
     RecordingDriver(std::string tag, std::string owned, Names& log)
         : tag_(std::move(tag)), owned_(std::move(owned)), log_(log) {
@@ -29,12 +29,6 @@ public:
         description.name = owned_;
         outputs.push_back(description);
     }
-    bool init() override { return true; }
-    bool start() override { return true; }
-    void shutdown() override {}
-    void updateOutputs() override {}
-    void waitForVsync() override {}
-    void swapBuffers() override {}
     bool selectModeline(std::string_view output, std::string_view key, bool max) override {
         log_.push_back(tag_ + " select " + std::string(output) + " '" + std::string(key) + "'" +
                        (max ? " max" : ""));
@@ -48,8 +42,6 @@ public:
         log_.push_back(tag_ + " reset " + std::string(output));
         return output == owned_ && acceptResets;
     }
-    SynchronizableClock* getClock() override { return nullptr; }
-
     DisplayOutput description() const {
         DisplayOutput out;
         getOutputInfo(owned_, out);

@@ -64,25 +64,9 @@ template <typename T, typename... Args>
 class MethodImpl : public Method {
 public:
     template <typename R>
-    explicit MethodImpl(R (T::*function)(Args...))
-        : function_([function](T* obj, std::decay_t<Args>&... args) -> Variant {
-              if constexpr (std::is_void_v<R>) {
-                  (obj->*function)(args...);
-                  return Variant();
-              } else {
-                  return detail::methodResult((obj->*function)(args...));
-              }
-          }) {}
+    explicit MethodImpl(R (T::*function)(Args...)) : function_(bind<R>(function)) {}
     template <typename R>
-    explicit MethodImpl(R (T::*function)(Args...) const)
-        : function_([function](T* obj, std::decay_t<Args>&... args) -> Variant {
-              if constexpr (std::is_void_v<R>) {
-                  (obj->*function)(args...);
-                  return Variant();
-              } else {
-                  return detail::methodResult((obj->*function)(args...));
-              }
-          }) {}
+    explicit MethodImpl(R (T::*function)(Args...) const) : function_(bind<R>(function)) {}
 
     unsigned argumentCount() override { return sizeof...(Args); }
 
@@ -104,6 +88,20 @@ public:
     }
 
 private:
+    using Bound = std::function<Variant(T*, std::decay_t<Args>&...)>;
+
+    template <typename R, typename F>
+    static Bound bind(F function) {
+        return [function](T* obj, std::decay_t<Args>&... args) -> Variant {
+            if constexpr (std::is_void_v<R>) {
+                (obj->*function)(args...);
+                return Variant();
+            } else {
+                return detail::methodResult((obj->*function)(args...));
+            }
+        };
+    }
+
     template <size_t... I>
     Variant callWith(T* obj, const Variant* args, std::index_sequence<I...>) {
         std::tuple<std::decay_t<Args>...> values{
@@ -112,7 +110,7 @@ private:
         return function_(obj, std::get<I>(values)...);
     }
 
-    std::function<Variant(T*, std::decay_t<Args>&...)> function_;
+    Bound function_;
 };
 
 template <typename T, typename R, typename... Args>
