@@ -316,7 +316,10 @@ bool Pipeline::shouldStepProcessing() const {
 
 void Pipeline::stepProcessing() {
     if (!shouldStepProcessing()) {
-        ustclock_wait(IdleWait);
+        // A paused pipeline still uploads the frames it holds: pictures not uploaded before
+        // the pause could otherwise never be stepped to.
+        if (!(hasVideo() && isPaused() && outputVideo()))
+            ustclock_wait(IdleWait);
         return;
     }
     handleMediaLoop();
@@ -484,6 +487,11 @@ void Pipeline::setPositionInState(long long position) {
 size_t Pipeline::queuedVideoFrames() const {
     std::lock_guard guard(outputLock_);
     return videoFrames_.size();
+}
+
+bool Pipeline::isPaused() const {
+    std::lock_guard guard(eventLock_);
+    return state_.playState == SourcePlayState::pause;
 }
 
 PipelineConfig Pipeline::configSnapshot() const {

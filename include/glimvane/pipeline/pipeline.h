@@ -147,6 +147,7 @@ private:
     void setBasePts(std::optional<int64_t> pts);
     size_t queuedVideoFrames() const;
     PipelineConfig configSnapshot() const;
+    bool isPaused() const;
     int keyFrameStreamIndex() const;
 
     mutable std::mutex eventLock_;
