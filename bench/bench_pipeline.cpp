@@ -4,6 +4,8 @@
 //    virtual output clock; beside it, the same demuxer and decoder called in a plain loop;
 //  - the CPU time a paused pipeline with its frames ready spends idling for 10 s; beside it, a
 //    bare thread waking every millisecond for 10 s.
+//  - the latency of updateOutput (median and 99th percentile of single calls) with 1 and 8
+//    pipelines presenting on one output, each call presenting that pipeline's next frame.
 // Run: build/bin/bench_pipeline
 #include <benchmark/benchmark.h>
 
@@ -22,7 +24,10 @@
 #include "glimvane/time/ustclock.h"
 #include "glimvane/util/log.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -114,6 +119,52 @@ void BM_DemuxerAndDecoderAlone(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DemuxerAndDecoderAlone)->UseRealTime()->MinTime(2.0);
+
+void BM_UpdateOutputLatency(benchmark::State& state) {
+    Log::set_log_level("ERROR");
+    const auto count = size_t(state.range(0));
+    inApplication(state, [&](Renderer* renderer) {
+        constexpr int64_t T0 = 1000 * Ms;
+        std::vector<std::unique_ptr<Pipeline>> pipelines;
+        for (size_t i = 0; i < count; ++i) {
+            auto pipeline = std::make_unique<Pipeline>("latency-" + std::to_string(i));
+            pipeline->setInput(LongMedia);
+            pipeline->setHwContextFactory(renderer);
+            pipeline->pushEvent(
+                {PipelineEventType::SetPlayState, int64_t(SourcePlayState::play), true});
+            pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0, true});
+            pipeline->start();
+            pipelines.push_back(std::move(pipeline));
+        }
+        for (const auto& pipeline : pipelines)
+            while (!pipeline->isReadyToOutput())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<double> latencies;
+        int64_t now = T0;
+        for (auto _ : state) {
+            // One output frame: every pipeline's next frame is due.
+            for (const auto& pipeline : pipelines) {
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(pipeline->updateOutput(now));
+                latencies.push_back(
+                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
+                                                             start)
+                        .count());
+            }
+            now += Ms;
+            // Give the pipeline threads the time an output frame would.
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            state.ResumeTiming();
+        }
+        std::sort(latencies.begin(), latencies.end());
+        if (!latencies.empty()) {
+            state.counters["median_ns"] = latencies[latencies.size() / 2];
+            state.counters["p99_ns"] = latencies[latencies.size() * 99 / 100];
+        }
+    });
+}
+BENCHMARK(BM_UpdateOutputLatency)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime();
 
 constexpr double IdleSeconds = 10.0;
 

@@ -13,6 +13,7 @@
 #include "glimvane/time/synchronizable_clock.h"
 #include "glimvane/time/ustclock.h"
 #include "glimvane/util/log.h"
+#include "glimvane/util/uriutils.h"
 
 #include <cstdlib>
 
@@ -71,7 +72,7 @@ bool Pipeline::openInput() {
 
     const PipelineConfig config = configSnapshot();
     std::optional<Frame> keyFrame = PipelineFunctional::findPreviousKeyFrame(
-        input_, config.inpoint, demuxer_, demuxerOptions_, keyFrameStreamIndex());
+        mediaUrl_, config.inpoint, demuxer_, demuxerOptions_, keyFrameStreamIndex());
     if (!keyFrame) {
         TLOG_WARNING("Failed to get frame at inpoint!");
         return false;
@@ -95,7 +96,16 @@ bool Pipeline::openDemuxer() {
         demuxer_->close();
         demuxer_ = nullptr;
     }
-    Ref<Demuxer> demuxer = Formats::get()->findDemuxer(input_);
+    // A file of the media can only come from inside the media folder, whatever the stored
+    // URL says ("..", absolute paths, escaped dots).
+    Application* application = Application::instance();
+    const std::string root = application ? application->getMediaDir() : std::string();
+    mediaUrl_ = URIUtils::fileUrlToPath(input_, root.c_str());
+    if (mediaUrl_.empty()) {
+        TLOG_ERROR("Could not open demuxer for '{}'", input_);
+        return false;
+    }
+    Ref<Demuxer> demuxer = Formats::get()->findDemuxer(mediaUrl_);
     if (!demuxer) {
         TLOG_ERROR("Could not find demuxer for '{}'", input_);
         return false;
@@ -110,7 +120,7 @@ bool Pipeline::openDemuxer() {
         demuxerOptions_.duration = config.duration;
         state_.config.finite = config.duration.has_value();
     }
-    if (!demuxer->open(demuxerOptions_, input_)) {
+    if (!demuxer->open(demuxerOptions_, mediaUrl_)) {
         TLOG_ERROR("Could not open demuxer for '{}'", input_);
         return false;
     }
@@ -257,7 +267,7 @@ void Pipeline::handleInpointChange(long long inpoint) {
     if (!config.finite || std::llabs(inpoint - config.inpoint) < SamePoint)
         return;
     std::optional<Frame> keyFrame = PipelineFunctional::findPreviousKeyFrame(
-        input_, inpoint, nullptr, demuxerOptions_, keyFrameStreamIndex());
+        mediaUrl_, inpoint, nullptr, demuxerOptions_, keyFrameStreamIndex());
     if (!keyFrame) {
         TLOG_WARNING("Could not determine keyframe for inpoint");
         return;
@@ -295,7 +305,7 @@ void Pipeline::handleOutpointChange(std::optional<long long> outpoint) {
         return;
     }
     std::optional<Frame> keyFrame = PipelineFunctional::findPreviousKeyFrame(
-        input_, *outpoint, nullptr, demuxerOptions_, keyFrameStreamIndex());
+        mediaUrl_, *outpoint, nullptr, demuxerOptions_, keyFrameStreamIndex());
     if (!keyFrame) {
         TLOG_WARNING("Could not determine keyframe for outpoint");
         return;

@@ -9,6 +9,8 @@
 #include "glimvane/core/video_driver.h"
 #include "glimvane/core/variant.h"
 #include "glimvane/pipeline/pipeline.h"
+#include "glimvane/time/clock.h"
+#include "glimvane/time/synchronizable_clock.h"
 #include "glimvane/util/metrics.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,18 @@
 namespace tessarine::testing {
 
 constexpr int64_t Ms = 1000000;
+
+// A clock that stands still until the test moves it: the master of the video driver's clock in
+// output timing tests, so that presentation is checked on a virtual time line.
+class ManualClock : public Clock {
+public:
+    int64_t now() override { return time.load(); }
+    void wait(long long t) override {
+        while (time.load() < t)
+            std::this_thread::yield();
+    }
+    std::atomic<int64_t> time{0};
+};
 
 class BodyApplication : public Application {
 public:

@@ -164,6 +164,7 @@ TEST_F(FileMedia, APipelinePlaysAndLoopsAY4mFile) {
     const size_t frameSize = 32 * 16 * 3 / 2;
     constexpr int64_t T0 = 9000000 * Ms;
     runInApplication([&] {
+        Application::instance()->setMediaDir(temp.file(""));
         auto pipeline = makePipeline(y4m, PipelineConfig{});
         pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0, true});
         pipeline->start();
@@ -192,6 +193,7 @@ TEST_F(FileMedia, AnAudioOnlyPipelinePlaysAWavFileWithinItsRange) {
     ASSERT_TRUE(run("sox -n -r 32000 -c 2 -b 16 '" + wav + "' synth 0.5 sine 440 gain -3"));
     constexpr int64_t T0 = 11000000 * Ms;
     runInApplication([&] {
+        Application::instance()->setMediaDir(temp.file(""));
         PipelineConfig config;
         config.inpoint = 96 * Ms;
         config.outpoint = 288 * Ms;

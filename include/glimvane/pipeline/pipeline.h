@@ -165,6 +165,8 @@ private:
     bool stillImage_ = false;
     std::string name_;
     std::string input_;
+    // The input as opened: a file path resolved inside the media folder, other URLs as given.
+    std::string mediaUrl_;
     std::atomic<FeedType> feedType_{FeedType::preview};
     std::atomic<int32_t> audioStreamIndex_{-1};
     std::atomic<int32_t> videoStreamIndex_{-1};
