@@ -106,6 +106,10 @@ void Pipeline::start() {
         TLOG_WARNING("Pipeline already started!");
         return;
     }
+    // Stopped before it ever ran (a pool may force-stop a pipeline its requester has not
+    // started yet): it never runs, so it never takes a hardware context.
+    if (stopRequested())
+        return;
     runState_.store(PipelineRunState::Starting);
     thread_->start();
 }
@@ -178,7 +182,7 @@ std::optional<PipelineEvent> Pipeline::popNextEvent() {
 // The thread ---------------------------------------------------------------------------------
 
 void Pipeline::threadMain() {
-    if (!openInput()) {
+    if (stopRequested() || !openInput()) {
         closeAudio();
         closeVideo();
         if (demuxer_) {

@@ -49,6 +49,20 @@ TEST(PipelinePoolTest, SlotsSuspensionAndForceStops) {
     EXPECT_FALSE(suspendedNow(p3));
 }
 
+// A requester may not have started its pipeline yet when another request force-stops it; it
+// then never runs (and never takes a hardware context beside the slot's new pipeline).
+TEST(PipelinePoolTest, APipelineForceStoppedBeforeItsStartNeverRuns) {
+    PipelinePool pool(1, 1);
+    auto first = pool.request(PipelinePriority::Normal);
+    LogCapture log(LogLevel::WARNING);
+    auto second = pool.request(PipelinePriority::Normal);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getName(), "pipeline-0");
+    first->start();
+    EXPECT_EQ(first->getRunState(), PipelineRunState::Stopped);
+    EXPECT_FALSE(log.contains("Pipeline already started!"));
+}
+
 TEST(PipelinePoolTest, NormalRequestsDoNotDisplaceHighPipelines) {
     PipelinePool pool(2, 3);
     std::vector<std::shared_ptr<Pipeline>> held;
