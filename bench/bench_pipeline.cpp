@@ -146,10 +146,9 @@ void BM_UpdateOutputLatency(benchmark::State& state) {
             for (const auto& pipeline : pipelines) {
                 const auto start = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(pipeline->updateOutput(now));
-                latencies.push_back(
-                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
-                                                             start)
-                        .count());
+                latencies.push_back(std::chrono::duration<double, std::nano>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
             }
             now += Ms;
             // Give the pipeline threads the time an output frame would.
@@ -168,9 +167,18 @@ BENCHMARK(BM_UpdateOutputLatency)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime
 
 constexpr double IdleSeconds = 10.0;
 
-void reportIdle(benchmark::State& state, double cpu, double wall) {
-    state.counters["cpu_seconds"] = cpu;
-    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+// The process's CPU time while the calling thread sleeps for IdleSeconds.
+void measureIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = processCpuSeconds() - cpu0;
+        state.counters["cpu_seconds"] = cpu;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    }
 }
 
 void BM_PausedPipelineIdleCpu(benchmark::State& state) {
@@ -178,19 +186,13 @@ void BM_PausedPipelineIdleCpu(benchmark::State& state) {
         Pipeline pipeline("idle");
         pipeline.setInput(LongMedia);
         pipeline.setHwContextFactory(renderer);
-        pipeline.pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
+        pipeline.pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
         pipeline.start();
         while (!pipeline.isReadyToOutput())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (auto _ : state) {
-            const double cpu0 = processCpuSeconds();
-            const auto wall0 = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
-            const double wall =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-            reportIdle(state, processCpuSeconds() - cpu0, wall);
-        }
+        measureIdle(state);
     });
 }
 BENCHMARK(BM_PausedPipelineIdleCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
@@ -201,14 +203,7 @@ void BM_BareMillisecondWakeUpsIdleCpu(benchmark::State& state) {
         while (running.load())
             ustclock_wait(Ms);
     });
-    for (auto _ : state) {
-        const double cpu0 = processCpuSeconds();
-        const auto wall0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        reportIdle(state, processCpuSeconds() - cpu0, wall);
-    }
+    measureIdle(state);
     running.store(false);
     waker.join();
 }

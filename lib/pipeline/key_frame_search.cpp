@@ -6,8 +6,7 @@
 namespace tessarine {
 
 std::optional<Frame> PipelineFunctional::findPreviousKeyFrame(const std::string& url,
-                                                              long long time,
-                                                              Ref<Demuxer> demuxer,
+                                                              long long time, Ref<Demuxer> demuxer,
                                                               DemuxerOptions options,
                                                               int streamIndex) {
     // A demuxer opened here is closed again before it goes.

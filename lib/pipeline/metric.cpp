@@ -12,8 +12,7 @@ namespace tessarine {
 Metric::~Metric() = default;
 
 template <typename T>
-BaseMetric<T>::BaseMetric(const std::string& name, const std::string& help,
-                          bool createUnlabelled) {
+BaseMetric<T>::BaseMetric(const std::string& name, const std::string& help, bool createUnlabelled) {
     family = &prometheus::detail::Builder<T>().Name(name).Help(help).Register(*globalMetrics());
     if (createUnlabelled)
         metric.store(&family->Add({}), std::memory_order_release);

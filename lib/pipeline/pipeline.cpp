@@ -30,11 +30,13 @@ void Pipeline::registerType() {
 Pipeline::Pipeline(std::string name) : name_(std::move(name)) {
     loopSeconds_ = addMetric<Gauge>(
         "pipeline_loop_seconds", "Time spent in one pipeline processing loop iteration in seconds");
-    loopSpikes_ = addMetric<Counter>("pipeline_loop_spikes_seconds_total",
-                                     "Accumulated times of slow pipeline processing loop iterations");
+    loopSpikes_ =
+        addMetric<Counter>("pipeline_loop_spikes_seconds_total",
+                           "Accumulated times of slow pipeline processing loop iterations");
     loopCount_ = addMetric<Counter>("pipeline_loop_count_total",
                                     "Number of pipeline processing loop iterations");
-    mediaOpenSeconds_ = addMetric<Gauge>("media_open_seconds", "How long it took to load the media");
+    mediaOpenSeconds_ =
+        addMetric<Gauge>("media_open_seconds", "How long it took to load the media");
     videoDecodeSeconds_ =
         addMetric<Gauge>("video_decode_seconds", "Decoding time of a single video frame");
     audioDecodeSeconds_ =
@@ -45,7 +47,8 @@ Pipeline::Pipeline(std::string name) : name_(std::move(name)) {
     audioDriftSeconds_ = addMetric<Gauge>("audio_drift_seconds", "Current audio drift");
     audioCorrectionState_ =
         addMetric<Gauge>("audio_correction_state", "Current audio correction state");
-    hwDecodingEnabled_ = addMetric<Gauge>("hw_decoding_enabled", "Whether hardware decoding is used");
+    hwDecodingEnabled_ =
+        addMetric<Gauge>("hw_decoding_enabled", "Whether hardware decoding is used");
     droppedFrames_ = addMetric<Counter>("dropped_frames", "Number of dropped frames");
     lateFrames_ = addMetric<Counter>("late_frames", "Number of late frames");
     duplicatedFrames_ = addMetric<Counter>("duplicated_frames", "Number of duplicated frames");
@@ -114,9 +117,7 @@ void Pipeline::start() {
     thread_->start();
 }
 
-bool Pipeline::stopRequested() const {
-    return stopRequested_.load() || thread_->isStopRequested();
-}
+bool Pipeline::stopRequested() const { return stopRequested_.load() || thread_->isStopRequested(); }
 
 void Pipeline::requestStop() {
     stopRequested_.store(true);
@@ -245,24 +246,17 @@ void Pipeline::handleEvent(const PipelineEvent& event) {
         pendingSteps_.store(1);
         break;
     }
-    case PipelineEventType::SetInpoint:
-        handleInpointChange(event.value);
-        break;
-    case PipelineEventType::SetOutpoint:
-        handleOutpointChange(event.value);
-        break;
+    case PipelineEventType::SetInpoint: handleInpointChange(event.value); break;
+    case PipelineEventType::SetOutpoint: handleOutpointChange(event.value); break;
     case PipelineEventType::SetDuration:
-        handleDurationChange(event.hasValue ? std::optional<long long>(event.value)
-                                            : std::nullopt);
+        handleDurationChange(event.hasValue ? std::optional<long long>(event.value) : std::nullopt);
         break;
     case PipelineEventType::SetLoop: {
         std::lock_guard guard(eventLock_);
         state_.config.loop = (event.value & 0xff) != 0;
         break;
     }
-    case PipelineEventType::Step:
-        pendingSteps_.store(static_cast<int32_t>(event.value));
-        break;
+    case PipelineEventType::Step: pendingSteps_.store(static_cast<int32_t>(event.value)); break;
     case PipelineEventType::SetPlayState:
         handlePlayStateChange(static_cast<SourcePlayState>(static_cast<int32_t>(event.value)));
         break;

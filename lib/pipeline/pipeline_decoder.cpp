@@ -20,9 +20,9 @@ PipelineDecoder::~PipelineDecoder() {
         decoder_->close();
 }
 
-std::unique_ptr<PipelineDecoder> PipelineDecoder::open(
-    DecoderOptions options, const StreamInfo& stream,
-    std::shared_ptr<PipelineFrameSynchronizer> sync) {
+std::unique_ptr<PipelineDecoder>
+PipelineDecoder::open(DecoderOptions options, const StreamInfo& stream,
+                      std::shared_ptr<PipelineFrameSynchronizer> sync) {
     if (stream.codec.empty())
         return nullptr;
     Ref<Decoder> decoder = Formats::get()->findDecoder(stream.codec);

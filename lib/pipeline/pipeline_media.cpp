@@ -164,8 +164,8 @@ bool Pipeline::openDemuxer() {
 
 bool Pipeline::openVideo() {
     const StreamInfo& info = videoStreamInfo_;
-    TLOG_INFO("[{}] Video {} {} {}x{} {:.2f}", name_, info.codec, info.codecDescription,
-              info.width, info.height, info.fps);
+    TLOG_INFO("[{}] Video {} {} {}x{} {:.2f}", name_, info.codec, info.codecDescription, info.width,
+              info.height, info.fps);
     if (info.type != StreamType::video) {
         TLOG_WARNING("Cant open non video streams");
         return false;

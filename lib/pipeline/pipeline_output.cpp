@@ -162,9 +162,9 @@ void Pipeline::updatePlaybackPosition(long long now) {
         base = *basePts_;
         scheduled = *scheduledOutputTime_;
     }
-    const int64_t position =
-        std::min(end, std::max<int64_t>(0, (outputFrame_->getRelativePts() - outputFrame_->getPts()) +
-                                               base + std::max<int64_t>(0, now - scheduled)));
+    const int64_t position = std::min(
+        end, std::max<int64_t>(0, (outputFrame_->getRelativePts() - outputFrame_->getPts()) + base +
+                                      std::max<int64_t>(0, now - scheduled)));
     setPositionInState(position);
 }
 
@@ -215,7 +215,8 @@ bool Pipeline::outputStillImage() {
     std::lock_guard guard(outputLock_);
     if (videoFrames_.size() <= 2 && (config.loop || videoFrames_.empty())) {
         Frame copy(*stillFrame_);
-        copy.setPts(copy.getRelativePts() + (synchronizer_ ? synchronizer_->getCurrentOffset() : 0));
+        copy.setPts(copy.getRelativePts() +
+                    (synchronizer_ ? synchronizer_->getCurrentOffset() : 0));
         videoFrames_.push_back(std::move(copy));
         // The next copy is due one range length later.
         if (config.loop && synchronizer_)

@@ -11,8 +11,8 @@
 namespace tessarine::modules {
 
 // A packet of the stream holding size bytes (copied from data when it is not null).
-inline Frame makePacket(int streamIndex, int64_t pts, int64_t duration, bool key,
-                        const void* data, uint64_t size) {
+inline Frame makePacket(int streamIndex, int64_t pts, int64_t duration, bool key, const void* data,
+                        uint64_t size) {
     Ref<Buffer> buffer(MallocAllocator::get()->alloc(size, 0));
     if (data && size && buffer)
         std::memcpy(buffer->data, data, size);

@@ -2,7 +2,7 @@
 
 #include "packet.h"
 
-#include "glimvane/core/typeinfo.h"
+#include "stand_in_type.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,7 @@
 namespace tessarine::modules {
 
 void PassThroughDecoder::registerType() {
-    TypeInfo* type = TypeInfo::add("PassThroughDecoder", typeid(PassThroughDecoder),
-                                   TypeInfo::get(typeid(Decoder)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<PassThroughDecoder>);
+    registerStandInType<PassThroughDecoder, Decoder>("PassThroughDecoder");
 }
 
 bool PassThroughDecoder::open(const DecoderOptions&, const StreamInfo& stream) {

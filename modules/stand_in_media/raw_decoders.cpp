@@ -2,24 +2,18 @@
 
 #include "packet.h"
 
-#include "glimvane/core/typeinfo.h"
+#include "stand_in_type.h"
 
 #include <cstring>
 
 namespace tessarine::modules {
 
 void RawVideoDecoder::registerType() {
-    TypeInfo* type = TypeInfo::add("RawVideoDecoder", typeid(RawVideoDecoder),
-                                   TypeInfo::get(typeid(PassThroughDecoder)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<RawVideoDecoder>);
+    registerStandInType<RawVideoDecoder, PassThroughDecoder>("RawVideoDecoder");
 }
 
 void RawAudioDecoder::registerType() {
-    TypeInfo* type = TypeInfo::add("RawAudioDecoder", typeid(RawAudioDecoder),
-                                   TypeInfo::get(typeid(PassThroughDecoder)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<RawAudioDecoder>);
+    registerStandInType<RawAudioDecoder, PassThroughDecoder>("RawAudioDecoder");
 }
 
 Frame RawVideoDecoder::decode(const Frame& packet) {
@@ -46,9 +40,10 @@ Frame RawVideoDecoder::decode(const Frame& packet) {
 
 Frame RawAudioDecoder::decode(const Frame& packet) {
     const std::string& codec = stream_.codec;
-    const uint32_t bytes = codec == "pcm_u8" ? 1 : codec == "pcm_s16le" ? 2
-                                            : codec == "pcm_s24le"   ? 3
-                                                                     : 4;
+    const uint32_t bytes = codec == "pcm_u8"      ? 1
+                           : codec == "pcm_s16le" ? 2
+                           : codec == "pcm_s24le" ? 3
+                                                  : 4;
     const auto channels = uint32_t(stream_.channels);
     const Buffer* buffer = packet.getBuffer();
     const auto samples = uint32_t(buffer->size / (bytes * channels));
@@ -68,7 +63,8 @@ Frame RawAudioDecoder::decode(const Frame& packet) {
                     value = float(int16_t(in[0] | in[1] << 8)) / 32768.0f;
                 } else if (codec == "pcm_s24le") {
                     const int32_t v = int32_t(uint32_t(in[0]) << 8 | uint32_t(in[1]) << 16 |
-                                              uint32_t(in[2]) << 24) >> 8;
+                                              uint32_t(in[2]) << 24) >>
+                                      8;
                     value = float(v) / 8388608.0f;
                 } else if (codec == "pcm_s32le") {
                     int32_t v;

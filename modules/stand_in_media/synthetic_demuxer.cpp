@@ -2,7 +2,7 @@
 
 #include "packet.h"
 
-#include "glimvane/core/typeinfo.h"
+#include "stand_in_type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +53,7 @@ int64_t ceilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 } // namespace
 
 void SyntheticDemuxer::registerType() {
-    TypeInfo* type = TypeInfo::add("SyntheticDemuxer", typeid(SyntheticDemuxer),
-                                   TypeInfo::get(typeid(Demuxer)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<SyntheticDemuxer>);
+    registerStandInType<SyntheticDemuxer, Demuxer>("SyntheticDemuxer");
 }
 
 bool SyntheticDemuxer::open(const DemuxerOptions& options, const std::string& url) {
@@ -131,8 +128,8 @@ int32_t SyntheticDemuxer::readFrame(Frame& packet) {
         const int64_t index = nextVideo_++;
         const int64_t pts = videoPts(index);
         const int64_t duration = std::min(frameDuration_, duration_ - pts);
-        packet = makePacket(videoIndex_, pts, duration, index % keyInterval_ == 0, &index,
-                            sizeof index);
+        packet =
+            makePacket(videoIndex_, pts, duration, index % keyInterval_ == 0, &index, sizeof index);
         packet.setFrameNumber(uint64_t(index));
     } else {
         const int64_t index = nextAudio_++;

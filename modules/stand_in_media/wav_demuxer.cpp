@@ -1,6 +1,6 @@
 #include "wav_demuxer.h"
 
-#include "glimvane/core/typeinfo.h"
+#include "stand_in_type.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,16 +8,13 @@
 namespace tessarine::modules {
 
 namespace {
-uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 } // namespace
 
-void WavDemuxer::registerType() {
-    TypeInfo* type =
-        TypeInfo::add("WavDemuxer", typeid(WavDemuxer), TypeInfo::get(typeid(Demuxer)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<WavDemuxer>);
-}
+void WavDemuxer::registerType() { registerStandInType<WavDemuxer, Demuxer>("WavDemuxer"); }
 
 bool WavDemuxer::index(std::ifstream& file, uint64_t fileSize) {
     unsigned char riff[12];

@@ -1,18 +1,13 @@
 #include "y4m_demuxer.h"
 
-#include "glimvane/core/typeinfo.h"
+#include "stand_in_type.h"
 
 #include <cmath>
 #include <sstream>
 
 namespace tessarine::modules {
 
-void Y4mDemuxer::registerType() {
-    TypeInfo* type =
-        TypeInfo::add("Y4mDemuxer", typeid(Y4mDemuxer), TypeInfo::get(typeid(Demuxer)));
-    if (type)
-        type->setFactory(new ObjectFactoryImpl<Y4mDemuxer>);
-}
+void Y4mDemuxer::registerType() { registerStandInType<Y4mDemuxer, Demuxer>("Y4mDemuxer"); }
 
 bool Y4mDemuxer::index(std::ifstream& file, uint64_t fileSize) {
     std::string header;

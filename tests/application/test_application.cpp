@@ -154,7 +154,9 @@ TEST_F(ApplicationTest, ASecondConcurrentRunIsRefused) {
     const std::string exe = executable();
     const char* argv[] = {exe.c_str()};
     LogCapture log;
-    outer.body = [&] { inner.run(1, argv); };
+    outer.body = [&] {
+        inner.run(1, argv);
+    };
     outer.run(1, argv);
     EXPECT_EQ(outer.mainCalls, 1);
     EXPECT_EQ(inner.mainCalls, 0);
@@ -168,7 +170,9 @@ TEST_F(ApplicationTest, AnExceptionLeavesRunWithoutLockingOutTheNextRun) {
     const char* argv[] = {exe.c_str()};
     {
         ScriptedApplication failing("failing");
-        failing.body = [] { throw std::runtime_error("main failed"); };
+        failing.body = [] {
+            throw std::runtime_error("main failed");
+        };
         EXPECT_THROW(failing.run(1, argv), std::runtime_error);
         EXPECT_EQ(Application::instance(), nullptr);
     }
@@ -263,12 +267,9 @@ TEST(ConfigPaths, EnvironmentOverridesTheRoot) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "/opt/moravelle"},
-        {"", "", "/opt/moravelle"},
-        {"/srv/glim", nullptr, "/srv/glim"},
-        {"/srv/glim", "", "/srv/glim"},
-        {"/srv/glim", "/home/tolv", "/home/tolv"},
-        {nullptr, "/home/tolv", "/home/tolv"},
+        {nullptr, nullptr, "/opt/moravelle"},      {"", "", "/opt/moravelle"},
+        {"/srv/glim", nullptr, "/srv/glim"},       {"/srv/glim", "", "/srv/glim"},
+        {"/srv/glim", "/home/tolv", "/home/tolv"}, {nullptr, "/home/tolv", "/home/tolv"},
     };
     for (const Case& c : cases) {
         c.glimvanePath ? setenv("GLIMVANE_PATH", c.glimvanePath, 1) : unsetenv("GLIMVANE_PATH");

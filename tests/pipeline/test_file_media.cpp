@@ -74,8 +74,8 @@ TEST_F(FileMedia, Y4mPicturesMatchFfmpegsRawOutput) {
             ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
                             "testsrc=size=64x48:rate=25:duration=0.4 -pix_fmt " +
                             std::string(c.pixelFormat) + " '" + y4m + "'"));
-            ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -i '" + y4m +
-                            "' -f rawvideo '" + raw + "'"));
+            ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -i '" + y4m + "' -f rawvideo '" +
+                            raw + "'"));
             const std::vector<uint8_t> expected = bytesOf(raw);
             StreamInfo stream;
             std::vector<Frame> frames = decodeAll(y4m, stream);
@@ -157,9 +157,10 @@ TEST_F(FileMedia, APipelinePlaysAndLoopsAY4mFile) {
     const std::string y4m = temp.file("clip.y4m");
     const std::string raw = temp.file("clip.raw");
     ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                    "testsrc=size=32x16:rate=25:duration=0.2 -pix_fmt yuv420p '" + y4m + "'"));
-    ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -i '" + y4m + "' -f rawvideo '" + raw +
-                    "'"));
+                    "testsrc=size=32x16:rate=25:duration=0.2 -pix_fmt yuv420p '" +
+                    y4m + "'"));
+    ASSERT_TRUE(
+        run("ffmpeg -nostdin -loglevel error -y -i '" + y4m + "' -f rawvideo '" + raw + "'"));
     const std::vector<uint8_t> expected = bytesOf(raw);
     const size_t frameSize = 32 * 16 * 3 / 2;
     constexpr int64_t T0 = 9000000 * Ms;
@@ -178,8 +179,7 @@ TEST_F(FileMedia, APipelinePlaysAndLoopsAY4mFile) {
             std::optional<Frame> frame = pipeline->requestVideoFrame();
             const Surface* surface = frame->getSurface();
             // The first luma row of frame k % 5.
-            EXPECT_EQ(std::memcmp(surface->planes[0], expected.data() + (k % 5) * frameSize, 32),
-                      0)
+            EXPECT_EQ(std::memcmp(surface->planes[0], expected.data() + (k % 5) * frameSize, 32), 0)
                 << k;
         }
     });

@@ -79,7 +79,9 @@ TEST_F(PipelineMedia, OpeningResetsPointsOutsideTheMedia) {
     const Case cases[] = {
         {withDuration(2000 * Ms, 3000 * Ms), 0, std::nullopt, {"Setting inpoint to zero"}},
         {withDuration(2000 * Ms, 0, 2500 * Ms), 0, std::nullopt, {"Resetting outpoint"}},
-        {withDuration(2000 * Ms, 400 * Ms, 400 * Ms), 400 * Ms, std::nullopt,
+        {withDuration(2000 * Ms, 400 * Ms, 400 * Ms),
+         400 * Ms,
+         std::nullopt,
          {"Resetting outpoint"}},
         {withDuration(2000 * Ms, 400 * Ms, 800 * Ms), 400 * Ms, 800 * Ms, {}},
     };
@@ -153,8 +155,8 @@ TEST_F(PipelineMedia, OutpointEventsEndOnTheKeyFrameAtOrBeforeThem) {
             pipeline->start();
             runningState(*pipeline);
             push(*pipeline, PipelineEventType::SetOutpoint, c.requested, c.hasValue);
-            PipelineState state = stateWhen(
-                *pipeline, [&](const PipelineState& s) { return s.outpointChanged; });
+            PipelineState state =
+                stateWhen(*pipeline, [&](const PipelineState& s) { return s.outpointChanged; });
             EXPECT_EQ(state.config.outpoint, c.outpoint) << c.requested;
         }
     });
@@ -190,9 +192,8 @@ TEST_F(PipelineMedia, ADurationChangeReopensTheDemuxer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(log.contains("Re-opening demuxer"));
         push(*pipeline, PipelineEventType::SetDuration, 1000 * Ms);
-        PipelineState state = stateWhen(*pipeline, [](const PipelineState& s) {
-            return s.config.duration == 1000 * Ms;
-        });
+        PipelineState state = stateWhen(
+            *pipeline, [](const PipelineState& s) { return s.config.duration == 1000 * Ms; });
         EXPECT_TRUE(log.contains("Re-opening demuxer"));
         EXPECT_EQ(state.config.inpoint, 0);
         EXPECT_FALSE(state.config.outpoint);
@@ -254,7 +255,8 @@ TEST_F(PipelineMedia, FileUrlsStayInsideTheMediaFolder) {
             ASSERT_TRUE(waitUntil([&] { return pipeline->isRunning() || pipeline->isStopped(); }));
             EXPECT_EQ(pipeline->isRunning(), c.opens) << c.url;
             if (!c.opens)
-                EXPECT_TRUE(log.contains(LogLevel::ERROR, "Could not open demuxer for '" + c.url + "'"))
+                EXPECT_TRUE(
+                    log.contains(LogLevel::ERROR, "Could not open demuxer for '" + c.url + "'"))
                     << c.url;
         }
     });

@@ -18,7 +18,8 @@ using test::LogCapture;
 
 const std::vector<std::pair<std::string, std::string>> PipelineMetrics = {
     {"pipeline_loop_seconds", "Time spent in one pipeline processing loop iteration in seconds"},
-    {"pipeline_loop_spikes_seconds_total", "Accumulated times of slow pipeline processing loop iterations"},
+    {"pipeline_loop_spikes_seconds_total",
+     "Accumulated times of slow pipeline processing loop iterations"},
     {"pipeline_loop_count_total", "Number of pipeline processing loop iterations"},
     {"media_open_seconds", "How long it took to load the media"},
     {"video_decode_seconds", "Decoding time of a single video frame"},
@@ -131,8 +132,8 @@ TEST(PipelineMetricsTest, TheExpositionPassesPromtool) {
         const bool knownName = line.rfind("dropped_frames ", 0) == 0 ||
                                line.rfind("late_frames ", 0) == 0 ||
                                line.rfind("duplicated_frames ", 0) == 0;
-        if (!(knownName && line.find("counter metrics should have \"_total\" suffix") !=
-                               std::string::npos))
+        if (!(knownName &&
+              line.find("counter metrics should have \"_total\" suffix") != std::string::npos))
             problems.push_back(line);
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -152,7 +153,8 @@ TEST_F(PresentationMetrics, LateAndDuplicatedFramesCountOnlyWhilePlaying) {
         // Room for the picture on screen and one more.
         renderer->setProperty("maxInFlight", Variant(2));
         pipeline->setHwContextFactory(renderer.get());
-        pipeline->pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
+        pipeline->pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
         pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0, true});
         pipeline->start();
         // Paused: the one frame is shown; no presentation metric moves.
@@ -165,9 +167,13 @@ TEST_F(PresentationMetrics, LateAndDuplicatedFramesCountOnlyWhilePlaying) {
         EXPECT_EQ(metricValue("late_frames", presentationName), 0.0);
         EXPECT_EQ(metricValue("jitter_seconds", presentationName), 0.0);
 
-        pipeline->pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::play), true});
+        pipeline->pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::play), true});
         pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0 + 1000 * Ms, true});
-        ASSERT_TRUE(waitUntil([&] { return pipeline->isReadyToOutput() && pipeline->getScheduledOutputTime() == T0 + 1000 * Ms; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return pipeline->isReadyToOutput() &&
+                   pipeline->getScheduledOutputTime() == T0 + 1000 * Ms;
+        }));
         // The next frame, shown 1.5 ms after its time: on time (within its duration).
         ASSERT_TRUE(waitUntil([&] {
             pipeline->updateOutput(T0 + 1000 * Ms + 1500000);

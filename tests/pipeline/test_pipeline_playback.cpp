@@ -66,8 +66,7 @@ TEST_F(PipelinePlayback, TheRangeLoopsWithoutAGapOnTheTimeLine) {
             for (size_t k = 0; k < c.frameNumbers.size(); ++k) {
                 const int64_t pts = int64_t(k) * 40 * Ms;
                 ASSERT_TRUE(presents(*pipeline, T0 + pts, pts)) << k;
-                EXPECT_EQ(pipeline->requestVideoFrame()->getFrameNumber(), c.frameNumbers[k])
-                    << k;
+                EXPECT_EQ(pipeline->requestVideoFrame()->getFrameNumber(), c.frameNumbers[k]) << k;
             }
             EXPECT_EQ(metricValue("dropped_frames", "pipeline-0"), dropped);
         }
@@ -77,7 +76,8 @@ TEST_F(PipelinePlayback, TheRangeLoopsWithoutAGapOnTheTimeLine) {
 TEST_F(PipelinePlayback, AnAudioAndVideoMediaLoopsOnlyWhenBothStreamsEnded) {
     runInApplication([&] {
         // The sound runs 40 ms longer than the last picture; the pictures wait for it.
-        auto pipeline = makePipeline("test://clip?duration=400&fps=25&audio=1&audioms=30", range(0));
+        auto pipeline =
+            makePipeline("test://clip?duration=400&fps=25&audio=1&audioms=30", range(0));
         schedule(*pipeline, T0);
         pipeline->start();
         for (int k = 0; k < 25; ++k) {
@@ -121,17 +121,18 @@ TEST_F(PipelinePlayback, RunStatesSuspendResumeAndStop) {
 
         pipeline->suspend();
         EXPECT_TRUE(pipeline->isSuspended());
-        ASSERT_TRUE(waitUntil(
-            [&] { return pipeline->getRunState() == PipelineRunState::Suspended; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return pipeline->getRunState() == PipelineRunState::Suspended; }));
         pipeline->resume();
         EXPECT_FALSE(pipeline->getScheduledOutputTime());
-        ASSERT_TRUE(waitUntil([&] { return pipeline->getRunState() == PipelineRunState::Running; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return pipeline->getRunState() == PipelineRunState::Running; }));
         EXPECT_FALSE(pipeline->isSuspended());
 
         // Stopping a suspended pipeline wakes it and its thread ends.
         pipeline->suspend();
-        ASSERT_TRUE(waitUntil(
-            [&] { return pipeline->getRunState() == PipelineRunState::Suspended; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return pipeline->getRunState() == PipelineRunState::Suspended; }));
         LogCapture log;
         pipeline->stop();
         ASSERT_TRUE(waitUntil([&] { return pipeline->isStopped(); }));
@@ -166,12 +167,11 @@ TEST_F(PipelinePlayback, DecodedFramesQueueUpToTheirLimits) {
         // Playing without output scheduled: decoding stops at eight frames.
         auto playing = makePipeline("test://clip?duration=10000", range(0));
         playing->start();
-        ASSERT_TRUE(waitUntil([&] {
-            return metricValue("available_video_frames", "pipeline-0") == 8.0;
-        }));
+        ASSERT_TRUE(
+            waitUntil([&] { return metricValue("available_video_frames", "pipeline-0") == 8.0; }));
         // Paused: three frames are kept ready.
-        auto paused = makePipeline("test://clip?duration=10000", range(0), SourcePlayState::pause,
-                                   "paused");
+        auto paused =
+            makePipeline("test://clip?duration=10000", range(0), SourcePlayState::pause, "paused");
         paused->start();
         ASSERT_TRUE(waitUntil([&] { return paused->isReadyToOutput(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -241,14 +241,16 @@ TEST_F(PipelinePlayback, StopSeeksBackToTheInpointAndBlanksThePicture) {
             ASSERT_TRUE(presents(*pipeline, T0 + k * 40 * Ms, k * 40 * Ms));
         EXPECT_EQ(snapshot(*pipeline, T0 + 170 * Ms)->position, 370 * Ms);
 
-        pipeline->pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::stop), true});
+        pipeline->pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::stop), true});
         ASSERT_TRUE(waitUntil([&] { return !pipeline->hasVideoOutputFrame(); }));
         std::optional<PipelineState> state = snapshot(*pipeline, T0 + 200 * Ms);
         EXPECT_EQ(state->playState, SourcePlayState::stop);
         EXPECT_EQ(state->position, 200 * Ms);
 
         // Playing again starts at the inpoint, on a new time line.
-        pipeline->pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::play), true});
+        pipeline->pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::play), true});
         schedule(*pipeline, T0 + 1000 * Ms);
         ASSERT_TRUE(presents(*pipeline, T0 + 1000 * Ms, 0));
         EXPECT_EQ(pipeline->requestVideoFrame()->getFrameNumber(), 5u);
@@ -262,7 +264,8 @@ TEST_F(PipelinePlayback, PauseKeepsThePictureAndShowsOneMoreFrameOnceScheduled) 
         pipeline->start();
         for (int k = 0; k < 3; ++k)
             ASSERT_TRUE(presents(*pipeline, T0 + k * 40 * Ms, k * 40 * Ms));
-        pipeline->pushEvent({PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
+        pipeline->pushEvent(
+            {PipelineEventType::SetPlayState, int64_t(SourcePlayState::pause), true});
         ASSERT_TRUE(waitUntil([&] { return !pipeline->getScheduledOutputTime(); }));
         EXPECT_TRUE(pipeline->hasVideoOutputFrame());
         // Unscheduled: nothing moves, however late it is.
@@ -292,9 +295,8 @@ TEST_F(PipelinePlayback, PauseKeepsThePictureAndShowsOneMoreFrameOnceScheduled) 
 
 TEST_F(PipelinePlayback, SeeksStayInsideTheRangeAndShowOneFrameOnceScheduled) {
     runInApplication([&] {
-        auto pipeline =
-            makePipeline("test://clip?duration=2000&fps=25", range(400 * Ms, 1200 * Ms),
-                         SourcePlayState::pause);
+        auto pipeline = makePipeline("test://clip?duration=2000&fps=25", range(400 * Ms, 1200 * Ms),
+                                     SourcePlayState::pause);
         pipeline->start();
         struct Case {
             int64_t target;
@@ -319,7 +321,8 @@ TEST_F(PipelinePlayback, SeeksStayInsideTheRangeAndShowOneFrameOnceScheduled) {
                 pipeline->updateOutput(now);
                 std::optional<Frame> frame = pipeline->requestVideoFrame();
                 return frame && frame->getFrameNumber() == c.frame;
-            })) << c.target << " shows "
+            })) << c.target
+                << " shows "
                 << (pipeline->requestVideoFrame() ? pipeline->requestVideoFrame()->getFrameNumber()
                                                   : 999);
         }

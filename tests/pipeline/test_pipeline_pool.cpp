@@ -42,7 +42,8 @@ TEST(PipelinePoolTest, SlotsSuspensionAndForceStops) {
     auto p3 = pool.request(PipelinePriority::Normal);
     ASSERT_TRUE(p3);
     EXPECT_EQ(p3->getName(), "pipeline-0");
-    EXPECT_TRUE(log.contains("No pipelines available, trying to force-stop the lowest priority one"));
+    EXPECT_TRUE(
+        log.contains("No pipelines available, trying to force-stop the lowest priority one"));
     EXPECT_TRUE(p0->isStopped());
     EXPECT_TRUE(suspendedNow(p1));
     EXPECT_FALSE(suspendedNow(p2));

@@ -88,8 +88,8 @@ public:
     // The key frame packet of the stream at or before time. Without a demuxer a new one is
     // made and opened for the URL. Never throws; failures give nothing and one WARNING.
     static std::optional<Frame> findPreviousKeyFrame(const std::string& url, long long time,
-                                                     Ref<Demuxer> demuxer,
-                                                     DemuxerOptions options, int streamIndex);
+                                                     Ref<Demuxer> demuxer, DemuxerOptions options,
+                                                     int streamIndex);
 };
 
 } // namespace tessarine
