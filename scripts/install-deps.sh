@@ -24,6 +24,8 @@ PACKAGES=(
   rapidjson-dev libsimdjson-dev
   prometheus
   ffmpeg
+  libsoundtouch-dev libsoxr-dev
+  imagemagick
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
