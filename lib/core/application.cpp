@@ -1,5 +1,8 @@
 #include "glimvane/core/application.h"
 
+#include "glimvane/audio/audio_renderer.h"
+#include "glimvane/audio/audio_resampler.h"
+
 #include "glimvane/core/audio_driver.h"
 #include "glimvane/core/config.h"
 #include "glimvane/core/engine_registration.h"
@@ -61,6 +64,7 @@ void registerCore() {
     LocalFilesystem::registerType();
     Formats::registerType();
     MallocPoolAllocator::registerType();
+    AudioResampler::registerType();
     AudioDriver::registerType();
 }
 
@@ -162,6 +166,8 @@ void Application::registerTypes() {
     registerVideo();
     registerTime();
     registerEngine();
+    // The renderer the pipeline makes for its sound.
+    AudioRenderer::registerType();
     registerPipeline();
     registerNetwork();
     registerMetadataEvents();

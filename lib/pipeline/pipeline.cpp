@@ -1,5 +1,7 @@
 #include "glimvane/pipeline/pipeline.h"
 
+#include "glimvane/audio/audio_renderer.h"
+
 #include "glimvane/core/decoder.h"
 #include "glimvane/core/hw_context.h"
 #include "glimvane/core/renderer.h"
@@ -462,8 +464,11 @@ bool Pipeline::isLoopPending() const {
 int64_t Pipeline::getEffectiveOutpoint() const { return configSnapshot().effectiveOutpoint(); }
 
 void Pipeline::flushAudioOutput() {
-    // The audio renderer is flushed here once the pipeline has one.
+    if (audioRenderer_)
+        audioRenderer_->flush();
 }
+
+Ref<AudioRenderer> Pipeline::getAudioRenderer() const { return audioRenderer_; }
 
 void Pipeline::resetFrameTiming() {
     std::lock_guard output(outputLock_);

@@ -1,4 +1,5 @@
 // Opening and closing the pipeline's media, and the owner's in-, out- and duration changes.
+#include "glimvane/audio/audio_renderer.h"
 #include "glimvane/audio/sample_format.h"
 #include "glimvane/core/application.h"
 #include "glimvane/core/audio_driver.h"
@@ -62,6 +63,7 @@ bool Pipeline::openInput() {
     }
     if (hasAudio() && !openAudio()) {
         audioDecoder_.reset();
+        audioRenderer_ = nullptr;
         audioStreamIndex_.store(-1);
         TLOG_WARNING("Audio stream exists, but failed to open");
     }
@@ -217,8 +219,13 @@ bool Pipeline::openAudio() {
         TLOG_WARNING("Could not query output format from audio driver");
         return false;
     }
-    // The audio renderer over the driver and the output clock is made here once the library
-    // has one; until then decoded sound is taken at its time and not played.
+    audioRenderer_ =
+        Ref<AudioRenderer>(new AudioRenderer(application->audioDrivers.front(), outputClock_));
+    if (!audioRenderer_->init(format, info)) {
+        TLOG_ERROR("Could not initialize audio");
+        audioRenderer_ = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The output side of the pipeline: uploads, presentation at scheduled clock times, dropped
 // and repeated frames, audio trimmed to the range, and the position following the clock.
+#include "glimvane/audio/audio_renderer.h"
 #include "glimvane/core/hw_context.h"
 #include "glimvane/pipeline/metric.h"
 #include "glimvane/pipeline/pipeline.h"
@@ -225,6 +226,12 @@ bool Pipeline::outputStillImage() {
     return true;
 }
 
+void Pipeline::updateAudioMetrics() {
+    audioDriftSeconds_->set(double(audioRenderer_->getCurrentDriftTime()) / 1e9);
+    audioCorrectionState_->set(double(audioRenderer_->getCurrentCorrectionState()));
+    availableAudioSamples_->set(double(audioRenderer_->getBufferedSamplesCount()));
+}
+
 bool Pipeline::outputAudio() {
     if (!hasAudio())
         return false;
@@ -235,13 +242,17 @@ bool Pipeline::outputAudio() {
             return false;
         config = state_.config;
     }
+    if (!audioRenderer_)
+        return false;
+    audioRenderer_->update();
+    updateAudioMetrics();
     const std::optional<int64_t> scheduled = getScheduledOutputTime();
     if (hasVideo() && (!scheduled || !basePts()))
         return false;
-    if (!scheduled)
+    if (!scheduled || !audioRenderer_->hasSpace())
         return false;
     if (audioFrames_.empty())
-        return false;
+        return audioRenderer_->hasPendingFrame();
     Frame frame = std::move(audioFrames_.front());
     audioFrames_.pop_front();
     if (Surface* surface = frame.getSurface()) {
@@ -266,7 +277,8 @@ bool Pipeline::outputAudio() {
             if (!hasVideo())
                 setPositionInState(frame.getRelativePts());
             frame.setPts(outputTimeOf(frame.getPts()));
-            // The audio renderer takes the stamped frame here once the library has one.
+            audioRenderer_->sendFrame(frame);
+            updateAudioMetrics();
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Runs test bodies inside a running application that has the stand-in video and audio drivers
 // and the stand-in media module loaded, as the decode pipeline expects of a server process.
+#include "glimvane/audio/audio_renderer.h"
 #include "glimvane/core/application.h"
 #include "glimvane/core/audio_driver.h"
 #include "glimvane/core/module_manager.h"
@@ -68,7 +69,8 @@ protected:
         BodyApplication app("pipeline-test");
         app.body = [&] {
             ModuleManager::get()->setSearchPaths({GLIM_MODULE_DIR});
-            for (const char* module : {"stand_in_media", "virtual_video", "null_audio"})
+            for (const char* module :
+                 {"stand_in_media", "virtual_video", "null_audio", "soundtouch"})
                 ASSERT_NE(ModuleManager::get()->tryLoad(module), nullptr) << module;
             video = make<VideoDriver>("VirtualVideoDriver");
             audio = make<AudioDriver>("NullAudioDriver");
@@ -77,6 +79,10 @@ protected:
             app.registerVideoDriver(video);
             app.registerAudioDriver(audio);
             body();
+            for (Object* owner : audioOwners_)
+                audio->removeOutputCallback(owner);
+            audioOwners_.clear();
+            audio->threadStop();
             // Objects of module code go before the modules do.
             renderer = nullptr;
         };
@@ -105,6 +111,25 @@ protected:
         return pipeline;
     }
 
+    // Plays the pipeline's sound on the null audio driver (in real time), as a player would;
+    // false when the pipeline has none.
+    bool playAudioOf(Pipeline& pipeline) {
+        if (!waitUntil([&] { return pipeline.isRunning() || pipeline.isStopped(); }))
+            return false;
+        Ref<AudioRenderer> sound = pipeline.getAudioRenderer();
+        if (!sound)
+            return false;
+        audio->addOutputCallback(
+            [sound](const AudioData& block, Object*) { sound->renderAudio(block); }, sound.get());
+        audioOwners_.push_back(sound.get());
+        if (audioOwners_.size() == 1) {
+            audio->open();
+            audio->start();
+            audio->threadStart();
+        }
+        return true;
+    }
+
     int64_t rendererCount(const std::string& property) const {
         Variant value;
         renderer->getProperty(property, value);
@@ -114,6 +139,9 @@ protected:
     Ref<VideoDriver> video;
     Ref<AudioDriver> audio;
     Ref<Renderer> renderer;
+
+private:
+    std::vector<Object*> audioOwners_;
 };
 
 // The current value of a metric's series with these labels; none when there is no such series.

@@ -191,20 +191,22 @@ TEST_F(FileMedia, AnAudioOnlyPipelinePlaysAWavFileWithinItsRange) {
     const std::string wav = temp.file("tone.wav");
     // Packets of 1024 samples at 32 kHz: 32 ms each, so the range lies on packet edges.
     ASSERT_TRUE(run("sox -n -r 32000 -c 2 -b 16 '" + wav + "' synth 0.5 sine 440 gain -3"));
-    constexpr int64_t T0 = 11000000 * Ms;
     runInApplication([&] {
         Application::instance()->setMediaDir(temp.file(""));
         PipelineConfig config;
         config.inpoint = 96 * Ms;
         config.outpoint = 288 * Ms;
         auto pipeline = makePipeline(wav, config);
-        pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0, true});
+        // The sound plays on the driver in real time: output starts on the driver's clock.
+        pipeline->pushEvent(
+            {PipelineEventType::ScheduleOutput, video->getClock()->now() + 50 * Ms, true});
         pipeline->start();
+        ASSERT_TRUE(playAudioOf(*pipeline));
         int64_t highest = 0;
         bool looped = false;
         int64_t previous = 0;
         ASSERT_TRUE(waitUntil([&] {
-            std::optional<PipelineState> state = pipeline->updateOutput(T0);
+            std::optional<PipelineState> state = pipeline->updateOutput(0);
             if (!state)
                 return false;
             EXPECT_GE(state->position, 96 * Ms);
@@ -216,6 +218,11 @@ TEST_F(FileMedia, AnAudioOnlyPipelinePlaysAWavFileWithinItsRange) {
         }));
         EXPECT_FALSE(pipeline->hasVideo());
         EXPECT_TRUE(pipeline->hasAudio());
+        // The sound reached the driver through the pipeline's audio renderer.
+        Variant written;
+        audio->getProperty("samplesWritten", written);
+        EXPECT_GT(written.as<int64_t>(), 0);
+        EXPECT_GT(pipeline->getAudioRenderer()->getRenderedSamplesCount(), 0);
     });
 }
 

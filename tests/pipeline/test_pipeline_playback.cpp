@@ -75,14 +75,17 @@ TEST_F(PipelinePlayback, TheRangeLoopsWithoutAGapOnTheTimeLine) {
 
 TEST_F(PipelinePlayback, AnAudioAndVideoMediaLoopsOnlyWhenBothStreamsEnded) {
     runInApplication([&] {
-        // The sound runs 40 ms longer than the last picture; the pictures wait for it.
+        // Sound in 30 ms packets. It plays on the driver in real time, so output is scheduled
+        // on the driver's clock; the pictures of the next pass wait for the sound to end.
         auto pipeline =
             makePipeline("test://clip?duration=400&fps=25&audio=1&audioms=30", range(0));
-        schedule(*pipeline, T0);
+        const int64_t start = video->getClock()->now() + 100 * Ms;
+        schedule(*pipeline, start);
         pipeline->start();
+        ASSERT_TRUE(playAudioOf(*pipeline));
         for (int k = 0; k < 25; ++k) {
             const int64_t pts = int64_t(k) * 40 * Ms;
-            ASSERT_TRUE(presents(*pipeline, T0 + pts, pts)) << k;
+            ASSERT_TRUE(presents(*pipeline, start + pts, pts)) << k;
             EXPECT_EQ(pipeline->requestVideoFrame()->getFrameNumber(), uint64_t(k % 10));
         }
     });

@@ -22,6 +22,7 @@
 
 namespace tessarine {
 
+class AudioRenderer;
 class Counter;
 class Gauge;
 class HwContext;
@@ -89,6 +90,8 @@ public:
     bool hasVideo() const { return videoStreamIndex_.load() != -1; }
     bool hasAudio() const { return audioStreamIndex_.load() != -1; }
     StreamInfo getVideoStreamInfo() const { return videoStreamInfo_; }
+    // Null without sound; made while the media opens, before the run state becomes Running.
+    Ref<AudioRenderer> getAudioRenderer() const;
     const std::string& getName() const { return name_; }
 
     // Media opening and closing, and the range changes (pipeline thread).
@@ -148,6 +151,8 @@ private:
     size_t queuedVideoFrames() const;
     PipelineConfig configSnapshot() const;
     bool isPaused() const;
+    // The three audio gauges from the renderer's state.
+    void updateAudioMetrics();
     int keyFrameStreamIndex() const;
 
     mutable std::mutex eventLock_;
@@ -183,6 +188,7 @@ private:
     VideoDriver* videoDriver_ = nullptr;
     IHwContextFactory* hwContextFactory_ = nullptr;
     HwContext* hwContext_ = nullptr;
+    Ref<AudioRenderer> audioRenderer_;
     Ref<SynchronizableClock> outputClock_;
     std::shared_ptr<PipelineFrameSynchronizer> synchronizer_;
     uint64_t pausedQueueTarget_ = 3;
