@@ -22,6 +22,8 @@ PACKAGES=(
   wrk
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
+  prometheus
+  ffmpeg
   libsoundtouch-dev libsoxr-dev
   imagemagick
 )

@@ -38,12 +38,13 @@ TEST(ApplicationFrame, InstanceIsSetOnlyWhileRunning) {
     Application* seen = nullptr;
     application.body = [&] { seen = Application::instance(); };
     LogCapture log(LogLevel::INFO);
-    const char* argv[] = {"srv", "--media-dir", "x y"};
+    // A real executable path: the frame resolves its folders from it.
+    const char* argv[] = {"/proc/self/exe", "--media-dir", "x y"};
     application.run(3, argv);
     EXPECT_EQ(seen, &application);
     EXPECT_EQ(Application::instance(), nullptr);
     EXPECT_EQ(application.getArguments(), (std::vector<std::string>{"--media-dir", "x y"}));
-    EXPECT_TRUE(log.contains(LogLevel::INFO, "Commandline: 'srv' '--media-dir' 'x y'"));
+    EXPECT_TRUE(log.contains(LogLevel::INFO, "Commandline: '/proc/self/exe' '--media-dir' 'x y'"));
 
     application.parse = false;
     seen = nullptr;
@@ -58,11 +59,11 @@ TEST(ApplicationFrame, OnlyOneRunsAndAnExceptionEndsTheRun) {
     inner.body = [&] { innerRan = true; };
     outer.body = [&] {
         LogCapture log(LogLevel::FATAL);
-        const char* argv[] = {"inner"};
+        const char* argv[] = {"/proc/self/exe", "inner"};
         inner.run(1, argv);
         EXPECT_TRUE(log.contains(LogLevel::FATAL, "Another application is already running!"));
     };
-    const char* argv[] = {"outer"};
+    const char* argv[] = {"/proc/self/exe", "outer"};
     outer.run(1, argv);
     EXPECT_FALSE(innerRan);
 

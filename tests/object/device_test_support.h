@@ -36,7 +36,8 @@ public:
     // Runs body as the application's main(), with this as the running application.
     void runWith(std::function<void()> body) {
         body_ = std::move(body);
-        const char* argv[] = {"test"};
+        // A real executable path: the frame resolves its folders from it.
+        const char* argv[] = {"/proc/self/exe"};
         run(1, argv);
         body_ = nullptr;
     }
