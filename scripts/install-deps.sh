@@ -22,6 +22,7 @@ PACKAGES=(
   wrk
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
+  python3-lz4
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
