@@ -175,9 +175,16 @@ void PreviewServer::sendTaken(const Frame& frame, PreviewChannel* channel) {
         sendVideoYUV(frame, channel);
 }
 
+void PreviewServer::reservePacket(uint64_t payloadLength) {
+    // Grown only, never shrunk: resizing down and up again would clear the bytes every time.
+    if (packet_.size() < kPreviewHeaderSize + payloadLength)
+        packet_.resize(kPreviewHeaderSize + payloadLength);
+}
+
 uint8_t* PreviewServer::beginPacket(const Frame& frame, PreviewChannel* channel, uint16_t type,
                                     uint64_t payloadLength) {
-    packet_.resize(kPreviewHeaderSize + payloadLength);
+    reservePacket(payloadLength);
+    packetLength_ = kPreviewHeaderSize + payloadLength;
     uint8_t* header = packet_.data();
     std::memset(header, 0, kPreviewHeaderSize);
     const std::string& name = channel->getName();
@@ -208,7 +215,7 @@ void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
         return;
     }
     std::memcpy(packet_.data() + kPreviewHeaderSize, samples, payload);
-    sendPacket(packet_.data(), packet_.size());
+    sendPacket(packet_.data(), packetLength_);
 }
 
 void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
@@ -231,7 +238,7 @@ void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
     encodePreviewPlanes(surface->planes[0], rowBytes(*surface), width, height,
                         conversion_.data());
     const int bound = LZ4_compressBound(static_cast<int>(planeBytes));
-    packet_.resize(kPreviewHeaderSize + static_cast<size_t>(bound));
+    reservePacket(static_cast<uint64_t>(bound));
     const int compressed = LZ4_compress_default(
         reinterpret_cast<const char*>(conversion_.data()),
         reinterpret_cast<char*>(packet_.data() + kPreviewHeaderSize),
@@ -251,7 +258,7 @@ void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
         PREVIEW_LOG(ERROR, "Trying to send packet with empty payload");
         return;
     }
-    sendPacket(packet_.data(), packet_.size());
+    sendPacket(packet_.data(), packetLength_);
 }
 
 void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
@@ -277,7 +284,7 @@ void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
     for (uint32_t y = 0; y < height; ++y)
         std::memcpy(packet_.data() + kPreviewHeaderSize + y * row, surface->planes[0] + y * stride,
                     row);
-    sendPacket(packet_.data(), packet_.size());
+    sendPacket(packet_.data(), packetLength_);
 }
 
 void PreviewServer::sendPacket(const uint8_t* data, uint64_t length) {

@@ -142,6 +142,9 @@ TEST(PreviewClient, MalformedPacketsAreDroppedWithTheirWarning) {
         // the whole payload.
         {"audio counts wrap 32 bits", testing::packet(audioFields(48000, 65536, 65536), audioPayload(64)), 0,
          LogLevel::WARNING, "Audio packet of 65536 channels × 65536 samples holds 64 bytes"},
+        // 4 × (2^30 + 16) is 2^32 + 64: its low 32 bits match the 64-byte payload.
+        {"audio counts pass 32 bits", testing::packet(audioFields(48000, 1, (1u << 30) + 16), audioPayload(64)), 0,
+         LogLevel::WARNING, "Audio packet of 1 channels × 1073741840 samples holds 64 bytes"},
         {"audio payload short", testing::packet(audioFields(48000, 2, 960), audioPayload(100)), 0,
          LogLevel::WARNING, "Audio packet of 2 channels × 960 samples holds 100 bytes"},
         {"raw picture short", testing::packet(picture(2, 8191, 8191), Bytes(10)), 0, LogLevel::WARNING,

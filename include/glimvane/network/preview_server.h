@@ -61,6 +61,7 @@ private:
     void sendTaken(const Frame& frame, PreviewChannel* channel);
     // Sizes the packet buffer for the payload and writes the header fields that every packet
     // type shares; the caller writes bytes 44 to 55 and the payload.
+    void reservePacket(uint64_t payloadLength);
     uint8_t* beginPacket(const Frame& frame, PreviewChannel* channel, uint16_t type,
                          uint64_t payloadLength);
 
@@ -69,6 +70,8 @@ private:
     std::recursive_mutex lock_;
     std::vector<uint8_t> conversion_;
     std::vector<uint8_t> packet_;
+    // Bytes of packet_ that the packet being built takes.
+    uint64_t packetLength_ = 0;
     std::vector<Ref<PreviewChannel>> channels_;
     // A short lock of its own, so that accepting never waits for the worker's writes.
     std::mutex clientsLock_;
