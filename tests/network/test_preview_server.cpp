@@ -216,6 +216,32 @@ TEST(PreviewServer, PicturesTravelAsTheEncodedPlanes) {
     EXPECT_EQ(testing::lz4Unblock(q.data() + 56, q.size() - 56, 24), referencePlanes(tight.data(), 8));
 }
 
+TEST(PreviewServer, RawPicturePacketsCarryTheRowsWithoutPadding) {
+    ServerWithPeers setup;
+    Ref<PreviewChannel> channel(new PreviewChannel("raw"));
+    auto surface = std::make_unique<Surface>(SurfaceType::rgb24);
+    surface->width = 2;
+    surface->height = 2;
+    surface->buffer = MallocAllocator::get()->alloc(16, 0);
+    surface->planes[0] = surface->buffer->data;
+    surface->linesizes[0] = 8;
+    for (uint8_t i = 0; i < 16; ++i)
+        surface->planes[0][i] = i;
+    Frame frame(std::move(surface), 3'000'000);
+    frame.setFPS(25.0f);
+    setup.server->sendVideoRGB(frame, channel.get());
+    Bytes p = readPacket(setup.peers[0]);
+    ASSERT_EQ(p.size(), 56u + 12);
+    EXPECT_EQ(get16(p, 32), 2);
+    EXPECT_EQ(get32(p, 36), 3u);
+    EXPECT_EQ(get32(p, 40), 12u);
+    EXPECT_EQ(get32(p, 44), 2u);
+    EXPECT_EQ(get32(p, 48), 2u);
+    EXPECT_EQ(get16(p, 52), 2500);
+    EXPECT_EQ(get16(p, 54), 100);
+    EXPECT_EQ(Bytes(p.begin() + 56, p.end()), (Bytes{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}));
+}
+
 // Python's lz4 module (a separate implementation of the block format) reads what the server
 // wrote and gets the planes of the Part's encoding.
 TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
