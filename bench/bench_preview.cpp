@@ -73,8 +73,8 @@ std::vector<uint8_t> capturePacket(const Frame& frame) {
 }
 
 void countFrames(benchmark::State& state, uint32_t width, uint32_t height) {
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
@@ -132,14 +132,18 @@ void PlainLz4RoundTrip(benchmark::State& state) {
     const char* source = reinterpret_cast<const char*>(frame.getSurface()->planes[0]);
     int size = 0;
     for (auto _ : state) {
-        size = LZ4_compress_default(source, compressed.data(), raw, static_cast<int>(compressed.size()));
-        benchmark::DoNotOptimize(LZ4_decompress_safe(compressed.data(), restored.data(), size, raw));
+        size = LZ4_compress_default(source, compressed.data(), raw,
+                                    static_cast<int>(compressed.size()));
+        benchmark::DoNotOptimize(
+            LZ4_decompress_safe(compressed.data(), restored.data(), size, raw));
     }
     state.counters["ratio"] = static_cast<double>(size) / raw;
     countFrames(state, width, height);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond); }
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+}
 
 BENCHMARK(PreviewEncode)->Apply(Sizes);
 BENCHMARK(PreviewDecode)->Apply(Sizes);

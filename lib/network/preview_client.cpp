@@ -40,8 +40,7 @@ std::unique_ptr<Surface> newPicture(MallocAllocator& allocator, uint32_t width, 
 
 } // namespace
 
-PreviewClient::PreviewClient()
-    : readBuffer_(kReadBufferSize), allocator_(MallocAllocator::get()) {}
+PreviewClient::PreviewClient() : readBuffer_(kReadBufferSize), allocator_(MallocAllocator::get()) {}
 
 PreviewClient::~PreviewClient() = default;
 
@@ -137,8 +136,8 @@ void PreviewClient::recvPreview(const uint8_t* data, uint64_t length) {
         // exactly what the packet holds.
         const uint64_t bytes = uint64_t{height} * samples * 4;
         if (bytes != payloadLength) {
-            PREVIEW_LOG(WARNING, "Audio packet of {} channels × {} samples holds {} bytes",
-                        height, samples, payloadLength);
+            PREVIEW_LOG(WARNING, "Audio packet of {} channels × {} samples holds {} bytes", height,
+                        samples, payloadLength);
             return;
         }
         surface = std::make_unique<Surface>(SurfaceType::audio);
@@ -182,8 +181,7 @@ void PreviewClient::recvPreview(const uint8_t* data, uint64_t length) {
         decodePreviewPlanes(decompressed_.data(), width, height, surface->planes[0]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     result.frame = Frame(std::move(surface), time);
     queueFrame(std::move(result));

@@ -82,8 +82,8 @@ void encodePreviewPlanes(const uint8_t* rgb, size_t rowBytes, uint32_t width, ui
             const double s0 = source[3 * column];
             const double s1 = source[3 * column + 1];
             const double s2 = source[3 * column + 2];
-            luma[column] = truncateAndClamp(kEncode[0][0] * s0 +
-                                            (kEncode[0][1] * s1 + kEncode[0][2] * s2));
+            luma[column] =
+                truncateAndClamp(kEncode[0][0] * s0 + (kEncode[0][1] * s1 + kEncode[0][2] * s2));
             first[column] = truncateAndClamp(
                 ((kEncode[1][2] * s2 + kEncode[1][1] * s1) + kEncode[1][0] * s0) + 128.0);
             second[column] = truncateAndClamp(

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#define PREVIEW_LOG(level, ...)                                                                 \
-    ::tessarine::Log::writeFormatted(::tessarine::LogLevel::level,                              \
-                                     ::tessarine::LogLoc{"preview.cc", __LINE__, __func__},     \
+#define PREVIEW_LOG(level, ...)                                                                    \
+    ::tessarine::Log::writeFormatted(::tessarine::LogLevel::level,                                 \
+                                     ::tessarine::LogLoc{"preview.cc", __LINE__, __func__},        \
                                      std::string_view{}, __VA_ARGS__)

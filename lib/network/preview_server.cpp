@@ -41,7 +41,9 @@ const uint8_t* sampleData(const Surface& surface) {
 
 } // namespace
 
-PreviewServer::PreviewServer() { worker_ = std::thread([this] { threadMain(); }); }
+PreviewServer::PreviewServer() {
+    worker_ = std::thread([this] { threadMain(); });
+}
 
 PreviewServer::~PreviewServer() {
     stopAccepting();
@@ -198,6 +200,16 @@ uint8_t* PreviewServer::beginPacket(const Frame& frame, PreviewChannel* channel,
     return header;
 }
 
+void PreviewServer::beginPicturePacket(const Frame& frame, PreviewChannel* channel,
+                                       PreviewPacketType type, uint64_t payloadLength) {
+    uint8_t* header = beginPacket(frame, channel, static_cast<uint16_t>(type), payloadLength);
+    const Surface& surface = *frame.getSurface();
+    wire::put32(header + wire::kRateOrWidth, surface.width);
+    wire::put32(header + wire::kChannelsOrHeight, surface.height);
+    wire::put16(header + wire::kSamplesOrFrameRate, frameRateField(frame.getFPS()));
+    wire::put16(header + wire::kFrameRateDivisor, 100);
+}
+
 void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
     std::lock_guard guard(lock_);
     const Surface* surface = frame.getSurface();
@@ -235,25 +247,19 @@ void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
         return;
     }
     conversion_.resize(planeBytes);
-    encodePreviewPlanes(surface->planes[0], rowBytes(*surface), width, height,
-                        conversion_.data());
+    encodePreviewPlanes(surface->planes[0], rowBytes(*surface), width, height, conversion_.data());
     const int bound = LZ4_compressBound(static_cast<int>(planeBytes));
     reservePacket(static_cast<uint64_t>(bound));
-    const int compressed = LZ4_compress_default(
-        reinterpret_cast<const char*>(conversion_.data()),
-        reinterpret_cast<char*>(packet_.data() + kPreviewHeaderSize),
-        static_cast<int>(planeBytes), bound);
+    const int compressed =
+        LZ4_compress_default(reinterpret_cast<const char*>(conversion_.data()),
+                             reinterpret_cast<char*>(packet_.data() + kPreviewHeaderSize),
+                             static_cast<int>(planeBytes), bound);
     if (compressed < 0) {
         PREVIEW_LOG(ERROR, "LZ4 compression failed");
         return;
     }
-    uint8_t* header = beginPacket(frame, channel,
-                                  static_cast<uint16_t>(PreviewPacketType::YuvLz4),
-                                  static_cast<uint64_t>(compressed));
-    wire::put32(header + wire::kRateOrWidth, width);
-    wire::put32(header + wire::kChannelsOrHeight, height);
-    wire::put16(header + wire::kSamplesOrFrameRate, frameRateField(frame.getFPS()));
-    wire::put16(header + wire::kFrameRateDivisor, 100);
+    beginPicturePacket(frame, channel, PreviewPacketType::YuvLz4,
+                       static_cast<uint64_t>(compressed));
     if (compressed == 0) {
         PREVIEW_LOG(ERROR, "Trying to send packet with empty payload");
         return;
@@ -270,12 +276,7 @@ void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
     const uint32_t height = surface->height;
     const size_t row = size_t{width} * 3;
     const uint64_t payload = surface->planes[0] ? uint64_t{row} * height : 0;
-    uint8_t* header = beginPacket(frame, channel, static_cast<uint16_t>(PreviewPacketType::Rgb),
-                                  payload);
-    wire::put32(header + wire::kRateOrWidth, width);
-    wire::put32(header + wire::kChannelsOrHeight, height);
-    wire::put16(header + wire::kSamplesOrFrameRate, frameRateField(frame.getFPS()));
-    wire::put16(header + wire::kFrameRateDivisor, 100);
+    beginPicturePacket(frame, channel, PreviewPacketType::Rgb, payload);
     if (payload == 0) {
         PREVIEW_LOG(ERROR, "Trying to send packet with empty payload");
         return;

@@ -39,7 +39,9 @@ PacketFields audioFields(uint32_t rate, uint32_t channels, uint32_t samples) {
     return f;
 }
 
-void feed(PreviewClient& client, const Bytes& bytes) { client.recvBytes(bytes.data(), bytes.size()); }
+void feed(PreviewClient& client, const Bytes& bytes) {
+    client.recvBytes(bytes.data(), bytes.size());
+}
 
 std::vector<PreviewFrame> drain(PreviewClient& client) {
     std::vector<PreviewFrame> frames;
@@ -140,15 +142,17 @@ TEST(PreviewClient, MalformedPacketsAreDroppedWithTheirWarning) {
         {"trailing", trailing, 0, LogLevel::WARNING, "Trailing data on packet"},
         // 65536 × 65536 × 4 is 2^34: in 32 bits it wraps to 0 and a 4-byte buffer would take
         // the whole payload.
-        {"audio counts wrap 32 bits", testing::packet(audioFields(48000, 65536, 65536), audioPayload(64)), 0,
-         LogLevel::WARNING, "Audio packet of 65536 channels × 65536 samples holds 64 bytes"},
+        {"audio counts wrap 32 bits",
+         testing::packet(audioFields(48000, 65536, 65536), audioPayload(64)), 0, LogLevel::WARNING,
+         "Audio packet of 65536 channels × 65536 samples holds 64 bytes"},
         // 4 × (2^30 + 16) is 2^32 + 64: its low 32 bits match the 64-byte payload.
-        {"audio counts pass 32 bits", testing::packet(audioFields(48000, 1, (1u << 30) + 16), audioPayload(64)), 0,
+        {"audio counts pass 32 bits",
+         testing::packet(audioFields(48000, 1, (1u << 30) + 16), audioPayload(64)), 0,
          LogLevel::WARNING, "Audio packet of 1 channels × 1073741840 samples holds 64 bytes"},
         {"audio payload short", testing::packet(audioFields(48000, 2, 960), audioPayload(100)), 0,
          LogLevel::WARNING, "Audio packet of 2 channels × 960 samples holds 100 bytes"},
-        {"raw picture short", testing::packet(picture(2, 8191, 8191), Bytes(10)), 0, LogLevel::WARNING,
-         "Picture packet of 8191 × 8191 pixels holds 10 bytes"},
+        {"raw picture short", testing::packet(picture(2, 8191, 8191), Bytes(10)), 0,
+         LogLevel::WARNING, "Picture packet of 8191 × 8191 pixels holds 10 bytes"},
         {"not lz4", testing::packet(picture(3, 4, 4), Bytes{0xF0, 1, 2}), 0, LogLevel::ERROR,
          "Failed to decompress preview frame"},
         {"lz4 block too short", testing::yuvPacket(4, 4, Bytes(40, 9)), 0, LogLevel::ERROR,
@@ -191,17 +195,18 @@ TEST(PreviewClient, DecodedColoursAreWithinOneStepOfTheEncodedOnes) {
     Ref<PreviewServer> server(new PreviewServer());
     ASSERT_TRUE(server->listen("127.0.0.1", 0));
     const std::vector<std::array<uint8_t, 3>> colours = {
-        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {100, 100, 100}, {10, 20, 30}};
+        {255, 0, 0}, {0, 255, 0},     {0, 0, 255}, {255, 255, 255},
+        {0, 0, 0},   {100, 100, 100}, {10, 20, 30}};
     PreviewClient client;
     ASSERT_TRUE(client.connect("127.0.0.1", server->getPort(), 2000, nullptr));
     ASSERT_TRUE(testing::eventually([&] { return server->getClientCount() == 1; }));
     std::thread receiver([&] { client.run(); });
     Ref<PreviewChannel> channel = server->createChannel("colours");
     channel->createStream("video", PreviewStreamType::Video);
-    ASSERT_TRUE(channel->sendFrame(testing::rgbFrame(static_cast<uint32_t>(colours.size()), 1,
-                                                     [&](uint32_t x, uint32_t, uint8_t* p) {
-                                                         std::copy(colours[x].begin(), colours[x].end(), p);
-                                                     })));
+    ASSERT_TRUE(channel->sendFrame(testing::rgbFrame(
+        static_cast<uint32_t>(colours.size()), 1, [&](uint32_t x, uint32_t, uint8_t* p) {
+            std::copy(colours[x].begin(), colours[x].end(), p);
+        })));
     PreviewFrame f;
     ASSERT_TRUE(client.pollFrame(f, 20000));
     client.disconnect();
@@ -210,7 +215,8 @@ TEST(PreviewClient, DecodedColoursAreWithinOneStepOfTheEncodedOnes) {
     ASSERT_NE(s, nullptr);
     for (size_t i = 0; i < colours.size(); ++i)
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(s->planes[0][3 * i + c], colours[i][c], 1) << "colour " << i << " byte " << c;
+            EXPECT_NEAR(s->planes[0][3 * i + c], colours[i][c], 1)
+                << "colour " << i << " byte " << c;
 }
 
 TEST(PreviewClient, AFullQueueDropsTheNewestFramesWithoutCallbacks) {
@@ -256,8 +262,10 @@ TEST(PreviewClient, APeerThatBreaksTheFramingIsDropped) {
         uint32_t length;
         const char* message;
     };
-    for (const Case& c : {Case{0, "Empty payload on header?"},
-                          Case{PreviewClient::kMaxPayloadLength + 1, "Preview packet of 268435457 bytes is over the limit of 268435456 bytes"}}) {
+    for (const Case& c :
+         {Case{0, "Empty payload on header?"},
+          Case{PreviewClient::kMaxPayloadLength + 1,
+               "Preview packet of 268435457 bytes is over the limit of 268435456 bytes"}}) {
         auto listener = LoopbackSocket::listenOn();
         PreviewClient client;
         ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 2000, nullptr));
@@ -286,7 +294,9 @@ TEST(PreviewClient, APeerThatBreaksTheFramingIsDropped) {
 
 TEST(PreviewClient, RandomAndTruncatedPacketsNeverBreakIt) {
     std::mt19937 random(20260101);
-    auto byte = [&] { return static_cast<uint8_t>(random()); };
+    auto byte = [&] {
+        return static_cast<uint8_t>(random());
+    };
     Bytes planes(3 * 6 * 5);
     for (auto& b : planes)
         b = byte();

@@ -29,7 +29,9 @@ using testing::readPacket;
 
 // The planes the Part's encoding gives for tightly packed pixels: the test's own oracle.
 Bytes referencePlanes(const uint8_t* rgb, size_t pixels) {
-    auto clamp = [](double v) -> uint8_t { return v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(static_cast<int>(v)); };
+    auto clamp = [](double v) -> uint8_t {
+        return v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(static_cast<int>(v));
+    };
     Bytes planes(3 * pixels);
     for (size_t k = 0; k < pixels; ++k) {
         const double s0 = rgb[3 * k], s1 = rgb[3 * k + 1], s2 = rgb[3 * k + 2];
@@ -41,7 +43,8 @@ Bytes referencePlanes(const uint8_t* rgb, size_t pixels) {
 }
 
 Frame tinyPicture(long long timeNs = 0, uint8_t shade = 7) {
-    return testing::rgbFrame(2, 2, [&](uint32_t, uint32_t, uint8_t* p) { p[0] = p[1] = p[2] = shade; }, timeNs);
+    return testing::rgbFrame(
+        2, 2, [&](uint32_t, uint32_t, uint8_t* p) { p[0] = p[1] = p[2] = shade; }, timeNs);
 }
 
 // A server listening on an ephemeral port with n raw peers that it has registered.
@@ -70,7 +73,8 @@ TEST(PreviewChannel, StreamsAreNamedOnceAndIndexedByPosition) {
     EXPECT_EQ(channel->createStream("audio", PreviewStreamType::Audio), 1);
     EXPECT_EQ(channel->createStream("", PreviewStreamType::Video), -1);
     EXPECT_EQ(channel->createStream("audio", PreviewStreamType::Video), -1);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"Empty stream name", "Duplicate stream 'audio'"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"Empty stream name", "Duplicate stream 'audio'"}));
     EXPECT_EQ(channel->findStream("audio"), 1);
     EXPECT_EQ(channel->findStream(PreviewStreamType::Audio), 1);
     EXPECT_EQ(channel->findStream("subtitles"), -1);
@@ -188,7 +192,8 @@ TEST(PreviewServer, PicturesTravelAsTheEncodedPlanes) {
     ServerWithPeers setup;
     Ref<PreviewChannel> channel = setup.server->createChannel("feed");
     channel->createStream("video", PreviewStreamType::Video);
-    const std::array<std::array<uint8_t, 3>, 3> pixels{{{100, 100, 100}, {128, 128, 128}, {10, 20, 30}}};
+    const std::array<std::array<uint8_t, 3>, 3> pixels{
+        {{100, 100, 100}, {128, 128, 128}, {10, 20, 30}}};
     ASSERT_TRUE(channel->sendFrame(testing::rgbFrame(3, 1, [&](uint32_t x, uint32_t, uint8_t* p) {
         std::copy(pixels[x].begin(), pixels[x].end(), p);
     })));
@@ -213,7 +218,8 @@ TEST(PreviewServer, PicturesTravelAsTheEncodedPlanes) {
     std::memcpy(wide->planes[0] + 32, tight.data() + 12, 12);
     ASSERT_TRUE(channel->sendFrame(Frame(std::move(wide), 0)));
     Bytes q = readPacket(setup.peers[0]);
-    EXPECT_EQ(testing::lz4Unblock(q.data() + 56, q.size() - 56, 24), referencePlanes(tight.data(), 8));
+    EXPECT_EQ(testing::lz4Unblock(q.data() + 56, q.size() - 56, 24),
+              referencePlanes(tight.data(), 8));
 }
 
 TEST(PreviewServer, RawPicturePacketsCarryTheRowsWithoutPadding) {
@@ -252,7 +258,8 @@ TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
     Ref<PreviewChannel> channel = setup.server->createChannel("feed");
     channel->createStream("video", PreviewStreamType::Video);
     Frame picture = testing::rgbFrame(64, 48, [](uint32_t x, uint32_t y, uint8_t* p) {
-        p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 5), p[2] = static_cast<uint8_t>((x * y) % 251);
+        p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 5),
+        p[2] = static_cast<uint8_t>((x * y) % 251);
     });
     ASSERT_TRUE(channel->sendFrame(picture));
     Bytes p = readPacket(setup.peers[0]);
@@ -260,13 +267,15 @@ TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
     testing::TempDir dir;
     {
         std::ofstream out(dir.file("payload.lz4"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(p.data() + 56), static_cast<std::streamsize>(p.size() - 56));
+        out.write(reinterpret_cast<const char*>(p.data() + 56),
+                  static_cast<std::streamsize>(p.size() - 56));
     }
     const std::string script =
         "import lz4.block,sys; d=open(sys.argv[1],'rb').read(); "
         "open(sys.argv[2],'wb').write(lz4.block.decompress(d, uncompressed_size=int(sys.argv[3])))";
-    ASSERT_TRUE(testing::commandOutput(python + " -c \"" + script + "\" " + dir.file("payload.lz4") + " " +
-                                       dir.file("planes") + " " + std::to_string(64 * 48 * 3)));
+    ASSERT_TRUE(testing::commandOutput(python + " -c \"" + script + "\" " +
+                                       dir.file("payload.lz4") + " " + dir.file("planes") + " " +
+                                       std::to_string(64 * 48 * 3)));
     std::ifstream in(dir.file("planes"), std::ios::binary);
     Bytes planes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(planes, referencePlanes(picture.getSurface()->planes[0], 64 * 48));
@@ -292,7 +301,8 @@ TEST(PreviewServer, AClientThatStopsReadingIsDroppedAfterTheWriteTimeLimit) {
     ASSERT_TRUE(channel->sendFrame(noise));
     EXPECT_GT(readPacket(reader).size(), 56u + 1920 * 1080 * 3);
     ASSERT_TRUE(eventually([&] { return setup.server->getClientCount() == 1; }, 30s));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(PreviewServer::kWriteTimeoutMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(PreviewServer::kWriteTimeoutMs));
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"Incomplete write", "Error sending data"}));
     ASSERT_TRUE(channel->sendFrame(tinyPicture(9'000'000)));
     EXPECT_EQ(get32(readPacket(reader), 36), 9u);

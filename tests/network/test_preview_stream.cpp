@@ -29,7 +29,9 @@ TEST(PreviewStream, EveryColourComesBackWithinOneStepAndAudioUnchanged) {
     // 16 pictures of 1024 × 1024 pixels hold all 2^24 colours: pixel k of picture p has the
     // colour p << 20 | k, byte 0 holding its low 8 bits.
     constexpr uint32_t kSide = 1024;
-    auto colourOf = [](uint32_t picture, uint32_t k) { return picture << 20 | k; };
+    auto colourOf = [](uint32_t picture, uint32_t k) {
+        return picture << 20 | k;
+    };
     std::vector<PreviewFrame> received;
     auto collect = [&](size_t wanted) {
         PreviewFrame f;
@@ -37,12 +39,17 @@ TEST(PreviewStream, EveryColourComesBackWithinOneStepAndAudioUnchanged) {
             received.push_back(std::move(f));
     };
     for (uint32_t p = 0; p < 16; ++p) {
-        Frame picture = testing::rgbFrame(kSide, kSide, [&](uint32_t x, uint32_t y, uint8_t* px) {
-            const uint32_t c = colourOf(p, y * kSide + x);
-            px[0] = static_cast<uint8_t>(c), px[1] = static_cast<uint8_t>(c >> 8), px[2] = static_cast<uint8_t>(c >> 16);
-        }, p * 40'000'000LL);
+        Frame picture = testing::rgbFrame(
+            kSide, kSide,
+            [&](uint32_t x, uint32_t y, uint8_t* px) {
+                const uint32_t c = colourOf(p, y * kSide + x);
+                px[0] = static_cast<uint8_t>(c), px[1] = static_cast<uint8_t>(c >> 8),
+                px[2] = static_cast<uint8_t>(c >> 16);
+            },
+            p * 40'000'000LL);
         picture.setStreamIndex(video);
-        Frame block = testing::audioFrame(48000, 2, 960, static_cast<float>(p) * 1000.0f, p * 40'000'000LL);
+        Frame block =
+            testing::audioFrame(48000, 2, 960, static_cast<float>(p) * 1000.0f, p * 40'000'000LL);
         block.setStreamIndex(audio);
         // The channel's queue holds 20 frames: stay below it by taking frames as they come.
         while (!channel->sendFrame(picture))
@@ -77,7 +84,8 @@ TEST(PreviewStream, EveryColourComesBackWithinOneStepAndAudioUnchanged) {
         for (uint32_t k = 0; k < kSide * kSide; ++k) {
             const uint32_t c = colourOf(p, k);
             for (int b = 0; b < 3; ++b) {
-                const int error = std::abs(int{s->planes[0][3 * k + b]} - int((c >> (8 * b)) & 0xFF));
+                const int error =
+                    std::abs(int{s->planes[0][3 * k + b]} - int((c >> (8 * b)) & 0xFF));
                 worst = std::max(worst, error);
             }
             ++checked;

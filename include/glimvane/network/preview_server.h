@@ -5,6 +5,7 @@
 #include "glimvane/core/frame.h"
 #include "glimvane/core/refcounted.h"
 #include "glimvane/network/preview_channel.h"
+#include "glimvane/network/preview_packet.h"
 #include "glimvane/network/tcp_server.h"
 #include "glimvane/util/export.h"
 
@@ -64,6 +65,9 @@ private:
     void reservePacket(uint64_t payloadLength);
     uint8_t* beginPacket(const Frame& frame, PreviewChannel* channel, uint16_t type,
                          uint64_t payloadLength);
+    // The same for pictures, with their size and rate in bytes 44 to 55.
+    void beginPicturePacket(const Frame& frame, PreviewChannel* channel, PreviewPacketType type,
+                            uint64_t payloadLength);
 
     std::thread worker_;
     // Recursive: the public encoders take it too, and the worker calls them holding it.
