@@ -1,5 +1,8 @@
 #include "network/preview_colour.h"
 
+#include "audio/vector_clones.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -14,12 +17,10 @@ constexpr double kEncode[3][3] = {
     {-0.081, -0.419, 0.5},
 };
 
+// Branch-free, so that the pixel loop vectorises: the same result as testing v >= 255 and
+// v <= 0 first.
 inline uint8_t truncateAndClamp(double value) {
-    if (value >= 255.0)
-        return 255;
-    if (value <= 0.0)
-        return 0;
-    return static_cast<uint8_t>(static_cast<int>(value));
+    return static_cast<uint8_t>(static_cast<int>(std::min(std::max(value, 0.0), 255.0)));
 }
 
 // Fixed-point terms of the decoder: term[byte][plane][value] is the plane value's share of
@@ -68,20 +69,22 @@ inline uint8_t roundAndClamp(int32_t fixed) {
 
 } // namespace
 
-void encodePreviewPlanes(const uint8_t* rgb, size_t rowBytes, uint32_t width, uint32_t height,
-                         uint8_t* planes) {
+// AVX2 has no fused multiply-add: both builds round every step alike.
+GLIM_PIXEL_LOOP void encodePreviewPlanes(const uint8_t* rgb, size_t rowBytes, uint32_t width,
+                                         uint32_t height, uint8_t* planes) {
     if (width == 0 || height == 0)
         return;
     const size_t n = size_t{width} * height;
     for (uint32_t row = 0; row < height; ++row) {
-        const uint8_t* source = rgb + row * rowBytes;
-        uint8_t* luma = planes + size_t{row} * width;
-        uint8_t* first = luma + n;
-        uint8_t* second = luma + 2 * n;
-        for (uint32_t column = 0; column < width; ++column) {
-            const double s0 = source[3 * column];
-            const double s1 = source[3 * column + 1];
-            const double s2 = source[3 * column + 2];
+        // Distinct memory: the compiler may then work on several pixels at once.
+        const uint8_t* __restrict source = rgb + row * rowBytes;
+        uint8_t* __restrict luma = planes + size_t{row} * width;
+        uint8_t* __restrict first = luma + n;
+        uint8_t* __restrict second = luma + 2 * n;
+        for (size_t column = 0; column < width; ++column) {
+            const double s0 = static_cast<int32_t>(source[3 * column]);
+            const double s1 = static_cast<int32_t>(source[3 * column + 1]);
+            const double s2 = static_cast<int32_t>(source[3 * column + 2]);
             luma[column] =
                 truncateAndClamp(kEncode[0][0] * s0 + (kEncode[0][1] * s1 + kEncode[0][2] * s2));
             first[column] = truncateAndClamp(

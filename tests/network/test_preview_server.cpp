@@ -248,6 +248,29 @@ TEST(PreviewServer, RawPicturePacketsCarryTheRowsWithoutPadding) {
     EXPECT_EQ(Bytes(p.begin() + 56, p.end()), (Bytes{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}));
 }
 
+// Servers in the field send exactly these planes: every 24-bit colour is encoded to the bit
+// as the double-precision formula gives it, whatever vector unit the server runs on.
+TEST(PreviewServer, EveryColourIsEncodedToTheBit) {
+    ServerWithPeers setup;
+    Ref<PreviewChannel> channel = setup.server->createChannel("sweep");
+    channel->createStream("video", PreviewStreamType::Video);
+    constexpr uint32_t kSide = 1024;
+    for (uint32_t p = 0; p < 16; ++p) {
+        Frame picture = testing::rgbFrame(kSide, kSide, [&](uint32_t x, uint32_t y, uint8_t* px) {
+            const uint32_t c = p << 20 | (y * kSide + x);
+            px[0] = static_cast<uint8_t>(c), px[1] = static_cast<uint8_t>(c >> 8),
+            px[2] = static_cast<uint8_t>(c >> 16);
+        });
+        ASSERT_TRUE(channel->sendFrame(picture));
+        Bytes packet = readPacket(setup.peers[0]);
+        ASSERT_GT(packet.size(), 56u);
+        auto planes =
+            testing::lz4Unblock(packet.data() + 56, packet.size() - 56, 3 * kSide * kSide);
+        ASSERT_TRUE(planes);
+        ASSERT_EQ(*planes, referencePlanes(picture.getSurface()->planes[0], kSide * kSide)) << p;
+    }
+}
+
 // Python's lz4 module (a separate implementation of the block format) reads what the server
 // wrote and gets the planes of the Part's encoding.
 TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
