@@ -3,7 +3,6 @@
 #include "audio/vector_clones.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -23,14 +22,15 @@ inline uint8_t truncateAndClamp(double value) {
     return static_cast<uint8_t>(static_cast<int>(std::min(std::max(value, 0.0), 255.0)));
 }
 
-// Fixed-point terms of the decoder: term[byte][plane][value] is the plane value's share of
-// the output byte, in 1/65536 steps, with the +0.5 that centres the truncated value.
+// The decoder in fixed point: weight[byte][plane] is the inverse matrix's entry in 1/32768
+// steps. Each plane value v stands for the middle of its interval, v + 0.5, written 2v + 1 in
+// half steps, so that a product is in 1/65536 steps.
 constexpr int kFractionBits = 16;
 
-struct DecodeTables {
-    std::array<std::array<std::array<int32_t, 256>, 3>, 3> term{};
+struct DecodeWeights {
+    int32_t weight[3][3]{};
 
-    DecodeTables() {
+    DecodeWeights() {
         const double(&m)[3][3] = kEncode;
         const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -49,22 +49,19 @@ struct DecodeTables {
         };
         for (int byte = 0; byte < 3; ++byte)
             for (int plane = 0; plane < 3; ++plane)
-                for (int value = 0; value < 256; ++value) {
-                    const double centred = value + 0.5 - (plane == 0 ? 0.0 : 128.0);
-                    term[byte][plane][value] = static_cast<int32_t>(
-                        std::lround(inverse[byte][plane] * centred * (1 << kFractionBits)));
-                }
+                weight[byte][plane] = static_cast<int32_t>(
+                    std::lround(inverse[byte][plane] * (1 << (kFractionBits - 1))));
     }
 };
 
-const DecodeTables& decodeTables() {
-    static const DecodeTables tables;
-    return tables;
+const DecodeWeights& decodeWeights() {
+    static const DecodeWeights weights;
+    return weights;
 }
 
 inline uint8_t roundAndClamp(int32_t fixed) {
     const int32_t value = (fixed + (1 << (kFractionBits - 1))) >> kFractionBits;
-    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    return static_cast<uint8_t>(std::min(std::max(value, 0), 255));
 }
 
 } // namespace
@@ -95,19 +92,27 @@ GLIM_PIXEL_LOOP void encodePreviewPlanes(const uint8_t* rgb, size_t rowBytes, ui
     }
 }
 
-void decodePreviewPlanes(const uint8_t* planes, uint32_t width, uint32_t height, uint8_t* rgb) {
+GLIM_PIXEL_LOOP void decodePreviewPlanes(const uint8_t* planes, uint32_t width, uint32_t height,
+                                         uint8_t* rgb) {
     if (width == 0 || height == 0)
         return;
-    const auto& t = decodeTables().term;
+    const auto& w = decodeWeights().weight;
+    const int32_t w00 = w[0][0], w01 = w[0][1], w02 = w[0][2];
+    const int32_t w10 = w[1][0], w11 = w[1][1], w12 = w[1][2];
+    const int32_t w20 = w[2][0], w21 = w[2][1], w22 = w[2][2];
     const size_t n = size_t{width} * height;
-    const uint8_t* luma = planes;
-    const uint8_t* first = planes + n;
-    const uint8_t* second = planes + 2 * n;
+    const uint8_t* __restrict luma = planes;
+    const uint8_t* __restrict first = planes + n;
+    const uint8_t* __restrict second = planes + 2 * n;
+    uint8_t* __restrict out = rgb;
     for (size_t k = 0; k < n; ++k) {
-        const uint8_t y = luma[k], a = first[k], b = second[k];
-        rgb[3 * k] = roundAndClamp(t[0][0][y] + t[0][1][a] + t[0][2][b]);
-        rgb[3 * k + 1] = roundAndClamp(t[1][0][y] + t[1][1][a] + t[1][2][b]);
-        rgb[3 * k + 2] = roundAndClamp(t[2][0][y] + t[2][1][a] + t[2][2][b]);
+        // Half steps around each value's middle; the colour differences around 128.
+        const int32_t y = 2 * int32_t{luma[k]} + 1;
+        const int32_t a = 2 * int32_t{first[k]} - 255;
+        const int32_t b = 2 * int32_t{second[k]} - 255;
+        out[3 * k] = roundAndClamp(w00 * y + w01 * a + w02 * b);
+        out[3 * k + 1] = roundAndClamp(w10 * y + w11 * a + w12 * b);
+        out[3 * k + 2] = roundAndClamp(w20 * y + w21 * a + w22 * b);
     }
 }
 
