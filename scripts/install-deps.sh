@@ -22,6 +22,7 @@ PACKAGES=(
   wrk
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
+  libsoundtouch-dev libsoxr-dev
   python3-lz4
 )
 
