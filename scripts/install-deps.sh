@@ -23,6 +23,7 @@ PACKAGES=(
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
   libsoundtouch-dev libsoxr-dev
+  imagemagick
   python3-lz4
 )
 
