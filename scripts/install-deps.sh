@@ -26,6 +26,7 @@ PACKAGES=(
   ffmpeg
   libsoundtouch-dev libsoxr-dev
   imagemagick
+  python3-lz4
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
