@@ -22,6 +22,8 @@ PACKAGES=(
   wrk
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
+  libsoundtouch-dev libsoxr-dev
+  imagemagick
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

@@ -1,5 +1,7 @@
 #include "glimvane/core/engine_registration.h"
 
+#include "glimvane/audio/audio_renderer.h"
+#include "glimvane/audio/audio_resampler.h"
 #include "glimvane/core/decoder.h"
 #include "glimvane/core/demuxer.h"
 #include "glimvane/core/renderer.h"
@@ -16,6 +18,11 @@ void registerVideo() {
     VideoDriver::registerType();
     Renderer::registerType();
     HwAccelerator::registerType();
+}
+
+void registerAudio() {
+    AudioResampler::registerType();
+    AudioRenderer::registerType();
 }
 
 } // namespace tessarine

@@ -54,10 +54,9 @@ bool Cue::parseJson(const Json& json) {
     return true;
 }
 
-void Cue::patch(const Patch& patch) {
+bool Cue::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    return patch.apply(json) && parseJson(json);
 }
 
 } // namespace tessarine

@@ -162,10 +162,14 @@ bool CueGroup::parseJson(const Json& json) {
     return true;
 }
 
-void CueGroup::patch(const Patch& patch) {
+bool CueGroup::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    // Read into a copy: parseJson applies "active" even when a cue then fails to read.
+    CueGroup read = *this;
+    if (!patch.apply(json) || !read.parseJson(json))
+        return false;
+    *this = std::move(read);
+    return true;
 }
 
 } // namespace tessarine

@@ -105,10 +105,9 @@ bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) 
     return true;
 }
 
-void MediaCollection::patch(const Patch& patch) {
+bool MediaCollection::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    return patch.apply(json) && parseJson(json);
 }
 
 } // namespace tessarine

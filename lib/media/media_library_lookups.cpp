@@ -1,7 +1,9 @@
 #include "glimvane/media/media_library_utils.h"
 
 #include "glimvane/media/media_library.h"
+#include "glimvane/util/log.h"
 
+#include <mutex>
 #include <type_traits>
 #include <variant>
 
@@ -136,6 +138,57 @@ std::vector<MediaAddress> MediaLibraryUtils::findSlotsUsingUrl(const CollectionL
             if (slot.getUrl() == url)
                 found.push_back(MediaAddress{collectionIndex, slotIndex});
     return found;
+}
+
+bool MediaLibraryUtils::isMediaPlayable(const MediaLibrary& library, const std::string& url) {
+    const MediaItemIdentifier id = urlToId(url);
+    if (!isValid(id))
+        return false;
+    const PlaylistEntry* leadingEntry = nullptr;
+    if (std::holds_alternative<EntryIdentifier>(id)) {
+        leadingEntry = findPlaylistEntry(library.playlists, id);
+        if (!leadingEntry)
+            return false;
+    } else if (const auto* playlistId = std::get_if<PlaylistIdentifier>(&id)) {
+        const Playlist* playlist = library.playlists.find(playlistId->playlist);
+        leadingEntry = playlist ? playlist->first() : nullptr;
+        if (!leadingEntry)
+            return false;
+    } else if (!std::holds_alternative<SlotIdentifier>(id)) {
+        return false;
+    }
+    const MediaSlot* slot =
+        findSlot(library.collections, leadingEntry ? urlToId(leadingEntry->getMediaUrl()) : id);
+    if (!slot) {
+        TLOG_WARNING("Could not find slot for {}", url);
+        return false;
+    }
+    return slot->getIsPlayable();
+}
+
+std::optional<EntryIdentifier>
+MediaLibraryUtils::findNextPlaylistEntryId(const MediaLibrary& library,
+                                           const MediaItemIdentifier& id, bool backwards) {
+    const auto* entry = std::get_if<EntryIdentifier>(&id);
+    if (!entry || !isValid(id)) {
+        TLOG_WARNING("Not a playlist entry");
+        return std::nullopt;
+    }
+    std::lock_guard lock(library.getMutex());
+    const Playlist* playlist = library.playlists.find(entry->playlist);
+    if (!playlist) {
+        TLOG_WARNING("Couldn't find playlist {}", entry->playlist);
+        return std::nullopt;
+    }
+    const Playlist::Entries& entries = playlist->getEntries();
+    if (entries.empty()) {
+        TLOG_WARNING("Playlist is empty");
+        return std::nullopt;
+    }
+    EntryAddress next = playlist->findAddressWithOffset(entry->address, backwards ? -1 : 1);
+    if (!next.isValid())
+        next = backwards ? entries.rbegin()->first : entries.begin()->first;
+    return EntryIdentifier(entry->playlist, next);
 }
 
 } // namespace tessarine

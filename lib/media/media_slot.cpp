@@ -224,10 +224,9 @@ bool MediaSlot::parseJson(const Json& json) {
     return true;
 }
 
-void MediaSlot::patch(const Patch& patch) {
+bool MediaSlot::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    return patch.apply(json) && parseJson(json);
 }
 
 } // namespace tessarine

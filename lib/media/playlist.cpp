@@ -213,10 +213,9 @@ bool Playlist::parseJson(const Json& json) {
     return true;
 }
 
-void Playlist::patch(const Patch& patch) {
+bool Playlist::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    return patch.apply(json) && parseJson(json);
 }
 
 } // namespace tessarine

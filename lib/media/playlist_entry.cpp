@@ -57,10 +57,9 @@ bool PlaylistEntry::parseJson(const Json& json) {
     return true;
 }
 
-void PlaylistEntry::patch(const Patch& patch) {
+bool PlaylistEntry::patch(const Patch& patch) {
     Json json = toJson();
-    if (patch.apply(json))
-        parseJson(json);
+    return patch.apply(json) && parseJson(json);
 }
 
 } // namespace tessarine

@@ -269,13 +269,23 @@ TEST(CueGroup, Patches) {
     CueGroup cues("g", {{1, cueAt(10)}});
     Patch patch;
     ASSERT_TRUE(patch.parseJson(parsed(R"([{"op":"replace","path":"/cues/1/state","value":"triggered"}])")));
-    cues.patch(patch);
+    EXPECT_TRUE(cues.patch(patch));
     EXPECT_EQ(cues.getCues().at(1).getState(), CueTriggerState::triggered);
     Cue cue = cueAt(1);
     Patch cuePatch;
     ASSERT_TRUE(cuePatch.parseJson(parsed(R"([{"op":"replace","path":"/label","value":"L"}])")));
-    cue.patch(cuePatch);
+    EXPECT_TRUE(cue.patch(cuePatch));
     EXPECT_EQ(cue.getLabel(), "L");
+
+    // A result that does not read leaves the group whole, its active flag included.
+    const CueGroup before = cues;
+    Patch failing;
+    ASSERT_TRUE(failing.parseJson(parsed(R"([{"op":"replace","path":"/active","value":false},)"
+                                         R"({"op":"add","path":"/cues/0","value":{}}])")));
+    test::LogCapture capture;
+    EXPECT_FALSE(cues.patch(failing));
+    EXPECT_EQ(cues, before);
+    EXPECT_TRUE(cues.isActive());
 }
 
 } // namespace

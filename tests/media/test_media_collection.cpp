@@ -129,7 +129,7 @@ TEST(MediaCollection, PatchesGoThroughJson) {
     ASSERT_TRUE(patch.parseJson(parsed(R"([{"op":"replace","path":"/slots/2/inpoint","value":4},)"
                                        R"({"op":"add","path":"/slots/12","value":{"contentUrl":"file://12"}},)"
                                        R"({"op":"replace","path":"/name","value":"B"}])")));
-    collection.patch(patch);
+    EXPECT_TRUE(collection.patch(patch));
     EXPECT_EQ(collection.getName(), "B");
     EXPECT_EQ(collection.findMediaSlot(2)->getInpoint(), 4.0);
     EXPECT_EQ(collection.findMediaSlot(12)->getUrl(), "file://12");
@@ -139,7 +139,7 @@ TEST(MediaCollection, PatchesGoThroughJson) {
     ASSERT_TRUE(failing.parseJson(parsed(R"([{"op":"replace","path":"/name","value":"C"},)"
                                          R"({"op":"remove","path":"/slots/99"}])")));
     test::LogCapture capture;
-    collection.patch(failing);
+    EXPECT_FALSE(collection.patch(failing));
     EXPECT_EQ(collection, before);
 }
 

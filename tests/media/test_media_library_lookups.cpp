@@ -4,9 +4,11 @@
 #include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/media_slot.h"
 #include "glimvane/media/playlist_entry.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tessarine {
@@ -118,6 +120,116 @@ TEST_F(MediaLibraryLookups, SlotsUsingUrlInAddressOrder) {
               (std::vector<MediaAddress>{{1, 4}}));
     EXPECT_TRUE(Utils::findSlotsUsingUrl(library->collections, "FILE://CLIP.MOV").empty());
     EXPECT_TRUE(Utils::findSlotsUsingUrl(library->collections, "file://clip.mo").empty());
+}
+
+// Playlist 1 plays slot 1/1 (playable) then 1/2 (media gone); playlist 2 starts with an entry
+// whose slot is missing; playlist 3 is empty.
+class MediaLibraryPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MediaCollection& collection = *library->collections.findOrCreate(1);
+        collection.insertMediaSlot(1, MediaSlot("on", "file://on.mov").setIsPlayable(true), false);
+        collection.insertMediaSlot(
+            2, MediaSlot("gone", "file://gone.mov").setIsPlayable(true).setMediaExists(false), false);
+        Playlist show;
+        show.addEntry({1, 0}, entryOf("core://collections/1/slots/1"));
+        show.addEntry({2, 0}, entryOf("core://collections/1/slots/2"));
+        show.addEntry({2, 5}, entryOf("core://collections/1/slots/9"));
+        show.addEntry({3, 0}, entryOf("file://on.mov"));
+        library->playlists.insert(1, show);
+        Playlist broken;
+        broken.addEntry({4, 0}, entryOf("core://collections/7/slots/1"));
+        broken.addEntry({5, 0}, entryOf("core://collections/1/slots/1"));
+        library->playlists.insert(2, broken);
+        library->playlists.insert(3, Playlist());
+        Playlist single;
+        single.addEntry({8, 1}, entryOf("core://collections/1/slots/1"));
+        library->playlists.insert(4, single);
+    }
+    static PlaylistEntry entryOf(std::string url) {
+        return PlaylistEntry(std::move(url), EndAction::next, TransitionType::crossfade, 0.0);
+    }
+
+    Ref<MediaLibrary> library{new MediaLibrary};
+};
+
+TEST_F(MediaLibraryPlayback, PlayableFollowsEntriesAndPlaylistsToTheirSlot) {
+    const struct {
+        const char* url;
+        bool playable;
+        bool slotMissing; // logged with the URL asked about
+    } cases[] = {
+        {"core://collections/1/slots/1", true, false},
+        {"core://collections/1/slots/2", false, false}, // its media is gone
+        {"core://collections/1/slots/3", false, true},
+        {"core://playlists/1/entries/1.0", true, false},
+        {"core://playlists/1/entries/2.0", false, false},
+        {"core://playlists/1/entries/2.5", false, true},  // names a missing slot
+        {"core://playlists/1/entries/3.0", false, true},  // names no slot at all
+        {"core://playlists/1/entries/9.0", false, false}, // no such entry
+        {"core://playlists/9/entries/1.0", false, false}, // no such playlist
+        {"core://playlists/1", true, false},              // by its first entry
+        {"core://playlists/2", false, true},
+        {"core://playlists/3", false, false}, // empty
+        {"core://playlists/9", false, false},
+        {"core://collections/1", false, false},
+        {"file://on.mov", false, false},
+        {"", false, false},
+        {"core://playlists/1/entries/1.0\\", false, false},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture capture;
+        EXPECT_EQ(MediaLibraryUtils::isMediaPlayable(*library, c.url), c.playable) << c.url;
+        const std::string warning = std::string("Could not find slot for ") + c.url;
+        EXPECT_EQ(capture.contains(LogLevel::WARNING, warning), c.slotMissing) << c.url;
+        EXPECT_EQ(capture.entries().size(), c.slotMissing ? 1u : 0u) << c.url;
+    }
+}
+
+TEST_F(MediaLibraryPlayback, NextEntryWrapsRoundTheEnds) {
+    const struct {
+        EntryIdentifier from;
+        bool backwards;
+        EntryIdentifier next;
+    } cases[] = {
+        {{1, 1, 0}, false, {1, 2, 0}},
+        {{1, 2, 0}, false, {1, 2, 5}},
+        {{1, 3, 0}, false, {1, 1, 0}}, // last, forwards: the first
+        {{1, 1, 0}, true, {1, 3, 0}},  // first, backwards: the last
+        {{1, 2, 5}, true, {1, 2, 0}},
+        {{1, 2, 7}, false, {1, 1, 0}}, // not in the playlist: the first
+        {{1, 2, 7}, true, {1, 3, 0}},  // ... or the last
+        {{4, 8, 1}, false, {4, 8, 1}}, // a single entry both ways
+        {{4, 8, 1}, true, {4, 8, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<EntryIdentifier> next =
+            MediaLibraryUtils::findNextPlaylistEntryId(*library, c.from, c.backwards);
+        ASSERT_TRUE(next.has_value()) << c.from.url().value_or("?");
+        EXPECT_EQ(*next, c.next) << c.from.url().value_or("?") << (c.backwards ? " backwards" : "");
+    }
+    // The library's mutex is taken and given back.
+    ASSERT_TRUE(library->getMutex().try_lock());
+    library->getMutex().unlock();
+}
+
+TEST_F(MediaLibraryPlayback, NoNextEntryOutsideAFilledPlaylist) {
+    const struct {
+        MediaItemIdentifier id;
+        const char* warning;
+    } cases[] = {
+        {SlotIdentifier{1, 1}, "Not a playlist entry"},
+        {PlaylistIdentifier{1}, "Not a playlist entry"},
+        {EntryIdentifier(0, 1, 0), "Not a playlist entry"},
+        {EntryIdentifier(1, -1, 0), "Not a playlist entry"},
+        {EntryIdentifier(9, 1, 0), "Couldn't find playlist 9"},
+        {EntryIdentifier(3, 1, 0), "Playlist is empty"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture capture;
+        EXPECT_FALSE(MediaLibraryUtils::findNextPlaylistEntryId(*library, c.id, false)) << c.warning;
+        EXPECT_TRUE(capture.contains(LogLevel::WARNING, c.warning)) << c.warning;
+    }
 }
 
 } // namespace

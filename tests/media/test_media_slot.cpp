@@ -143,7 +143,7 @@ TEST(MediaSlot, PatchesNormalise) {
     MediaSlot slot("A", "file://a.mov");
     slot.setInpoint(3).setIsPlayable(true).setMediaExists(false).setDurationType(MediaDurationType(5))
         .setFrameRate(25).setThumbnail(ThumbnailSize::large, MediaThumbnail("", 5, 5));
-    slot.patch(patchOf(R"([{"op":"replace","path":"/name","value":"B"}])"));
+    EXPECT_TRUE(slot.patch(patchOf(R"([{"op":"replace","path":"/name","value":"B"}])")));
     EXPECT_EQ(slot.getName(), "B");
     EXPECT_EQ(slot.getUrl(), "file://a.mov");
     EXPECT_EQ(slot.getInpoint(), 3.0);
@@ -159,8 +159,8 @@ TEST(MediaSlot, PatchesNormalise) {
 
     const MediaSlot before = slot;
     test::LogCapture capture;
-    slot.patch(patchOf(R"([{"op":"replace","path":"/name","value":"C"},)"
-                       R"({"op":"remove","path":"/nothing/here"}])"));
+    EXPECT_FALSE(slot.patch(patchOf(R"([{"op":"replace","path":"/name","value":"C"},)"
+                                    R"({"op":"remove","path":"/nothing/here"}])")));
     EXPECT_EQ(slot, before);
 }
 

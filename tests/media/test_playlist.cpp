@@ -285,13 +285,13 @@ TEST(Playlist, Patches) {
     Patch patch;
     ASSERT_TRUE(patch.parseJson(parsed(R"([{"op":"add","path":"/entries/2.0","value":{"mediaUrl":"core://x"}},)"
                                        R"({"op":"replace","path":"/entries/1.0/endAction","value":"stop"}])")));
-    playlist.patch(patch);
+    EXPECT_TRUE(playlist.patch(patch));
     EXPECT_EQ(playlist.findEntry({2, 0})->getMediaUrl(), "core://x");
     EXPECT_EQ(playlist.findEntry({1, 0})->getEndAction(), EndAction::stop);
     PlaylistEntry entry;
     Patch entryPatch;
     ASSERT_TRUE(entryPatch.parseJson(parsed(R"([{"op":"replace","path":"/transitionDuration","value":3}])")));
-    entry.patch(entryPatch);
+    EXPECT_TRUE(entry.patch(entryPatch));
     EXPECT_EQ(entry.getTransitionDuration(), 3.0);
 }
 

@@ -8,5 +8,7 @@ namespace tessarine {
 GLIM_EXPORT void registerEngine();
 // "VideoDriver", then "Renderer", then "HwAccelerator".
 GLIM_EXPORT void registerVideo();
+// "AudioResampler", then "AudioRenderer".
+GLIM_EXPORT void registerAudio();
 
 } // namespace tessarine

@@ -71,7 +71,9 @@ public:
     // Missing keys keep their values; an unknown action fails the whole cue, which stays as
     // it was.
     bool parseJson(const Json& json);
-    void patch(const Patch& patch);
+    // Through the JSON form. False, the cue unchanged, when the patch does not apply or its
+    // result does not read as a cue.
+    bool patch(const Patch& patch);
 
     bool operator==(const Cue&) const = default;
 

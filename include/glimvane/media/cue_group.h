@@ -54,7 +54,9 @@ public:
     Json toJson() const;
     // A bad cue leaves name and cues as they were (an "active" member is applied at once).
     bool parseJson(const Json& json);
-    void patch(const Patch& patch);
+    // Through the JSON form. False, the cue group unchanged, when the patch does not apply or its
+    // result does not read as a cue group.
+    bool patch(const Patch& patch);
 
     bool operator==(const CueGroup&) const = default;
 

@@ -41,8 +41,9 @@ public:
     bool parseJson(const Json& json);
     // Replaces the slots with those of a "slots" object only when every member reads.
     bool parseNewSlots(const std::map<std::string, Json>& members);
-    // Through the JSON form; a patch that does not apply changes nothing.
-    void patch(const Patch& patch);
+    // Through the JSON form. False, the collection unchanged, when the patch does not apply or
+    // its result does not read as a collection.
+    bool patch(const Patch& patch);
 
     bool operator==(const MediaCollection&) const = default;
 

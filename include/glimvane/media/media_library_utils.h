@@ -1,6 +1,7 @@
 #pragma once
 // Lookups and derived figures over the media library: slots, entries and cues by numbers or
-// identifier, the slots showing a URL, and what a library patch touched (which playlists,
+// identifier, the slots showing a URL, whether an item can be played, the next or previous
+// entry of a playlist, a playlist's running times, and what a library patch touched (which playlists,
 // entries, collections and slots, read from the operation paths alone) and the slot events
 // that follow from it.
 #include "glimvane/media/media_address.h"
@@ -9,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -42,6 +45,21 @@ public:
         std::set<MediaAddress> slotsRemoved;
     };
 
+    // When one entry of a playlist plays, in seconds from the start of the playlist.
+    struct EntryRuntime {
+        EntryAddress address;
+        double runtimeBefore = 0.0; // it starts
+        double runtimeAfter = 0.0;  // it ends
+    };
+    struct RuntimeInfo {
+        // The end of the last entry that has a duration; 0 when none has.
+        double totalRuntime = 0.0;
+        // Some entry's slot has no duration of its own (it plays until stopped).
+        bool hasInfiniteEntries = false;
+        // Entries whose slot has a duration, in entry order.
+        std::vector<EntryRuntime> entryRuntimes;
+    };
+
     // The lookups give null when the item does not exist; what they give points into the
     // library and stays valid while the library is not changed. No lock is taken.
     static MediaSlot* findSlot(CollectionLibrary& collections, int collection, int slot);
@@ -72,6 +90,21 @@ public:
     // Every slot whose URL equals the text byte for byte, by collection, then slot.
     static std::vector<MediaAddress> findSlotsUsingUrl(const CollectionLibrary& collections,
                                                        std::string_view url);
+
+    // Whether the slot that a slot, entry or playlist URL leads to (a playlist by its first
+    // entry) can be played. A URL of a missing playlist or entry, or of a collection, or no
+    // library URL at all gives false silently; one that leads to no slot gives false with a
+    // WARNING.
+    static bool isMediaPlayable(const MediaLibrary& library, const std::string& url);
+    // The entry after (or before) an entry of its playlist, wrapping round at the ends; an
+    // address the playlist does not hold leads to the first (or last) entry. Takes the
+    // library's mutex, which the caller must not hold.
+    static std::optional<EntryIdentifier> findNextPlaylistEntryId(const MediaLibrary& library,
+                                                                  const MediaItemIdentifier& id,
+                                                                  bool backwards);
+    // Start and end of every entry whose media URL names an existing slot, with crossfades
+    // into the next entry taken off the running time.
+    static RuntimeInfo calculateRuntimeInfo(const MediaLibrary& library, uint32_t playlist);
 
     static DiffChanges parseChangesFromPatch(const Patch& patch);
     static void parseChangesFromPatchOp(DiffChanges& changes, const PatchOp& op);

@@ -80,9 +80,9 @@ public:
     Json toJson() const;
     // Starts from a default slot; false, the slot unchanged, for a value that is not an object.
     bool parseJson(const Json& json);
-    // Through the JSON form, which normalises the slot; a patch that does not apply changes
-    // nothing.
-    void patch(const Patch& patch);
+    // Through the JSON form, which normalises the slot. False, the slot unchanged, when the
+    // patch does not apply or its result does not read as a slot.
+    bool patch(const Patch& patch);
 
     bool operator==(const MediaSlot&) const = default;
 

@@ -63,7 +63,9 @@ public:
     // All or nothing: a bad entry leaves the playlist as it was; keys that are no address are
     // skipped with an ERROR.
     bool parseJson(const Json& json);
-    void patch(const Patch& patch);
+    // Through the JSON form. False, the playlist unchanged, when the patch does not apply or its
+    // result does not read as a playlist.
+    bool patch(const Patch& patch);
 
     bool operator==(const Playlist&) const = default;
 

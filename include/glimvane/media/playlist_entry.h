@@ -57,7 +57,9 @@ public:
     // Missing keys keep their values; an unknown transition type fails the whole entry,
     // which then stays as it was.
     bool parseJson(const Json& json);
-    void patch(const Patch& patch);
+    // Through the JSON form. False, the entry unchanged, when the patch does not apply or its
+    // result does not read as a entry.
+    bool patch(const Patch& patch);
 
     bool operator==(const PlaylistEntry&) const = default;
 

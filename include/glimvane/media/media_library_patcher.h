@@ -1,0 +1,88 @@
+#pragma once
+// Applies a library patch (paths under /collections, /playlists and /cuegroups) to a media
+// library: the road by which a replica follows the server without being rebuilt. Each add,
+// replace, remove or move goes to the collection, slot, playlist, entry, cue group or cue its
+// path names; changes inside one of them go to that object's own patch.
+#include "glimvane/core/object.h"
+#include "glimvane/util/export.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tessarine {
+
+class CollectionLibrary;
+class CueLibrary;
+class MediaLibrary;
+class Patch;
+class PatchOp;
+class Path;
+class PlaylistLibrary;
+
+class GLIM_EXPORT MediaLibraryPatcher : public Object {
+public:
+    // Result codes of patch and of every handler.
+    // The operation was applied, or nothing was to be done.
+    static constexpr int32_t applied = 0;
+    // The item the path names does not exist, or its library refused the insertion, removal
+    // or move.
+    static constexpr int32_t notFound = 1;
+    // An unsupported kind, a path under no library item, a value that does not read as the
+    // target or a change the target cannot take.
+    static constexpr int32_t invalid = 2;
+
+    MediaLibraryPatcher();
+    ~MediaLibraryPatcher() override;
+
+    // Applies the operations in order and stops at the first that fails, whose code it gives;
+    // what was applied before stays. Consecutive changes inside one object (a slot, entry,
+    // cue, or a collection, playlist or cue group itself) reach its patch together and are
+    // applied all or none, as the object reads their joint result. An operation whose path
+    // names no library item is logged and skipped. Takes no lock and tells no listener: that
+    // is the caller's part. The indices of the operation being applied live in the object, so
+    // one object serves one call at a time.
+    int32_t patch(MediaLibrary& library, const Patch& patch);
+
+    // Reads the collection, playlist or cue group number and the slot index or cue id of a
+    // path into this object; false when the path names no item.
+    bool parsePath(const Path& path);
+    // A leading decimal number ("7x" is 7); 0, logged, when there is none or it does not fit
+    // in 32 bits.
+    int32_t getIndex(const std::string& element) const;
+
+    // The road of one operation of each kind, after parsePath of its path.
+    int32_t handlePatchAdd(MediaLibrary& library, const PatchOp& op) const;
+    int32_t handlePatchModify(MediaLibrary& library, const PatchOp& op) const;
+    int32_t handlePatchRemove(MediaLibrary& library, const PatchOp& op) const;
+    int32_t handlePatchMove(MediaLibrary& library, const PatchOp& op) const;
+
+    int32_t addCollection(CollectionLibrary& collections, const PatchOp& op) const;
+    int32_t modifyCollection(CollectionLibrary& collections, const PatchOp& op) const;
+    int32_t removeCollection(CollectionLibrary& collections) const;
+    int32_t addSlot(CollectionLibrary& collections, const PatchOp& op) const;
+    int32_t modifySlot(CollectionLibrary& collections, const PatchOp& op) const;
+    int32_t removeSlot(CollectionLibrary& collections, const PatchOp& op) const;
+
+    int32_t addPlaylist(PlaylistLibrary& playlists, const PatchOp& op) const;
+    int32_t modifyPlaylist(PlaylistLibrary& playlists, const PatchOp& op) const;
+    int32_t removePlaylist(PlaylistLibrary& playlists) const;
+    int32_t addPlaylistEntry(PlaylistLibrary& playlists, const PatchOp& op) const;
+    int32_t modifyPlaylistEntry(PlaylistLibrary& playlists, const PatchOp& op) const;
+    int32_t removePlaylistEntry(PlaylistLibrary& playlists, const PatchOp& op) const;
+    int32_t movePlaylistEntry(PlaylistLibrary& playlists, const PatchOp& op) const;
+
+    int32_t addCueGroup(CueLibrary& cueGroups, const PatchOp& op) const;
+    int32_t modifyCueGroup(CueLibrary& cueGroups, const PatchOp& op) const;
+    int32_t removeCueGroup(CueLibrary& cueGroups) const;
+    int32_t addCue(CueLibrary& cueGroups, const PatchOp& op) const;
+    int32_t modifyCue(CueLibrary& cueGroups, const PatchOp& op) const;
+    int32_t removeCue(CueLibrary& cueGroups, const PatchOp& op) const;
+
+private:
+    // Collection, playlist or cue group number (path element 1).
+    int32_t m_firstIndex = 0;
+    // Slot index or cue id (path element 3).
+    int32_t m_secondIndex = 0;
+};
+
+} // namespace tessarine
