@@ -54,7 +54,12 @@ void LoopbackSystem::registerType() {
 }
 
 LoopbackPlayer::LoopbackPlayer() {
-    addChild("take", new Take);
+    // A player added over the patch link reaches the replicas as an empty add, which builds
+    // their take with the registered defaults; a Take object starts with a transition of 0 s
+    // instead of the registered 1 s, so the player starts its take from the registered value.
+    auto* take = new Take;
+    take->setTransitionDuration(1.0);
+    addChild("take", take);
     addChild("mappings", new TypedObjectArray<GpuMapping>);
     addChild("modelines", new TypedObjectArray<Modeline>);
 }
