@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,32 +393,76 @@ std::string markOf(const Json& library) {
 
 } // namespace
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long microsSince(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+// What the folder holds: each entry's name, size and change time.
+std::string folderState(const std::string& folder) {
+    std::string state;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0)
+            state += entry.path().filename().string() + " " + std::to_string(info.st_size) + " " +
+                     std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "\n";
+    }
+    return state;
+}
+
+// Waits until the child touches the folder (true), or has ended (false, the child reaped).
+bool waitForFileWork(const std::string& folder, const std::string& before, pid_t child, int& status) {
+    for (;;) {
+        if (folderState(folder) != before)
+            return true;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+} // namespace
+
 // A child process saves a full library over the file and is killed at a random moment, again
 // and again: the file always loads, holding either the content before or the content after.
+// Every other kill lands while the child writes to the folder, the moments that matter most,
+// which are short beside the building of the text.
 TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
     TempDir dir;
     const std::string path = dir.file("media.json");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
     const Ref<MediaLibrary> contents[2] = {fullLibrary("a"), fullLibrary("b")};
 
     MediaLibraryPersistence first;
     first.setFilesystem(new LocalFilesystem);
     first.setMediaLibrary(contents[0].get());
     first.setFilePath(path);
-    const auto started = std::chrono::steady_clock::now();
+    auto started = Clock::now();
     ASSERT_TRUE(first.saveFile().get());
-    const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started)
-                                .count();
+    const long saveMicros = microsSince(started);
+    long writeMicros = 0;
+    {
+        const std::string text = readFile(path);
+        started = Clock::now();
+        ASSERT_TRUE(LocalFilesystem().write(dir.file("probe"), text));
+        writeMicros = microsSince(started);
+        std::filesystem::remove(dir.file("probe"));
+    }
 
-    // Rounds go on for a while, at least four and at most sixteen, however fast the machine.
+    // Rounds go on for a while, at least six and at most sixteen, however fast the machine.
     std::mt19937 random(20261214);
     int rounds = 0;
     int killedMidway = 0;
-    for (const auto begun = std::chrono::steady_clock::now();
-         rounds < 16 && (rounds < 4 || std::chrono::steady_clock::now() - begun < std::chrono::seconds(60));
-         ++rounds) {
+    int killedWhileWriting = 0;
+    for (const auto begun = Clock::now();
+         rounds < 16 && (rounds < 6 || Clock::now() - begun < std::chrono::seconds(60)); ++rounds) {
         SCOPED_TRACE(rounds);
         const int next = rounds % 2 == 0 ? 1 : 0;
+        const std::string before = folderState(folder);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -428,14 +473,28 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
             saver.saveFile();
             _exit(saver.wait() ? 0 : 1);
         }
-        // Spread over the whole save, with a little to spare after it.
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, saveMicros * 5 / 4)(random)));
-        kill(child, SIGKILL);
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
+        bool writing = false;
+        bool ended = false;
+        if (rounds % 2 == 0) {
+            // Anywhere in the whole save, with a little to spare after it.
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, saveMicros * 5 / 4)(random)));
+        } else {
+            writing = waitForFileWork(folder, before, child, status);
+            ended = !writing;
+            if (writing)
+                std::this_thread::sleep_for(std::chrono::microseconds(
+                    std::uniform_int_distribution<long>(0, writeMicros)(random)));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        if (WIFSIGNALED(status)) {
             ++killedMidway;
+            killedWhileWriting += writing ? 1 : 0;
+        }
         // What loading reads first: the whole file as one JSON document of one content.
         Json saved;
         ASSERT_TRUE(Json::parseFile(path, saved)) << "the file is no longer whole";
@@ -444,8 +503,9 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
     }
     RecordProperty("rounds", rounds);
     RecordProperty("killedMidway", killedMidway);
+    RecordProperty("killedWhileWriting", killedWhileWriting);
     // The kills must have landed while saves ran, or the test shows nothing.
-    EXPECT_GT(killedMidway, 0);
+    EXPECT_GT(killedWhileWriting, 0);
 
     // And the file of the last kill loads as a library.
     Keeper loader(path);
