@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <regex>
 #include <thread>
@@ -127,16 +126,17 @@ TEST_P(RenderedWavTest, MeasuresRightWithSox) {
                                                   float(std::sin(2 * M_PI * Tone * i / InputRate));
                                        }));
     }
-    // Drain: keep moving output until the renderer has nothing more.
-    int64_t last = -1;
-    while (renderer->getRenderedSamplesCount() != last) {
-        last = renderer->getRenderedSamplesCount();
-        for (int i = 0; i < 20; ++i) {
-            renderer->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    // Drain: move what the resampler still holds into the ring, then let the consumer play
+    // the ring out. Until the producer is done the consumer only plays whole blocks, so the
+    // result does not depend on how the two threads happen to be scheduled.
+    AudioResampler* resampler = renderer->getResampler();
+    while (renderer->hasPendingFrame() || resampler->availableSamples() > 0) {
+        renderer->update();
+        std::this_thread::yield();
     }
     producerDone = true;
+    while (renderer->getBufferedSamplesCount() > 0)
+        std::this_thread::yield();
     driver->removeOutputCallback(&owner);
     driver->shutdown();
     EXPECT_EQ(renderer->getCurrentCorrectionState(), 0);

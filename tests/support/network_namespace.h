@@ -1,7 +1,9 @@
 #pragma once
 // Test helper: runs a body on a thread of its own inside a fresh network namespace whose only
 // interface is lo, up, multicast-capable and carrying the multicast route, so that multicast
-// traffic and group joins never reach the host's interfaces. Needs root (tests run as root).
+// traffic and group joins never reach the host's interfaces, and the fixed ports of 127.0.0.1
+// belong to the body alone (programs it starts inherit the namespace). Needs root (tests run as
+// root).
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -90,7 +92,7 @@ inline std::string runInNetworkNamespace(const std::function<void()>& body) {
     do {                                                                                       \
         const std::string namespaceFailure = ::tessarine::testing::runInNetworkNamespace(body); \
         if (!namespaceFailure.empty())                                                         \
-            GTEST_SKIP() << "no private network namespace for multicast: " << namespaceFailure; \
+            GTEST_SKIP() << "no private network namespace (multicast and fixed ports need one): " << namespaceFailure; \
     } while (false)
 
 } // namespace tessarine::testing

@@ -50,6 +50,12 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    // Sends sig to the child while it has not been reaped.
+    void signal(int sig) const {
+        if (m_pid > 0)
+            kill(m_pid, sig);
+    }
 
     bool write(const std::string& text) {
         size_t done = 0;

@@ -1,0 +1,185 @@
+#include "cpu_rendering.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine {
+namespace {
+
+using testing::CpuRendering;
+using testing::largestDifference;
+using testing::randomPicture;
+
+CpuImage solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    CpuImage picture(width, height);
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        picture.pixels[i] = r;
+        picture.pixels[i + 1] = g;
+        picture.pixels[i + 2] = b;
+        picture.pixels[i + 3] = a;
+    }
+    return picture;
+}
+
+TEST(CpuContext, KnowsTheThreeProgramsOnly) {
+    CpuFGContext context;
+    FGContext::Program blit = context.getProgram("blit.vert", "blit.frag");
+    FGContext::Program crossfade = context.getProgram("blit.vert", "crossfade.frag");
+    FGContext::Program dip = context.getProgram("blit.vert", "dip.frag");
+    EXPECT_NE(blit, nullptr);
+    EXPECT_NE(crossfade, nullptr);
+    EXPECT_NE(dip, nullptr);
+    EXPECT_NE(blit, crossfade);
+    EXPECT_EQ(context.getProgram("blit.vert", "crossfade.frag"), crossfade);
+    EXPECT_EQ(context.getProgram("quad.vert", "crossfade.frag"), nullptr);
+    EXPECT_EQ(context.getProgram("blit.vert", "wipe.frag"), nullptr);
+}
+
+TEST(CpuContext, UploadAndReadBack) {
+    const CpuImage picture = randomPicture(5, 3, 1, false);
+    CpuRendering r;
+    FGTexture* t = r.texture(5, 3);
+    r.upload(t, picture);
+    EXPECT_EQ(r.execute(t).pixels, picture.pixels);
+}
+
+TEST(CpuContext, ReadBackAtAnotherSizeSamplesLinearly) {
+    CpuFGContext context;
+    FGTexture texture;
+    texture.width = 2;
+    texture.height = 1;
+    context.allocateTexture(&texture);
+    const uint8_t pixels[] = {0, 0, 0, 0, 200, 100, 40, 255};
+    context.uploadTexture(&texture, pixels, 2, 1);
+    FGReadback state;
+    context.readTexture(&texture, 4, 1, state);
+    EXPECT_EQ(state.width, 4);
+    EXPECT_EQ(state.height, 1);
+    Ref<Buffer> buffer = context.takeReadback(state);
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->size, 16u);
+    // Pixel centres at 0.25, 0.75, 1.25, 1.75 source pixels: the edges repeat.
+    const uint8_t expected[] = {0, 0, 0, 0, 50, 25, 10, 64, 150, 75, 30, 191, 200, 100, 40, 255};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(buffer->data[i], expected[i], 1) << i;
+    EXPECT_FALSE(state.pixels);
+    EXPECT_FALSE(context.takeReadback(state));
+    // A virtual texture has nothing to read.
+    FGTexture virtualTexture;
+    context.readTexture(&virtualTexture, 4, 4, state);
+    EXPECT_FALSE(context.takeReadback(state));
+    context.releaseTexture(&texture);
+    EXPECT_EQ(texture.resource, nullptr);
+    EXPECT_EQ(context.liveTextures(), 0);
+}
+
+// The whole-texture blend and the per-pixel one (here forced by a scissor) agree.
+TEST(CpuContext, CrossfadeGivesTheSameResultOnEveryPath) {
+    const CpuImage a = randomPicture(33, 17, 2, false);
+    const CpuImage b = randomPicture(33, 17, 3, false);
+    for (float progress : {0.0f, 0.1f, 0.5f, 0.77f, 1.0f}) {
+        CpuFGContext context;
+        FGTexture ta, tb, whole, scissored;
+        for (FGTexture* t : {&ta, &tb, &whole, &scissored}) {
+            t->width = 33;
+            t->height = 17;
+            context.allocateTexture(t);
+        }
+        context.uploadTexture(&ta, a.pixels.data(), 33, 17);
+        context.uploadTexture(&tb, b.pixels.data(), 33, 17);
+        FGContext::Program program = context.getProgram("blit.vert", "crossfade.frag");
+        context.setUniform(program, "uCustom", progress, 1, 0, 0);
+        context.bindInput(0, &ta);
+        context.bindInput(1, &tb);
+        context.bindOutput(0, &whole);
+        context.beginPass(nullptr);
+        context.draw(program);
+        context.bindOutput(0, &scissored);
+        context.beginPass(nullptr);
+        context.setScissor(0, 0, 33, 17);
+        context.draw(program);
+        EXPECT_LE(largestDifference(*CpuFGContext::image(&whole),
+                                    *CpuFGContext::image(&scissored)),
+                  1)
+            << progress;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            const float exact = a.pixels[i] + (b.pixels[i] - a.pixels[i]) * progress;
+            ASSERT_NEAR(CpuFGContext::image(&whole)->pixels[i], exact, 0.51f) << i;
+        }
+        for (FGTexture* t : {&ta, &tb, &whole, &scissored})
+            context.releaseTexture(t);
+    }
+}
+
+TEST(CpuContext, DipPassesThroughTheBackgroundColour) {
+    const CpuImage a = solid(4, 4, 200, 0, 0, 255);
+    const CpuImage b = solid(4, 4, 0, 0, 200, 255);
+    const Color grey{0.4f, 0.4f, 0.4f, 1.0f};
+    const struct {
+        float progress;
+        uint8_t r, g, b;
+    } rows[] = {
+        {0.0f, 200, 0, 0}, {0.25f, 151, 51, 51}, {0.5f, 102, 102, 102}, {0.75f, 51, 51, 151},
+        {1.0f, 0, 0, 200},
+    };
+    for (const auto& row : rows) {
+        const CpuImage out =
+            testing::renderTransition(a, b, row.progress, TransitionType::dipToColor, grey);
+        ASSERT_EQ(out.pixels.size(), 64u);
+        EXPECT_NEAR(out.pixels[0], row.r, 1) << row.progress;
+        EXPECT_NEAR(out.pixels[1], row.g, 1) << row.progress;
+        EXPECT_NEAR(out.pixels[2], row.b, 1) << row.progress;
+        EXPECT_EQ(out.pixels[3], 255);
+    }
+}
+
+TEST(CpuContext, FrameOutsideItsViewportShowsTheBackground) {
+    const CpuImage picture = solid(2, 2, 10, 20, 30, 255);
+    RenderOptions options;
+    const Color background{1.0f, 0.0f, 0.0f, 0.5f};
+    // A 2x2 picture fitted into 8x4: 4x4 in the middle.
+    const CpuImage out = testing::renderFrame(picture, 8, 4, options, background);
+    ASSERT_EQ(out.width, 8);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* p = out.row(y) + x * 4;
+            const bool inside = x >= 2 && x < 6;
+            EXPECT_EQ(p[0], inside ? 10 : 255) << x << "," << y;
+            EXPECT_EQ(p[3], inside ? 255 : 128) << x << "," << y;
+        }
+    }
+}
+
+TEST(CpuContext, ClearAndDrawTextureKeepToViewportAndScissor) {
+    CpuFGContext context;
+    FGTexture out, source;
+    out.width = 6;
+    out.height = 4;
+    source.width = 1;
+    source.height = 1;
+    context.allocateTexture(&out);
+    context.allocateTexture(&source);
+    const uint8_t white[] = {255, 255, 255, 255};
+    context.uploadTexture(&source, white, 1, 1);
+    context.bindOutput(0, &out);
+    context.beginPass(nullptr);
+    context.setScissor(1, 1, 2, 2);
+    context.clear(0, 1, 0, 1);
+    context.setScissor(0, 0, 0, 0);
+    context.drawTexture(&source, 4, 2, 5, 5);
+    const CpuImage& image = *CpuFGContext::image(&out);
+    auto green = [&](int x, int y) { return image.row(y)[x * 4 + 1]; };
+    auto red = [&](int x, int y) { return image.row(y)[x * 4]; };
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const bool cleared = x >= 1 && x < 3 && y >= 1 && y < 3;
+            const bool drawn = x >= 4 && y >= 2;
+            EXPECT_EQ(green(x, y), cleared || drawn ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(red(x, y), drawn ? 255 : 0) << x << "," << y;
+        }
+    }
+    context.releaseTexture(&out);
+    context.releaseTexture(&source);
+}
+
+} // namespace
+} // namespace tessarine

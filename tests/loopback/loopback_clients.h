@@ -1,0 +1,279 @@
+#pragma once
+// The clients of the end-to-end tests, each on the loopback server's sockets only: an SDK
+// patch-link client holding a scene replica of placeholders, a follower of the library change
+// stream holding a library replica, and curl for single requests.
+#include "glimvane/core/patch.h"
+#include "glimvane/core/typeinfo.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_patcher.h"
+#include "glimvane/network/json_client.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/object/unknown_object.h"
+#include "stand_in_device.h"
+
+#include "support/loopback.h"
+#include "support/peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tessarine::test {
+
+using namespace std::chrono_literals;
+
+// The scene types, each building placeholders, as in the desktop program.
+inline void registerPlaceholderTypes() {
+    static const bool done = [] {
+        registerLoopbackSceneTypes();
+        Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
+        for (TypeInfo* type : TypeInfo::getAll())
+            type->setFactory(placeholders.get());
+        return true;
+    }();
+    (void)done;
+}
+
+// "" when the texts are equal; else where they part, with a little context, so that a failure
+// does not print two whole scenes.
+inline std::string firstDifference(const std::string& mine, const std::string& theirs) {
+    if (mine == theirs)
+        return {};
+    size_t at = 0;
+    while (at < mine.size() && at < theirs.size() && mine[at] == theirs[at])
+        ++at;
+    const size_t from = at < 120 ? 0 : at - 120;
+    return "at byte " + std::to_string(at) + " of " + std::to_string(mine.size()) + "/" +
+           std::to_string(theirs.size()) + ":\n  " + mine.substr(from, 240) + "\n  " + theirs.substr(from, 240);
+}
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// One request through curl; method "GET", "POST", "PATCH", ... and an optional JSON body.
+inline HttpAnswer curlRequest(const std::string& url, const std::string& method = "GET",
+                              const std::string& body = {}) {
+    std::vector<std::string> argv{"curl", "-s", "-X", method, "-w", "\n%{http_code}"};
+    if (!body.empty()) {
+        argv.insert(argv.end(), {"-H", "Content-Type: application/json", "--data-binary", "@-"});
+    }
+    argv.push_back(url);
+    testing::PeerProcess peer(argv);
+    peer.write(body);
+    peer.closeInput();
+    std::string output = peer.readAll();
+    peer.wait();
+    HttpAnswer answer;
+    const auto lastLine = output.rfind('\n');
+    if (lastLine == std::string::npos)
+        return answer;
+    answer.status = std::atoi(output.c_str() + lastLine + 1);
+    answer.body = output.substr(0, lastLine);
+    return answer;
+}
+
+// A patch-link client with a replica of the server's scene.
+class SceneReplica {
+public:
+    SceneReplica() : replica_(new Scene(new LoopbackDevice)) { registerPlaceholderTypes(); }
+    ~SceneReplica() { disconnect(); }
+
+    // Connects, asks for the whole scene and takes it as the replica.
+    bool connect(uint16_t port) {
+        disconnect();
+        client_ = std::make_shared<JsonClient>();
+        client_->setRecvCallback(&SceneReplica::onReceive, this);
+        if (!client_->connect("127.0.0.1", port, 2000, nullptr))
+            return false;
+        reader_ = std::thread([client = client_] { client->run(); });
+        {
+            std::lock_guard lock(*replica_->getMutex());
+            replica_->clear();
+        }
+        if (!send(R"({"op":"get","path":"/"})"))
+            return false;
+        Patch whole = next();
+        apply(whole);
+        return !whole.empty();
+    }
+    void disconnect() {
+        if (client_)
+            client_->disconnect();
+        if (reader_.joinable())
+            reader_.join();
+        client_.reset();
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+    bool send(const std::string& text) {
+        Patch patch;
+        return client_ && patch.parseString(text) && client_->sendPatch(patch);
+    }
+    // Applies everything the server sent before the answer to a marker get sent now.
+    bool sync() {
+        if (!send(R"({"op":"get","path":"/schema"})"))
+            return false;
+        for (Patch patch = next(); !patch.empty(); patch = next()) {
+            if (patch.ops.front().op == PatchOpType::get && patch.ops.front().path == Path{"schema"})
+                return true;
+            apply(patch);
+        }
+        return false;
+    }
+    // The server's whole scene as it answers a get now, after what came before.
+    std::string serverSave() {
+        if (!sync() || !send(R"({"op":"get","path":"/"})"))
+            return {};
+        // Changes made by others may come first; the answer starts with the add of the root.
+        for (Patch patch = next(); !patch.empty(); patch = next()) {
+            if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path())
+                return patch.toString();
+            apply(patch);
+        }
+        return {};
+    }
+    std::string replicaSave() {
+        std::lock_guard lock(*replica_->getMutex());
+        Patch patch;
+        EXPECT_TRUE(replica_->save(Path(), patch));
+        return patch.toString();
+    }
+    Scene& scene() { return *replica_; }
+
+private:
+    static void onReceive(JsonClient* client, void* data) {
+        auto* self = static_cast<SceneReplica*>(data);
+        Patch patch;
+        while (client->recvPatch(patch)) {
+            std::lock_guard lock(self->mutex_);
+            self->received_.push_back(std::move(patch));
+            patch = Patch();
+        }
+        self->arrived_.notify_all();
+    }
+    Patch next() {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, 30s, [&] { return !received_.empty(); }))
+            return {};
+        Patch patch = std::move(received_.front());
+        received_.pop_front();
+        return patch;
+    }
+    void apply(const Patch& patch) {
+        std::lock_guard lock(*replica_->getMutex());
+        replica_->apply(patch, false);
+    }
+
+    Ref<Scene> replica_;
+    std::shared_ptr<JsonClient> client_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Patch> received_;
+};
+
+// A reader of an event stream ("data: <JSON>" events) on a plain socket.
+class EventStreamReader {
+public:
+    EventStreamReader(uint16_t port, const std::string& target)
+        : socket_(testing::LoopbackSocket::connectTo(port)) {
+        socket_.sendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n");
+        reader_ = std::thread([this] { read(); });
+    }
+    ~EventStreamReader() {
+        ::shutdown(socket_.fd(), SHUT_RDWR);
+        reader_.join();
+    }
+    // Waits until handle has taken an event for which it returns true; false when none came.
+    bool waitFor(const std::function<bool(const Json&)>& handle) {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            while (!events_.empty()) {
+                Json event = std::move(events_.front());
+                events_.pop_front();
+                if (handle(event))
+                    return true;
+            }
+            if (!arrived_.wait_for(lock, 30s, [&] { return !events_.empty() || ended_; }) || events_.empty())
+                return false;
+        }
+    }
+
+private:
+    void read() {
+        std::string buffer;
+        char chunk[65536];
+        while (true) {
+            const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, static_cast<size_t>(n));
+            for (auto end = buffer.find("\n\n"); end != std::string::npos; end = buffer.find("\n\n")) {
+                const std::string block = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                const auto data = block.find("data: ");
+                Json event;
+                if (data != std::string::npos && Json::parseString(block.substr(data + 6), event)) {
+                    std::lock_guard lock(mutex_);
+                    events_.push_back(std::move(event));
+                    arrived_.notify_all();
+                }
+            }
+        }
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        arrived_.notify_all();
+    }
+
+    testing::LoopbackSocket socket_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Json> events_;
+    bool ended_ = false;
+};
+
+// The library as read over HTTP, kept by the change stream.
+class LibraryReplica {
+public:
+    LibraryReplica(uint16_t port, const std::string& libraryUrl)
+        : stream_(port, "/api/core/dev/sse?topic=collections&topic=playlists&topic=cuegroups"),
+          library_(new MediaLibrary), url_(libraryUrl) {}
+
+    // Reads the whole library over HTTP; the stream is open already, so nothing is missed.
+    bool load() {
+        Json json;
+        return Json::parseString(curlRequest(url_).body, json) && library_->parseJson(json);
+    }
+    // Applies stream events until the replica reads as the server's library; false when the
+    // stream ended first or an event did not apply.
+    bool followUntilEqual() {
+        const std::string server = curlRequest(url_).body;
+        bool applied = true;
+        if (text() == server)
+            return true;
+        const bool reached = stream_.waitFor([&](const Json& event) {
+            Patch patch;
+            MediaLibraryPatcher patcher;
+            applied = applied && patch.parseJson(event) &&
+                      patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
+            return !applied || text() == server;
+        });
+        return reached && applied;
+    }
+    std::string text() const { return library_->toJson().toString(false); }
+
+private:
+    EventStreamReader stream_;
+    Ref<MediaLibrary> library_;
+    std::string url_;
+};
+
+} // namespace tessarine::test

@@ -1,0 +1,5 @@
+# The end-to-end tests start the loopback media server and mirror its scene types.
+add_dependencies(${target} glim-loopback-server)
+target_link_libraries(${target} PRIVATE glim_loopback_device)
+target_compile_definitions(${target} PRIVATE
+  GLIM_LOOPBACK_SERVER="$<TARGET_FILE:glim-loopback-server>")

@@ -1,0 +1,90 @@
+// The loopback server's scene over the patch link: SDK clients hold replicas equal to the
+// server's scene through changes made on every end, also many at once.
+#include "loopback_fixture.h"
+
+#include <thread>
+
+namespace tessarine::test {
+namespace {
+
+const std::string kPlayerName = "/device/players/0/properties/name";
+
+std::string replace(const std::string& path, const std::string& jsonValue) {
+    return R"({"op":"replace","path":")" + path + R"(","value":)" + jsonValue + "}";
+}
+
+TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothClients) {
+    SceneReplica first, second;
+    ASSERT_TRUE(first.connect(server->linkPort()));
+    ASSERT_TRUE(second.connect(server->linkPort()));
+    // The demo scene: players, a storage and a job.
+    EXPECT_NE(first.scene().findObject("/device/players/1"), nullptr);
+    EXPECT_NE(first.scene().findObject("/device/system/storages/internal"), nullptr);
+    EXPECT_NE(first.scene().findObject("/device/system/jobs/index"), nullptr);
+
+    ASSERT_TRUE(first.send(replace(kPlayerName, R"("ByFirst")")));
+    ASSERT_TRUE(second.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
+                            R"({"op":"add","path":"/device/players/2/modelines/0","value":{"width":1920}},)"
+                            R"({"op":"add","path":"/device/system/storages/usb","value":{"label":"Stick"}},)"
+                            R"({"op":"remove","path":"/device/system/jobs/index"}])"));
+    for (SceneReplica* replica : {&first, &second}) {
+        const std::string server = replica->serverSave();
+        ASSERT_FALSE(server.empty());
+        EXPECT_EQ(firstDifference(replica->replicaSave(), server), "");
+    }
+    Variant name;
+    ASSERT_TRUE(second.scene().getProperty(kPlayerName, name));
+    EXPECT_EQ(name.asString(), "ByFirst");
+    EXPECT_EQ(first.scene().findObject("/device/system/jobs/index"), nullptr);
+}
+
+TEST_F(LoopbackServerTest, ManyClientsChangingAtOnceAllEndWithTheServersScene) {
+    constexpr int kClients = 8;
+    constexpr int kChanges = 40;
+    std::vector<std::unique_ptr<SceneReplica>> replicas;
+    for (int i = 0; i < kClients; ++i) {
+        replicas.push_back(std::make_unique<SceneReplica>());
+        ASSERT_TRUE(replicas.back()->connect(server->linkPort()));
+    }
+    // Each client adds players, renames the shared one and removes what it added before.
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kClients; ++i) {
+        writers.emplace_back([&, i] {
+            for (int n = 0; n < kChanges; ++n) {
+                const std::string value = "\"c" + std::to_string(i) + "n" + std::to_string(n) + "\"";
+                std::string patch = "[" + replace(kPlayerName, value) +
+                                    R"(,{"op":"add","path":"/device/players/-","value":{"name":)" + value + "}}";
+                if (n % 3 == 2)
+                    patch += R"(,{"op":"remove","path":"/device/players/3"})";
+                patch += "]";
+                EXPECT_TRUE(replicas[i]->send(patch));
+            }
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    // Once each client's marker is answered, the server has taken all of its changes.
+    for (auto& replica : replicas)
+        ASSERT_TRUE(replica->sync());
+    const std::string reference = replicas.front()->serverSave();
+    ASSERT_FALSE(reference.empty());
+    for (auto& replica : replicas) {
+        ASSERT_TRUE(replica->sync());
+        EXPECT_EQ(firstDifference(replica->replicaSave(), reference), "");
+    }
+}
+
+TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt) {
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    ASSERT_TRUE(replica.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Kept"}},)" +
+                             replace("/device/system/properties/hostname", R"("renamed")") + "]"));
+    const std::string before = replica.serverSave();
+    restart();
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    EXPECT_EQ(firstDifference(replica.replicaSave(), before), "");
+    EXPECT_EQ(firstDifference(replica.serverSave(), before), "");
+}
+
+} // namespace
+} // namespace tessarine::test

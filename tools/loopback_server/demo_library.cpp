@@ -1,0 +1,74 @@
+#include "demo_library.h"
+
+#include "glimvane/core/variant.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/object/scene.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+namespace {
+
+MediaSlot clip(const std::string& name, const std::string& file) {
+    return MediaSlot(name, "file:///media/" + file);
+}
+
+} // namespace
+
+Ref<MediaLibrary> makeDemoLibrary(int extraSlots) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    MediaCollection clips("Demo clips");
+    clips.insertMediaSlot(1, clip("Countdown", "countdown.y4m"), true);
+    clips.insertMediaSlot(2, clip("Colour bars", "bars.y4m"), true);
+    clips.insertMediaSlot(3, clip("Tone 1 kHz", "tone.wav"), true);
+    clips.insertMediaSlot(4, clip("Loop", "loop.y4m"), true);
+    library->collections.insert(1, std::move(clips));
+    MediaCollection stills("Stills");
+    stills.insertMediaSlot(1, clip("Logo", "logo.png"), true);
+    stills.insertMediaSlot(2, clip("Black", "black.png"), true);
+    library->collections.insert(2, std::move(stills));
+
+    for (int collection = 3; extraSlots > 0 && collection <= MediaCollection::getSlotIndexMax(); ++collection) {
+        MediaCollection filled("Bulk " + std::to_string(collection));
+        const int count = std::min(extraSlots, MediaCollection::getSlotIndexMax());
+        for (int slot = 1; slot <= count; ++slot)
+            filled.insertMediaSlot(slot,
+                                   clip("Clip " + std::to_string(slot),
+                                        "bulk/" + std::to_string(collection) + "_" + std::to_string(slot) + ".y4m"),
+                                   true);
+        library->collections.insert(collection, std::move(filled));
+        extraSlots -= count;
+    }
+
+    Playlist::Entries show;
+    show.emplace(EntryAddress(1, 0), PlaylistEntry("file:///media/countdown.y4m", EndAction::next,
+                                                    TransitionType::crossfade, 1.0));
+    show.emplace(EntryAddress(2, 0), PlaylistEntry("file:///media/bars.y4m", EndAction::pause,
+                                                    TransitionType::directCut, 0.0));
+    show.emplace(EntryAddress(3, 0), PlaylistEntry("file:///media/loop.y4m", EndAction::repeat,
+                                                    TransitionType::dipToColor, 0.5));
+    library->playlists.insert(1, Playlist("Show", std::move(show)));
+    Playlist::Entries stillsOnly;
+    stillsOnly.emplace(EntryAddress(1, 0), PlaylistEntry("file:///media/logo.png", EndAction::stop,
+                                                          TransitionType::crossfade, 2.0));
+    library->playlists.insert(2, Playlist("Stills", std::move(stillsOnly)));
+
+    CueGroup evening;
+    evening.setName("Evening");
+    evening.addCue(1, Cue(19 * 3600.0, "Doors", CueAction::play, "file:///media/countdown.y4m"));
+    evening.addCue(2, Cue(22 * 3600.0, "Close", CueAction::stop, ""));
+    library->cueGroups.insert(1, std::move(evening));
+    return library;
+}
+
+void seedDemoScene(Scene& scene, const std::string& hostname) {
+    scene.replaceProperty("/device/system/properties/hostname", Variant(hostname));
+    scene.addObject("/device/players/0", {{"name", Variant("Main")}});
+    scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
+    scene.addObject("/device/system/storages/internal",
+                    {{"label", Variant("Internal")}, {"capacity", Variant(512LL << 30)}});
+    scene.addObject("/device/system/jobs/index", {{"label", Variant("Indexing media")}});
+}
+
+} // namespace tessarine

@@ -1,0 +1,46 @@
+#pragma once
+// The loopback server's HTTP side: every connection answers through one router, and a route
+// may turn its connection into an event stream that the server's publishers feed.
+#include "glimvane/http/http_connection.h"
+#include "glimvane/http/http_router.h"
+#include "glimvane/http/http_server.h"
+
+#include <memory>
+
+namespace tessarine {
+
+class Json;
+
+class LoopbackConnection : public HttpConnection {
+public:
+    // Events a stream may hold unsent before its reader counts as gone: a client that stops
+    // reading must not make the server keep every later change for it.
+    static constexpr std::size_t kMaxUnsentEvents = 4096;
+
+    LoopbackConnection(std::shared_ptr<AbstractTcpClient> client, std::shared_ptr<const HttpRouter> router);
+
+    void handleRequest(const HttpRequest& request) override;
+    // A stream's heartbeat ends with it.
+    void onClose() override;
+    // Sends the stream's header now; the route's answer is the stream.
+    void startEventStream();
+    // Queues one event; false, and the connection closed, when its reader is too far behind or
+    // gone.
+    bool offerEvent(const Json& value);
+
+private:
+    std::shared_ptr<const HttpRouter> router_;
+    bool streaming_ = false;
+};
+
+class LoopbackHttpServer : public HttpServer {
+public:
+    explicit LoopbackHttpServer(std::shared_ptr<const HttpRouter> router);
+    ~LoopbackHttpServer() override;
+    void onConnection(std::shared_ptr<AbstractTcpClient> client) override;
+
+private:
+    std::shared_ptr<const HttpRouter> router_;
+};
+
+} // namespace tessarine

@@ -1,0 +1,52 @@
+#pragma once
+// The loopback media server: a scene on the JSON patch link, the media library and its event
+// channels over HTTP and a websocket, and the discovery heartbeat, with the scene and the
+// library kept in a data folder.
+#include "glimvane/core/refcounted.h"
+#include "server_options.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace tessarine {
+
+class EventChannels;
+class HeartbeatSender;
+class JsonServer;
+class LoopbackHttpServer;
+class MediaLibraryService;
+class Scene;
+class WebSocketServer;
+
+class LoopbackServer {
+public:
+    explicit LoopbackServer(ServerOptions options);
+    ~LoopbackServer();
+
+    // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
+    bool start();
+    // "ready link=P http=P websocket=P discovery=P": the ports in use, for the starter to read.
+    std::string readyLine() const;
+    // One scene tick; a changed scene is saved at most once a second.
+    void tick();
+    // Saves the scene and the library.
+    bool saveState();
+
+private:
+    std::string scenePath() const;
+
+    ServerOptions options_;
+    Ref<Scene> scene_;
+    std::unique_ptr<MediaLibraryService> library_;
+    Ref<WebSocketServer> websocket_;
+    std::unique_ptr<EventChannels> channels_;
+    Ref<JsonServer> link_;
+    Ref<LoopbackHttpServer> http_;
+    std::unique_ptr<HeartbeatSender> heartbeat_;
+    std::atomic<bool> sceneChanged_{false};
+    std::chrono::steady_clock::time_point lastSceneSave_;
+};
+
+} // namespace tessarine

@@ -1,0 +1,31 @@
+#pragma once
+// The loopback server's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+struct ServerOptions {
+    std::string dataFolder;
+    std::string address = "127.0.0.1";
+    // The ports the desktop program uses; 0 picks a free one. The events websocket has no port
+    // of its own on a real server (it shares the HTTP one), so it takes one beside the preview.
+    uint16_t linkPort = 11060;
+    uint16_t httpPort = 80;
+    uint16_t websocketPort = 11062;
+    // 0 sends no heartbeat: there is no free port to pick for a multicast group.
+    uint16_t discoveryPort = 11050;
+    int heartbeatSeconds = 3;
+    std::string name = "loopback";
+    // Slots added to the demo library beyond its own, 255 to a collection.
+    int extraSlots = 0;
+    // I/O threads of the SDK's pool.
+    unsigned ioThreads = 4;
+};
+
+// The options, or nothing after writing why to error (usage included).
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);
+
+} // namespace tessarine
