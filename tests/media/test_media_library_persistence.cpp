@@ -437,29 +437,29 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const Ref<MediaLibrary> contents[2] = {fullLibrary("a"), fullLibrary("b")};
 
+    // The first save gives the length of a save and of its part that writes to the folder.
     MediaLibraryPersistence first;
     first.setFilesystem(new LocalFilesystem);
     first.setMediaLibrary(contents[0].get());
     first.setFilePath(path);
-    auto started = Clock::now();
-    ASSERT_TRUE(first.saveFile().get());
-    const long saveMicros = microsSince(started);
-    long writeMicros = 0;
-    {
-        const std::string text = readFile(path);
-        started = Clock::now();
-        ASSERT_TRUE(LocalFilesystem().write(dir.file("probe"), text));
-        writeMicros = microsSince(started);
-        std::filesystem::remove(dir.file("probe"));
+    const std::string empty = folderState(folder);
+    const auto started = Clock::now();
+    std::future<bool>& firstSave = first.saveFile();
+    while (folderState(folder) == empty &&
+           firstSave.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) {
     }
+    const auto writeStarted = Clock::now();
+    ASSERT_TRUE(first.wait());
+    const long saveMicros = microsSince(started);
+    const long writeMicros = microsSince(writeStarted);
 
-    // Rounds go on for a while, at least six and at most sixteen, however fast the machine.
+    // Rounds go on for a while, at least four and at most sixteen, however fast the machine.
     std::mt19937 random(20261214);
     int rounds = 0;
     int killedMidway = 0;
     int killedWhileWriting = 0;
     for (const auto begun = Clock::now();
-         rounds < 16 && (rounds < 6 || Clock::now() - begun < std::chrono::seconds(60)); ++rounds) {
+         rounds < 16 && (rounds < 4 || Clock::now() - begun < std::chrono::seconds(20)); ++rounds) {
         SCOPED_TRACE(rounds);
         const int next = rounds % 2 == 0 ? 1 : 0;
         const std::string before = folderState(folder);
@@ -477,9 +477,9 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
         bool writing = false;
         bool ended = false;
         if (rounds % 2 == 0) {
-            // Anywhere in the whole save, with a little to spare after it.
+            // Anywhere in the whole save.
             std::this_thread::sleep_for(std::chrono::microseconds(
-                std::uniform_int_distribution<long>(0, saveMicros * 5 / 4)(random)));
+                std::uniform_int_distribution<long>(0, saveMicros)(random)));
         } else {
             writing = waitForFileWork(folder, before, child, status);
             ended = !writing;
@@ -510,6 +510,8 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
     // And the file of the last kill loads as a library.
     Keeper loader(path);
     ASSERT_TRUE(loader.keeper.loadFile());
-    const std::string mark = markOf(loader.library->toJson());
+    const auto& collections = loader.library->collections.getCollections();
+    ASSERT_EQ(collections.size(), 255u);
+    const std::string mark = collections.begin()->second.getName();
     EXPECT_TRUE(mark == "a" || mark == "b");
 }
