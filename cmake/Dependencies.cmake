@@ -17,3 +17,5 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick Quic
 # benchmarks; libglim does not link them.
 pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
 pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
+# liblz4-dev: the block format of the preview stream's pictures.
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)

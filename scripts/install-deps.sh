@@ -22,8 +22,11 @@ PACKAGES=(
   wrk
   libavutil-dev libswresample-dev sox
   rapidjson-dev libsimdjson-dev
+  prometheus
+  ffmpeg
   libsoundtouch-dev libsoxr-dev
   imagemagick
+  python3-lz4
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

@@ -7,3 +7,6 @@
 #else
 #define GLIM_SAMPLE_LOOP
 #endif
+
+// Pixel loops of other areas take the same two builds.
+#define GLIM_PIXEL_LOOP GLIM_SAMPLE_LOOP

@@ -5,6 +5,12 @@
 namespace tessarine {
 
 bool MethodInfo::invoke(Object* obj, const VariantMap& args) const {
+    Variant ignored;
+    return invoke(obj, args, ignored);
+}
+
+bool MethodInfo::invoke(Object* obj, const VariantMap& args, Variant& result) const {
+    result = Variant();
     if (!method)
         return false;
     std::vector<Variant> slots(method->argumentCount());
@@ -37,17 +43,23 @@ bool MethodInfo::invoke(Object* obj, const VariantMap& args) const {
         }
         slots[index] = parameter->defaultValue;
     }
-    return invoke(obj, static_cast<unsigned>(slots.size()), slots.data());
+    return invoke(obj, static_cast<unsigned>(slots.size()), slots.data(), result);
 }
 
 bool MethodInfo::invoke(Object* obj, unsigned count, const Variant* args) const {
+    Variant ignored;
+    return invoke(obj, count, args, ignored);
+}
+
+bool MethodInfo::invoke(Object* obj, unsigned count, const Variant* args, Variant& result) const {
+    result = Variant();
     if (!method)
         return false;
     if (count != method->argumentCount()) {
         TLOG_WARNING("Incorrect number of arguments");
         return false;
     }
-    return method->call(obj, this, count, args);
+    return method->callForResult(obj, this, count, args, result);
 }
 
 bool MethodInfo::invoke(Object* obj, const std::vector<Variant>& args) const {

@@ -4,6 +4,16 @@
 
 namespace tessarine {
 
+bool Filesystem::writeAtomically(const std::string& path, const std::string& data) {
+    const std::string temporary = path + ".tmp";
+    if (!write(temporary, data))
+        return false;
+    if (rename(temporary, path))
+        return true;
+    remove(temporary);
+    return false;
+}
+
 // Abstract: registered without a factory.
 void Filesystem::registerType() {
     TypeInfo::add("Filesystem", typeid(Filesystem), TypeInfo::get(typeid(Object)));

@@ -2,10 +2,17 @@
 
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/util/log.h"
+#include "filesystem/path_text.h"
 #include "util/nul_byte.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -22,18 +29,6 @@ bool refusedPath(const std::string& path) {
         return false;
     TLOG_WARNING("Refused path {:?}: it holds a NUL byte", path);
     return true;
-}
-
-// Runs of slashes become one; a leading or trailing slash stays.
-std::string collapseSlashes(const std::string& path) {
-    std::string cleaned;
-    cleaned.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && !cleaned.empty() && cleaned.back() == '/')
-            continue;
-        cleaned += c;
-    }
-    return cleaned;
 }
 
 FileType fileTypeOf(fs::file_type type) {
@@ -75,6 +70,45 @@ bool readExactly(std::istream& in, uint64_t length, std::string& out) {
         return false;
     out.swap(buffer);
     return true;
+}
+
+// Writes all of data to the descriptor and flushes it to the disk; false with errno set.
+bool writeAndSync(int fd, const std::string& data) {
+    const char* at = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// The rename is durable only once the folder that holds the name is on the disk too.
+bool syncFolderOf(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The file a path names, through a symbolic link when there is one that resolves.
+fs::path replacedFile(const std::string& path) {
+    boost::system::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        const fs::path target = fs::canonical(path, error);
+        if (!error)
+            return target;
+    }
+    return fs::path(path);
 }
 
 } // namespace
@@ -121,6 +155,42 @@ bool LocalFilesystem::write(const std::string& path, const std::string& data) {
         TLOG_ERROR("Could not write: {}", path);
         return false;
     }
+    return true;
+}
+
+bool LocalFilesystem::writeAtomically(const std::string& path, const std::string& data) {
+    if (refusedPath(path))
+        return false;
+    const fs::path target = replacedFile(path);
+    const std::string temporary = target.string() + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        TLOG_ERROR("Failed to open file for writing: {}", temporary);
+        return false;
+    }
+    // The replacement keeps who may read and write the file; an owner that cannot be given
+    // (not running as root) leaves the file to the writer.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    const bool written = writeAndSync(fd, data);
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        TLOG_ERROR("Could not write: {}: {}", temporary, std::strerror(written ? errno : writeError));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        TLOG_ERROR("Could not rename '{}' => '{}': {}", temporary, target.string(),
+                   std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!syncFolderOf(target))
+        TLOG_WARNING("Could not flush the folder of {} to disk: {}", target.string(),
+                     std::strerror(errno));
     return true;
 }
 

@@ -110,7 +110,9 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::findSequences(const Paths& paths,
         const auto named = ImageSequenceFormat::fromFileName(path.string());
         if (!named)
             continue;
-        const auto& [format, frame] = *named;
+        // Named, not bound: clang 14 cannot capture structured bindings.
+        const ImageSequenceFormat& format = named->first;
+        const uint32_t frame = named->second;
         const bool known = std::any_of(sequences.begin(), sequences.end(), [&](const auto& found) {
             return found.format == format && found.start <= frame && frame <= found.end;
         });

@@ -4,11 +4,17 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/util/log.h"
 
+#include <deque>
+#include <thread>
 #include <vector>
 
 namespace tessarine {
 
-MediaLibrary::MediaLibrary() = default;
+struct MediaLibrary::Deliveries {
+    std::map<std::thread::id, std::deque<Patch>> pending;
+};
+
+MediaLibrary::MediaLibrary() : m_deliveries(std::make_unique<Deliveries>()) {}
 
 MediaLibrary::~MediaLibrary() = default;
 
@@ -67,6 +73,42 @@ bool MediaLibrary::removeListener(void* key) {
 }
 
 void MediaLibrary::notifyListeners(const Patch& patch) const {
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard lock(m_listenersMutex);
+        const auto [delivering, first] = m_deliveries->pending.try_emplace(self);
+        if (!first) {
+            // A listener of this thread publishes what followed from the patch it was given:
+            // that patch goes on to the remaining listeners first.
+            delivering->second.push_back(patch);
+            return;
+        }
+    }
+    struct Finish {
+        const MediaLibrary& library;
+        std::thread::id self;
+        ~Finish() {
+            std::lock_guard lock(library.m_listenersMutex);
+            library.m_deliveries->pending.erase(self);
+        }
+    } finish{*this, self};
+
+    deliver(patch);
+    for (;;) {
+        Patch next;
+        {
+            std::lock_guard lock(m_listenersMutex);
+            std::deque<Patch>& queued = m_deliveries->pending[self];
+            if (queued.empty())
+                return;
+            next = std::move(queued.front());
+            queued.pop_front();
+        }
+        deliver(next);
+    }
+}
+
+void MediaLibrary::deliver(const Patch& patch) const {
     std::vector<void*> keys;
     {
         std::lock_guard lock(m_listenersMutex);

@@ -1,11 +1,19 @@
 #include "glimvane/object/register_objects.h"
 
+#include "glimvane/object/device.h"
+#include "glimvane/object/discovery.h"
+#include "glimvane/object/gpu.h"
 #include "glimvane/object/gpu_mapping.h"
 #include "glimvane/object/modeline.h"
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/object_map.h"
+#include "glimvane/object/output.h"
 #include "glimvane/object/scene.h"
+#include "glimvane/object/show_configuration.h"
+#include "glimvane/object/system_object.h"
 #include "glimvane/object/take.h"
+#include "glimvane/storage/job.h"
+#include "glimvane/storage/storage.h"
 
 namespace tessarine {
 
@@ -13,12 +21,18 @@ void registerObjects() {
     Scene::registerType();
     ObjectMap::registerType();
     ObjectArray::registerType();
-    // The device tree's other types join this order as they are built: Gpu before
-    // GpuMapping, Output before Modeline, then Feed, Player, Device, ShowConfiguration,
-    // SystemObject, Storage and Job before Take, and Discovery last.
+    Gpu::registerType();
     GpuMapping::registerType();
+    Output::registerType();
     Modeline::registerType();
+    // Feed and Player register here, in that order, once the library has them.
+    Device::registerType();
+    ShowConfiguration::registerType();
+    SystemObject::registerType();
+    Storage::registerType();
+    Job::registerType();
     Take::registerType();
+    Discovery::registerType();
 }
 
 } // namespace tessarine

@@ -1,11 +1,14 @@
 #include "glimvane/object/scene.h"
 
 #include "glimvane/core/typeinfo.h"
+#include "glimvane/object/device.h"
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/object_map.h"
 #include "object/scene_private.h"
 
 namespace tessarine {
+
+Scene::Scene() : Scene(new Device) {}
 
 Scene::Scene(Object* device) : d(std::make_unique<Private>()) {
     // onChildAdded runs the scene-enter walk over the device's named children.
@@ -26,7 +29,9 @@ Scene::~Scene() {
 }
 
 void Scene::registerType() {
-    TypeInfo::add("Scene", typeid(Scene), TypeInfo::get(typeid(Object)));
+    TypeInfo* type = TypeInfo::add("Scene", typeid(Scene), TypeInfo::get(typeid(Object)));
+    if (type)
+        type->children.push_back({"device", typeid(Device)});
 }
 
 std::recursive_mutex* Scene::getMutex() const { return &d->mutex; }

@@ -444,6 +444,17 @@ bool Scene::invokeMethod(const std::string& path, const VariantMap& arguments) {
 }
 
 bool Scene::invokeMethod(const ScenePointer& pointer, const VariantMap& arguments) {
+    Variant ignored;
+    return invokeMethod(pointer, arguments, ignored);
+}
+
+bool Scene::invokeMethod(const std::string& path, const VariantMap& arguments, Variant& result) {
+    return invokeMethod(find(path), arguments, result);
+}
+
+bool Scene::invokeMethod(const ScenePointer& pointer, const VariantMap& arguments,
+                         Variant& result) {
+    result = Variant();
     if (pointer.kind != ScenePointer::Kind::Method || !pointer.method) {
         TLOG_ERROR("Not a method");
         return false;
@@ -452,7 +463,7 @@ bool Scene::invokeMethod(const ScenePointer& pointer, const VariantMap& argument
         TLOG_ERROR("Method '{}' not implemented", pointer.method->name);
         return false;
     }
-    return pointer.method->invoke(pointer.object, arguments);
+    return pointer.method->invoke(pointer.object, arguments, result);
 }
 
 // ---- Emptying and listing ----------------------------------------------------------------

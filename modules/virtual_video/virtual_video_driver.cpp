@@ -136,7 +136,13 @@ bool VirtualVideoDriver::setEdidOverride(std::string_view name, std::string_view
     if (!output || edid.empty())
         return false;
     const std::string display = output->edid;
-    if (!applyEdid(*output, std::string(edid)))
+    // Overrides come from the scene as hexadecimal text; the output keeps bytes.
+    std::string bytes(edid);
+    if (isEdidHexText(edid)) {
+        const std::vector<unsigned char> decoded = edidHexTextToBytes(edid);
+        bytes.assign(decoded.begin(), decoded.end());
+    }
+    if (!applyEdid(*output, bytes))
         return false;
     // The display's own EDID comes back on reset, also after several overrides.
     displayEdids_.emplace(std::string(name), display);

@@ -275,6 +275,42 @@ TEST(JsonPrint, NumbersMatchTheSlowReferenceText) {
     }
 }
 
+// Where an exact shortcut could go wrong: digits that end in a tie at large magnitudes,
+// texts just about to read back as a neighbour (a few ulps off a decimal), powers of two
+// (whose neighbour below is closer), and positions of the kind a media library holds.
+TEST(JsonPrint, NumbersAtRoundingEdgesMatchTheSlowReferenceText) {
+    std::mt19937_64 random(1412);
+    for (int i = 0; i < 60000; ++i) {
+        double value;
+        switch (i % 4) {
+        case 0: value = std::ldexp(double((random() >> 11) | 1), -int(random() % 8)); break;
+        case 1: {
+            double decimal = double(int64_t(random() % 20000001) - 10000000) /
+                             std::pow(10.0, double(random() % 18));
+            uint64_t bits;
+            std::memcpy(&bits, &decimal, sizeof bits);
+            bits += random() % 5 - 2;
+            std::memcpy(&value, &bits, sizeof value);
+            break;
+        }
+        case 2: {
+            // Powers of two themselves only where their text is fixed: in the exponent form the
+            // slow reference can pick a longer text than the shortest one printed.
+            double sign = random() % 2 ? 1.0 : -1.0;
+            if (random() % 3 == 0) {
+                value = std::ldexp(sign, -int(random() % 18));
+            } else {
+                double power = std::ldexp(sign, -int(random() % 60));
+                value = std::nextafter(power, random() % 2 ? 0.0 : power * 2);
+            }
+            break;
+        }
+        default: value = std::uniform_real_distribution<double>(0.0, 1.0)(random) * 3600.0; break;
+        }
+        ASSERT_EQ(printed(value), referenceText(value)) << std::setprecision(17) << value;
+    }
+}
+
 TEST(JsonPrint, PrintedNumbersReadBackAsTheSameDouble) {
     std::vector<double> values = manyDoubles(300000);
     for (double value : values) {

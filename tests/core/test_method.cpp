@@ -14,7 +14,7 @@ struct Target : Object {
     void poke() { ++calls; }
     bool pair(long long a, const std::string& b) {
         seen.push_back(std::to_string(a) + "," + b);
-        return false; // the result is dropped
+        return false; // the plain invoke drops the result
     }
     void inspect(const VariantMap& map, const Variant& any) const {
         const_cast<Target*>(this)->seen.push_back(Variant(map).asString() + "|" + any.asString());
@@ -102,6 +102,44 @@ TEST(MethodCall, ContainerAndVariantParameters) {
                                        {"any", Variant("v")}}));
     EXPECT_TRUE(info->invoke(target.get(), VariantMap{{"map", Variant(1)}, {"any", Variant(2)}}));
     EXPECT_EQ(target->seen, (std::vector<std::string>{"{k: 1}|v", "{}|2"}));
+}
+
+struct Answers : Object {
+    int32_t status(int32_t code) { return code * 2; }
+    std::string text() const { return "done"; }
+    double ratio() { return 0.25; }
+    const Object* pointer() { return this; }
+    void nothing() {}
+};
+
+TEST(MethodCall, ResultsReachThoseWhoAskForThem) {
+    Ref<Answers> target(new Answers);
+    struct Case {
+        Ref<MethodInfo> info;
+        VariantMap args;
+        Variant expected;
+    } cases[] = {
+        {describe(new MethodImpl(&Answers::status), {"code"}), {{"code", Variant(21)}}, Variant(42)},
+        {describe(new MethodImpl(&Answers::text), {}), {}, Variant("done")},
+        {describe(new MethodImpl(&Answers::ratio), {}), {}, Variant(0.25)},
+        // Results a value cannot carry, and functions without one, give nothing.
+        {describe(new MethodImpl(&Answers::pointer), {}), {}, Variant()},
+        {describe(new MethodImpl(&Answers::nothing), {}), {}, Variant()},
+    };
+    for (Case& c : cases) {
+        Variant result("stale");
+        EXPECT_TRUE(c.info->invoke(target.get(), c.args, result));
+        EXPECT_EQ(result.type(), c.expected.type()) << c.expected.asString();
+        EXPECT_TRUE(c.expected.type() == VariantType::Undefined || result.equals(c.expected));
+    }
+    // A refused call gives nothing either.
+    LogCapture capture(LogLevel::WARNING);
+    Variant result("stale");
+    EXPECT_FALSE(cases[0].info->invoke(target.get(), VariantMap{}, result));
+    EXPECT_EQ(result.type(), VariantType::Undefined);
+    const Variant positional[] = {Variant(5)};
+    EXPECT_TRUE(cases[0].info->invoke(target.get(), 1, positional, result));
+    EXPECT_TRUE(result.equals(Variant(10)));
 }
 
 } // namespace

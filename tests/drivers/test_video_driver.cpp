@@ -6,6 +6,7 @@
 #include "glimvane/core/video_driver.h"
 #include "glimvane/edid/edid.h"
 #include "glimvane/time/synchronizable_clock.h"
+#include "support/idle_video_driver.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,8 @@ namespace {
 using test::LogCapture;
 
 // A driver whose outputs the test sets directly.
-class ListedOutputsDriver : public VideoDriver {
+class ListedOutputsDriver : public test::IdleVideoDriver {
 public:
-    bool init() override { return true; }
-    bool start() override { return true; }
-    void shutdown() override {}
-    void updateOutputs() override {}
-    void waitForVsync() override {}
-    void swapBuffers() override {}
-    bool selectModeline(std::string_view, std::string_view, bool) override { return false; }
-    bool setEdidOverride(std::string_view, std::string_view, bool) override { return false; }
-    bool resetEdid(std::string_view) override { return false; }
-    SynchronizableClock* getClock() override { return nullptr; }
-
     void add(const std::string& name, bool connected, bool enabled) {
         DisplayOutput output;
         output.name = name;

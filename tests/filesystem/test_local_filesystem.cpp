@@ -90,6 +90,39 @@ TEST_F(LocalFilesystemTest, WriteFailuresAreReported) {
                                         "Failed to open file for writing: " + dir.file("")}));
 }
 
+TEST_F(LocalFilesystemTest, WriteAtomicallyReplacesTheFileAsAWhole) {
+    writeText(path("f"), "a much longer content than the new one");
+    stdfs::permissions(path("f"), stdfs::perms::owner_read | stdfs::perms::owner_write |
+                                      stdfs::perms::others_read);
+    ASSERT_TRUE(fs.writeAtomically(path("f"), "short"));
+    EXPECT_EQ(readFile(path("f")), "short");
+    EXPECT_EQ(stdfs::status(path("f")).permissions(),
+              stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::others_read);
+    EXPECT_FALSE(stdfs::exists(path("f.tmp")));
+
+    ASSERT_TRUE(fs.writeAtomically(path("new"), "created"));
+    EXPECT_EQ(readFile(path("new")), "created");
+
+    // Through a link the file it names is replaced; the link stays a link.
+    writeText(path("target"), "old");
+    stdfs::create_symlink("target", path("link"));
+    ASSERT_TRUE(fs.writeAtomically(path("link"), "new"));
+    EXPECT_TRUE(stdfs::is_symlink(path("link")));
+    EXPECT_EQ(readFile(path("target")), "new");
+}
+
+TEST_F(LocalFilesystemTest, AFailedAtomicWriteLeavesTheOldFile) {
+    writeText(path("f"), "old");
+    // A folder where the temporary file would go makes the write fail.
+    stdfs::create_directory(path("f.tmp"));
+    EXPECT_FALSE(fs.writeAtomically(path("f"), "new"));
+    EXPECT_EQ(readFile(path("f")), "old");
+    EXPECT_FALSE(fs.writeAtomically(path("missing/f"), "x"));
+    EXPECT_EQ(messagesAt(log, LogLevel::ERROR),
+              (std::vector<std::string>{"Failed to open file for writing: " + path("f.tmp"),
+                                        "Failed to open file for writing: " + path("missing/f.tmp")}));
+}
+
 TEST_F(LocalFilesystemTest, ReadOfEmptyAndLinkedFiles) {
     writeText(path("empty"), "");
     writeText(path("target"), "through the link");

@@ -107,11 +107,22 @@ TEST_F(NetworkTest, FailedRequestIsAReplyLikeAnyOther) {
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
 }
 
+// Replies that come are never taken for time-outs, even on a loaded machine: the timer here
+// only paces the retry after an unexpected status.
 class ResourceCollectionTest : public NetworkTest {
 protected:
-    NetworkResourceCollection collection{&manager, 3, 150};
+    explicit ResourceCollectionTest(int timeoutMs = 1000) : collection(&manager, 3, timeoutMs) {}
+
+    NetworkResourceCollection collection;
     QSignalSpy received{&collection, &NetworkResourceCollection::dataReceived};
     QSignalSpy notFound{&collection, &NetworkResourceCollection::dataNotFound};
+};
+
+// For the tests of time-outs: short enough to run through every retry quickly, long enough
+// for a reply that does come to arrive in time.
+class ResourceCollectionTimeoutTest : public ResourceCollectionTest {
+protected:
+    ResourceCollectionTimeoutTest() : ResourceCollectionTest(400) {}
 };
 
 TEST_F(ResourceCollectionTest, FoundResourceArrivesOnceAndFreesItsName) {
@@ -150,7 +161,7 @@ TEST_F(ResourceCollectionTest, UnexpectedStatusIsRetriedOnTheTimer) {
     EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Invalid reply for url \"e\" : 204")), 1);
 }
 
-TEST_F(ResourceCollectionTest, SilentServerGetsFourRequestsThenTheFetchEndsAsNotFound) {
+TEST_F(ResourceCollectionTimeoutTest, SilentServerGetsFourRequestsThenTheFetchEndsAsNotFound) {
     server.on("/silent", never());
     test::QtMessageCapture log;
     collection.fetch(QStringLiteral("s"), server.url("/silent"));
@@ -158,12 +169,12 @@ TEST_F(ResourceCollectionTest, SilentServerGetsFourRequestsThenTheFetchEndsAsNot
     EXPECT_EQ(server.count("/silent"), 4);
     EXPECT_EQ(received.count(), 0);
     EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("No reply after requesting data for url:")), 1);
-    QTest::qWait(400);
+    QTest::qWait(1000);
     EXPECT_EQ(server.count("/silent"), 4);
     EXPECT_EQ(notFound.count(), 1);
 }
 
-TEST_F(ResourceCollectionTest, RetryAfterATimeOutCanSucceed) {
+TEST_F(ResourceCollectionTimeoutTest, RetryAfterATimeOutCanSucceed) {
     server.on("/late", [](int number) {
         return number == 0 ? std::optional<Response>() : std::optional<Response>(Response{200, "retried"});
     });
@@ -174,7 +185,7 @@ TEST_F(ResourceCollectionTest, RetryAfterATimeOutCanSucceed) {
     EXPECT_EQ(notFound.count(), 0);
 }
 
-TEST_F(ResourceCollectionTest, TerminatedFetchesReportNothing) {
+TEST_F(ResourceCollectionTimeoutTest, TerminatedFetchesReportNothing) {
     server.on("/slow", never());
     collection.terminateFetch(QStringLiteral("nothing"));
     collection.terminateAll();
@@ -183,7 +194,7 @@ TEST_F(ResourceCollectionTest, TerminatedFetchesReportNothing) {
     ASSERT_TRUE(waitUntil([&] { return server.count("/slow") == 2; }));
     collection.terminateFetch(QStringLiteral("a"));
     collection.terminateAll();
-    QTest::qWait(700);
+    QTest::qWait(1000);
     EXPECT_EQ(server.count("/slow"), 2) << "no retries after termination";
     EXPECT_EQ(received.count() + notFound.count(), 0);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../../fuzz/fuzz_checks.h"
+#include "../../fuzz/fuzz_checks_media.h"
+#include "../../fuzz/fuzz_checks_wire.h"
 #include "glimvane/util/log.h"
 
 namespace glim_fuzz {
@@ -56,6 +58,16 @@ const Target kTargets[] = {
     {"uuid", onText<glim_fuzz::checkUuid>},
     {"split_escaped", glim_fuzz::checkSplitEscaped},
     {"firmware_version", onText<glim_fuzz::checkFirmwareVersion>},
+    {"addresses", onText<glim_fuzz::checkAddresses>},
+    {"media_url", onText<glim_fuzz::checkMediaUrl>},
+    {"image_sequence_name", onText<glim_fuzz::checkImageSequenceName>},
+    {"library_json", glim_fuzz::checkLibraryJson},
+    {"library_patch_path", onText<glim_fuzz::checkLibraryPatchPath>},
+    {"heartbeat", onText<glim_fuzz::checkHeartbeat>},
+    {"variant_form", glim_fuzz::checkVariantForm},
+    {"link_lines", glim_fuzz::checkLinkLines},
+    {"http_request", glim_fuzz::checkHttpRequest},
+    {"websocket_frames", glim_fuzz::checkWebsocketFrames},
 };
 
 std::vector<fs::path> inputsOf(const char* name) {

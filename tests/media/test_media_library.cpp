@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,43 @@ TEST(MediaLibrary, ListenersAreCalledInKeyOrder) {
     order.clear();
     library->notifyListeners(patch);
     EXPECT_EQ(order, (std::vector<int>{0, 1}));
+}
+
+// A listener that publishes what followed from a patch: every listener, also those after it,
+// receives the causing patch first, and the outer call returns once the follow-ups are out.
+TEST(MediaLibrary, PatchesPublishedByListenersFollowTheirCause) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    char keys[3];
+    std::vector<std::string> seen[3];
+    const Patch cause = patchOf(R"([{"op":"replace","path":"/playlists/1/name","value":"a"}])");
+    const Patch effect = patchOf(R"([{"op":"replace","path":"/playlists/1/name","value":"b"}])");
+    const Patch last = patchOf(R"([{"op":"replace","path":"/playlists/1/name","value":"c"}])");
+    for (int i : {0, 2})
+        library->addListener(&keys[i], [&, i](const Patch& patch) {
+            seen[i].push_back(patch.ops[0].value.asString());
+        });
+    library->addListener(&keys[1], [&](const Patch& patch) {
+        const std::string value = patch.ops[0].value.asString();
+        seen[1].push_back(value);
+        if (value == "a") {
+            library->notifyListeners(effect);
+            library->notifyListeners(last);
+            EXPECT_EQ(seen[2], std::vector<std::string>{}) << "nothing overtakes the cause";
+        }
+    });
+    library->notifyListeners(cause);
+    for (const auto& order : seen)
+        EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"}));
+
+    // The queue belongs to the delivering thread: a failed callback does not leave it behind.
+    library->addListener(&keys[0], [](const Patch&) {});
+    library->removeListener(&keys[0]);
+    library->addListener(&keys[0], [](const Patch&) { throw std::runtime_error("listener failed"); });
+    EXPECT_THROW(library->notifyListeners(cause), std::runtime_error);
+    library->removeListener(&keys[0]);
+    seen[2].clear();
+    library->notifyListeners(last);
+    EXPECT_EQ(seen[2], std::vector<std::string>{"c"});
 }
 
 // One thread registers and removes listeners while another edits the library under its mutex

@@ -92,6 +92,13 @@ TEST(JsonLinkServerLimits, SilentPeersAndTwoThousandDroppedConnectionsLeaveItAcc
 // the error, pauses, and accepts the waiting connection and later ones.
 TEST(JsonLinkServerLimits, AcceptErrorsDoNotStopAccepting) {
     auto server = testing::startLinkServer();
+    // One whole connection first, while descriptors are free. UndefinedBehaviorSanitizer checks
+    // the dynamic type of a polymorphic object the first time it meets it, probing the memory
+    // through a pipe; with no descriptor left that probe fails and the check reports a sound
+    // object as having an invalid vptr. After this warm-up, the code the server runs while the
+    // table is full has been checked already.
+    expectStillServing(*server);
+    ASSERT_TRUE(eventually([&] { return server->record->live == 0; }));
     LogCapture log(LogLevel::ERROR);
     testing::raiseDescriptorLimit(4096);
     std::vector<int> filler;
@@ -116,7 +123,7 @@ TEST(JsonLinkServerLimits, AcceptErrorsDoNotStopAccepting) {
         ::close(fd);
     ASSERT_TRUE(eventually([&] { return server->record->live == 2; }));
     ASSERT_TRUE(second.sendAll(kLine + "\n"));
-    EXPECT_TRUE(server->record->waitForTotal(1));
+    EXPECT_TRUE(server->record->waitForTotal(2));
     expectStillServing(*server);
 }
 

@@ -483,6 +483,83 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
                                     R"re("thread (\d) entry (\d+) (x*)")re"));
 }
 
+// Many threads without callbacks, two files of different levels, lines long and short (so
+// that blocks fill mid-stream) and flushes in between: every file line is whole, none is
+// lost, each thread's lines keep their order, and the history holds the newest entries.
+TEST_F(LogTest, ManyWritersAndFlushesTearAndLoseNoLine) {
+    constexpr int kThreads = 16;
+    constexpr int kPerThread = 3000;
+    const std::string all = dir.file("all.log");
+    const std::string warnings = dir.file("warnings.log");
+    ASSERT_TRUE(Log::add_file(all, LogLevel::TRACE, true));
+    ASSERT_TRUE(Log::add_file(warnings, LogLevel::WARNING, true));
+    Log::clear();
+
+    std::atomic<bool> writing{true};
+    std::thread flusher([&] {
+        while (writing)
+            Log::flush();
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const std::string object = "w" + std::to_string(t);
+            for (int i = 0; i < kPerThread; ++i)
+                TLOG_OBJ(LogLevel(i % 6), object, "thread {} entry {} {}", t, i,
+                         std::string(size_t(i * 37 % 400), 'y'));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    writing = false;
+    flusher.join();
+    Log::flush();
+
+    const std::regex line(R"(\d+\.\d{3} \([+-]\d+\.\d{3}\) +([A-Z]+) +\S+\(\) +test_log\.cpp:\d+ +)"
+                          R"(\[w(\d+)\] +: thread (\d+) entry (\d+) (y*))");
+    // Each thread's entries in order, up to its last one: all of them, those from WARNING up,
+    // or (in the history, which keeps the newest) those from its first one there.
+    auto check = [&](const std::vector<std::string>& lines, bool warningsOnly, bool suffixOnly) {
+        std::vector<int> next(kThreads, -1);
+        for (const std::string& text : lines) {
+            std::smatch m;
+            EXPECT_TRUE(std::regex_match(text, m, line)) << text;
+            if (m.empty())
+                return;
+            int t = std::stoi(m[3]);
+            int i = std::stoi(m[4]);
+            EXPECT_EQ(std::stoi(m[2]), t);
+            EXPECT_EQ(m[1].str(), toStr(LogLevel(i % 6)));
+            EXPECT_EQ(int(m[5].length()), i * 37 % 400) << text;
+            if (next[t] < 0 && suffixOnly)
+                next[t] = i;
+            while (warningsOnly && next[t] >= 0 && next[t] % 6 < int(LogLevel::WARNING))
+                ++next[t];
+            if (next[t] < 0)
+                next[t] = warningsOnly ? int(LogLevel::WARNING) : 0;
+            ASSERT_EQ(i, next[t]) << "thread " << t;
+            ++next[t];
+        }
+        for (int t = 0; t < kThreads; ++t)
+            if (!suffixOnly || next[t] >= 0)
+                EXPECT_EQ(next[t], kPerThread) << "thread " << t;
+    };
+    std::vector<std::string> allLines = splitLines(readFile(all));
+    ASSERT_FALSE(allLines.empty());
+    allLines.erase(allLines.begin(), allLines.begin() + 2); // the two "Opened" lines
+    ASSERT_EQ(allLines.size(), size_t(kThreads * kPerThread));
+    check(allLines, false, false);
+
+    std::vector<std::string> warningLines = splitLines(readFile(warnings));
+    ASSERT_EQ(warningLines.size(), size_t(kThreads * kPerThread / 2));
+    check(warningLines, true, false);
+
+    const std::string history = dir.file("history.txt");
+    Log::dump_plaintext(history);
+    std::vector<std::string> historyLines = splitLines(readFile(history));
+    ASSERT_EQ(historyLines.size(), 20000u);
+    check(historyLines, false, true);
+}
+
 // A callback that throws: the log call does not throw, the entry still reaches the callbacks
 // after it and the history, and the logger stays usable.
 TEST_F(LogTest, ACallbackThatThrowsStaysInsideTheLogger) {

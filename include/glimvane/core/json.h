@@ -211,9 +211,11 @@ public:
     }
     // Copies the members of another container of key and value pairs, such as a
     // std::map<std::string, Json>.
+    // The test for JsonObject itself comes first: asking whether a member converts while Json is
+    // still incomplete fails to compile with clang.
     template <typename Container>
-        requires(std::is_convertible_v<typename Container::value_type, JsonMember> &&
-                 !std::is_same_v<Container, JsonObject>)
+        requires(!std::is_same_v<Container, JsonObject> &&
+                 std::is_convertible_v<typename Container::value_type, JsonMember>)
     JsonObject(const Container& members) : JsonObject(members.begin(), members.end()) {}
     // A copy as a map of key and Json, for code written against std::map<std::string, Json>.
     template <typename Map>

@@ -34,23 +34,39 @@ public:
     // False only when count is not the number of arguments.
     virtual bool call(Object* obj, const MethodInfo* info, unsigned count,
                       const Variant* args) = 0;
+    // The same call, with what the operation gives back in result (Undefined when it gives
+    // nothing). Implementations that have no result to give need not override it.
+    virtual bool callForResult(Object* obj, const MethodInfo* info, unsigned count,
+                               const Variant* args, Variant& result) {
+        result = Variant();
+        return call(obj, info, count, args);
+    }
 };
 
+namespace detail {
+// A member function's result as a Variant: numbers, texts and the other kinds a Variant holds;
+// Undefined for void and for results a Variant cannot carry.
+template <typename R>
+Variant methodResult(R&& value) {
+    using V = std::decay_t<R>;
+    if constexpr (std::is_arithmetic_v<V>)
+        return ValueConversion<V>::toVariant(value);
+    else if constexpr (!std::is_pointer_v<V> && std::is_constructible_v<Variant, const V&>)
+        return Variant(value);
+    else
+        return Variant();
+}
+} // namespace detail
+
 // A member function of T taking Args; arguments are converted as property writes convert
-// values, and the function's own result is dropped.
+// values. The function's own result reaches callers of callForResult.
 template <typename T, typename... Args>
 class MethodImpl : public Method {
 public:
     template <typename R>
-    explicit MethodImpl(R (T::*function)(Args...))
-        : function_([function](T* obj, std::decay_t<Args>&... args) {
-              (obj->*function)(args...);
-          }) {}
+    explicit MethodImpl(R (T::*function)(Args...)) : function_(bind<R>(function)) {}
     template <typename R>
-    explicit MethodImpl(R (T::*function)(Args...) const)
-        : function_([function](T* obj, std::decay_t<Args>&... args) {
-              (obj->*function)(args...);
-          }) {}
+    explicit MethodImpl(R (T::*function)(Args...) const) : function_(bind<R>(function)) {}
 
     unsigned argumentCount() override { return sizeof...(Args); }
 
@@ -58,23 +74,43 @@ public:
         out = {MethodParameter{detail::ValueConversion<std::decay_t<Args>>::kind, {}, {}}...};
     }
 
-    bool call(Object* obj, const MethodInfo*, unsigned count, const Variant* args) override {
+    bool call(Object* obj, const MethodInfo* info, unsigned count, const Variant* args) override {
+        Variant ignored;
+        return callForResult(obj, info, count, args, ignored);
+    }
+
+    bool callForResult(Object* obj, const MethodInfo*, unsigned count, const Variant* args,
+                       Variant& result) override {
         if (count != sizeof...(Args))
             return false;
-        callWith(static_cast<T*>(obj), args, std::index_sequence_for<Args...>{});
+        result = callWith(static_cast<T*>(obj), args, std::index_sequence_for<Args...>{});
         return true;
     }
 
 private:
+    using Bound = std::function<Variant(T*, std::decay_t<Args>&...)>;
+
+    template <typename R, typename F>
+    static Bound bind(F function) {
+        return [function](T* obj, std::decay_t<Args>&... args) -> Variant {
+            if constexpr (std::is_void_v<R>) {
+                (obj->*function)(args...);
+                return Variant();
+            } else {
+                return detail::methodResult((obj->*function)(args...));
+            }
+        };
+    }
+
     template <size_t... I>
-    void callWith(T* obj, const Variant* args, std::index_sequence<I...>) {
+    Variant callWith(T* obj, const Variant* args, std::index_sequence<I...>) {
         std::tuple<std::decay_t<Args>...> values{
             detail::ValueConversion<std::decay_t<Args>>::fromVariant(args[I])...};
         (void)args;
-        function_(obj, std::get<I>(values)...);
+        return function_(obj, std::get<I>(values)...);
     }
 
-    std::function<void(T*, std::decay_t<Args>&...)> function_;
+    Bound function_;
 };
 
 template <typename T, typename R, typename... Args>
@@ -100,6 +136,10 @@ public:
     // Positional call; a wrong count is refused with a WARNING.
     bool invoke(Object* obj, unsigned count, const Variant* args) const;
     bool invoke(Object* obj, const std::vector<Variant>& args) const;
+    // The same calls, passing back what the operation gave (Undefined when it gave nothing or
+    // was not called). The bool still says only whether the call was made.
+    bool invoke(Object* obj, const VariantMap& args, Variant& result) const;
+    bool invoke(Object* obj, unsigned count, const Variant* args, Variant& result) const;
 
     // The first parameter of that name; null for the empty name.
     MethodParameter* findParameter(const std::string& name);

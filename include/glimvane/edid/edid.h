@@ -47,4 +47,12 @@ private:
     int warning_count = 0;
 };
 
+// Whether text is EDID hexadecimal text: an even number of hexadecimal digits and nothing else
+// (the empty text included).
+GLIM_EXPORT bool isEdidHexText(std::string_view text);
+// EDID bytes as hexadecimal text, two lower-case digits per byte.
+GLIM_EXPORT std::string edidBytesToHex(std::string_view bytes);
+// The bytes of EDID hexadecimal text; empty when isEdidHexText refuses it.
+GLIM_EXPORT std::vector<unsigned char> edidHexTextToBytes(std::string_view text);
+
 } // namespace tessarine

@@ -16,6 +16,11 @@ public:
     virtual bool read(const std::string& path, std::string& data) = 0;
     // Creates or replaces the file with data.
     virtual bool write(const std::string& path, const std::string& data) = 0;
+    // Replaces the file so that a crash at any moment leaves either the old or the new
+    // content: data goes to a temporary file beside it (the path with ".tmp" appended), which
+    // is then renamed over the path. This form relies on write and rename alone; stores that
+    // can flush to their medium do so before the rename.
+    virtual bool writeAtomically(const std::string& path, const std::string& data);
     // Replaces an existing entry at to, as the system's rename does.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     // A file or an empty directory; true also when nothing was there.

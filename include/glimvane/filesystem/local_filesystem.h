@@ -9,6 +9,10 @@ class GLIM_EXPORT LocalFilesystem : public Filesystem {
 public:
     bool read(const std::string& path, std::string& data) override;
     bool write(const std::string& path, const std::string& data) override;
+    // The temporary file is flushed to disk before the rename and the folder after it. The
+    // new file keeps the mode and owner of the one it replaces; a symbolic link at the path
+    // is followed, so the file it names is replaced and the link stays.
+    bool writeAtomically(const std::string& path, const std::string& data) override;
     bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
     bool exists(const std::string& path) override;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace tessarine {
@@ -34,6 +35,10 @@ public:
     // not held while callbacks run, so callbacks may take the library's mutex or register.
     // A notification already running when a listener is removed may still reach it until it
     // is past that listener.
+    // A patch published from inside a listener (a change that follows from the patch being
+    // delivered) is queued and delivered once the patch that caused it has reached every
+    // listener, so that all listeners see changes in the order they were made; the outermost
+    // call returns when the queue of its thread is empty.
     bool addListener(void* key, const Listener& callback);
     bool removeListener(void* key);
     void notifyListeners(const Patch& patch) const;
@@ -51,9 +56,15 @@ public:
     CueLibrary cueGroups;
 
 private:
+    // Calls every listener with the patch, in key order.
+    void deliver(const Patch& patch) const;
+
     mutable std::mutex m_mutex;
     mutable std::mutex m_listenersMutex;
     std::map<void*, Listener> m_listeners;
+    // Per delivering thread, the patches its listeners published meanwhile.
+    struct Deliveries;
+    std::unique_ptr<Deliveries> m_deliveries;
 };
 
 } // namespace tessarine

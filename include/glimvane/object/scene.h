@@ -35,12 +35,16 @@ class GLIM_EXPORT Scene : public Object {
 public:
     using ChangeCallback = std::function<void(Scene*, int, const SceneChange*, void*)>;
 
+    // The scene with a new Device, and so the whole fixed skeleton, as its child "device".
+    // The skeleton's named objects enter the scene at once.
+    Scene();
     // The scene with device as its one named child "device" (null: no child). The device's
     // named children enter the scene at once.
     explicit Scene(Object* device);
     ~Scene() override;
 
-    // "Scene", base "Object"; no properties, methods or factory.
+    // "Scene", base "Object", fixed child "device" of type "Device"; no properties, methods or
+    // factory.
     static void registerType();
     std::recursive_mutex* getMutex() const;
 
@@ -96,6 +100,9 @@ public:
     bool replaceProperties(const ScenePointer& pointer, const VariantMap& values);
     bool invokeMethod(const ScenePointer& pointer, const VariantMap& arguments);
     bool invokeMethod(const std::string& path, const VariantMap& arguments);
+    // The same, passing back what the method gave (Undefined when it gave nothing).
+    bool invokeMethod(const ScenePointer& pointer, const VariantMap& arguments, Variant& result);
+    bool invokeMethod(const std::string& path, const VariantMap& arguments, Variant& result);
     // Empties the GPUs, players, storages and jobs; the result of the last one.
     bool clear();
     bool clearObjectArray(const ScenePointer& pointer);

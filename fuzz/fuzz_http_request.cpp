@@ -1,0 +1,7 @@
+// Fuzz target: HTTP requests to the SDK's server (fuzz_checks_wire.h).
+#include "fuzz_checks_wire.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    glim_fuzz::checkHttpRequest(data, size);
+    return glim_fuzz::done();
+}

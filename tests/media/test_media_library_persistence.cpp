@@ -1,0 +1,455 @@
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/filesystem/local_filesystem.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_persistence.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tessarine;
+using tessarine::test::LogCapture;
+using tessarine::testing::readFile;
+using tessarine::testing::TempDir;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    return readFile(GLIM_TEST_SOURCE_DIR "/data/library_file/" + name);
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A local file system whose writes can be made to fail.
+class FailingFilesystem : public LocalFilesystem {
+public:
+    bool writeAtomically(const std::string& path, const std::string& data) override {
+        ++attempts;
+        return failWrites ? false : LocalFilesystem::writeAtomically(path, data);
+    }
+    std::atomic<bool> failWrites = false;
+    std::atomic<int> attempts = 0;
+};
+
+struct Keeper {
+    Keeper(const std::string& path, Filesystem* filesystem = new LocalFilesystem) {
+        keeper.setFilesystem(filesystem);
+        keeper.setMediaLibrary(library.get());
+        keeper.setFilePath(path);
+    }
+    // A change made the way every writer makes one: under the mutex, then told.
+    void renameCollection(int index, const std::string& name) {
+        Patch patch;
+        {
+            std::lock_guard lock(library->getMutex());
+            const Json before = library->toJson();
+            library->collections.findOrCreate(index)->setName(name);
+            Patch::diff(before, library->toJson(), patch);
+        }
+        library->notifyListeners(patch);
+    }
+    Ref<MediaLibrary> library{new MediaLibrary};
+    MediaLibraryPersistence keeper;
+};
+
+} // namespace
+
+TEST(MediaLibraryFile, EveryVersionLoadsAndAutosavesAsTheCurrentOneByteExact) {
+    const std::string current = fixture("v4.json");
+    for (const char* name : {"v1.json", "v2.json", "v3.json", "v4.json"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.file("media.json");
+        writeText(path, fixture(name));
+        Keeper k(path);
+        k.keeper.setAutosaveRateLimit(100);
+        k.keeper.enableAutosave();
+        ASSERT_TRUE(k.keeper.loadFile());
+        k.keeper.update(50);
+        ASSERT_TRUE(k.keeper.wait());
+        EXPECT_EQ(readFile(path), fixture(name)) << "saved before the rate limit allowed it";
+        k.keeper.update(100);
+        ASSERT_TRUE(k.keeper.wait());
+        EXPECT_EQ(readFile(path), current);
+        // Saved once: nothing changed since.
+        std::filesystem::remove(path);
+        k.keeper.update(1000);
+        EXPECT_TRUE(k.keeper.wait());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST(MediaLibraryFile, MigrationEdgeCases) {
+    MediaLibraryPersistence keeper;
+    LogCapture log;
+    const auto migrated = [&](const std::string& text) { return nlohmann::json::parse(keeper.migrateToCurrent(text)); };
+
+    const auto v1 = migrated(R"({"playlists": {"1": {"entries": {"1.0": {"mediaUrl": "medialibrary://collection/2/7"}}}},
+                                "collections": {}})");
+    EXPECT_EQ(v1["playlists"]["1"]["entries"]["1.0"]["mediaUrl"], "core://collections/2/slots/7");
+
+    const auto v2 = migrated(R"({"version": "2", "playlists": {}, "collections": {"1": {"slots": {"1":
+        {"name": "clip.mov", "url": "/clip.mov", "duration": 12.5, "scaleMode": "bottomleft"}}}}})");
+    const auto& clip = v2["collections"]["1"]["slots"]["1"];
+    EXPECT_EQ(clip["contentUrl"], "file:///clip.mov");
+    EXPECT_FALSE(clip.contains("url"));
+    EXPECT_EQ(clip["playbackDuration"], 12.5);
+    EXPECT_EQ(clip["scaleMode"], "bottomLeft");
+    EXPECT_EQ(clip["mediaDuration"], 12.5);
+    EXPECT_TRUE(clip["customDuration"].is_null());
+
+    const auto v3 = migrated(R"({"version": "3", "collections": {"1": {"slots": {
+        "1": {"name": "still.png", "playbackDuration": 4},
+        "2": {"name": "STILL.PNG", "playbackDuration": 4},
+        "3": {"name": "clip.mov", "playbackDuration": 0, "duration": 9},
+        "4": {"name": "x.mov", "playbackDuration": 3, "metadata": {"type": "imageFile"}}}}}})");
+    const auto& slots = v3["collections"]["1"]["slots"];
+    EXPECT_EQ(slots["1"]["customDuration"], 4);
+    EXPECT_TRUE(slots["1"]["mediaDuration"].is_null());
+    EXPECT_EQ(slots["2"]["mediaDuration"], 4);
+    EXPECT_EQ(slots["3"]["mediaDuration"], 9);
+    EXPECT_EQ(slots["4"]["customDuration"], 3);
+
+    const std::string v4 = R"({"version": "4", "collections": {"1": {"slots": {"1": {"url": "x"}}}}})";
+    EXPECT_EQ(keeper.migrateToCurrent(v4), v4);
+
+    const auto invalid = migrated(R"({"version": "abc", "collections": {}, "playlists": {},
+        "x": "medialibrary://collection/3/4"})");
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Invalid show version: abc"));
+    EXPECT_EQ(invalid["x"], "core://collections/3/slots/4");
+}
+
+TEST(MediaLibraryFile, VersionTexts) {
+    MediaLibraryPersistence keeper;
+    LogCapture log;
+    const struct {
+        const char* text;
+        int version;
+        const char* error;
+    } cases[] = {
+        {"4", 4, nullptr},        {"  +3", 3, nullptr},
+        {"-2", -2, nullptr},      {"12abc", 12, nullptr},
+        {"abc", 1, "Invalid show version: abc"},
+        {"", 1, "Invalid show version: "},
+        {"2147483647", 2147483647, nullptr},
+        {"2147483648", 1, "show version out of range: 2147483648"},
+        {"99999999999999999999999", 1, "show version out of range: 99999999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(keeper.getVersion(c.text), c.version);
+        if (c.error)
+            EXPECT_TRUE(log.contains(LogLevel::ERROR, c.error));
+    }
+}
+
+TEST(MediaLibraryFile, UnexpectedTypesEndTheLoadWithABackupAndLeaveTheLibraryAlone) {
+    const char* files[] = {
+        R"({"version": 4, "collections": {}})",
+        R"({"version": "2", "collections": {"1": {"slots": {"1": {"url": 5}}}}})",
+        R"({"version": "3", "collections": {"1": {"slots": {"1": {"playbackDuration": "long"}}}}})",
+        R"({"version": "3", "collections": 7})",
+        R"({"version": "4", "playlists": {"1": {"entries": {"1.0": {"transitionType": "wipe"}}}}})",
+        "not json at all",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        const std::string path = dir.file("media.json");
+        writeText(path, text);
+        Keeper k(path);
+        k.renameCollection(9, "kept");
+        EXPECT_FALSE(k.keeper.loadFile());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(readFile(path + ".0"), text);
+        ASSERT_NE(k.library->collections.find(9), nullptr);
+        EXPECT_EQ(k.library->collections.find(9)->getName(), "kept");
+    }
+}
+
+TEST(MediaLibraryFile, ACorruptFileIsMovedAsideAndTheEmptyLibraryNeverWrittenOverIt) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    writeText(path + ".0", "older backup");
+    writeText(path, R"({"version": "4", "playlists": {"1": {"entries": {"1.0": {"transitionType": "wipe"}}}}})");
+    const std::string corrupt = readFile(path);
+    Keeper k(path);
+    k.keeper.setAutosaveRateLimit(1);
+    k.keeper.enableAutosave();
+    LogCapture log;
+    EXPECT_FALSE(k.keeper.loadFile());
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Could not parse Medialibrary from json"));
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Backup of the library file saved to: " + path + ".1"));
+    EXPECT_EQ(readFile(path + ".0"), "older backup");
+    EXPECT_EQ(readFile(path + ".1"), corrupt);
+    EXPECT_TRUE(k.library->toJson() == MediaLibrary().toJson());
+
+    // The library service publishes an empty patch after each pass: no reason to write.
+    k.library->notifyListeners(Patch());
+    for (int64_t now = 1; now < 10; ++now) {
+        k.keeper.update(now);
+        k.keeper.scheduledSave();
+        EXPECT_TRUE(k.keeper.wait());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(readFile(path + ".1"), corrupt);
+}
+
+TEST(MediaLibraryFile, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    writeText(path, "{ broken");
+    writeText(path + ".0", "backup");
+    Keeper k(path);
+    k.keeper.setMaximumBackups(1);
+    k.keeper.setAutosaveRateLimit(1);
+    k.keeper.enableAutosave();
+    LogCapture log;
+    EXPECT_FALSE(k.keeper.loadFile());
+    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Maximum number of library backup's reached"));
+    EXPECT_TRUE(k.keeper.isOverwriteRefused());
+
+    k.renameCollection(1, "new work");
+    k.keeper.update(5);
+    EXPECT_TRUE(k.keeper.wait());
+    EXPECT_FALSE(k.keeper.saveFile().get());
+    EXPECT_EQ(readFile(path), "{ broken");
+
+    // Another path may be written.
+    k.keeper.setFilePath(dir.file("other.json"));
+    EXPECT_TRUE(k.keeper.saveFile().get());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("other.json")));
+}
+
+TEST(MediaLibraryFile, ANewerVersionIsLoadedButNeverOverwritten) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    const std::string newer = R"({"version": "5", "collections": {"1": {"name": "Future", "slots": {}}}})";
+    writeText(path, newer);
+    Keeper k(path);
+    k.keeper.setAutosaveRateLimit(1);
+    k.keeper.enableAutosave();
+    LogCapture log;
+    ASSERT_TRUE(k.keeper.loadFile());
+    EXPECT_EQ(k.library->collections.find(1)->getName(), "Future");
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Medialibrary file " + path +
+                                                  " will not be overwritten: it is of version 5, "
+                                                  "newer than this program's 4"));
+    k.renameCollection(1, "Changed");
+    k.keeper.update(10);
+    k.keeper.scheduledSave();
+    EXPECT_TRUE(k.keeper.wait());
+    EXPECT_FALSE(k.keeper.saveFile().get());
+    EXPECT_EQ(readFile(path), newer);
+}
+
+TEST(MediaLibraryFile, AFailedAutosaveIsRetried) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    auto* filesystem = new FailingFilesystem;
+    Keeper k(path, filesystem);
+    k.keeper.setAutosaveRateLimit(10);
+    k.keeper.enableAutosave();
+    k.renameCollection(1, "work");
+    filesystem->failWrites = true;
+    LogCapture log;
+    k.keeper.update(10);
+    EXPECT_FALSE(k.keeper.wait());
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Couldn't save Medialibrary"));
+    filesystem->failWrites = false;
+    k.keeper.update(15);
+    EXPECT_TRUE(k.keeper.wait());
+    EXPECT_EQ(filesystem->attempts, 1) << "the rate limit still holds";
+    k.keeper.update(20);
+    EXPECT_TRUE(k.keeper.wait());
+    EXPECT_EQ(filesystem->attempts, 2);
+    Json saved;
+    ASSERT_TRUE(Json::parseFile(path, saved));
+    EXPECT_EQ(saved["collections"]["1"]["name"].asString(), "work");
+
+    // A failure collected by the next update, without wait(), is retried too.
+    k.renameCollection(1, "more work");
+    filesystem->failWrites = true;
+    k.keeper.update(30);
+    while (filesystem->attempts < 3)
+        std::this_thread::yield();
+    filesystem->failWrites = false;
+    // The failed save finishes at a moment of its own; updates go on until it is retried.
+    for (int64_t now = 40; filesystem->attempts < 4 && now < 100000; now += 10) {
+        k.keeper.update(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(k.keeper.wait());
+    EXPECT_EQ(filesystem->attempts, 4);
+    ASSERT_TRUE(Json::parseFile(path, saved));
+    EXPECT_EQ(saved["collections"]["1"]["name"].asString(), "more work");
+}
+
+TEST(MediaLibraryFile, ClearingEmptiesTheLibraryAndLeavesTheFileToTheNextSave) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    writeText(path, fixture("v4.json"));
+    Keeper k(path);
+    ASSERT_TRUE(k.keeper.loadFile());
+    std::vector<Patch> told;
+    int key = 0;
+    k.library->addListener(&key, [&](const Patch& patch) { told.push_back(patch); });
+    EXPECT_TRUE(k.keeper.clearFile());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].empty());
+    EXPECT_TRUE(k.library->toJson() == MediaLibrary().toJson());
+    EXPECT_EQ(readFile(path), fixture("v4.json"));
+    k.keeper.saveFile();
+    EXPECT_TRUE(k.keeper.wait());
+    Json saved;
+    ASSERT_TRUE(Json::parseFile(path, saved));
+    EXPECT_TRUE(saved["collections"].asObject().empty());
+    k.library->removeListener(&key);
+}
+
+TEST(MediaLibraryFile, SavingKeepsTheFileModeAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    writeText(path, "{}");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    const auto mode = std::filesystem::status(path).permissions();
+    Keeper k(path);
+    EXPECT_TRUE(k.keeper.saveFile().get());
+    EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1);
+}
+
+TEST(MediaLibraryFile, NotInitialized) {
+    MediaLibraryPersistence keeper;
+    LogCapture log;
+    EXPECT_FALSE(keeper.loadFile());
+    EXPECT_FALSE(keeper.saveFile().get());
+    EXPECT_FALSE(keeper.clearFile());
+    EXPECT_EQ(log.messagesAt(LogLevel::ERROR).size(), 3u);
+    EXPECT_TRUE(log.contains(LogLevel::ERROR, "Not initialized"));
+}
+
+TEST(MediaLibraryFile, TheKeeperLeavesTheLibraryWhenDestroyed) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    void* key = nullptr;
+    {
+        MediaLibraryPersistence keeper;
+        keeper.setMediaLibrary(library.get());
+        key = &keeper;
+        EXPECT_FALSE(library->addListener(key, [](const Patch&) {})) << "registered under its address";
+    }
+    EXPECT_FALSE(library->removeListener(key));
+}
+
+namespace {
+
+// 255 collections of 255 slots; the mark in every name tells the contents apart.
+Ref<MediaLibrary> fullLibrary(const std::string& mark) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    for (int c = 1; c <= 255; ++c) {
+        MediaCollection* collection = library->collections.findOrCreate(c);
+        collection->setName(mark);
+        for (int s = 1; s <= 255; ++s)
+            collection->findOrCreateMediaSlot(s)->setName(mark).setUrl(
+                "file:///media/" + std::to_string(c) + "_" + std::to_string(s) + ".mov");
+    }
+    return library;
+}
+
+// The one mark of every collection and slot name in a library's JSON form, or "" when they
+// differ or collections or slots are missing.
+std::string markOf(const Json& library) {
+    const JsonObject& collections = library["collections"].asObject();
+    if (collections.size() != 255)
+        return "";
+    const std::string mark = collections.begin()->second["name"].asString();
+    for (const auto& [index, collection] : collections) {
+        const JsonObject& slots = collection["slots"].asObject();
+        if (collection["name"].asString() != mark || slots.size() != 255)
+            return "";
+        for (const auto& [slotIndex, slot] : slots)
+            if (slot["name"].asString() != mark)
+                return "";
+    }
+    return mark;
+}
+
+} // namespace
+
+// A child process saves a full library over the file and is killed at a random moment, again
+// and again: the file always loads, holding either the content before or the content after.
+TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    const Ref<MediaLibrary> contents[2] = {fullLibrary("a"), fullLibrary("b")};
+
+    MediaLibraryPersistence first;
+    first.setFilesystem(new LocalFilesystem);
+    first.setMediaLibrary(contents[0].get());
+    first.setFilePath(path);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(first.saveFile().get());
+    const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - started)
+                                .count();
+
+    // Rounds go on for a while, at least four and at most sixteen, however fast the machine.
+    std::mt19937 random(20261214);
+    int rounds = 0;
+    int killedMidway = 0;
+    for (const auto begun = std::chrono::steady_clock::now();
+         rounds < 16 && (rounds < 4 || std::chrono::steady_clock::now() - begun < std::chrono::seconds(60));
+         ++rounds) {
+        SCOPED_TRACE(rounds);
+        const int next = rounds % 2 == 0 ? 1 : 0;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MediaLibraryPersistence saver;
+            saver.setFilesystem(new LocalFilesystem);
+            saver.setMediaLibrary(contents[next].get());
+            saver.setFilePath(path);
+            saver.saveFile();
+            _exit(saver.wait() ? 0 : 1);
+        }
+        // Spread over the whole save, with a little to spare after it.
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, saveMicros * 5 / 4)(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status))
+            ++killedMidway;
+        // What loading reads first: the whole file as one JSON document of one content.
+        Json saved;
+        ASSERT_TRUE(Json::parseFile(path, saved)) << "the file is no longer whole";
+        const std::string mark = markOf(saved);
+        EXPECT_TRUE(mark == "a" || mark == "b") << "mixed or partial content";
+    }
+    RecordProperty("rounds", rounds);
+    RecordProperty("killedMidway", killedMidway);
+    // The kills must have landed while saves ran, or the test shows nothing.
+    EXPECT_GT(killedMidway, 0);
+
+    // And the file of the last kill loads as a library.
+    Keeper loader(path);
+    ASSERT_TRUE(loader.keeper.loadFile());
+    const std::string mark = markOf(loader.library->toJson());
+    EXPECT_TRUE(mark == "a" || mark == "b");
+}
