@@ -86,44 +86,40 @@ public:
     GpuMapping* mappings[2] = {};
 };
 
-class PersistenceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Object::registerType();
-        registerObjects();
-        registerTimecode();
-        StandInFeed::registerType();
-        StandInPlayer::registerType();
-        filesystem = new LocalFilesystem;
-        scene = makeScene();
-    }
-    void TearDown() override {
-        scene = nullptr;
-        TypeInfo::removeAll();
-    }
+// The device types with the stand-in player's.
+inline void registerPersistenceTypes() {
+    registerObjects();
+    registerTimecode();
+    StandInFeed::registerType();
+    StandInPlayer::registerType();
+}
 
-    // A server scene with the first player and the two standard timecode sources.
-    Ref<Scene> makeScene() {
-        Ref<Scene> made = new Scene;
-        auto* players = Scene::asObjectArray(made->findObject("/device/players"));
-        auto* player = new StandInPlayer;
-        players->appendObject(player);
-        player->setParent(players);
-        EXPECT_TRUE(made->addObject("/device/timecodes/sources/analog0"));
-        EXPECT_TRUE(made->addObject("/device/timecodes/sources/internal0"));
-        return made;
-    }
+// A server scene with the first player and the two standard timecode sources.
+inline Ref<Scene> makePersistenceScene() {
+    Ref<Scene> made = new Scene;
+    auto* players = Scene::asObjectArray(made->findObject("/device/players"));
+    auto* player = new StandInPlayer;
+    players->appendObject(player);
+    player->setParent(players);
+    EXPECT_TRUE(made->addObject("/device/timecodes/sources/analog0"));
+    EXPECT_TRUE(made->addObject("/device/timecodes/sources/internal0"));
+    return made;
+}
 
-    StandInPlayer* player(Scene& of) {
-        return dynamic_cast<StandInPlayer*>(of.findObject("/device/players/0"));
-    }
+inline StandInPlayer* playerOf(Scene& scene) {
+    return dynamic_cast<StandInPlayer*>(scene.findObject("/device/players/0"));
+}
+
+// Files in a fresh temporary folder of the local filesystem.
+class PersistenceFolder {
+public:
+    PersistenceFolder() : filesystem(new LocalFilesystem) {}
 
     void bind(ScenePersistence& file, Scene& to, const std::string& name) {
         file.setFilesystem(filesystem.get());
         file.setScene(&to);
         file.setFilePath(folder.file(name));
     }
-
     std::string read(const std::string& name) const { return testing::readFile(folder.file(name)); }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(folder.file(name), std::ios::binary) << text;
@@ -131,6 +127,23 @@ protected:
 
     testing::TempDir folder;
     Ref<LocalFilesystem> filesystem;
+};
+
+class PersistenceTest : public ::testing::Test, public PersistenceFolder {
+protected:
+    void SetUp() override {
+        Object::registerType();
+        registerPersistenceTypes();
+        scene = makeScene();
+    }
+    void TearDown() override {
+        scene = nullptr;
+        TypeInfo::removeAll();
+    }
+
+    Ref<Scene> makeScene() { return makePersistenceScene(); }
+    StandInPlayer* player(Scene& of) { return playerOf(of); }
+
     Ref<Scene> scene;
 };
 
