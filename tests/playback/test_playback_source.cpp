@@ -259,11 +259,28 @@ TEST_F(PlaybackSourceTest, SeeksAndSteps) {
         EXPECT_TRUE(settlesAt(0.4));
         source.setPosition(1.0);
         EXPECT_TRUE(settlesAt(1.4));
-        source.step(2);
-        EXPECT_TRUE(settlesAt(1.48));
+        // Paused, a step presents the following frames; the position stays.
+        std::shared_ptr<Pipeline> pipeline = source.getCurrentItem().pipeline.lock();
+        ASSERT_TRUE(pipeline);
+        auto shownPts = [&] {
+            std::optional<Frame> shown = pipeline->requestVideoFrame();
+            return shown ? shown->getPts() : int64_t(-1);
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            frame(source, now += Period);
+            return shownPts() >= 0;
+        }));
+        const int64_t before = shownPts();
         source.step(-1);
-        frame(source, now += Period);
-        EXPECT_NEAR(source.getMediaPosition(), 1.48, 1e-6);
+        for (int k = 0; k < 5; ++k)
+            frame(source, now += Period);
+        EXPECT_EQ(shownPts(), before);
+        source.step(2);
+        EXPECT_TRUE(waitUntil([&] {
+            frame(source, now += Period);
+            return shownPts() == before + 80 * Ms;
+        }));
+        EXPECT_NEAR(source.getMediaPosition(), 1.4, 1e-6);
         source.seekOutpoint();
         EXPECT_TRUE(waitUntil([&] {
             frame(source, now += Period);
