@@ -9,6 +9,8 @@
 #include "glimvane/playback/playback_source.h"
 #include "support/log_capture.h"
 
+#include <random>
+
 namespace tessarine::testing {
 namespace {
 
@@ -380,6 +382,111 @@ TEST(PlaybackSourceWriteBack, UnchangedPointsNotifyNobody) {
     LogCapture log;
     source.updateMediaLibraryItem(1.0, std::nullopt);
     EXPECT_TRUE(log.contains(LogLevel::WARNING, "Couldn't update medialibrary item"));
+}
+
+} // namespace
+} // namespace tessarine::testing
+
+namespace tessarine::testing {
+namespace {
+
+// Whether the identifier names an entry that the library holds.
+bool entryExists(const MediaLibrary& library, const MediaItemIdentifier& id) {
+    const auto* entry = std::get_if<EntryIdentifier>(&id);
+    if (!entry)
+        return false;
+    std::lock_guard lock(library.getMutex());
+    const Playlist* playlist = library.playlists.find(entry->playlist);
+    return playlist && playlist->hasEntry(entry->address);
+}
+
+TEST_F(PlaybackSourceTest, APlaylistEditedWhileItPlaysNeverPlaysARemovedEntry) {
+    runPlayback([&] {
+        Ref<MediaLibrary> library = playlistLibrary({400, 400, 400, 400, 400, 400}, 0.1);
+        PlaybackSource source(pool, FeedType::preview);
+        source.setMediaLibrary(library.get());
+        ASSERT_TRUE(source.setMedia("core://playlists/1", {SourcePlayState::play}));
+        std::mt19937 random(20261214);
+        auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        auto addresses = [&] {
+            std::vector<EntryAddress> result;
+            for (const auto& [address, entry] : library->playlists.find(1)->getEntries())
+                result.push_back(address);
+            return result;
+        };
+        auto freeAddress = [&] {
+            for (;;) {
+                const EntryAddress address(1 + pick(12), pick(2) * 5);
+                if (!library->playlists.find(1)->hasEntry(address))
+                    return address;
+            }
+        };
+        int64_t now = T0;
+        int playingRemoved = 0;
+        int playing = 0;
+        for (int k = 0; k < 3000; ++k) {
+            EntryMoves moves;
+            {
+                std::lock_guard lock(library->getMutex());
+                Playlist& playlist = *library->playlists.find(1);
+                const std::vector<EntryAddress> held = addresses();
+                const auto* playing = std::get_if<EntryIdentifier>(&source.getCurrentItem().id);
+                const int edit = pick(6);
+                if (held.empty() || edit == 0) {
+                    playlist.addEntry(freeAddress(),
+                                      PlaylistEntry("core://collections/1/slots/" +
+                                                        std::to_string(1 + pick(6)),
+                                                    EndAction::next, TransitionType::crossfade,
+                                                    0.1 * pick(3)));
+                } else if (edit == 1 && playing && playlist.hasEntry(playing->address)) {
+                    playlist.removeEntry(playing->address);
+                    ++playingRemoved;
+                } else if (edit == 2) {
+                    playlist.removeEntry(held[size_t(pick(int(held.size())))]);
+                } else if (edit == 3 || edit == 4) {
+                    // The playing entry moves half the time.
+                    const EntryAddress from = playing && playlist.hasEntry(playing->address) &&
+                                                      edit == 3
+                                                  ? playing->address
+                                                  : held[size_t(pick(int(held.size())))];
+                    const EntryAddress to = freeAddress();
+                    playlist.moveEntry(from, to);
+                    moves.insert({1u, to, from});
+                } else {
+                    PlaylistEntry* entry =
+                        playlist.findEntry(held[size_t(pick(int(held.size())))]);
+                    entry->setMediaUrl("core://collections/1/slots/" + std::to_string(1 + pick(6)));
+                    entry->setTransitionDuration(0.1 * pick(3));
+                }
+            }
+            source.handleMediaLibraryUpdate(moves);
+            for (int f = 0; f < 1 + pick(3); ++f)
+                source.update(now += Period, Period);
+            if (source.getState() == SourcePlayState::stop && !addresses().empty() && pick(4) == 0)
+                source.setMedia("core://playlists/1", {SourcePlayState::play});
+
+            if (source.getState() != SourcePlayState::stop) {
+                ++playing;
+                ASSERT_TRUE(entryExists(*library, source.getCurrentItem().id)) << k;
+            }
+            if (isValid(source.getNextItem().id)) {
+                ASSERT_TRUE(entryExists(*library, source.getNextItem().id)) << k;
+            }
+        }
+        EXPECT_GT(playingRemoved, 50);
+        EXPECT_GT(playing, 1000);
+        // Every pipeline went back to the pool: all three can be had again at the same
+        // priority, which forces none out.
+        source.reset();
+        std::vector<std::shared_ptr<Pipeline>> lent;
+        EXPECT_TRUE(waitUntil([&] {
+            if (std::shared_ptr<Pipeline> pipeline = pool->request(PipelinePriority::Normal))
+                lent.push_back(pipeline);
+            return lent.size() == 3;
+        }));
+        for (const std::shared_ptr<Pipeline>& pipeline : lent)
+            pool->release(pipeline);
+    });
 }
 
 } // namespace
