@@ -491,3 +491,80 @@ TEST_F(PlaybackSourceTest, APlaylistEditedWhileItPlaysNeverPlaysARemovedEntry) {
 
 } // namespace
 } // namespace tessarine::testing
+
+namespace tessarine::testing {
+namespace {
+
+TEST_F(PlaybackSourceTest, AudioOfACrossfadeMixesWithTheProgressAsGains) {
+    runPlayback([&] {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        MediaCollection& collection = *library->collections.findOrCreate(1);
+        for (int number : {1, 2}) {
+            MediaSlot slot("tone", "test://tone" + std::to_string(number) +
+                                       "?duration=10000&fps=25&audio=1&audioms=20");
+            slot.setInherentMediaDuration(10.0);
+            collection.insertMediaSlot(number, slot, false);
+        }
+        // The second slot plays at half level.
+        MediaSlot& half = *collection.findMediaSlot(2);
+        half.setVolumeAdjustments({0.5, false});
+        PlaybackSource source(pool, FeedType::program);
+        source.setMediaLibrary(library.get());
+        ASSERT_TRUE(source.setMedia("core://collections/1/slots/1", {SourcePlayState::play}));
+        int64_t now = T0;
+        for (int k = 0; k < 10; ++k)
+            frame(source, now += Period);
+        ASSERT_TRUE(source.setMedia("core://collections/1/slots/2",
+                                    {SourcePlayState::play, TransitionType::crossfade,
+                                     4000 * Ms}));
+        ASSERT_TRUE(source.hasTransition());
+
+        constexpr uint32_t Channels = 2;
+        constexpr uint64_t Samples = 256;
+        std::vector<float> left(Samples), right(Samples);
+        float* planes[Channels] = {left.data(), right.data()};
+        AudioData out;
+        out.sampleRate = 48000;
+        out.channels = Channels;
+        out.data = planes;
+        out.samples = Samples;
+        // The renderers' output blocks are filled with known samples (1 for the incoming item,
+        // 2 for the outgoing one) after they rendered, so the mix shows the gains alone.
+        ASSERT_TRUE(waitUntil([&] {
+            frame(source, now += Period);
+            const TransitionSpan* span = source.getTransitionSpan();
+            std::shared_ptr<Pipeline> incoming = source.getCurrentItem().pipeline.lock();
+            std::shared_ptr<Pipeline> leaving = source.getOutgoingItem().pipeline.lock();
+            if (!span || !span->isStarted() || span->getRelativePosition() <= 0.0 || !incoming ||
+                !leaving || !incoming->getAudioRenderer() || !leaving->getAudioRenderer())
+                return false;
+            const double p = span->getRelativePosition();
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            source.refreshPipelineAudioSamples(out);
+            auto in = incoming->getAudioRenderer()->getRenderedAudio(Channels);
+            auto away = leaving->getAudioRenderer()->getRenderedAudio(Channels);
+            for (uint32_t i = 0; i < Channels; ++i) {
+                std::fill(in[i], in[i] + Samples, 1.0f);
+                std::fill(away[i], away[i] + Samples, 2.0f);
+            }
+            source.renderAudio(out, 0.8);
+            const float expected = float(1.0f * float(0.8 * p * 0.5) + 2.0f * float(0.8 * (1 - p)));
+            for (uint32_t i = 0; i < Channels; ++i)
+                for (uint64_t j = 0; j < Samples; ++j)
+                    EXPECT_FLOAT_EQ(planes[i][j], expected) << i << " " << j;
+            return true;
+        }));
+
+        // A muted incoming slot adds nothing: only the outgoing item is heard.
+        std::shared_ptr<Pipeline> leaving = source.getOutgoingItem().pipeline.lock();
+        ASSERT_TRUE(leaving);
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        source.renderAudio(out, leaving, 0.00005);
+        EXPECT_EQ(std::count(left.begin(), left.end(), 0.0f), int64_t(Samples));
+    });
+}
+
+} // namespace
+} // namespace tessarine::testing
