@@ -30,25 +30,23 @@ void PlaybackSource::handleMediaLibraryUpdate(const EntryMoves& moves) {
         return;
     if (getMode() == SourceMode::playlist) {
         if (playbackItemNeedsUpdate(current_, moves)) {
-            for (const auto& [playlist, target, source] : moves) {
-                const auto* entry = std::get_if<EntryIdentifier>(&current_.id);
-                // A move handled before may have stopped the source.
-                if (!entry)
-                    break;
-                if (int32_t(playlist) != entry->playlist || !(source == entry->address))
-                    continue;
-                // The pipeline stays: only the item's address and copies change. An entry
-                // that cannot be prepared leaves a default item, so its pipeline goes back to
-                // the pool first.
-                const std::shared_ptr<Pipeline> held = current_.pipeline.lock();
-                if (!PlaybackFunctional::prepareItem(current_, *mediaLibrary_,
-                                                     EntryIdentifier(int32_t(playlist), target)) &&
-                    held && pipelinePool_)
-                    pipelinePool_->release(held);
-                handlePlayingEntryChanged();
-                resetItem(outgoing_);
-                dropTransition();
-            }
+            // The moves are followed to the entry's final address before the library is
+            // read: the addresses in between belong to the library before the patch, where
+            // another entry (or none) may stand now.
+            EntryIdentifier moved = std::get<EntryIdentifier>(current_.id);
+            for (const auto& [playlist, target, source] : moves)
+                if (int32_t(playlist) == moved.playlist && source == moved.address)
+                    moved.address = target;
+            // The pipeline stays: only the item's address and copies change. An entry that
+            // cannot be prepared leaves a default item, so its pipeline goes back to the pool
+            // first.
+            const std::shared_ptr<Pipeline> held = current_.pipeline.lock();
+            if (!PlaybackFunctional::prepareItem(current_, *mediaLibrary_, moved) && held &&
+                pipelinePool_)
+                pipelinePool_->release(held);
+            handlePlayingEntryChanged();
+            resetItem(outgoing_);
+            dropTransition();
             return;
         }
         if (!PlaybackFunctional::updateItemPlaylistEntryFromMediaLibrary(*mediaLibrary_,
