@@ -14,7 +14,7 @@ namespace {
 using RuntimeInfo = MediaLibraryUtils::RuntimeInfo;
 
 // One entry to build: the seconds its slot lasts (none: an endless slot), and how it ends.
-struct EntrySpec {
+struct EntryShape {
     std::optional<double> seconds;
     double fade = 2.0;
     EndAction endAction = EndAction::next;
@@ -22,22 +22,22 @@ struct EntrySpec {
 };
 
 // Playlist 1 of entries 1.0, 2.0, ... each on a slot of its own in collection 1.
-Ref<MediaLibrary> libraryOf(const std::vector<EntrySpec>& specs) {
+Ref<MediaLibrary> libraryOf(const std::vector<EntryShape>& shapes) {
     Ref<MediaLibrary> library(new MediaLibrary);
     MediaCollection& collection = *library->collections.findOrCreate(1);
     Playlist playlist;
     int number = 0;
-    for (const EntrySpec& spec : specs) {
+    for (const EntryShape& shape : shapes) {
         ++number;
         MediaSlot slot("clip", "file://clip" + std::to_string(number) + ".mov");
-        if (spec.seconds)
-            slot.setInherentMediaDuration(*spec.seconds);
+        if (shape.seconds)
+            slot.setInherentMediaDuration(*shape.seconds);
         else
             slot.setDurationType(MediaDurationType::infinite);
         collection.insertMediaSlot(number, slot, false);
-        PlaylistEntry entry("core://collections/1/slots/" + std::to_string(number), spec.endAction,
-                            spec.transition, 0.0);
-        entry.setTransitionDuration(spec.fade);
+        PlaylistEntry entry("core://collections/1/slots/" + std::to_string(number), shape.endAction,
+                            shape.transition, 0.0);
+        entry.setTransitionDuration(shape.fade);
         playlist.addEntry({number, 0}, entry);
     }
     library->playlists.insert(1, playlist);
@@ -78,7 +78,7 @@ TEST(PlaylistRuntime, AnEndlessEntryNeitherMovesTheCursorNorCarriesAFade) {
 TEST(PlaylistRuntime, OnlyACrossfadeIntoTheNextEntryOverlaps) {
     const struct {
         const char* name;
-        EntrySpec first;
+        EntryShape first;
     } cases[] = {
         {"no fade", {10.0, -1.0}}, // a negative duration is kept at 0
         {"pause", {10.0, 2.0, EndAction::pause}},
