@@ -8,6 +8,7 @@
 #include "glimvane/media/entry_address.h"
 #include "glimvane/playback/playback_item.h"
 #include "glimvane/playback/playbackenums.h"
+#include "glimvane/playback/set_media_params.h"
 #include "glimvane/playback/transition_span.h"
 #include "glimvane/pipeline/pipeline_pool.h"
 #include "glimvane/util/export.h"
@@ -29,14 +30,6 @@ class Pipeline;
 enum class MediaType : int32_t;
 struct AudioData;
 struct FGTexture;
-
-struct GLIM_EXPORT SetMediaParams {
-    // The state the source takes.
-    SourcePlayState state = SourcePlayState::stop;
-    // Copied into the new item as its transition overrides.
-    std::optional<TransitionType> transitionType;
-    std::optional<int64_t> transitionDuration;
-};
 
 // (playlist number, target address, source address) of each entry a library patch moved.
 using EntryMoves = std::set<std::tuple<unsigned int, EntryAddress, EntryAddress>>;
