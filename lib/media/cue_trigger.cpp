@@ -36,7 +36,7 @@ void Cue::trigger(Scene* scene) const {
         SetMediaParams params;
         params.state = SourcePlayState::play;
         params.transitionType = m_transitionType;
-        params.transitionDuration = static_cast<long long>(m_transitionDuration * 1000000000.0);
+        params.transitionDuration = static_cast<int64_t>(m_transitionDuration * 1000000000.0);
         feed->setMedia(m_mediaUrl, params);
     } else if (m_action == CueAction::stop) {
         TLOG_INFO("Triggering cue with stop action @{}", at);

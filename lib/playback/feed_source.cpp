@@ -1,5 +1,7 @@
 #include "glimvane/playback/feed_source.h"
 
+#include "playback/playback_feed_source.h"
+
 #include <mutex>
 
 namespace tessarine {
@@ -63,9 +65,9 @@ std::unique_ptr<FeedSource> makeFeedSource(std::shared_ptr<PipelinePool> pool, F
     }
     std::unique_ptr<FeedSource> source;
     if (factory)
-        source = factory(std::move(pool), type);
+        source = factory(pool, type);
     if (!source)
-        source = std::make_unique<FeedSource>();
+        source = makePlaybackFeedSource(std::move(pool), type);
     return source;
 }
 

@@ -268,3 +268,39 @@ TEST_F(FeedTest, APlayerTriggersACueByHandAndTellsTheLibrary) {
 
 } // namespace
 } // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// Without a factory of their own, feeds play real playback sources.
+TEST_F(FeedTest, FeedsPlayRealPlaybackSourcesByDefault) {
+    setFeedSourceFactory({});
+    Ref<Player> player(new Player);
+    Feed* program = player->getProgram();
+    {
+        std::lock_guard lock(program->getMutex());
+        EXPECT_EQ(recording(program->getActiveSource()), nullptr);
+    }
+    EXPECT_EQ(program->getState(), SourcePlayState::stop);
+    EXPECT_EQ(program->getSourceMode(), SourceMode::invalid);
+    EXPECT_EQ(program->getDuration(), 0.0);
+    EXPECT_EQ(program->getMedia(), "");
+    player->lock();
+    player->update(0, kPeriod);
+    player->unlock();
+    player->take(true, "position", "crossfade", 0.5);
+    for (int frame = 1; frame < 20; ++frame) {
+        player->lock();
+        player->update(frame * kPeriod, kPeriod);
+        FrameGraph graph;
+        player->renderVideo(graph);
+        CpuFGContext context;
+        graph.execute(context);
+        player->unlock();
+    }
+    EXPECT_EQ(program->getTakeProgress(), -1.0);
+    EXPECT_FALSE(player->getPreview()->isResourceConstrained());
+}
+
+} // namespace
+} // namespace tessarine

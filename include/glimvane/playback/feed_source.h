@@ -1,7 +1,8 @@
 #pragma once
 // What a feed drives of the playback source that plays its media. The base plays nothing: a
-// source without media, stopped, that draws and sounds nothing. Sources are made through the
-// installed factory, so that the host (and tests) choose what plays behind every feed.
+// source without media, stopped, that draws and sounds nothing. Feeds make their sources
+// through makeFeedSource: a real playback source unless the host (or a test) installs a
+// factory of its own.
 #include "glimvane/media/entry_address.h"
 #include "glimvane/media/media_type.h"
 #include "glimvane/media/playlist_entry.h"
@@ -78,7 +79,7 @@ public:
 using FeedSourceFactory =
     std::function<std::unique_ptr<FeedSource>(std::shared_ptr<PipelinePool>, FeedType)>;
 
-// An empty factory restores the default, which makes sources that play nothing.
+// An empty factory restores the default, a PlaybackSource.
 GLIM_EXPORT void setFeedSourceFactory(FeedSourceFactory factory);
 GLIM_EXPORT std::unique_ptr<FeedSource> makeFeedSource(std::shared_ptr<PipelinePool> pool,
                                                        FeedType type);
