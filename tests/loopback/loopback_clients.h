@@ -79,6 +79,25 @@ inline HttpAnswer curlRequest(const std::string& url, const std::string& method 
     return answer;
 }
 
+// One request on a connection of its own, without a child process: for floods of edits.
+inline HttpAnswer rawRequest(uint16_t port, const std::string& method, const std::string& target,
+                             const std::string& body = {}) {
+    auto socket = testing::LoopbackSocket::connectTo(port);
+    HttpAnswer answer;
+    if (socket.fd() < 0 ||
+        !socket.sendAll(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body))
+        return answer;
+    const std::string reply = socket.receive();
+    if (reply.rfind("HTTP/1.1 ", 0) == 0)
+        answer.status = std::atoi(reply.c_str() + 9);
+    const auto bodyStart = reply.find("\r\n\r\n");
+    if (bodyStart != std::string::npos)
+        answer.body = reply.substr(bodyStart + 4);
+    return answer;
+}
+
 // A patch-link client with a replica of the server's scene.
 class SceneReplica {
 public:
@@ -186,6 +205,9 @@ public:
         : socket_(testing::LoopbackSocket::connectTo(port)) {
         socket_.sendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n");
         reader_ = std::thread([this] { read(); });
+        // The server follows a stream from its header on; changes made before are not told.
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, 30s, [&] { return headerSeen_ || ended_; });
     }
     ~EventStreamReader() {
         ::shutdown(socket_.fd(), SHUT_RDWR);
@@ -215,6 +237,15 @@ private:
             if (n <= 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(n));
+            if (!headerSeen_) {
+                const auto end = buffer.find("\r\n\r\n");
+                if (end == std::string::npos)
+                    continue;
+                buffer.erase(0, end + 4);
+                std::lock_guard lock(mutex_);
+                headerSeen_ = true;
+                arrived_.notify_all();
+            }
             for (auto end = buffer.find("\n\n"); end != std::string::npos; end = buffer.find("\n\n")) {
                 const std::string block = buffer.substr(0, end);
                 buffer.erase(0, end + 2);
@@ -238,6 +269,7 @@ private:
     std::condition_variable arrived_;
     std::deque<Json> events_;
     bool ended_ = false;
+    bool headerSeen_ = false;
 };
 
 // The library as read over HTTP, kept by the change stream.

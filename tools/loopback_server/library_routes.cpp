@@ -2,7 +2,7 @@
 
 #include "event_channels.h"
 #include "loopback_http_server.h"
-#include "media_library_service.h"
+#include "library_editor.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/http/http_context.h"
@@ -28,7 +28,7 @@ bool bodyJson(const HttpContext& context, Json& json) {
     return false;
 }
 
-void addRead(HttpRouter& router, const std::string& path, MediaLibraryService& library,
+void addRead(HttpRouter& router, const std::string& path, LibraryEditor& library,
              const std::string& member) {
     router.addPath(HttpMethod::GET, path,
                    [&library, member](const HttpContext& context) {
@@ -39,7 +39,7 @@ void addRead(HttpRouter& router, const std::string& path, MediaLibraryService& l
 
 } // namespace
 
-void addLibraryRoutes(HttpRouter& router, MediaLibraryService& library, EventChannels& channels) {
+void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, EventChannels& channels) {
     addRead(router, kStable + "/medialibrary", library, {});
     addRead(router, kStable + "/collections", library, "collections");
     addRead(router, kStable + "/playlists", library, "playlists");

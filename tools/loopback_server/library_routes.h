@@ -8,9 +8,9 @@ namespace tessarine {
 
 class EventChannels;
 class HttpRouter;
-class MediaLibraryService;
+class LibraryEditor;
 
-void addLibraryRoutes(HttpRouter& router, MediaLibraryService& library, EventChannels& channels);
+void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, EventChannels& channels);
 // system is the whole answer of the system information route.
 void addSystemRoute(HttpRouter& router, Json system);
 

@@ -49,7 +49,10 @@ bool LoopbackConnection::offerEvent(const Json& value) {
     bool behind = false;
     {
         std::lock_guard lock(queueMutex);
-        behind = sseQueue.size() >= kMaxUnsentEvents;
+        std::size_t unsent = 0;
+        for (const std::string& event : sseQueue)
+            unsent += event.size();
+        behind = unsent >= kMaxUnsentBytes;
         if (behind)
             sseQueue.clear();
     }

@@ -13,9 +13,10 @@ class Json;
 
 class LoopbackConnection : public HttpConnection {
 public:
-    // Events a stream may hold unsent before its reader counts as gone: a client that stops
-    // reading must not make the server keep every later change for it.
-    static constexpr std::size_t kMaxUnsentEvents = 4096;
+    // Bytes of events a stream may hold unsent (beyond what its socket takes) before its reader
+    // counts as gone: a client that stops reading must not make the server keep every later
+    // change for it.
+    static constexpr std::size_t kMaxUnsentBytes = 1u << 20;
 
     LoopbackConnection(std::shared_ptr<AbstractTcpClient> client, std::shared_ptr<const HttpRouter> router);
 

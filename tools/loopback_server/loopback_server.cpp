@@ -2,14 +2,16 @@
 
 #include "demo_library.h"
 #include "event_channels.h"
-#include "file_store.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
-#include "media_library_service.h"
+#include "library_editor.h"
 #include "stand_in_device.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/discovery/heartbeat_sender.h"
+#include "glimvane/filesystem/local_filesystem.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_persistence.h"
 #include "glimvane/network/json_server.h"
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/scene.h"
@@ -59,9 +61,18 @@ LoopbackServer::~LoopbackServer() {
     http_.reset();
     link_.reset();
     websocket_.reset();
+    if (library_)
+        library_->library().removeListener(this);
 }
 
 std::string LoopbackServer::scenePath() const { return options_.dataFolder + "/scene.json"; }
+
+std::string LoopbackServer::libraryPath() const { return options_.dataFolder + "/medialibrary.json"; }
+
+int64_t LoopbackServer::nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool LoopbackServer::start() {
     registerLoopbackSceneTypes();
@@ -72,12 +83,13 @@ bool LoopbackServer::start() {
         return false;
     }
 
+    filesystem_ = new LocalFilesystem;
     scene_ = new Scene(new LoopbackDevice);
     {
         std::lock_guard lock(*scene_->getMutex());
         std::string text;
         Patch saved;
-        if (readWholeFile(scenePath(), text) && saved.parseString(text)) {
+        if (filesystem_->read(scenePath(), text) && saved.parseString(text)) {
             // The skeleton's own adds are refused: it exists already.
             scene_->apply(saved, false);
         } else {
@@ -87,8 +99,17 @@ bool LoopbackServer::start() {
     scene_->addChangeCallback(
         [this](Scene*, int, const SceneChange*, void*) { sceneChanged_ = true; }, this);
 
-    library_ = std::make_unique<MediaLibraryService>(options_.dataFolder + "/medialibrary.json");
-    if (!library_->load())
+    Ref<MediaLibrary> library(new MediaLibrary);
+    library_ = std::make_unique<LibraryEditor>(library);
+    libraryFile_ = std::make_unique<MediaLibraryPersistence>();
+    libraryFile_->setFilesystem(filesystem_.get());
+    libraryFile_->setMediaLibrary(library.get());
+    libraryFile_->setFilePath(libraryPath());
+    // Every change goes to the file at the next tick, so that a killed server loses none
+    // that a client was told of.
+    libraryFile_->setAutosaveRateLimit(0);
+    libraryFile_->enableAutosave();
+    if (!filesystem_->exists(libraryPath()) || !libraryFile_->loadFile())
         library_->reset(*makeDemoLibrary(options_.extraSlots));
 
     websocket_ = new WebSocketServer;
@@ -128,6 +149,7 @@ std::string LoopbackServer::readyLine() const {
 
 void LoopbackServer::tick() {
     scene_->update();
+    libraryFile_->update(nowMs());
     const auto now = std::chrono::steady_clock::now();
     if (sceneChanged_ && now - lastSceneSave_ >= std::chrono::seconds(1)) {
         sceneChanged_ = false;
@@ -143,8 +165,11 @@ bool LoopbackServer::saveState() {
         if (!scene_->save(Path(), patch))
             TLOG_ERROR("The scene could not be saved whole");
     }
-    const bool sceneSaved = writeFileAtomically(scenePath(), patch.toString());
-    return library_->save() && sceneSaved;
+    const bool sceneSaved = filesystem_->writeAtomically(scenePath(), patch.toString());
+    if (libraryFile_->isOverwriteRefused())
+        return sceneSaved;
+    libraryFile_->saveFile();
+    return libraryFile_->wait() && sceneSaved;
 }
 
 } // namespace tessarine

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace tessarine {
 class EventChannels;
 class HeartbeatSender;
 class JsonServer;
+class LocalFilesystem;
+class MediaLibraryPersistence;
 class LoopbackHttpServer;
-class MediaLibraryService;
+class LibraryEditor;
 class Scene;
 class WebSocketServer;
 
@@ -29,17 +32,22 @@ public:
     bool start();
     // "ready link=P http=P websocket=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
-    // One scene tick; a changed scene is saved at most once a second.
+    // One scene tick; a changed library is saved at once, a changed scene at most once a
+    // second.
     void tick();
     // Saves the scene and the library.
     bool saveState();
 
 private:
     std::string scenePath() const;
+    std::string libraryPath() const;
+    static int64_t nowMs();
 
     ServerOptions options_;
     Ref<Scene> scene_;
-    std::unique_ptr<MediaLibraryService> library_;
+    Ref<LocalFilesystem> filesystem_;
+    std::unique_ptr<MediaLibraryPersistence> libraryFile_;
+    std::unique_ptr<LibraryEditor> library_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;

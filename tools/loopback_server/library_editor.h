@@ -1,33 +1,27 @@
 #pragma once
-// The server's media library: the one copy every route reads and edits, kept in a file of the
-// data folder, and the patches of every change told to the library's listeners (the change
-// stream and the events follow them).
+// The edits of the server's media library: the one copy every route reads and changes, with
+// the patch of every change told to the library's listeners (the library file's keeper, the
+// change streams and the events follow them).
 #include "glimvane/core/json.h"
 #include "glimvane/core/refcounted.h"
 #include "glimvane/media/media_library.h"
 
 #include <cstdint>
 #include <mutex>
-#include <string>
 
 namespace tessarine {
 
 class Patch;
 
-class MediaLibraryService {
+class LibraryEditor {
 public:
-    explicit MediaLibraryService(std::string file);
-
-    // The file's library; false (and the library left empty) when there is none or it does not
-    // read.
-    bool load();
-    bool save() const;
+    explicit LibraryEditor(Ref<MediaLibrary> library);
 
     // A member of the library's JSON ("collections", "playlists", "cuegroups"), or all of it
     // for an empty name.
     Json read(const std::string& member) const;
 
-    // The library patcher's result code; an applied patch is saved and told to the listeners.
+    // The library patcher's result code; an applied patch is told to the listeners.
     int32_t applyPatch(const Patch& patch);
     // Replaces the members the JSON holds (all or nothing, as the library reads it); the change
     // is told as the removals of the old items and the adds of the new ones. False when the
@@ -39,10 +33,9 @@ public:
     MediaLibrary& library() { return *library_; }
 
 private:
-    // Tells and saves the change from before to the current content.
+    // Tells the change from before to the current content.
     void announceReplacement(const Json& before);
 
-    std::string file_;
     Ref<MediaLibrary> library_;
     // Held from a change to its announcement, so that the listeners hear the changes in the
     // order they were made.

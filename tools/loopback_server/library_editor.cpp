@@ -1,6 +1,4 @@
-#include "media_library_service.h"
-
-#include "file_store.h"
+#include "library_editor.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library_patcher.h"
@@ -34,31 +32,9 @@ Patch replacementPatch(const Json& before, const Json& after) {
 
 } // namespace
 
-MediaLibraryService::MediaLibraryService(std::string file)
-    : file_(std::move(file)), library_(new MediaLibrary) {}
+LibraryEditor::LibraryEditor(Ref<MediaLibrary> library) : library_(std::move(library)) {}
 
-bool MediaLibraryService::load() {
-    std::string text;
-    Json json;
-    if (!readWholeFile(file_, text) || !Json::parseString(text, json))
-        return false;
-    std::lock_guard lock(library_->getMutex());
-    if (library_->parseJson(json))
-        return true;
-    library_->clear();
-    return false;
-}
-
-bool MediaLibraryService::save() const {
-    std::string text;
-    {
-        std::lock_guard lock(library_->getMutex());
-        text = library_->toJson().toString(false);
-    }
-    return writeFileAtomically(file_, text);
-}
-
-Json MediaLibraryService::read(const std::string& member) const {
+Json LibraryEditor::read(const std::string& member) const {
     std::lock_guard lock(library_->getMutex());
     if (member == "collections")
         return library_->collections.toJson();
@@ -69,7 +45,7 @@ Json MediaLibraryService::read(const std::string& member) const {
     return library_->toJson();
 }
 
-int32_t MediaLibraryService::applyPatch(const Patch& patch) {
+int32_t LibraryEditor::applyPatch(const Patch& patch) {
     std::lock_guard order(changeOrder_);
     int32_t result = 0;
     {
@@ -77,15 +53,15 @@ int32_t MediaLibraryService::applyPatch(const Patch& patch) {
         MediaLibraryPatcher patcher;
         result = patcher.patch(*library_, patch);
     }
-    // A refused patch may have applied its first operations: saved like any change, but only
-    // a whole patch goes to the replicas, which would refuse it at the same operation.
-    save();
+    // A refused patch may have applied its first operations, which the file keeper does not
+    // hear of: only a whole patch is told, since the replicas would refuse it at the same
+    // operation. The keeper saves them with the next change.
     if (result == MediaLibraryPatcher::applied)
         library_->notifyListeners(patch);
     return result;
 }
 
-bool MediaLibraryService::replace(const Json& json) {
+bool LibraryEditor::replace(const Json& json) {
     std::lock_guard order(changeOrder_);
     Json before;
     {
@@ -98,7 +74,7 @@ bool MediaLibraryService::replace(const Json& json) {
     return true;
 }
 
-void MediaLibraryService::reset(const MediaLibrary& content) {
+void LibraryEditor::reset(const MediaLibrary& content) {
     std::lock_guard order(changeOrder_);
     Json before;
     {
@@ -112,9 +88,8 @@ void MediaLibraryService::reset(const MediaLibrary& content) {
     announceReplacement(before);
 }
 
-void MediaLibraryService::announceReplacement(const Json& before) {
+void LibraryEditor::announceReplacement(const Json& before) {
     const Json after = read({});
-    save();
     const Patch patch = replacementPatch(before, after);
     if (!patch.empty())
         library_->notifyListeners(patch);

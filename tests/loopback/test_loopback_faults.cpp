@@ -1,0 +1,147 @@
+// Faults the loopback server survives: being killed and started again mid-session, clients
+// that vanish in the middle of a request, and clients that stop reading.
+#include "loopback_fixture.h"
+
+#include "support/network_namespace.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tessarine::test {
+namespace {
+
+const std::string kLibraryPath = "/api/core/v1/medialibrary";
+
+std::string slotPatch(int slot, const std::string& name) {
+    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" +
+           name + R"(","contentUrl":"file:///media/s.y4m"}}])";
+}
+
+TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
+    SceneReplica scene;
+    ASSERT_TRUE(scene.connect(server->linkPort()));
+    ASSERT_EQ(patchLibrary(slotPatch(30, "Before the crash")).status, 204);
+    const std::string libraryBefore = curlRequest(libraryUrl()).body;
+    ASSERT_TRUE(scene.send(R"({"op":"add","path":"/device/players/2","value":{"name":"Late"}})"));
+    ASSERT_TRUE(scene.sync());
+
+    const auto ports = server->samePorts();
+    server->kill();
+    start(ports);
+    // Every library change was saved as it was made; the file loads.
+    EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, libraryBefore), "");
+    // The scene is whatever the server kept; a reconnected client holds exactly that.
+    ASSERT_TRUE(scene.connect(server->linkPort()));
+    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"After"})"));
+    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+}
+
+TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
+    const std::string libraryBefore = curlRequest(libraryUrl()).body;
+    {
+        // Half a patch line on the link, then a reset.
+        auto link = testing::LoopbackSocket::connectTo(server->linkPort());
+        ASSERT_TRUE(link.sendAll(R"([{"op":"replace","path":"/device/players/0/properties/name","val)"));
+        link.abort();
+        // A library patch whose body never arrives whole.
+        auto http = testing::LoopbackSocket::connectTo(server->httpPort());
+        ASSERT_TRUE(http.sendAll("PATCH " + kLibraryPath +
+                                 " HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n[{\"op\":\"remove\""));
+        http.abort();
+        // curl killed while it sends a large patch.
+        std::string big = slotPatch(40, std::string(200000, 'x'));
+        testing::PeerProcess curl({"curl", "-s", "-X", "PATCH", "--limit-rate", "10K", "--data-binary", "@-",
+                                   server->url(kLibraryPath)});
+        curl.write(big.substr(0, 20000));
+        curl.signal(SIGKILL);
+        curl.wait();
+    }
+    EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, libraryBefore), "");
+    SceneReplica scene;
+    ASSERT_TRUE(scene.connect(server->linkPort()));
+    ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"Fine"})"));
+    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(patchLibrary(slotPatch(41, "Fine")).status, 204);
+    EXPECT_EQ(server->stop(), 0);
+}
+
+TEST_F(LoopbackServerTest, ClientsThatStopReadingAreLeftBehindWhileOthersKeepUp) {
+    // A change stream and a patch link whose readers never read.
+    auto stalledStream = testing::LoopbackSocket::connectTo(server->httpPort());
+    const int small = 4096;
+    ASSERT_TRUE(stalledStream.sendAll("GET /api/core/dev/sse HTTP/1.1\r\nHost: x\r\n\r\n"));
+    auto stalledLink = testing::LoopbackSocket::connectTo(server->linkPort());
+    setsockopt(stalledLink.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(stalledLink.sendAll("{\"op\":\"get\",\"path\":\"/\"}\n"));
+
+    LibraryReplica follower(server->httpPort(), libraryUrl());
+    ASSERT_TRUE(follower.load());
+    SceneReplica scene;
+    ASSERT_TRUE(scene.connect(server->linkPort()));
+
+    // More library changes than a stream may hold unsent (and than the sockets' buffers
+    // take), and scene changes beside them.
+    const std::string name(64000, 'n');
+    for (int n = 0; n < 120; ++n) {
+        ASSERT_EQ(rawRequest(server->httpPort(), "PATCH", kLibraryPath, slotPatch(50 + n % 4, name)).status, 204);
+        if (n % 4 == 0)
+            ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":)" +
+                                   std::to_string(n % 7) + "}"));
+    }
+    EXPECT_TRUE(follower.followUntilEqual());
+    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    // The stalled stream was closed: what it holds ends instead of waiting for more.
+    const std::string held = stalledStream.receive();
+    EXPECT_NE(held.find("data: "), std::string::npos);
+    char more;
+    const ssize_t after = ::recv(stalledStream.fd(), &more, 1, MSG_DONTWAIT);
+    EXPECT_TRUE(after == 0 || (after < 0 && errno == ECONNRESET)) << "the stalled stream is still open";
+    EXPECT_EQ(rawRequest(server->httpPort(), "GET", "/api/core/v1/system").status, 200);
+}
+
+// The fixed ports of the desktop program, which a test can only have in a namespace of its
+// own: the patch link on 11060, HTTP on 80 and the heartbeat to port 11050.
+TEST(LoopbackServerFixedPorts, ServesTheDesktopProgramsPortsInsideANamespace) {
+    registerPlaceholderTypes();
+    testing::TempDir data;
+    RUN_IN_NETWORK_NAMESPACE(([&] {
+        const int heartbeats = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(heartbeats, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(11050);
+        ASSERT_EQ(::bind(heartbeats, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ip_mreq group{};
+        group.imr_multiaddr.s_addr = inet_addr("239.255.0.1");
+        group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(setsockopt(heartbeats, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group), 0);
+        const timeval patience{30, 0};
+        setsockopt(heartbeats, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+
+        testing::LoopbackServerProcess server(data.file("server"), {"--heartbeat-interval", "1"});
+        ASSERT_TRUE(server.ready());
+        EXPECT_EQ(server.linkPort(), 11060);
+        EXPECT_EQ(server.httpPort(), 80);
+        EXPECT_EQ(server.port("discovery"), 11050);
+
+        const HttpAnswer system = curlRequest("http://127.0.0.1/api/core/v1/system");
+        EXPECT_EQ(system.status, 200);
+        // A plain socket: the SDK's client opens its sockets on the I/O pool's threads, which
+        // stay in the namespace the pool was started in.
+        auto link = testing::LoopbackSocket::connectTo(11060);
+        ASSERT_TRUE(link.sendAll("{\"op\":\"get\",\"path\":\"/device/system\"}\n"));
+        EXPECT_NE(link.receive("\n").find("/device/system/properties/hostname"), std::string::npos);
+
+        char datagram[2048];
+        const ssize_t length = ::recv(heartbeats, datagram, sizeof datagram, 0);
+        EXPECT_GT(length, 0) << "no heartbeat arrived";
+        ::close(heartbeats);
+        EXPECT_EQ(server.stop(), 0);
+    }));
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -1,0 +1,138 @@
+// The loopback server's media library over HTTP: read whole, kept equal by the change stream
+// while other clients edit it, its events on the websocket and the event stream, and its REST
+// answers as curl sees them.
+#include "loopback_fixture.h"
+
+#include "glimvane/network/websocket_sync_client.h"
+
+#include <thread>
+
+namespace tessarine::test {
+namespace {
+
+const std::string kRenameCollection = R"([{"op":"replace","path":"/collections/1/name","value":"Renamed"}])";
+
+TEST_F(LoopbackServerTest, LibraryReadOverHttpHoldsTheDemoContent) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    Json json;
+    ASSERT_TRUE(Json::parseString(curlRequest(libraryUrl()).body, json));
+    ASSERT_TRUE(library->parseJson(json));
+    EXPECT_FALSE(library->collections.getCollections().empty());
+    EXPECT_FALSE(library->playlists.getPlaylists().empty());
+    EXPECT_FALSE(library->cueGroups.getCueGroups().empty());
+    // The parts read alone are the members of the whole.
+    const struct {
+        const char* path;
+        const char* member;
+    } parts[] = {{"/api/core/v1/collections", "collections"},
+                 {"/api/core/v1/playlists", "playlists"},
+                 {"/api/core/dev/cuegroups", "cuegroups"}};
+    for (const auto& part : parts) {
+        Json read;
+        ASSERT_TRUE(Json::parseString(curlRequest(server->url(part.path)).body, read)) << part.path;
+        EXPECT_EQ(read, json[part.member]) << part.path;
+    }
+}
+
+TEST_F(LoopbackServerTest, ChangeStreamKeepsAReplicaEqualThroughEditsOfOtherClients) {
+    LibraryReplica replica(server->httpPort(), libraryUrl());
+    ASSERT_TRUE(replica.load());
+    const std::string edits[] = {
+        kRenameCollection,
+        R"([{"op":"add","path":"/collections/1/slots/9","value":{"name":"Nine","contentUrl":"file:///media/nine.y4m"}}])",
+        R"([{"op":"remove","path":"/collections/2/slots/2"}])",
+        R"([{"op":"add","path":"/collections/7","value":{"name":"Seventh","slots":{}}}])",
+        R"([{"op":"add","path":"/playlists/3","value":{"name":"Encore","entries":{}}}])",
+        R"([{"op":"move","path":"/playlists/1/entries/4.0","from":"/playlists/1/entries/1.0"}])",
+        R"([{"op":"replace","path":"/cuegroups/1/name","value":"Late"}])",
+    };
+    for (const std::string& edit : edits)
+        ASSERT_EQ(patchLibrary(edit).status, 204) << edit;
+    EXPECT_TRUE(replica.followUntilEqual());
+
+    // Many editors at once: each change reaches the replica in the order the server made it.
+    std::vector<std::thread> editors;
+    for (int editor = 0; editor < 6; ++editor) {
+        editors.emplace_back([&, editor] {
+            for (int n = 0; n < 10; ++n) {
+                const std::string slot = std::to_string(10 + editor);
+                const std::string name = "\"e" + std::to_string(editor) + "n" + std::to_string(n) + "\"";
+                patchLibrary(R"([{"op":"add","path":"/collections/1/slots/)" + slot +
+                             R"(","value":{"name":)" + name + R"(,"contentUrl":"file:///m.y4m"}},)"
+                             R"({"op":"replace","path":"/collections/1/name","value":)" + name + "}]");
+            }
+        });
+    }
+    for (auto& editor : editors)
+        editor.join();
+    EXPECT_TRUE(replica.followUntilEqual());
+
+    // A whole library posted is told as removals and adds, which the replica follows too.
+    const HttpAnswer posted = curlRequest(libraryUrl(), "POST",
+                                          R"({"collections":{"4":{"name":"Only","slots":{}}},"playlists":{}})");
+    EXPECT_EQ(posted.status, 204);
+    EXPECT_TRUE(replica.followUntilEqual());
+}
+
+TEST_F(LoopbackServerTest, SlotChangesArriveAsEventsOnTheWebsocketAndTheEventStream) {
+    EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
+    WebSocketSyncClient websocket;
+    ASSERT_TRUE(websocket.connect("127.0.0.1", server->websocketPort()));
+    ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/20","value":{"name":"Twenty"}}])").status,
+              204);
+    ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/20"}])").status, 204);
+
+    std::vector<std::string> streamed;
+    EXPECT_TRUE(stream.waitFor([&](const Json& event) {
+        streamed.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
+        return streamed.size() == 2;
+    }));
+    EXPECT_EQ(streamed, (std::vector<std::string>{"slot-populated 1/20", "slot-cleared 1/20"}));
+
+    std::vector<std::string> received;
+    while (received.size() < 2) {
+        const auto message = websocket.receive();
+        ASSERT_TRUE(message.has_value());
+        Json event;
+        ASSERT_TRUE(Json::parseString(std::get<std::string>(*message), event));
+        received.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
+    }
+    EXPECT_EQ(received, streamed);
+}
+
+TEST_F(LoopbackServerTest, CurlDrivesTheRestApi) {
+    const struct {
+        const char* method;
+        const char* path;
+        std::string body;
+        int status;
+        const char* answerHolds;
+    } requests[] = {
+        {"GET", "/api/core/v1/system", "", 200, "\"firmwareVersion\""},
+        {"PATCH", "/api/core/v1/medialibrary", kRenameCollection, 204, ""},
+        {"GET", "/api/core/v1/collections", "", 200, "\"Renamed\""},
+        {"PATCH", "/api/core/v1/medialibrary", "[]", 204, ""},
+        {"PATCH", "/api/core/v1/medialibrary", "not json", 400, "Failed to parse received data."},
+        {"PATCH", "/api/core/v1/medialibrary", R"([{"op":"remove","path":"/collections/99"}])", 400,
+         "Patch operation(s) failed."},
+        {"POST", "/api/core/v1/medialibrary", R"({"cuegroups":{}})", 400, "Missing 'collections'"},
+        {"POST", "/api/core/v1/playlists", R"([{"name":"First","entries":{}}])", 204, ""},
+        {"GET", "/api/core/v1/playlists", "", 200, R"({"1":{"entries":{},"name":"First"}})"},
+        {"DELETE", "/api/core/v1/medialibrary", "", 405, "Requested method not allowed."},
+        {"GET", "/api/core/v1/nothing", "", 404, "Requested resource not found."},
+    };
+    for (const auto& request : requests) {
+        const HttpAnswer answer = curlRequest(server->url(request.path), request.method, request.body);
+        EXPECT_EQ(answer.status, request.status) << request.method << " " << request.path << " " << request.body;
+        EXPECT_NE(answer.body.find(request.answerHolds), std::string::npos)
+            << request.method << " " << request.path << ": " << answer.body;
+    }
+    // The system information the desktop program reads.
+    Json system;
+    ASSERT_TRUE(Json::parseString(curlRequest(server->url("/api/core/v1/system")).body, system));
+    EXPECT_EQ(system["name"].asString(), "loopback");
+    EXPECT_EQ(system["firmwareVersion"]["isPublicRelease"].type(), JSON_BOOL);
+}
+
+} // namespace
+} // namespace tessarine::test
