@@ -16,6 +16,7 @@ namespace tessarine {
 namespace {
 
 const char* const TAKE_PATH = "/device/players/0/take";
+const char* const OLD_TAKE_PATH = "/device/channels/0/take";
 
 const std::vector<std::string> FEED_PROPERTIES = {"media", "volume", "muted"};
 
@@ -93,7 +94,9 @@ std::string PlayerPersistence::convertV1toV2(const std::string& text) {
 
 std::string PlayerPersistence::convertV2toV3(const std::string& text) {
     nlohmann::json document = nlohmann::json::parse(text);
-    if (document.is_object() && document.contains(TAKE_PATH))
+    // A take saved while players were still called channels counts too: the step after this
+    // one renames it, and a second take member beside it would replace its values.
+    if (document.is_object() && (document.contains(TAKE_PATH) || document.contains(OLD_TAKE_PATH)))
         return text;
     const TypeInfo* take = TypeInfo::get("Take");
     if (!take) {
@@ -102,8 +105,13 @@ std::string PlayerPersistence::convertV2toV3(const std::string& text) {
     }
     nlohmann::json& member = document[TAKE_PATH];
     for (const char* name : {"transitionDuration", "startPoint", "mode", "transitionType"})
-        if (const PropertyInfo* property = take->findProperty(name))
-            member[name] = property->def.asString();
+        if (const PropertyInfo* property = take->findProperty(name)) {
+            // The duration stays a number: as text it would load as no duration at all.
+            if (property->def.type() == VariantType::Double)
+                member[name] = property->def.as<double>();
+            else
+                member[name] = property->def.asString();
+        }
     return document.dump();
 }
 

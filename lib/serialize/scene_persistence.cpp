@@ -33,15 +33,15 @@ ScenePersistence::~ScenePersistence() {
     filesystem_ = nullptr;
 }
 
-bool ScenePersistence::initialized() const {
+bool ScenePersistence::initialized(const LogLoc& where) const {
     if (filesystem_ && scene_)
         return true;
-    TLOG_ERROR("Not initialized");
+    Log::writeFormatted(LogLevel::ERROR, where, {}, "Not initialized");
     return false;
 }
 
 bool ScenePersistence::loadFile() {
-    if (!initialized())
+    if (!initialized(TLOG_LOC))
         return false;
     if (filesystem_->exists(filePath_))
         return true;
@@ -49,7 +49,7 @@ bool ScenePersistence::loadFile() {
     return false;
 }
 
-bool ScenePersistence::saveFile() { return initialized(); }
+bool ScenePersistence::saveFile() { return initialized(TLOG_LOC); }
 
 void ScenePersistence::setFilesystem(Filesystem* filesystem) { filesystem_ = filesystem; }
 void ScenePersistence::setScene(Scene* scene) { scene_ = scene; }
@@ -67,7 +67,7 @@ ScenePersistence::ObjectProperties ScenePersistence::objectProperties() const {
 }
 
 bool ScenePersistence::clearFile() const {
-    if (!initialized())
+    if (!initialized(TLOG_LOC))
         return false;
     for (const auto& [path, names] : objectProperties_) {
         Object* object = scene_->findObject(path);

@@ -2,13 +2,7 @@
 // either the content before the save or after it. A child process saves all the files over and
 // over and is killed at random moments; after each kill every file must load.
 #include "glimvane/core/json.h"
-#include "glimvane/serialize/audio_persistence.h"
-#include "glimvane/serialize/configuration_persistence.h"
-#include "glimvane/serialize/discovery_persistence.h"
-#include "glimvane/serialize/output_persistence.h"
-#include "glimvane/serialize/player_persistence.h"
-#include "glimvane/serialize/timecode_persistence.h"
-#include "persistence_test_support.h"
+#include "persistence_files.h"
 #include "support/log_capture.h"
 
 #include <csignal>
@@ -27,37 +21,6 @@ namespace {
 constexpr const char* CHILD_FOLDER = "GLIM_PERSISTENCE_CHILD_FOLDER";
 constexpr const char* CHILD_SIGNAL_FD = "GLIM_PERSISTENCE_CHILD_FD";
 
-// Every persistence file of the server, bound to one folder.
-struct AllFiles {
-    ConfigurationPersistence configuration;
-    DiscoveryPersistence discovery;
-    TimecodePersistence timecode;
-    PlayerPersistence player;
-    OutputPersistence output;
-    AudioPersistence audio;
-
-    std::vector<std::pair<ScenePersistence*, const char*>> each() {
-        return {{&configuration, "configuration.json"}, {&discovery, "discovery.json"},
-                {&timecode, "timecode.json"},           {&player, "player.json"},
-                {&output, "output.json"},               {&audio, "audio.json"}};
-    }
-    void bind(Filesystem* filesystem, Scene& scene, const std::string& folder) {
-        for (auto [file, name] : each()) {
-            file->setFilesystem(filesystem);
-            file->setScene(&scene);
-            file->setFilePath(folder + "/" + name);
-        }
-    }
-    void listen() {
-        configuration.listenToChanges();
-        discovery.listenToChanges();
-        timecode.listenToChanges();
-        player.listenToChanges();
-        output.listenToChanges();
-        audio.listenToChanges();
-    }
-};
-
 // One round of changes that makes every file save.
 void changeEverything(Scene& scene, int round) {
     scene.replaceProperty("/device/showConfiguration/properties/timecodeSource",
@@ -69,17 +32,6 @@ void changeEverything(Scene& scene, int round) {
                           Variant(Color(round % 256 / 255.0f, 0.0f, 0.0f, 1.0f)));
     scene.replaceProperty("/device/players/0/program/properties/audioDevice",
                           Variant(round % 2 ? "xlr" : "dante"));
-}
-
-// The server's scene with two outputs, each the target of one mapping.
-Ref<Scene> makeServerScene() {
-    Ref<Scene> scene = makePersistenceScene();
-    EXPECT_TRUE(scene->addObject("/device/system/gpus/0"));
-    EXPECT_TRUE(scene->addObject("/device/system/gpus/0/outputs/0", {{"name", Variant("HDMI-1")}}));
-    EXPECT_TRUE(scene->addObject("/device/system/gpus/0/outputs/1", {{"name", Variant("DP-1")}}));
-    playerOf(*scene)->mappings[0]->setTarget("HDMI-1");
-    playerOf(*scene)->mappings[1]->setTarget("DP-1");
-    return scene;
 }
 
 // The child's part: runs only when the test below starts this program as its child.

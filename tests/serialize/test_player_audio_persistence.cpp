@@ -61,6 +61,7 @@ TEST_F(PersistenceTest, OldPlayerFilesLoadIntoTheCurrentScene) {
     EXPECT_EQ(migrated["/device/players/0/take"]["mode"].asString(), "swap");
     EXPECT_EQ(migrated["/device/players/0/take"]["transitionType"].asString(), "crossfade");
     EXPECT_EQ(migrated["/device/players/0/take"]["startPoint"].asString(), "inpoint");
+    EXPECT_EQ(migrated["/device/players/0/take"]["transitionDuration"].asNumber(), 1.0);
     const std::string withTake = R"({"/device/players/0/take": {"mode": "cut"}})";
     EXPECT_EQ(file.convertV2toV3(withTake), withTake);
 

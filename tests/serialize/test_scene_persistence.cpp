@@ -23,6 +23,10 @@ TEST_F(PersistenceTest, EveryOperationNeedsAFilesystemAndAScene) {
     EXPECT_FALSE(file.clearFile());
     EXPECT_EQ(log.messagesAt(LogLevel::ERROR),
               (std::vector<std::string>{"Not initialized", "Not initialized", "Not initialized"}));
+    std::vector<std::string> functions;
+    for (const LogEntry& entry : log.entries())
+        functions.push_back(entry.location.function);
+    EXPECT_EQ(functions, (std::vector<std::string>{"loadFile", "saveFile", "clearFile"}));
 }
 
 TEST_F(PersistenceTest, AMissingFileIsAFirstStart) {

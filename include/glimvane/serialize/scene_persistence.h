@@ -118,7 +118,8 @@ protected:
     void removeChangeCallbacks();
 
 private:
-    bool initialized() const;
+    // Logs "Not initialized" at where when a binding is missing.
+    bool initialized(const LogLoc& where) const;
 
     Ref<Filesystem> filesystem_;
     Ref<Scene> scene_;
