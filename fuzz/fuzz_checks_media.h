@@ -16,6 +16,7 @@
 #include "glimvane/media/media_identifiers.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_patch_parser.h"
+#include "glimvane/media/media_library_patcher.h"
 #include "glimvane/media/media_library_path_utils.h"
 #include "glimvane/media/media_metadata.h"
 #include "glimvane/media/playlist.h"
@@ -98,11 +99,19 @@ inline void checkImageSequenceName(std::string_view text) {
 }
 
 // A record that reads a document prints one that a fresh record reads and prints unchanged.
+// With settling, the first reading back may lose what the form writes but by design does not
+// read back (the audio streams of metadata); from the second on, the text stays the same.
 template <typename Record>
-void checkRecordJson(Record& record, Record& fresh, const tessarine::Json& document) {
+void checkRecordJson(Record& record, Record& fresh, const tessarine::Json& document,
+                     bool settling = false) {
     if (!record.parseJson(document))
         return;
-    const tessarine::Json printed = record.toJson();
+    tessarine::Json printed = record.toJson();
+    if (settling) {
+        Record settled;
+        GLIM_FUZZ_CHECK(settled.parseJson(printed));
+        printed = settled.toJson();
+    }
     GLIM_FUZZ_CHECK(fresh.parseJson(printed));
     GLIM_FUZZ_CHECK(fresh.toJson() == printed);
 }
@@ -145,8 +154,10 @@ inline void checkLibraryJson(const uint8_t* data, size_t size) {
         break;
     }
     default: {
+        // Audio streams write channels, codec and caveats without reading them, and read a
+        // null duration as 0: the form's documented losses.
         MediaMetadata metadata, fresh;
-        checkRecordJson(metadata, fresh, document);
+        checkRecordJson(metadata, fresh, document, true);
         break;
     }
     }
@@ -182,8 +193,22 @@ inline void checkLibraryPath(const tessarine::Path& path) {
                                 cue->cuegroupIndex(), cue->cueIndex())) == cue);
 }
 
+// A small library with one item of each kind.
+inline tessarine::Ref<tessarine::MediaLibrary> sampleLibrary() {
+    tessarine::Json document;
+    tessarine::Json::parseString(
+        R"({"collections":{"1":{"name":"Clips","slots":{"1":{"name":"a"},"2":{"name":"b"}}}},)"
+        R"("playlists":{"1":{"name":"Show","entries":{"1.0":{},"2.5":{}}}},)"
+        R"("cuegroups":{"1":{"name":"Cues","cues":{"1":{"name":"go"}}}}})",
+        document);
+    tessarine::Ref<tessarine::MediaLibrary> library(new tessarine::MediaLibrary);
+    GLIM_FUZZ_CHECK(library->parseJson(document));
+    return library;
+}
+
 // A text read as a patch path, or as a patch line whose entry moves the patch parser collects:
-// each move it reports is one the patch holds, within one playlist.
+// each move it reports is one the patch holds, within one playlist. Applied to a library, the
+// patch leaves one whose JSON form a fresh library reads and prints unchanged.
 inline void checkLibraryPatchPath(std::string_view text) {
     using namespace tessarine;
     Path path;
@@ -206,6 +231,16 @@ inline void checkLibraryPatchPath(std::string_view text) {
     }
     const auto changes = MediaLibraryPatchParser::parsePatch(patch);
     GLIM_FUZZ_CHECK(changes.entriesMoved == moves);
+
+    const Ref<MediaLibrary> library = sampleLibrary();
+    Ref<MediaLibraryPatcher> patcher(new MediaLibraryPatcher);
+    const int32_t result = patcher->patch(*library, patch);
+    GLIM_FUZZ_CHECK(result == MediaLibraryPatcher::applied || result == MediaLibraryPatcher::notFound ||
+                    result == MediaLibraryPatcher::invalid);
+    const Json printed = library->toJson();
+    Ref<MediaLibrary> fresh(new MediaLibrary);
+    GLIM_FUZZ_CHECK(fresh->parseJson(printed));
+    GLIM_FUZZ_CHECK(fresh->toJson() == printed);
 }
 
 } // namespace glim_fuzz

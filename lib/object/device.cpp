@@ -2,6 +2,7 @@
 
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/object_array.h"
+#include "glimvane/object/player.h"
 #include "glimvane/object/show_configuration.h"
 #include "glimvane/object/system_object.h"
 #include "glimvane/timecode/timecodes_object.h"
@@ -12,9 +13,7 @@ Device::Device() {
     addChild("showConfiguration", new ShowConfiguration);
     addChild("system", new SystemObject);
     addChild("timecodes", new TimecodesObject);
-    // The player class is not part of the library yet: its items take the registered type
-    // "Player" once there is one; until then no player can be added.
-    addChild("players", new ObjectArray(TypeInfo::get("Player")));
+    addChild("players", new TypedObjectArray<Player>);
 }
 
 Device::~Device() = default;
@@ -26,7 +25,7 @@ void Device::registerType() {
     type->children.push_back({"showConfiguration", typeid(ShowConfiguration)});
     type->children.push_back({"system", typeid(SystemObject)});
     type->children.push_back({"timecodes", typeid(TimecodesObject)});
-    // The array "players" joins this description with the player class.
+    type->arrays.push_back({"players", typeid(Player)});
 }
 
 } // namespace tessarine

@@ -8,10 +8,12 @@
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/output.h"
+#include "glimvane/object/player.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/object/show_configuration.h"
 #include "glimvane/object/system_object.h"
 #include "glimvane/object/take.h"
+#include "glimvane/playback/feed.h"
 #include "glimvane/storage/job.h"
 #include "glimvane/storage/storage.h"
 
@@ -25,7 +27,8 @@ void registerObjects() {
     GpuMapping::registerType();
     Output::registerType();
     Modeline::registerType();
-    // Feed and Player register here, in that order, once the library has them.
+    Feed::registerType();
+    Player::registerType();
     Device::registerType();
     ShowConfiguration::registerType();
     SystemObject::registerType();

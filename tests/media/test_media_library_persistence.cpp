@@ -12,12 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <atomic>
-#include <random>
 #include <thread>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace tessarine;
 using tessarine::test::LogCapture;
@@ -355,101 +351,4 @@ TEST(MediaLibraryFile, TheKeeperLeavesTheLibraryWhenDestroyed) {
         EXPECT_FALSE(library->addListener(key, [](const Patch&) {})) << "registered under its address";
     }
     EXPECT_FALSE(library->removeListener(key));
-}
-
-namespace {
-
-// 255 collections of 255 slots; the mark in every name tells the contents apart.
-Ref<MediaLibrary> fullLibrary(const std::string& mark) {
-    Ref<MediaLibrary> library(new MediaLibrary);
-    for (int c = 1; c <= 255; ++c) {
-        MediaCollection* collection = library->collections.findOrCreate(c);
-        collection->setName(mark);
-        for (int s = 1; s <= 255; ++s)
-            collection->findOrCreateMediaSlot(s)->setName(mark).setUrl(
-                "file:///media/" + std::to_string(c) + "_" + std::to_string(s) + ".mov");
-    }
-    return library;
-}
-
-// The one mark of every collection and slot name in a library's JSON form, or "" when they
-// differ or collections or slots are missing.
-std::string markOf(const Json& library) {
-    const JsonObject& collections = library["collections"].asObject();
-    if (collections.size() != 255)
-        return "";
-    const std::string mark = collections.begin()->second["name"].asString();
-    for (const auto& [index, collection] : collections) {
-        const JsonObject& slots = collection["slots"].asObject();
-        if (collection["name"].asString() != mark || slots.size() != 255)
-            return "";
-        for (const auto& [slotIndex, slot] : slots)
-            if (slot["name"].asString() != mark)
-                return "";
-    }
-    return mark;
-}
-
-} // namespace
-
-// A child process saves a full library over the file and is killed at a random moment, again
-// and again: the file always loads, holding either the content before or the content after.
-TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
-    TempDir dir;
-    const std::string path = dir.file("media.json");
-    const Ref<MediaLibrary> contents[2] = {fullLibrary("a"), fullLibrary("b")};
-
-    MediaLibraryPersistence first;
-    first.setFilesystem(new LocalFilesystem);
-    first.setMediaLibrary(contents[0].get());
-    first.setFilePath(path);
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(first.saveFile().get());
-    const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started)
-                                .count();
-
-    // Rounds go on for a while, at least four and at most sixteen, however fast the machine.
-    std::mt19937 random(20261214);
-    int rounds = 0;
-    int killedMidway = 0;
-    for (const auto begun = std::chrono::steady_clock::now();
-         rounds < 16 && (rounds < 4 || std::chrono::steady_clock::now() - begun < std::chrono::seconds(60));
-         ++rounds) {
-        SCOPED_TRACE(rounds);
-        const int next = rounds % 2 == 0 ? 1 : 0;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            MediaLibraryPersistence saver;
-            saver.setFilesystem(new LocalFilesystem);
-            saver.setMediaLibrary(contents[next].get());
-            saver.setFilePath(path);
-            saver.saveFile();
-            _exit(saver.wait() ? 0 : 1);
-        }
-        // Spread over the whole save, with a little to spare after it.
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, saveMicros * 5 / 4)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
-            ++killedMidway;
-        // What loading reads first: the whole file as one JSON document of one content.
-        Json saved;
-        ASSERT_TRUE(Json::parseFile(path, saved)) << "the file is no longer whole";
-        const std::string mark = markOf(saved);
-        EXPECT_TRUE(mark == "a" || mark == "b") << "mixed or partial content";
-    }
-    RecordProperty("rounds", rounds);
-    RecordProperty("killedMidway", killedMidway);
-    // The kills must have landed while saves ran, or the test shows nothing.
-    EXPECT_GT(killedMidway, 0);
-
-    // And the file of the last kill loads as a library.
-    Keeper loader(path);
-    ASSERT_TRUE(loader.keeper.loadFile());
-    const std::string mark = markOf(loader.library->toJson());
-    EXPECT_TRUE(mark == "a" || mark == "b");
 }

@@ -3,9 +3,11 @@
 #include "glimvane/object/device.h"
 #include "glimvane/object/discovery.h"
 #include "glimvane/object/gpu.h"
+#include "glimvane/object/gpu_mapping.h"
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/output.h"
+#include "glimvane/object/player.h"
 #include "glimvane/object/show_configuration.h"
 #include "glimvane/object/system_object.h"
 #include "glimvane/storage/job.h"
@@ -110,7 +112,9 @@ TEST_F(DeviceTreeTest, TypesDeclareTheirFixedStructure) {
         bool factory;
     } expected[] = {
         {"Scene", {"device"}, {}, {}, false},
-        {"Device", {"showConfiguration", "system", "timecodes"}, {}, {}, false},
+        {"Device", {"showConfiguration", "system", "timecodes"}, {"players"}, {}, false},
+        {"Player", {"program", "preview", "take"}, {"mappings"}, {}, true},
+        {"Feed", {}, {}, {}, false},
         {"SystemObject", {"discovery"}, {"gpus"}, {"storages", "jobs"}, false},
         {"Gpu", {}, {"outputs"}, {}, true},
         {"TimecodesObject", {}, {}, {"sources"}, false},
@@ -131,6 +135,8 @@ TEST_F(DeviceTreeTest, TypesDeclareTheirFixedStructure) {
         EXPECT_EQ(type->getFactory() != nullptr, row.factory) << row.type;
     }
     EXPECT_EQ(TypeInfo::get("Gpu")->arrays[0].type, std::type_index(typeid(Output)));
+    EXPECT_EQ(TypeInfo::get("Device")->arrays[0].type, std::type_index(typeid(Player)));
+    EXPECT_EQ(TypeInfo::get("Player")->arrays[0].type, std::type_index(typeid(GpuMapping)));
     EXPECT_TRUE(TypeInfo::get("Gpu")->getProperties().empty());
     EXPECT_TRUE(TypeInfo::get("Gpu")->getMethods().empty());
     EXPECT_TRUE(TypeInfo::get("Device")->getProperties().empty());
@@ -147,7 +153,7 @@ TEST(DeviceRegistration, TypesRegisterInTheirFixedOrder) {
         for (const std::string& message : log.messagesAt(LogLevel::ERROR))
             complaints.push_back(message);
         const Names types = {"Scene",          "Gpu",      "GpuMapping", "Output",
-                             "Modeline",       "Device",   "ShowConfiguration",
+                             "Modeline",       "Feed",     "Player",     "Device",  "ShowConfiguration",
                              "SystemObject",   "Storage",  "Job",        "Take",
                              "Discovery",      "TimecodeSource", "TimecodesObject"};
         Names expected;

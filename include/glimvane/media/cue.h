@@ -14,6 +14,7 @@ namespace tessarine {
 
 class Json;
 class Patch;
+class Scene;
 
 // The names are the JSON and variant values.
 enum class CueAction : int32_t { none = 0, play = 1, stop = 2 };
@@ -74,6 +75,10 @@ public:
     // Through the JSON form. False, the cue unchanged, when the patch does not apply or its
     // result does not read as a cue.
     bool patch(const Patch& patch);
+
+    // Performs the cue's action on the program feed of its player in scene: play its media
+    // with its transition, or stop. The cue itself is not changed.
+    void trigger(Scene* scene) const;
 
     bool operator==(const Cue&) const = default;
 

@@ -10,6 +10,7 @@
 namespace tessarine {
 
 class Json;
+class Scene;
 struct Timecode;
 
 class GLIM_EXPORT CueLibrary {
@@ -23,6 +24,8 @@ public:
     // A missing group or cue is logged.
     const Cue* find(int number, int cueId) const;
     bool contains(int number, int cueId) const;
+    // Performs the cue when found (a missing one is logged).
+    void triggerCue(Scene* scene, int number, int cueId) const;
     // A taken number keeps its group and gives false.
     bool insert(int number, CueGroup group);
     bool remove(int number);
