@@ -29,14 +29,20 @@ Ref<MediaLibrary> makeDemoLibrary(int extraSlots) {
     stills.insertMediaSlot(2, clip("Black", "black.png"), true);
     library->collections.insert(2, std::move(stills));
 
-    for (int collection = 3; extraSlots > 0 && collection <= MediaCollection::getSlotIndexMax(); ++collection) {
+    // The bulk collections end at the last number; as many as 255 of them take the demo
+    // collections' numbers too.
+    const int maxIndex = CollectionLibrary::getCollectionIndexMax();
+    const int perCollection = MediaCollection::getSlotIndexMax();
+    const int needed = std::min(maxIndex, (extraSlots + perCollection - 1) / perCollection);
+    for (int collection = std::max(1, maxIndex + 1 - needed); extraSlots > 0 && collection <= maxIndex; ++collection) {
         MediaCollection filled("Bulk " + std::to_string(collection));
-        const int count = std::min(extraSlots, MediaCollection::getSlotIndexMax());
+        const int count = std::min(extraSlots, perCollection);
         for (int slot = 1; slot <= count; ++slot)
             filled.insertMediaSlot(slot,
                                    clip("Clip " + std::to_string(slot),
                                         "bulk/" + std::to_string(collection) + "_" + std::to_string(slot) + ".y4m"),
                                    true);
+        library->collections.remove(collection);
         library->collections.insert(collection, std::move(filled));
         extraSlots -= count;
     }

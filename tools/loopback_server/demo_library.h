@@ -10,8 +10,9 @@ namespace tessarine {
 class MediaLibrary;
 class Scene;
 
-// Two collections (clips and stills), two playlists and a cue group; with extraSlots,
-// collections from 3 on filled with that many more slots, 255 to a collection.
+// Two collections (clips and stills), two playlists and a cue group; with extraSlots, that
+// many more slots in collections numbered up to 255, 255 to a collection (65,025 fill them
+// all, the demo collections' numbers included).
 Ref<MediaLibrary> makeDemoLibrary(int extraSlots);
 // Host name, two players, a storage and a job. Call with the scene's mutex held.
 void seedDemoScene(Scene& scene, const std::string& hostname);

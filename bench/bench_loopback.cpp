@@ -1,0 +1,328 @@
+// The loopback media server measured through its sockets, each case beside a peer in the same
+// run: a replica of a 10,000-object scene from connect to complete, beside applying the same
+// save without the network; a 65,025-slot library fetched over HTTP and parsed, beside parsing
+// the same text; patch round trips (a client's change until it comes back to it) with 1 and
+// 50 clients connected, beside a plain Boost.Asio line echo; and the server's memory per
+// connected client.
+//   build/bin/bench_loopback --benchmark_min_time=0.2
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/asio.hpp>
+
+#include "loopback_peers.h"
+#include "stand_in_device.h"
+#include "support/loopback.h"
+#include "support/loopback_server_process.h"
+#include "support/temp_dir.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/core/typeinfo.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/network/json_client.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/object/unknown_object.h"
+
+namespace {
+
+using namespace tessarine;
+using Clock = std::chrono::steady_clock;
+using testing::LoopbackServerProcess;
+using testing::LoopbackSocket;
+
+void registerPlaceholders() {
+    static const bool done = [] {
+        registerLoopbackSceneTypes();
+        Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
+        for (TypeInfo* type : TypeInfo::getAll())
+            type->setFactory(placeholders.get());
+        return true;
+    }();
+    (void)done;
+}
+
+// A blocking patch-link peer on a plain socket: one line out, lines in.
+class LinkLine {
+public:
+    explicit LinkLine(uint16_t port) : socket_(LoopbackSocket::connectTo(port)) {
+        const int on = 1;
+        setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    bool send(const std::string& line) { return socket_.sendAll(line + "\n"); }
+    // The next line received.
+    std::string line() {
+        for (;;) {
+            const auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string text = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return text;
+            }
+            char chunk[65536];
+            const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return {};
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    int fd() const { return socket_.fd(); }
+
+private:
+    LoopbackSocket socket_;
+    std::string buffer_;
+};
+
+// The SDK client with a replica: connects, asks for the whole scene and applies it.
+bool replicate(uint16_t port, Scene& replica) {
+    auto client = std::make_shared<JsonClient>();
+    if (!client->connect("127.0.0.1", port, 2000, nullptr))
+        return false;
+    std::thread reader([client] { client->run(); });
+    Patch whole;
+    const bool sent = client->sendPatch(PatchOp::get(std::string_view("/")));
+    while (sent && !client->recvPatch(whole))
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(*replica.getMutex());
+        replica.apply(whole, false);
+    }
+    client->disconnect();
+    reader.join();
+    return !whole.empty();
+}
+
+struct SceneServer {
+    testing::TempDir data;
+    std::unique_ptr<LoopbackServerProcess> server;
+    std::string save;
+    // 2,500 players of four objects each (player, take, mappings, modelines).
+    SceneServer() {
+        registerPlaceholders();
+        server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
+        LinkLine link(server->linkPort());
+        std::string adds = "[";
+        for (int i = 2; i < 2500; ++i)
+            adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
+                    std::to_string(i) + R"("}})";
+        link.send(adds + "]");
+        link.send(R"({"op":"get","path":"/"})");
+        // The adds come back first, then the whole scene.
+        for (std::string line = link.line(); !line.empty(); line = link.line()) {
+            if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0) {
+                save = line;
+                break;
+            }
+        }
+    }
+};
+
+// One server of each kind for the whole run, started by the first case that needs it.
+template <typename Server>
+Server& sharedServer() {
+    static Server instance;
+    return instance;
+}
+
+void BM_ConnectToCompleteReplica(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    size_t objects = 0;
+    for (auto _ : state) {
+        Ref<Scene> replica(new Scene(new LoopbackDevice));
+        if (!replicate(fixture.server->linkPort(), *replica))
+            state.SkipWithError("no replica");
+        objects = replica->findAll(TypeInfo::get(typeid(Object))).size();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_ConnectToCompleteReplica)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the same save parsed and applied in process, without a server or socket.
+void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    for (auto _ : state) {
+        Ref<Scene> replica(new Scene(new LoopbackDevice));
+        Patch whole;
+        whole.parseString(fixture.save);
+        std::lock_guard lock(*replica->getMutex());
+        replica->apply(whole, false);
+    }
+}
+BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct LibraryServer {
+    testing::TempDir data;
+    std::unique_ptr<LoopbackServerProcess> server;
+    std::string body;
+    LibraryServer() {
+        server = std::make_unique<LoopbackServerProcess>(
+            data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"});
+    }
+    std::string fetch() {
+        auto socket = LoopbackSocket::connectTo(server->httpPort());
+        socket.sendAll("GET /api/core/v1/medialibrary HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const std::string reply = socket.receive();
+        const auto start = reply.find("\r\n\r\n");
+        return start == std::string::npos ? std::string() : reply.substr(start + 4);
+    }
+};
+
+
+void BM_FetchAndParseLibrary(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    size_t slots = 0;
+    for (auto _ : state) {
+        Json json;
+        Ref<MediaLibrary> library(new MediaLibrary);
+        if (!Json::parseString(fixture.fetch(), json) || !library->parseJson(json))
+            state.SkipWithError("library did not read");
+        slots = 0;
+        for (const auto& [index, collection] : library->collections.getCollections())
+            slots += collection.slots.size();
+    }
+    state.counters["slots"] = static_cast<double>(slots);
+}
+BENCHMARK(BM_FetchAndParseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the same text parsed in process.
+void BM_ParseLibraryWithoutNetwork(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    const std::string text = fixture.fetch();
+    for (auto _ : state) {
+        Json json;
+        Ref<MediaLibrary> library(new MediaLibrary);
+        Json::parseString(text, json);
+        library->parseJson(json);
+    }
+}
+BENCHMARK(BM_ParseLibraryWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double percentile(std::vector<double> samples, double share) {
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(share * samples.size()))];
+}
+
+// A change sent by the first client until it comes back to it; the other clients are
+// subscribed to the whole scene and read everything, as replicas do.
+void BM_PatchRoundTrip(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    const int clients = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<LinkLine>> links;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < clients; ++i) {
+        links.push_back(std::make_unique<LinkLine>(fixture.server->linkPort()));
+        links.back()->send(R"({"op":"get","path":"/device/players/0"})");
+        links.back()->line();
+    }
+    for (int i = 1; i < clients; ++i)
+        readers.emplace_back([link = links[i].get()] {
+            while (!link->line().empty()) {
+            }
+        });
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const std::string value = std::to_string(++n);
+        const auto start = Clock::now();
+        links[0]->send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":)" + value + "}");
+        links[0]->line();
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p99_us"] = percentile(samples, 0.99);
+    for (auto& link : links)
+        ::shutdown(link->fd(), SHUT_RDWR);
+    for (auto& reader : readers)
+        reader.join();
+}
+BENCHMARK(BM_PatchRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Peer: one Boost.Asio thread echoing lines, the same blocking client.
+class EchoSession : public std::enable_shared_from_this<EchoSession> {
+public:
+    explicit EchoSession(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+    void start() { read(); }
+
+private:
+    void read() {
+        boost::asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](auto error, size_t size) {
+            if (error)
+                return;
+            auto line = std::make_shared<std::string>(size, '\0');
+            self->buffer_.sgetn(line->data(), static_cast<std::streamsize>(size));
+            boost::asio::async_write(self->socket_, boost::asio::buffer(*line),
+                                     [self, line](auto writeError, size_t) {
+                                         if (!writeError)
+                                             self->read();
+                                     });
+        });
+    }
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::streambuf buffer_;
+};
+
+void BM_AsioLineEchoRoundTrip(benchmark::State& state) {
+    OneThreadServer<EchoSession> echo;
+    LinkLine link(echo.port());
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        link.send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":1})");
+        link.line();
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p99_us"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_AsioLineEchoRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    return 0;
+}
+
+// Resident memory the server gains per patch-link client that asked for the whole scene
+// (10,000 objects), and per open library change stream.
+void BM_ServerMemoryPerClient(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    constexpr int kClients = 200;
+    for (auto _ : state) {
+        const long before = residentKiB(fixture.server->pid());
+        std::vector<std::unique_ptr<LinkLine>> links;
+        for (int i = 0; i < kClients; ++i) {
+            links.push_back(std::make_unique<LinkLine>(fixture.server->linkPort()));
+            links.back()->send(R"({"op":"get","path":"/"})");
+            links.back()->line();
+        }
+        const long linked = residentKiB(fixture.server->pid());
+        std::vector<LoopbackSocket> streams;
+        for (int i = 0; i < kClients; ++i) {
+            streams.push_back(LoopbackSocket::connectTo(fixture.server->httpPort()));
+            streams.back().sendAll("GET /api/core/dev/sse HTTP/1.1\r\nHost: x\r\n\r\n");
+            streams.back().receive("\r\n\r\n");
+        }
+        const long streamed = residentKiB(fixture.server->pid());
+        state.counters["link_KiB_per_client"] = static_cast<double>(linked - before) / kClients;
+        state.counters["stream_KiB_per_client"] = static_cast<double>(streamed - linked) / kClients;
+    }
+}
+BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
