@@ -194,7 +194,8 @@ TEST_F(PipelineMedia, ADurationChangeReopensTheDemuxer) {
         push(*pipeline, PipelineEventType::SetDuration, 1000 * Ms);
         PipelineState state = stateWhen(
             *pipeline, [](const PipelineState& s) { return s.config.duration == 1000 * Ms; });
-        EXPECT_TRUE(log.contains("Re-opening demuxer"));
+        // The new duration is published before the pipeline thread logs the reopening.
+        EXPECT_TRUE(waitUntil([&] { return log.contains("Re-opening demuxer"); }));
         EXPECT_EQ(state.config.inpoint, 0);
         EXPECT_FALSE(state.config.outpoint);
         EXPECT_FALSE(state.inpointChanged);
