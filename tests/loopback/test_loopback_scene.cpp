@@ -27,6 +27,9 @@ TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothCl
                             R"({"op":"add","path":"/device/players/2/modelines/0","value":{"width":1920}},)"
                             R"({"op":"add","path":"/device/system/storages/usb","value":{"label":"Stick"}},)"
                             R"({"op":"remove","path":"/device/system/jobs/index"}])"));
+    // Once each marker is answered, the server has taken both clients' changes.
+    ASSERT_TRUE(first.sync());
+    ASSERT_TRUE(second.sync());
     for (SceneReplica* replica : {&first, &second}) {
         const std::string server = replica->serverSave();
         ASSERT_FALSE(server.empty());
