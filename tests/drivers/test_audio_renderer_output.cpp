@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <regex>
+#include <mutex>
 #include <thread>
 
 namespace tessarine::testing {
@@ -83,10 +84,15 @@ TEST_P(RenderedWavTest, MeasuresRightWithSox) {
     // playing an underrun.
     Object owner;
     const int64_t blockNanos = int64_t(1024) * Second / c.rate;
+    // The clock step and the block it pays for happen together as far as the producer sees:
+    // between the two, the drift it measures would be off by one block, enough to start a
+    // correction that the test does not ask for.
+    std::mutex blockStep;
     driver->addOutputCallback(
         [&](const AudioData& block, Object*) {
             while (!producerDone.load() && renderer->getAvailableSpace() > 4096 - block.samples)
                 std::this_thread::yield();
+            std::lock_guard step(blockStep);
             master->advance(blockNanos);
             renderer->renderAudio(block);
             const auto rendered = renderer->getRenderedAudio(block.channels);
@@ -117,9 +123,13 @@ TEST_P(RenderedWavTest, MeasuresRightWithSox) {
     driver->threadStart();
     for (const auto& [framePts, frameRelative] : times) {
         while (!renderer->hasSpace()) {
-            renderer->update();
+            {
+                std::lock_guard step(blockStep);
+                renderer->update();
+            }
             std::this_thread::yield();
         }
+        std::lock_guard step(blockStep);
         renderer->sendFrame(audioFrame(framePts, frameRelative, InputRate, c.channels,
                                        FrameSamples, [](uint32_t, uint32_t i) {
                                            return Amplitude *
