@@ -4,6 +4,9 @@
 
 #include "support/network_namespace.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,10 +29,17 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     ASSERT_TRUE(scene.send(R"({"op":"add","path":"/device/players/2","value":{"name":"Late"}})"));
     ASSERT_TRUE(scene.sync());
 
+    // The library is saved in the background within a tick of each change: wait for the file
+    // to hold the change, so the kill tests the restart and not the timing of that save.
+    ASSERT_TRUE(testing::eventually([&] {
+        std::ifstream file(dataFolder() + "/medialibrary.json");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return text.find("Before the crash") != std::string::npos;
+    }));
     const auto ports = server->samePorts();
     server->kill();
     start(ports);
-    // Every library change was saved as it was made; the file loads.
+    // Every saved library change survives; the file loads.
     EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, libraryBefore), "");
     // The scene is whatever the server kept; a reconnected client holds exactly that.
     ASSERT_TRUE(scene.connect(server->linkPort()));
