@@ -168,24 +168,36 @@ int Feed::setMedia(const std::string& media, const SetMediaParams& params) {
             return 1;
         }
     }
-    std::lock_guard lock(mutex_);
-    if (takeInProgress_) {
-        TLOG_INFO("Unable to set media, take in progress.");
-        return 2;
+    // The library's lock is never taken under the feed's: library writers notify this feed's
+    // listener, which takes the feed's lock, while they hold the library's.
+    Ref<MediaLibrary> library;
+    {
+        std::lock_guard lock(mutex_);
+        if (takeInProgress_) {
+            TLOG_INFO("Unable to set media, take in progress.");
+            return 2;
+        }
+        library = mediaLibrary_;
     }
     if (!media.empty()) {
         // Without a library nothing can be judged playable: refused like unplayable media.
-        if (!mediaLibrary_) {
+        if (!library) {
             TLOG_WARNING("Unable to set media without a media library: {}", media);
             return 3;
         }
         bool playable = false;
         {
-            std::lock_guard libraryLock(mediaLibrary_->getMutex());
-            playable = MediaLibraryUtils::isMediaPlayable(*mediaLibrary_, media);
+            std::lock_guard libraryLock(library->getMutex());
+            playable = MediaLibraryUtils::isMediaPlayable(*library, media);
         }
         if (!playable)
             return 3;
+    }
+    std::lock_guard lock(mutex_);
+    // A take may have begun while the library was asked.
+    if (takeInProgress_) {
+        TLOG_INFO("Unable to set media, take in progress.");
+        return 2;
     }
     TLOG_INFO("Set media to {} with play state {}", media, toStr(params.state));
     activeSource_->setMedia(media, params);
@@ -234,19 +246,31 @@ void Feed::prevMedia() {
 // ---- Media library.
 
 void Feed::setMediaLibrary(MediaLibrary* library) {
-    if (!library || library == mediaLibrary_.get())
+    if (!library)
         return;
-    std::lock_guard newLock(library->getMutex());
-    if (mediaLibrary_) {
-        std::lock_guard oldLock(mediaLibrary_->getMutex());
-        mediaLibrary_->removeListener(this);
+    // The feed's lock and a library's are never held together here: library writers hold
+    // the library's lock while the listener below takes the feed's.
+    Ref<MediaLibrary> previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (library == mediaLibrary_.get())
+            return;
+        previous = mediaLibrary_;
+        mediaLibrary_ = library;
+        activeSource_->setMediaLibrary(library);
+        if (outgoingSource_)
+            outgoingSource_->setMediaLibrary(library);
     }
-    mediaLibrary_ = library;
+    if (previous) {
+        std::lock_guard oldLock(previous->getMutex());
+        previous->removeListener(this);
+    }
     if (!libraryHook_) {
         libraryHook_ = std::make_shared<LibraryHook>();
         libraryHook_->feed = this;
     }
     std::shared_ptr<LibraryHook> hook = libraryHook_;
+    std::lock_guard newLock(library->getMutex());
     library->addListener(this, [hook](const Patch& patch) {
         const auto changes = MediaLibraryPatchParser::parsePatch(patch);
         PlaylistEntryMoves moves(changes.entriesMoved.begin(), changes.entriesMoved.end());
@@ -254,10 +278,6 @@ void Feed::setMediaLibrary(MediaLibrary* library) {
         if (hook->feed)
             hook->feed->handleMediaLibraryUpdate(moves);
     });
-    std::lock_guard lock(mutex_);
-    activeSource_->setMediaLibrary(library);
-    if (outgoingSource_)
-        outgoingSource_->setMediaLibrary(library);
 }
 
 void Feed::handleMediaLibraryUpdate(const PlaylistEntryMoves& moves) {

@@ -24,12 +24,18 @@ void mix(const float a[4], const float b[4], float weight, float out[4]) {
         out[c] = a[c] + (b[c] - a[c]) * weight;
 }
 
+// Built for AVX2 too, chosen by the loader; not under ThreadSanitizer, whose runtime starts
+// after the loader has chosen.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define BLEND_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define BLEND_LOOP
+#endif
+
 // out = a + (b - a) x weight, rounded; weight 0 to 1 keeps every value within 0..255, so
-// adding one half and truncating rounds. Built for AVX2 too, chosen at run time.
-__attribute__((target_clones("avx2", "default"))) void blendBytes(const uint8_t* a,
-                                                                   const uint8_t* b,
-                                                                   float weight, uint8_t* out,
-                                                                   size_t count) {
+// adding one half and truncating rounds.
+BLEND_LOOP void blendBytes(const uint8_t* a, const uint8_t* b, float weight, uint8_t* out,
+                           size_t count) {
     for (size_t i = 0; i < count; ++i)
         out[i] = uint8_t(float(a[i]) + (float(b[i]) - float(a[i])) * weight + 0.5f);
 }
