@@ -60,13 +60,13 @@ public:
     // Consumer side only: what the last block rendered, or silence when it could not run.
     std::vector<float> outputBuffer = std::vector<float>(size_t(MaxChannels) * RingSamples);
     std::array<float*, MaxChannels> outputChannels{};
-    const std::vector<float> silentBlock = std::vector<float>(RingSamples, 0.0f);
     bool lastBlockSilent = false;
     // Set by flush: the consumer clears its whole output buffer with its next block.
     std::atomic<bool> outputClearPending{false};
-    // Producer side: silence fed through the resampler, and stand-ins for channels that a
-    // frame lacks.
-    std::vector<float> silenceBuffer = std::vector<float>(RingSamples, 0.0f);
+    // One block of silence, never written: fed through the resampler by the producer, and
+    // handed to the mixer for a block the consumer could not render.
+    const std::vector<float> silence = std::vector<float>(RingSamples, 0.0f);
+    // Producer side: stand-ins for channels that a frame lacks.
     std::vector<float> missingChannel;
     std::atomic<int64_t> startTimestamp{0};
     float rateFactor = 1.0f;
@@ -262,15 +262,14 @@ uint32_t AudioRenderer::writeSilence(int64_t duration) {
     const int64_t n = std::min<int64_t>(nanosToSamples(d->inputRate, double(duration)), RingSamples);
     if (n <= 0 || !d->resampler)
         return 0;
-    std::fill_n(d->silenceBuffer.begin(), n, 0.0f);
     std::array<float*, MaxChannels> channels{};
-    channels.fill(d->silenceBuffer.data());
-    AudioData silence;
-    silence.sampleRate = d->inputRate;
-    silence.channels = d->channels;
-    silence.data = channels.data();
-    silence.samples = uint64_t(n);
-    return resampleAudio(silence);
+    channels.fill(const_cast<float*>(d->silence.data()));
+    AudioData block;
+    block.sampleRate = d->inputRate;
+    block.channels = d->channels;
+    block.data = channels.data();
+    block.samples = uint64_t(n);
+    return resampleAudio(block);
 }
 
 uint32_t AudioRenderer::resampleAudio(const AudioData& input) {
@@ -457,7 +456,7 @@ std::array<float*, AudioRenderer::MaxChannels> AudioRenderer::getRenderedAudio(u
     std::array<float*, MaxChannels> out{};
     const uint32_t c = std::min<uint32_t>(channels, MaxChannels);
     for (uint32_t ch = 0; ch < c; ++ch)
-        out[ch] = d->lastBlockSilent ? const_cast<float*>(d->silentBlock.data())
+        out[ch] = d->lastBlockSilent ? const_cast<float*>(d->silence.data())
                                      : d->outputChannels[ch];
     return out;
 }
