@@ -20,7 +20,6 @@ namespace tessarine {
 
 namespace {
 
-constexpr int64_t NanosPerSecond = 1'000'000'000;
 // A frame whose relative time steps back by more than this started a new pass (a loop).
 constexpr int64_t DiscontinuityTolerance = 100'000;
 // Behind the clock by more than this, samples are skipped instead of sped up.

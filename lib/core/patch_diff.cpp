@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glimvane/core/patch.h"
+#include "json_walk_stack.h"
 #include "patch_log.h"
 
 namespace tessarine {
@@ -235,7 +236,8 @@ private:
     Patch& out;
     const std::size_t start;
     std::vector<Step> steps;
-    std::vector<Open> open;
+    // Containers being walked; the first levels live inline, so small diffs allocate nothing.
+    JsonWalkStack<Open> open;
     bool refused = false;
     std::string refusedKey;
 };

@@ -37,13 +37,11 @@ std::shared_ptr<Pipeline> PipelinePool::request(PipelinePriority priority) {
             cleanupReleasedPipelines(true);
         if (freeSlots_.empty()) {
             TLOG_WARNING("No pipelines available, trying to force-stop the lowest priority one");
-            if (entries_.empty() || priority < entries_.front().priority) {
+            if (!releaseLowestPriorityPipeline(priority)) {
                 TLOG_WARNING("All active pipelines are of higher priority than {}!",
                              toStr(priority));
                 return nullptr;
             }
-            entries_.front().pipeline->stop();
-            entries_.front().state = EntryState::Released;
             cleanupReleasedPipelines(true);
             if (freeSlots_.empty()) {
                 TLOG_ERROR("No pipelines available!");

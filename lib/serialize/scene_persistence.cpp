@@ -8,6 +8,7 @@
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -62,7 +63,7 @@ void ScenePersistence::setObjectProperties(ObjectProperties properties) {
     objectProperties_ = std::move(properties);
 }
 
-ScenePersistence::ObjectProperties ScenePersistence::objectProperties() const {
+const ScenePersistence::ObjectProperties& ScenePersistence::objectProperties() const {
     return objectProperties_;
 }
 
@@ -118,15 +119,23 @@ bool ScenePersistence::isObjectPropertiesChanged(int count, const SceneChange* c
         const SceneChange& change = changes[i];
         if (change.type != SceneChangeType::modified || !change.property)
             continue;
+        // Most changes are of properties no file keeps: skip them before the walk to the root.
+        const std::string& property = change.property->name;
+        const bool keptAnywhere =
+            std::any_of(objectProperties_.begin(), objectProperties_.end(), [&](const auto& kept) {
+                return std::find(kept.second.begin(), kept.second.end(), property) !=
+                       kept.second.end();
+            });
+        if (!keptAnywhere)
+            continue;
         Path path;
         if (!scene_->pathOf(change.object, path))
             continue;
         const auto kept = objectProperties_.find(path.toString());
         if (kept == objectProperties_.end())
             continue;
-        for (const std::string& name : kept->second)
-            if (name == change.property->name)
-                return true;
+        if (std::find(kept->second.begin(), kept->second.end(), property) != kept->second.end())
+            return true;
     }
     return false;
 }

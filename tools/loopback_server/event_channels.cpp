@@ -78,10 +78,13 @@ void EventChannels::publishEvent(const Event& event) {
     const std::string text = event.toJson().dump();
     if (websocket_)
         websocket_->broadcast(text);
+    std::lock_guard lock(mutex_);
+    // The event streams take the event as a JSON value: read it back only when one listens.
+    if (eventStreams_.empty())
+        return;
     Json envelope;
     if (!Json::parseString(text, envelope))
         return;
-    std::lock_guard lock(mutex_);
     std::erase_if(eventStreams_, [&](Ref<LoopbackConnection>& stream) { return !stream->offerEvent(envelope); });
 }
 

@@ -32,11 +32,6 @@ void LoopbackConnection::handleRequest(const HttpRequest& request) {
         sendResponse(response);
 }
 
-void LoopbackConnection::onClose() {
-    if (streaming_)
-        stopSseHeartbeat();
-}
-
 void LoopbackConnection::startEventStream() {
     streaming_ = true;
     sendSseHeaders();

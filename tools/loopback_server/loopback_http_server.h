@@ -22,7 +22,6 @@ public:
 
     void handleRequest(const HttpRequest& request) override;
     // A stream's heartbeat ends with it.
-    void onClose() override;
     // Sends the stream's header now; the route's answer is the stream.
     void startEventStream();
     // Queues one event; false, and the connection closed, when its reader is too far behind or

@@ -54,7 +54,7 @@ public:
     std::string filePath() const;
 
     void setObjectProperties(ObjectProperties properties);
-    ObjectProperties objectProperties() const;
+    const ObjectProperties& objectProperties() const;
 
     // Every kept property back to its registered default, through the scene.
     bool clearFile() const;
