@@ -117,8 +117,13 @@ TEST_F(PipelinePlayback, RunStatesSuspendResumeAndStop) {
         ASSERT_TRUE(waitUntil([&] { return pipeline->isRunning(); }));
         EXPECT_TRUE(snapshot(*pipeline));
 
-        // Nothing to resume: the timing stays.
-        pipeline->scheduleOutputImmediate(T0);
+        // Nothing to resume: the timing stays. The thread's start-up (the opening seek and
+        // flush) resets the timing once; schedule until it has passed.
+        ASSERT_TRUE(waitUntil([&] {
+            pipeline->scheduleOutputImmediate(T0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return pipeline->getScheduledOutputTime() == T0;
+        }));
         pipeline->resume();
         EXPECT_EQ(pipeline->getScheduledOutputTime(), T0);
 
