@@ -1,11 +1,13 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_scene.h"
 #include "event_channels.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
-#include "stand_in_device.h"
+#include "scene_types.h"
+#include "virtual_displays.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/discovery/heartbeat_sender.h"
@@ -51,9 +53,17 @@ Json systemInformation(const ServerOptions& options) {
     return Json(std::move(system));
 }
 
+// The object and everything below it: an add is told as one record for the item alone.
+void reportStartingValues(Scene& scene, Object* object) {
+    scene.checkAndNotifyChangedProperties(object);
+    for (Object* child : object->getChildren())
+        reportStartingValues(scene, child);
+}
+
 } // namespace
 
-LoopbackServer::LoopbackServer(ServerOptions options) : options_(std::move(options)) {}
+LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
+    : options_(std::move(options)), application_(application) {}
 
 LoopbackServer::~LoopbackServer() {
     // Nothing new arrives while the rest goes.
@@ -61,6 +71,7 @@ LoopbackServer::~LoopbackServer() {
     http_.reset();
     link_.reset();
     websocket_.reset();
+    displays_.reset();
     if (library_)
         library_->library().removeListener(this);
 }
@@ -84,7 +95,7 @@ bool LoopbackServer::start() {
     }
 
     filesystem_ = new LocalFilesystem;
-    scene_ = new Scene(new LoopbackDevice);
+    scene_ = new Scene;
     {
         std::lock_guard lock(*scene_->getMutex());
         std::string text;
@@ -95,9 +106,22 @@ bool LoopbackServer::start() {
         } else {
             seedDemoScene(*scene_, options_.name);
         }
+        scene_->replaceProperty("/device/system/properties/firmwareVersion", Variant(kFirmwareVersion));
     }
+    displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
+    if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
+        return false;
     scene_->addChangeCallback(
-        [this](Scene*, int, const SceneChange*, void*) { sceneChanged_ = true; }, this);
+        [this](Scene* scene, int count, const SceneChange* changes, void*) {
+            sceneChanged_ = true;
+            // An added object reaches the replicas as an empty add, which they fill with the
+            // registered defaults; the object's own starting values (a take's transition, a
+            // storage's sizes) follow at the next tick as modifications.
+            for (int i = 0; i < count; ++i)
+                if (changes[i].type == SceneChangeType::add)
+                    reportStartingValues(*scene, changes[i].object);
+        },
+        this);
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);

@@ -13,6 +13,7 @@
 
 namespace tessarine {
 
+class Application;
 class EventChannels;
 class HeartbeatSender;
 class JsonServer;
@@ -21,11 +22,13 @@ class MediaLibraryPersistence;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
+class VirtualDisplays;
 class WebSocketServer;
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(ServerOptions options);
+    // application hosts the server's video driver.
+    LoopbackServer(ServerOptions options, Application& application);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
@@ -44,7 +47,9 @@ private:
     static int64_t nowMs();
 
     ServerOptions options_;
+    Application& application_;
     Ref<Scene> scene_;
+    std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
