@@ -83,7 +83,9 @@ bool ShowFiles::start() {
     };
     // In the order of sectionKeys().
     add(new OutputPersistence, "output", "output.json", true, true);
-    add(new AudioPersistence, "audio", "audio.json", false, true);
+    // Not cleared: clearing writes the registered default through the feeds' read-only audio
+    // device property, which takes nothing, while the scene tells clients it did.
+    add(new AudioPersistence, "audio", "audio.json", false, false);
     add(new PlayerPersistence, "playback", "player.json", true, true);
     sections_.push_back({kLibraryKey, kLibraryFile, nullptr, {}, false, true});
     add(new TimecodePersistence, "timecode", "timecode.json", false, true);

@@ -45,8 +45,8 @@ public:
     bool saveShow(const std::string& name);
     // The working show takes that show's saved files (its own for "default") again.
     bool revertShow(const std::string& name);
-    // Playback, video, audio and timecode settings back to their defaults and an empty media
-    // library; the discovery settings stay.
+    // Playback, video and timecode settings back to their defaults and an empty media library;
+    // the discovery settings and the audio devices (chosen only through the feeds) stay.
     bool clearShow(const std::string& name);
 
     // The working show as it is now, as the bytes of one show file.
