@@ -11,6 +11,12 @@
 
 namespace tessarine::test {
 
+// A library patch that adds (or replaces) a slot of the first collection.
+inline std::string slotPatch(int slot, const std::string& name) {
+    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" +
+           name + R"(","contentUrl":"file:///media/s.y4m"}}])";
+}
+
 // One change of each kind of state the server keeps in its show and settings files: a take
 // setting, feed volume and mute, a mapping's colour (in whole 8-bit steps, as the output file
 // keeps colours), the show configuration, discovery, a timecode offset and an output's mode

@@ -17,11 +17,6 @@ namespace {
 
 const std::string kLibraryPath = "/api/core/v1/medialibrary";
 
-std::string slotPatch(int slot, const std::string& name) {
-    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" +
-           name + R"(","contentUrl":"file:///media/s.y4m"}}])";
-}
-
 TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     SceneReplica scene;
     ASSERT_TRUE(scene.connect(server->linkPort()));

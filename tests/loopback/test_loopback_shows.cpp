@@ -20,61 +20,60 @@ std::string showCommand(const std::string& method, const std::string& name) {
            name + R"("}})";
 }
 
-std::string slotPatch(int slot, const std::string& name) {
-    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" + name +
-           R"(","contentUrl":"file:///media/s.y4m"}}])";
-}
-
-double takeDuration(SceneReplica& replica) {
-    Variant value;
-    return replica.scene().getProperty(kTake, value) ? value.as<double>() : -1.0;
-}
-
 class LoopbackShowTest : public LoopbackServerTest {
 protected:
+    void SetUp() override {
+        LoopbackServerTest::SetUp();
+        ASSERT_TRUE(replica.connect(server->linkPort()));
+    }
+    // The working show as the desktop program downloads it, and its content.
+    std::string exportShow(Json& show) {
+        const HttpAnswer exported = curlRequest(server->url(kShow));
+        EXPECT_EQ(exported.status, 200);
+        EXPECT_TRUE(Json::parseString(exported.body, show)) << exported.body;
+        return exported.body;
+    }
     // The upload as the desktop program sends it: the file's bytes as a form body.
     HttpAnswer importShow(const std::string& query, const std::string& bytes) {
         return curlRequest(server->url(kShow + query), "POST", bytes, "application/x-www-form-urlencoded");
     }
     std::string library() { return curlRequest(libraryUrl()).body; }
+    double takeDuration() {
+        Variant value;
+        return replica.scene().getProperty(kTake, value) ? value.as<double>() : -1.0;
+    }
+
+    SceneReplica replica;
 };
 
 TEST_F(LoopbackShowTest, ExportedShowImportsBackSectionBySection) {
-    SceneReplica replica;
-    ASSERT_TRUE(replica.connect(server->linkPort()));
-    const HttpAnswer exported = curlRequest(server->url(kShow));
-    ASSERT_EQ(exported.status, 200);
     Json show;
-    ASSERT_TRUE(Json::parseString(exported.body, show));
+    const std::string exported = exportShow(show);
     for (const char* member : {"show", "output", "audio", "playback", "medialibrary", "timecode", "discovery"})
         EXPECT_TRUE(show.hasKey(member)) << member;
     const std::string libraryAtExport = library();
-    const double takeAtExport = takeDuration(replica);
+    const double takeAtExport = takeDuration();
 
     ASSERT_EQ(patchLibrary(slotPatch(40, "After the export")).status, 204);
     ASSERT_TRUE(replica.send(replaceValue(kTake, "2.5")));
     ASSERT_TRUE(replica.sync());
-    ASSERT_EQ(takeDuration(replica), 2.5);
+    ASSERT_EQ(takeDuration(), 2.5);
 
     // Only the chosen sections are taken.
-    EXPECT_EQ(importShow("?include=output,discovery", exported.body).status, 204);
+    EXPECT_EQ(importShow("?include=output,discovery", exported).status, 204);
     EXPECT_NE(library(), libraryAtExport);
     ASSERT_TRUE(replica.sync());
-    EXPECT_EQ(takeDuration(replica), 2.5);
+    EXPECT_EQ(takeDuration(), 2.5);
 
-    EXPECT_EQ(importShow("?include=playback,medialibrary", exported.body).status, 204);
+    EXPECT_EQ(importShow("?include=playback,medialibrary", exported).status, 204);
     EXPECT_EQ(firstDifference(library(), libraryAtExport), "");
     EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
-    EXPECT_EQ(takeDuration(replica), takeAtExport);
+    EXPECT_EQ(takeDuration(), takeAtExport);
 }
 
 TEST_F(LoopbackShowTest, IncompatibleOrBrokenShowsAreRefusedUnlessForced) {
-    SceneReplica replica;
-    ASSERT_TRUE(replica.connect(server->linkPort()));
-    const HttpAnswer exported = curlRequest(server->url(kShow));
-    ASSERT_EQ(exported.status, 200);
     Json show;
-    ASSERT_TRUE(Json::parseString(exported.body, show));
+    const std::string exported = exportShow(show);
     // A show from a newer server, with a take setting of its own.
     Json descriptor = show["show"];
     descriptor["showVersion"] = Json(9);
@@ -98,7 +97,7 @@ TEST_F(LoopbackShowTest, IncompatibleOrBrokenShowsAreRefusedUnlessForced) {
         {"a newer show", kAllSections, newerShow, 409},
         {"no show file", kAllSections, "no show at all", 400},
         {"a show without its descriptor", kAllSections, R"({"playback":{}})", 400},
-        {"an unknown section", "?include=output,video", exported.body, 400},
+        {"an unknown section", "?include=output,video", exported, 400},
     };
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.what);
@@ -108,18 +107,16 @@ TEST_F(LoopbackShowTest, IncompatibleOrBrokenShowsAreRefusedUnlessForced) {
     }
     // Nothing of the refused shows was taken.
     ASSERT_TRUE(replica.sync());
-    EXPECT_NE(takeDuration(replica), 4.0);
+    EXPECT_NE(takeDuration(), 4.0);
     EXPECT_EQ(firstDifference(library(), libraryBefore), "");
 
     // Forced, as the desktop program repeats the request: "force" with an empty value.
     EXPECT_EQ(importShow(kAllSections + "&force=", newerShow).status, 204);
     EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
-    EXPECT_EQ(takeDuration(replica), 4.0);
+    EXPECT_EQ(takeDuration(), 4.0);
 }
 
 TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) {
-    SceneReplica replica;
-    ASSERT_TRUE(replica.connect(server->linkPort()));
     ASSERT_TRUE(replica.send(replaceValue(kTake, "2.5")));
     ASSERT_TRUE(replica.send(showCommand("saveShow", "evening")));
     ASSERT_TRUE(replica.sync());
@@ -133,7 +130,7 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
     ASSERT_TRUE(replica.send(showCommand("revertShow", "evening")));
     ASSERT_TRUE(replica.sync());
-    EXPECT_EQ(takeDuration(replica), 2.5);
+    EXPECT_EQ(takeDuration(), 2.5);
     EXPECT_EQ(firstDifference(library(), savedLibrary), "");
 
     // Without auto-save the working show's player file keeps the last save: reverting the
@@ -142,7 +139,7 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
     ASSERT_TRUE(replica.send(showCommand("revertShow", "default")));
     ASSERT_TRUE(replica.sync());
-    EXPECT_EQ(takeDuration(replica), 2.5);
+    EXPECT_EQ(takeDuration(), 2.5);
 
     // Clearing empties the library and sets the show's settings back; discovery stays.
     ASSERT_TRUE(replica.send(replaceValue("/device/system/discovery/properties/heartbeatInterval", "5")));
@@ -151,7 +148,7 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     Json cleared;
     ASSERT_TRUE(Json::parseString(library(), cleared));
     EXPECT_EQ(cleared["collections"].size(), 0u) << library();
-    EXPECT_NE(takeDuration(replica), 2.5);
+    EXPECT_NE(takeDuration(), 2.5);
     Variant interval;
     ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval", interval));
     EXPECT_EQ(interval.as<int>(), 5);
