@@ -31,7 +31,8 @@ const char* const kLibraryKey = "medialibrary";
 const char* const kLibraryFile = "medialibrary.json";
 // The show file's member that holds the descriptor.
 const char* const kDescriptorKey = "show";
-// Files written on the way to another name; the show folders never hold them for long.
+// A file written and read back within one operation under the scene's lock (what a
+// persistence file would write, a show's part on its way in); a kill may leave one behind.
 const char* const kTransferFile = ".transfer.json";
 
 } // namespace
@@ -97,6 +98,8 @@ bool ShowFiles::start() {
         section.persistence->setScene(&scene_);
         section.persistence->setFilePath(working + section.file);
     }
+    if (filesystem_.exists(working + kTransferFile))
+        filesystem_.remove(working + kTransferFile);
     ShowPersistence().processOldFiles(working);
     for (Section& section : sections_)
         if (section.persistence && filesystem_.exists(section.persistence->filePath()))
@@ -121,12 +124,10 @@ bool ShowFiles::saveWorkingShow(bool asked) {
 }
 
 bool ShowFiles::writeDescriptor(const std::string& folder) {
-    // The descriptor is written in place; written beside and renamed, a kill mid-write
-    // leaves the previous one whole.
     ShowPersistence descriptor;
     descriptor.setFilesystem(&filesystem_);
-    descriptor.setFilePath(folder + kTransferFile);
-    return descriptor.saveFile() && filesystem_.rename(folder + kTransferFile, folder + kDescriptor);
+    descriptor.setFilePath(folder + kDescriptor);
+    return descriptor.saveFile();
 }
 
 bool ShowFiles::acceptable(const std::string& name) {
