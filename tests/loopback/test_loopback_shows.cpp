@@ -167,5 +167,22 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     EXPECT_FALSE(std::filesystem::exists(data.file("escape")));
 }
 
+TEST_F(LoopbackShowTest, TheShowNamedToStartWithIsTheWorkingShowAfterARestart) {
+    ASSERT_TRUE(replica.send(replaceValue(kTake, "2.5")));
+    ASSERT_TRUE(replica.send(showCommand("saveShow", "evening")));
+    ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
+    ASSERT_TRUE(replica.sync());
+    restart();
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    EXPECT_EQ(takeDuration(), 3.5) << "without a start show the working show stays";
+
+    ASSERT_TRUE(replica.send(replaceValue("/device/showConfiguration/properties/autoStartShow", R"("evening")")));
+    ASSERT_TRUE(replica.sync());
+    restart();
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    EXPECT_EQ(takeDuration(), 2.5);
+    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+}
+
 } // namespace
 } // namespace tessarine::test

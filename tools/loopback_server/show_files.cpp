@@ -101,6 +101,11 @@ bool ShowFiles::start() {
     if (filesystem_.exists(working + kTransferFile))
         filesystem_.remove(working + kTransferFile);
     ShowPersistence().processOldFiles(working);
+    // A saved show named to start with becomes the working show, as the machine starts.
+    const std::string startShow = configuration_->autoStartShow();
+    if (!startShow.empty() && startShow != kWorkingShow && acceptable(startShow) &&
+        filesystem_.exists(showFolder(startShow) + kDescriptor))
+        copyShow(showFolder(startShow), working);
     for (Section& section : sections_)
         if (section.persistence && filesystem_.exists(section.persistence->filePath()))
             section.persistence->loadFile();

@@ -33,8 +33,9 @@ public:
 
     // The working library file's path, for its keeper.
     std::string libraryPath() const;
-    // Loads each file of the settings and the working show that exists into the seeded scene,
-    // then follows the scene's changes. False when a folder cannot be made.
+    // Loads each file of the settings and the working show that exists into the seeded scene
+    // (the working show first takes the files of the saved show the configuration names to
+    // start with), then follows the scene's changes. False when a folder cannot be made.
     bool start();
     // Every file of the settings and the working show; the output and player files only while
     // auto-save is on, so that a stop does not save what the operator chose not to.
