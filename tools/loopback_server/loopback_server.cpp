@@ -1,10 +1,14 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_media.h"
 #include "event_channels.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "media_catalog.h"
+#include "media_modules.h"
+#include "media_routes.h"
 #include "stand_in_device.h"
 
 #include "glimvane/core/patch.h"
@@ -61,6 +65,7 @@ LoopbackServer::~LoopbackServer() {
     http_.reset();
     link_.reset();
     websocket_.reset();
+    media_.reset();
     if (library_)
         library_->library().removeListener(this);
 }
@@ -109,18 +114,26 @@ bool LoopbackServer::start() {
     // that a client was told of.
     libraryFile_->setAutosaveRateLimit(0);
     libraryFile_->enableAutosave();
-    if (!filesystem_->exists(libraryPath()) || !libraryFile_->loadFile())
+    const MediaFolders mediaFolders = MediaFolders::inside(options_.dataFolder);
+    if (!filesystem_->exists(libraryPath()) || !libraryFile_->loadFile()) {
         library_->reset(*makeDemoLibrary(options_.extraSlots));
+        writeDemoMedia(mediaFolders.media);
+    }
 
     websocket_ = new WebSocketServer;
     if (!websocket_->listen(options_.address, options_.websocketPort))
         return false;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
+    loadMediaModules(GLIM_MODULE_DIR);
+    media_ = std::make_unique<MediaCatalog>(mediaFolders, *library_,
+                                            [this](const Event& event) { channels_->publishEvent(event); });
+    media_->start();
 
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
+    addMediaRoutes(*router, *media_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
@@ -149,6 +162,7 @@ std::string LoopbackServer::readyLine() const {
 
 void LoopbackServer::tick() {
     scene_->update();
+    media_->update();
     libraryFile_->update(nowMs());
     const auto now = std::chrono::steady_clock::now();
     if (sceneChanged_ && now - lastSceneSave_ >= std::chrono::seconds(1)) {

@@ -17,6 +17,7 @@ class EventChannels;
 class HeartbeatSender;
 class JsonServer;
 class LocalFilesystem;
+class MediaCatalog;
 class MediaLibraryPersistence;
 class LoopbackHttpServer;
 class LibraryEditor;
@@ -48,6 +49,7 @@ private:
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
+    std::unique_ptr<MediaCatalog> media_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;
