@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace tessarine::test {
 namespace {
@@ -67,16 +68,18 @@ protected:
     }
 };
 
-// Waits for the event of that type about that media URL.
-bool waitForMetadataEvent(EventStreamReader& stream, const std::string& type, const std::string& url) {
-    return stream.waitFor([&](const Json& event) {
-        return event["type"].asString() == type && event["body"]["url"].asString() == url;
-    });
+// "type url-or-address" of a metadata or slot event.
+std::string describe(const Json& event) {
+    const Json& body = event["body"];
+    return event["type"].asString() + " " + (body.hasKey("url") ? body["url"] : body["address"]).asString();
 }
 
-bool waitForSlotEvent(EventStreamReader& stream, const std::string& type, const std::string& address) {
+// Waits until every one of the events has arrived, in any order: the metadata event and the
+// slot changes that follow from it are told by different listeners.
+bool waitForEvents(EventStreamReader& stream, std::set<std::string> expected) {
     return stream.waitFor([&](const Json& event) {
-        return event["type"].asString() == type && event["body"]["address"].asString() == address;
+        expected.erase(describe(event));
+        return expected.empty();
     });
 }
 
@@ -151,7 +154,7 @@ TEST_F(LoopbackMediaTest, ThumbnailsArriveAsPicturesOfTheMediaAtTheSizeTheMetada
     {
         EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
         fs::rename(data.file("large.png"), mediaFolder() + "/large.png");
-        ASSERT_TRUE(waitForMetadataEvent(stream, "metadata-added", "file:///large.png"));
+        ASSERT_TRUE(waitForEvents(stream, {"metadata-added file:///large.png"}));
     }
 
     const struct {
@@ -240,7 +243,8 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
                            url + R"("}}])")
                   .status,
               204);
-    ASSERT_TRUE(waitForSlotEvent(stream, "slot-populated", "1/9"));
+    // The library service marks the new slot's media as missing at once.
+    ASSERT_TRUE(waitForEvents(stream, {"slot-populated 1/9", "slot-changed 1/9"}));
     EXPECT_EQ(metadataOf(url).status, 404);
     {
         const Ref<MediaLibrary> library = readLibrary();
@@ -250,8 +254,7 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     // Copied in under another name first, as copying tools do, then renamed.
     fs::copy_file(mediaFolder() + "/countdown.y4m", mediaFolder() + "/.late clip.y4m.part");
     fs::rename(mediaFolder() + "/.late clip.y4m.part", mediaFolder() + "/late clip.y4m");
-    ASSERT_TRUE(waitForMetadataEvent(stream, "metadata-added", url));
-    ASSERT_TRUE(waitForSlotEvent(stream, "slot-changed", "1/9"));
+    ASSERT_TRUE(waitForEvents(stream, {"metadata-added " + url, "slot-changed 1/9"}));
     {
         const Ref<MediaLibrary> library = readLibrary();
         EXPECT_TRUE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/1/slots/9"));
@@ -272,8 +275,7 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     EXPECT_NE(bracketed.body.find("\"duration\":2"), std::string::npos) << bracketed.body;
 
     fs::remove(mediaFolder() + "/late clip.y4m");
-    ASSERT_TRUE(waitForMetadataEvent(stream, "metadata-removed", url));
-    ASSERT_TRUE(waitForSlotEvent(stream, "slot-changed", "1/9"));
+    ASSERT_TRUE(waitForEvents(stream, {"metadata-removed " + url, "slot-changed 1/9"}));
     {
         const Ref<MediaLibrary> library = readLibrary();
         const MediaSlot* slot = MediaLibraryUtils::findSlot(library->collections, 1, 9);
