@@ -9,11 +9,13 @@
 #include "glimvane/core/demuxer.h"
 #include "glimvane/core/engine_registration.h"
 #include "glimvane/core/formats.h"
+#include "glimvane/core/frame.h"
 #include "glimvane/core/module_manager.h"
 #include "glimvane/core/renderer.h"
 #include "glimvane/core/stream_info.h"
 #include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/media_metadata.h"
+#include "glimvane/util/buffer.h"
 #include "glimvane/util/uriutils.h"
 
 #include <QByteArray>
@@ -136,6 +138,27 @@ TEST_F(LoopbackMediaTest, DemoClipsArePlayableWithTheMetadataThatTheMediaModules
         EXPECT_EQ(slot->getUrl(), url);
         EXPECT_DOUBLE_EQ(slot->getEffectiveMediaDuration(), seconds);
         EXPECT_TRUE(slot->getMetadata() == served);
+    }
+
+    // Every picture of a clip carries its frame number along its top edge, one 8×8 block a bit
+    // (white for a set bit, least significant first), for players' outputs to be told apart.
+    for (const char* file : {"countdown.y4m", "loop.y4m"}) {
+        SCOPED_TRACE(file);
+        Ref<Demuxer> demuxer = Formats::get()->findDemuxer(mediaFolder() + "/" + file);
+        ASSERT_TRUE(demuxer && demuxer->open(DemuxerOptions{}, mediaFolder() + "/" + file));
+        StreamInfo stream;
+        ASSERT_TRUE(demuxer->getStreamInfo(0, stream));
+        Frame packet;
+        int frames = 0;
+        for (; demuxer->readFrame(packet) == Demuxer::PacketDelivered; ++frames) {
+            ASSERT_NE(packet.getBuffer(), nullptr);
+            const uint8_t* luma = packet.getBuffer()->data;
+            int number = 0;
+            for (int bit = 0; bit < stream.width / 8; ++bit)
+                number |= (luma[4 * stream.width + bit * 8 + 4] > 128 ? 1 : 0) << bit;
+            EXPECT_EQ(number, frames);
+        }
+        EXPECT_EQ(frames, stream.frameCount);
     }
 
     const MediaMetadata still = metadataRecordOf("file:///logo.png");
