@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace tessarine::test {
@@ -289,6 +290,9 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     EXPECT_EQ(metadataRecordOf(url).duration, std::optional<double>(3.0));
     EXPECT_EQ(thumbnailOf(url).status, 200);
 
+    // A file that is no media gets no metadata; the folder is followed in order, so it has been
+    // looked at once the clip added after it is described.
+    std::ofstream(mediaFolder() + "/notes.txt") << "not a clip";
     // Brackets and spaces reach the server escaped twice, as the desktop program sends them.
     fs::copy_file(mediaFolder() + "/bars.y4m", mediaFolder() + "/clip [2].y4m");
     ASSERT_TRUE(stream.waitFor([](const Json& event) { return event["type"].asString() == "metadata-added"; }));
@@ -296,6 +300,7 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
         curlRequest(server->url("/api/core/v1/metadata/?contentUrl=file%3A%2F%2F%2Fclip%2520%255B2%255D.y4m"));
     EXPECT_EQ(bracketed.status, 200) << bracketed.body;
     EXPECT_NE(bracketed.body.find("\"duration\":2"), std::string::npos) << bracketed.body;
+    EXPECT_EQ(metadataOf("file:///notes.txt").status, 404);
 
     fs::remove(mediaFolder() + "/late clip.y4m");
     ASSERT_TRUE(waitForEvents(stream, {"metadata-removed " + url, "slot-changed 1/9"}));
