@@ -309,6 +309,7 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
         const MediaSlot* slot = MediaLibraryUtils::findSlot(library->collections, 1, 9);
         ASSERT_NE(slot, nullptr);
         EXPECT_FALSE(slot->getMediaExists());
+        EXPECT_FALSE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/1/slots/9"));
     }
     EXPECT_EQ(metadataOf(url).status, 404);
     EXPECT_EQ(thumbnailOf(url).status, 404);
