@@ -46,11 +46,6 @@ bool Patch::parseJson(const JsonArray& elements) {
     return true;
 }
 
-bool Patch::parseString(const std::string& text) {
-    Json json;
-    return Json::parseString(text, json) && parseJson(json);
-}
-
 std::string Patch::toString(bool pretty) const {
     if (!pretty)
         return toJson().toString(false);
