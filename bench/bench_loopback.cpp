@@ -1,9 +1,10 @@
 // The loopback media server measured through its sockets, each case beside a peer in the same
-// run: a replica of a 10,000-object scene from connect to complete, beside applying (and only
-// parsing) the same save without the network and sending its bytes over a plain socket; a 65,025-slot library fetched over HTTP and parsed, beside parsing
-// the same text; patch round trips (a client's change until it comes back to it) with 1 and
-// 50 clients connected, beside a plain Boost.Asio line echo; and the server's memory per
-// connected client.
+// run: a replica of a 10,000-object scene from connect to complete, beside the server's share
+// (saving and printing the scene), applying (and only parsing) the same save without the
+// network, and sending its bytes over a plain socket; a 65,025-slot library fetched over HTTP
+// and parsed, beside parsing the same text; patch round trips (a client's change until it
+// comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; and
+// the server's memory per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
@@ -199,6 +200,28 @@ void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the server's share without the network: the same scene (rebuilt from the save) saved
+// and printed as the answer line.
+void BM_SaveAndPrintWithoutNetwork(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    Ref<Scene> scene(new Scene(new LoopbackDevice));
+    {
+        Patch whole;
+        whole.parseString(fixture.save);
+        std::lock_guard lock(*scene->getMutex());
+        scene->apply(whole, false);
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::lock_guard lock(*scene->getMutex());
+        Patch saved;
+        scene->save(Path(), saved);
+        bytes = saved.toString().size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveAndPrintWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peer: the same save parsed into a patch only.
 void BM_ParseSaveWithoutNetwork(benchmark::State& state) {

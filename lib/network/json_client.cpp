@@ -52,7 +52,7 @@ bool JsonClient::sendLine(std::string line) const {
     return true;
 }
 
-bool JsonClient::sendPatch(const Patch& patch) const { return sendLine(patch.toJson().toString(false)); }
+bool JsonClient::sendPatch(const Patch& patch) const { return sendLine(patch.toString()); }
 
 bool JsonClient::sendPatch(const PatchOp& op) const { return sendLine(op.toJson().toString(false)); }
 
@@ -165,7 +165,7 @@ void JsonClient::sendNextPatchAsync() {
         next = std::move(queue_.front());
         queue_.pop_front();
     }
-    auto line = std::make_shared<std::string>(next.toJson().toString(false));
+    auto line = std::make_shared<std::string>(next.toString());
     line->push_back('\n');
     transport_->writeAsync(line->data(), line->size(), [self, line](int64_t written) {
         {

@@ -256,6 +256,7 @@ TEST(PatchWire, TextReadsExactlyAsItsDocument) {
         R"([{"op":"move","from":"/b","path":"/a"},{"op":"copy","from":"/b","path":"/c"}])",
         R"([{"op":"invoke","path":"/m","value":[1]},{"op":"remove","path":"/a"}])",
         R"([{"op":"invoke","path":"/m","value":{"x":1}}])",
+        "[{\"op\":\"replace\",\"path\":\"/a\\\"b/\\u00e9\\n\",\"value\":[-0,1e300,\"\\u0001\"]}]",
         R"([{"op":"move","path":"/a"}])",
         R"([{"op":"copy","from":5,"path":"/a"}])",
         R"([{"op":"copy","from":"nope","path":"/a"}])",
@@ -293,6 +294,8 @@ TEST(PatchWire, TextReadsExactlyAsItsDocument) {
         EXPECT_EQ(actual.parseString(text), expectedOk);
         EXPECT_EQ(logged(log), expectedLog);
         EXPECT_EQ(actual.toString(true), expected.toString(true));
+        // The compact text is printed one operation at a time, and is the document's text.
+        EXPECT_EQ(actual.toString(false), actual.toJson().toString(false));
     }
 }
 
