@@ -109,6 +109,12 @@ protected:
         std::lock_guard lock(*scene->getMutex());
         ASSERT_TRUE(scene->replaceProperty(path, value));
     }
+    // A line from the server applied to a replica of placeholders, as the program applies it.
+    void applyToReplica(const Patch& patch) {
+        PlaceholderFactories placeholders;
+        std::lock_guard lock(*replica->getMutex());
+        replica->apply(patch, false);
+    }
     std::string saveText(Scene& of, const Path& path = Path()) {
         std::lock_guard lock(*of.getMutex());
         Patch patch;
@@ -120,6 +126,7 @@ protected:
     Ref<Scene> scene;
     Ref<JsonServer> server;
     uint16_t port = 0;
+    Ref<Scene> replica{new Scene(new SaveDevice)};
 };
 
 TEST_F(JsonSceneServerTest, NcGetsTheWholeSceneThenOneReplaceLinePerChange) {
@@ -157,12 +164,6 @@ TEST_F(JsonSceneServerTest, TwoClientsBothSeeEveryChangeAndTheChangerSeesItsOwn)
 // The changes of a patch reach the peer before the answer to its gets: the answer must show
 // the state after them, or the peer ends with the old state on top of its own change.
 TEST_F(JsonSceneServerTest, MixedGetsAndChangesLeaveTheReplicaEqualToTheServer) {
-    Ref<Scene> replica(new Scene(new SaveDevice));
-    auto applyToReplica = [&](const Patch& patch) {
-        PlaceholderFactories placeholders;
-        std::lock_guard lock(*replica->getMutex());
-        replica->apply(patch, false);
-    };
     LinkPeer peer(port);
     ASSERT_TRUE(peer.connected());
     ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
@@ -200,12 +201,6 @@ TEST_F(JsonSceneServerTest, AddedObjectsReachTheReplicaWithTheValuesTheyHaveHere
         ASSERT_TRUE(blank->getProperty("transitionDuration", registered));
         ASSERT_FALSE(registered.equals(Variant(0.0))) << "the case needs a start other than the default";
     }
-    Ref<Scene> replica(new Scene(new SaveDevice));
-    auto applyToReplica = [&](const Patch& patch) {
-        PlaceholderFactories placeholders;
-        std::lock_guard lock(*replica->getMutex());
-        replica->apply(patch, false);
-    };
     LinkPeer peer(port);
     ASSERT_TRUE(peer.connected());
     ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
