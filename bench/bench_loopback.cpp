@@ -128,13 +128,16 @@ bool replicate(uint16_t port, Scene& replica) {
     return !whole.empty();
 }
 
-// Every object below and including from: fixed children, containers and their items.
+// Every object below and including from: fixed children and the items of containers (the
+// containers themselves are not counted).
 size_t countObjects(const Object* from) {
     size_t count = 1;
     if (const ObjectArray* array = Scene::asObjectArray(from)) {
+        count = 0;
         for (const Object* item : array->items())
             count += countObjects(item);
     } else if (const ObjectMap* map = Scene::asObjectMap(from)) {
+        count = 0;
         for (const auto& [key, item] : map->items())
             count += countObjects(item);
     }
@@ -206,7 +209,7 @@ BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTim
 // and printed as the answer line.
 void BM_SaveAndPrintWithoutNetwork(benchmark::State& state) {
     SceneServer& fixture = sharedServer<SceneServer>();
-    Ref<Scene> scene(new Scene(new LoopbackDevice));
+    Ref<Scene> scene(new Scene);
     {
         Patch whole;
         whole.parseString(fixture.save);
