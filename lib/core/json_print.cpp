@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "json_number.h"
+#include "json_text_writer.h"
 #include "json_walk_stack.h"
 
 namespace tessarine {
@@ -135,6 +136,10 @@ public:
             out_.put('\n');
         flushIfFull();
     }
+
+    // Bytes as they are, and a string quoted and escaped as a value's would be.
+    void putRaw(std::string_view bytes) { out_.put(bytes.data(), bytes.size()); }
+    void putString(const std::string& text) { putQuoted(text); }
 
     void flush() {
         if (stream_ && out_.size() != 0)
@@ -347,6 +352,20 @@ std::string Json::toString(bool pretty) const {
     buffer.finish();
     return text;
 }
+
+struct JsonTextWriter::State {
+    explicit State(std::string& target) : buffer(target), printer(buffer, false, nullptr) {}
+    OutputBuffer buffer;
+    JsonPrinter printer;
+};
+
+JsonTextWriter::JsonTextWriter(std::string& target) : state_(std::make_unique<State>(target)) {}
+JsonTextWriter::~JsonTextWriter() = default;
+
+void JsonTextWriter::raw(std::string_view bytes) { state_->printer.putRaw(bytes); }
+void JsonTextWriter::string(const std::string& text) { state_->printer.putString(text); }
+void JsonTextWriter::value(const Json& value) { state_->printer.print(value); }
+void JsonTextWriter::finish() { state_->buffer.finish(); }
 
 void encodeToString(std::ostream& stream, const Json& value, bool pretty) {
     std::string chunk;

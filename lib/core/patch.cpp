@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "json_text_writer.h"
 #include "patch_log.h"
 
 namespace tessarine {
@@ -46,27 +47,48 @@ bool Patch::parseJson(const JsonArray& elements) {
     return true;
 }
 
+namespace {
+
+// The text of op.toJson(), without making that document: members in key order, "value" and
+// "from" only for the operations that carry them.
+void writeOperation(JsonTextWriter& out, const PatchOp& op) {
+    out.raw("{");
+    if (op.op == PatchOpType::move || op.op == PatchOpType::copy) {
+        out.raw("\"from\":");
+        out.string(op.from.toString());
+        out.raw(",");
+    }
+    out.raw("\"op\":");
+    out.string(toStr(op.op));
+    out.raw(",\"path\":");
+    out.string(op.path.toString());
+    const bool withValue = op.op == PatchOpType::add || op.op == PatchOpType::replace ||
+                           op.op == PatchOpType::invoke ||
+                           (op.op == PatchOpType::get && op.value.type() != JSON_NULL);
+    if (withValue) {
+        out.raw(",\"value\":");
+        out.value(op.value);
+    }
+    out.raw("}");
+}
+
+} // namespace
+
 std::string Patch::toString(bool pretty) const {
-    if (!pretty) {
-        // The text of toJson(), printed one operation at a time: a whole scene's patch never
-        // exists as one document beside its text.
-        std::string text = "[";
-        for (std::size_t i = 0; i < ops.size(); ++i) {
-            if (i)
-                text += ',';
-            text += ops[i].toJson().toString(false);
-        }
-        text += ']';
-        return text;
-    }
-    std::string text = "[\n";
+    // The text of toJson(), printed one operation at a time into one string: a whole scene's
+    // patch never exists as one document beside its text.
+    std::string text;
+    JsonTextWriter out(text);
+    out.raw(pretty ? "[\n" : "[");
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        text += ops[i].toJson().toString(false);
-        if (i + 1 < ops.size())
-            text += ',';
-        text += '\n';
+        if (i && !pretty)
+            out.raw(",");
+        writeOperation(out, ops[i]);
+        if (pretty)
+            out.raw(i + 1 < ops.size() ? ",\n" : "\n");
     }
-    text += "]\n";
+    out.raw(pretty ? "]\n" : "]");
+    out.finish();
     return text;
 }
 

@@ -315,6 +315,36 @@ TEST(PatchWire, CompactAndPrettyText) {
     EXPECT_EQ(nested.toString(true), "[\n" R"({"op":"add","path":"/x","value":{"a":"s","b":[1,{"c":null}]}})" "\n]\n");
 }
 
+// Operations made in code, with what no parsed text holds: a get with a value, an unknown
+// type, paths and values with bytes that need escapes or are not UTF-8. Both texts are those of
+// the document.
+TEST(PatchWire, MadeOperationsPrintAsTheirDocument) {
+    PatchOp unknown = PatchOp::remove("/a");
+    unknown.op = static_cast<PatchOpType>(42);
+    PatchOp getWithValue = PatchOp::get("/g");
+    getWithValue.value = Json(JsonObject{{"depth", Json(2.5)}});
+    const std::vector<PatchOp> operations = {
+        PatchOp::get("/g"),
+        getWithValue,
+        unknown,
+        PatchOp::add(std::string_view("/\x01\xff\\/\"q\""), Json(std::string("\xc3\x28 \t"))),
+        PatchOp::move("/to/\xe2\x82\xac", "/from/\x7f"),
+        PatchOp::copy("/to", "/from/\xed\xa0\x80"),
+        PatchOp::invoke("/m", JsonObject{{"b", Json(JsonArray{})}, {"a", Json()}}),
+        PatchOp::replace(std::string_view(""), Json(JsonObject{})),
+    };
+    for (const PatchOp& op : operations) {
+        Patch one;
+        one.append(op);
+        EXPECT_EQ(one.toString(false), one.toJson().toString(false));
+        EXPECT_EQ(one.toString(true), "[\n" + op.toJson().toString(false) + "\n]\n");
+    }
+    Patch all;
+    for (const PatchOp& op : operations)
+        all.append(op);
+    EXPECT_EQ(all.toString(false), all.toJson().toString(false));
+}
+
 TEST(PatchWire, ContainerOperations) {
     Patch patch = twoOps();
     patch.prepend(PatchOp::get("/first"));
