@@ -67,6 +67,10 @@ public:
 
     const char* data() const { return begin_; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+    void reserve(std::size_t total) {
+        if (total > size())
+            room(total - size());
+    }
     void clear() { end_ = begin_; }
 
     // Leaves exactly the written text in the target string.
@@ -365,6 +369,8 @@ JsonTextWriter::~JsonTextWriter() = default;
 void JsonTextWriter::raw(std::string_view bytes) { state_->printer.putRaw(bytes); }
 void JsonTextWriter::string(const std::string& text) { state_->printer.putString(text); }
 void JsonTextWriter::value(const Json& value) { state_->printer.print(value); }
+std::size_t JsonTextWriter::size() const { return state_->buffer.size(); }
+void JsonTextWriter::reserve(std::size_t total) { state_->buffer.reserve(total); }
 void JsonTextWriter::finish() { state_->buffer.finish(); }
 
 void encodeToString(std::ostream& stream, const Json& value, bool pretty) {

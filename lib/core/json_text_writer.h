@@ -2,6 +2,7 @@
 // Compact JSON text put together piece by piece in one string, with the bytes Json::toString
 // prints for each value. Saves the per-piece strings and documents when a long text (a whole
 // scene's patch line) is made of many small values and fixed pieces around them.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ public:
     void string(const std::string& text);
     // The compact text of value.
     void value(const Json& value);
+    // Bytes written so far.
+    std::size_t size() const;
+    // Room for total bytes in all, so that a long text grows its string once rather than
+    // doubling it (and touching fresh memory) step by step.
+    void reserve(std::size_t total);
     // Leaves exactly the written text in the target.
     void finish();
 

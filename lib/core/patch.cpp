@@ -72,6 +72,8 @@ void writeOperation(JsonTextWriter& out, const PatchOp& op) {
     out.raw("}");
 }
 
+constexpr std::size_t kSampledOperations = 256;
+
 } // namespace
 
 std::string Patch::toString(bool pretty) const {
@@ -84,6 +86,10 @@ std::string Patch::toString(bool pretty) const {
         if (i && !pretty)
             out.raw(",");
         writeOperation(out, ops[i]);
+        // Long patches are mostly alike (a scene's save): room for the rest at the size of the
+        // first ones, with a margin.
+        if (i + 1 == kSampledOperations && ops.size() > 2 * kSampledOperations)
+            out.reserve(out.size() / kSampledOperations * ops.size() * 9 / 8);
         if (pretty)
             out.raw(i + 1 < ops.size() ? ",\n" : "\n");
     }

@@ -133,6 +133,8 @@ Patch JsonSceneClient::onPatchUnlocked(const Patch& patch) {
         for (const Path& path : requested)
             subscriptions_.insert(path + PathElement("**"));
     }
+    if (reply.empty())
+        return saved; // a whole scene's save is not moved op by op
     reply.merge(std::move(saved));
     return reply;
 }

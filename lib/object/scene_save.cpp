@@ -39,6 +39,28 @@ void dropRepeatedPaths(Patch& patch) {
     std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
 }
 
+// How many operations saveObject appends for object (without ancestors), so that a whole
+// scene's save fills its vector once instead of moving it as it doubles.
+size_t savedOperationCount(const Object* object) {
+    const TypeInfo* type = object->getTypeInfo();
+    size_t count = 1 + (type ? type->getProperties().size() : 0);
+    for (int index = 0; index < object->getNumChildren(); ++index) {
+        const Object* child = object->getChild(index);
+        if (const ObjectArray* array = Scene::asObjectArray(child)) {
+            ++count;
+            for (const Object* item : array->items())
+                count += savedOperationCount(item);
+        } else if (const ObjectMap* map = Scene::asObjectMap(child)) {
+            ++count;
+            for (const auto& [key, item] : map->items())
+                count += savedOperationCount(item);
+        } else {
+            count += savedOperationCount(child);
+        }
+    }
+    return count;
+}
+
 // Takes the path over instead of copying it from a view.
 PatchOp operation(PatchOpType type, Path path, Json value) {
     PatchOp op;
@@ -65,6 +87,7 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
     patch.clear();
     for (const Path& path : paths) {
         if (PathView(path).empty()) {
+            patch.ops.reserve(patch.ops.size() + savedOperationCount(this));
             if (!saveObject(path, this, patch, true))
                 return false;
             continue;
@@ -74,6 +97,8 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
         case ScenePointer::Kind::Object:
         case ScenePointer::Kind::Element: {
             const Object* object = pointer.deref();
+            if (object)
+                patch.ops.reserve(patch.ops.size() + savedOperationCount(object) + PathView(path).size());
             if (!object || !saveObject(path, object, patch, true))
                 return false;
             break;
