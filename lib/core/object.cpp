@@ -98,10 +98,15 @@ bool Object::propertyChanged(const PropertyInfo* prop, Variant& out) const {
         return cached != lastValues_.end() && !current.equals(cached->second);
     }
     auto cached = lastValues_.try_emplace(prop).first;
-    const bool changed = !current.equals(cached->second);
+    // Polled for every property of every updated object each tick: an unchanged value keeps
+    // the recorded one (equal to it) and is handed out without a copy.
+    if (current.equals(cached->second)) {
+        out = std::move(current);
+        return false;
+    }
     out = current;
     cached->second = std::move(current);
-    return changed;
+    return true;
 }
 
 bool Object::propertyChanged(std::string_view name, Variant& out) const {

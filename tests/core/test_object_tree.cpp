@@ -232,7 +232,10 @@ TEST(PropertyChanged, IntSequence) {
     item.weight = 4;
     EXPECT_TRUE(object->propertyChanged("weight", out));
     EXPECT_TRUE(out.equals(Variant(4)));
+    // An unchanged value is handed out too.
+    out = Variant("stale");
     EXPECT_FALSE(object->propertyChanged("weight", out));
+    EXPECT_TRUE(out.equals(Variant(4)));
     EXPECT_FALSE(object->propertyChanged("nothing", out));
     EXPECT_FALSE(object->propertyChanged(static_cast<const PropertyInfo*>(nullptr), out));
 }
