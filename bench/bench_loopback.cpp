@@ -169,6 +169,12 @@ struct SceneServer {
                 break;
             }
         }
+        // The server is busy for a while after the adds (the new feeds' first change reports,
+        // the show file): a few replicas first, so that the cases measure a scene at rest.
+        for (int i = 0; i < 5; ++i) {
+            Ref<Scene> warmUp(new Scene);
+            replicate(server->linkPort(), *warmUp);
+        }
     }
 };
 
