@@ -50,7 +50,8 @@ public:
     // The given ports again, for a server started after this one on the same folder.
     std::vector<std::string> samePorts() const {
         return {"--link-port", std::to_string(linkPort()), "--http-port", std::to_string(httpPort()),
-                "--websocket-port", std::to_string(websocketPort()), "--discovery-port",
+                "--websocket-port", std::to_string(websocketPort()), "--preview-port",
+                std::to_string(port("preview")), "--discovery-port",
                 std::to_string(port("discovery"))};
     }
 

@@ -5,6 +5,7 @@
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "playback_host.h"
 #include "stand_in_device.h"
 
 #include "glimvane/core/patch.h"
@@ -13,6 +14,7 @@
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_persistence.h"
 #include "glimvane/network/json_server.h"
+#include "glimvane/network/preview_server.h"
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
@@ -53,10 +55,13 @@ Json systemInformation(const ServerOptions& options) {
 
 } // namespace
 
-LoopbackServer::LoopbackServer(ServerOptions options) : options_(std::move(options)) {}
+LoopbackServer::LoopbackServer(ServerOptions options, SynchronizableClock* clock)
+    : options_(std::move(options)), clock_(clock) {}
 
 LoopbackServer::~LoopbackServer() {
-    // Nothing new arrives while the rest goes.
+    // No player is driven while the rest goes; nothing new arrives.
+    if (playback_)
+        playback_->stop();
     heartbeat_.reset();
     http_.reset();
     link_.reset();
@@ -125,6 +130,12 @@ bool LoopbackServer::start() {
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
 
+    // The feeds open their channels on the process's preview server.
+    if (!PreviewServer::get()->listen(options_.address, options_.previewPort))
+        return false;
+    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), clock_, PlaybackHost::Settings{});
+    playback_->start();
+
     link_ = new JsonServer;
     link_->setScene(scene_.get());
     if (!link_->listen(options_.address, options_.linkPort))
@@ -144,6 +155,7 @@ std::string LoopbackServer::readyLine() const {
     return "ready link=" + std::to_string(link_->getPort()) +
            " http=" + std::to_string(http_->getTcpServer()->getPort()) +
            " websocket=" + std::to_string(websocket_->getPort()) +
+           " preview=" + std::to_string(PreviewServer::get()->getPort()) +
            " discovery=" + std::to_string(options_.discoveryPort);
 }
 

@@ -18,6 +18,8 @@ class HeartbeatSender;
 class JsonServer;
 class LocalFilesystem;
 class MediaLibraryPersistence;
+class PlaybackHost;
+class SynchronizableClock;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
@@ -25,7 +27,8 @@ class WebSocketServer;
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(ServerOptions options);
+    // clock: the video driver's, which the players' pipelines schedule by (null: monotonic).
+    LoopbackServer(ServerOptions options, SynchronizableClock* clock);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
@@ -44,6 +47,9 @@ private:
     static int64_t nowMs();
 
     ServerOptions options_;
+    SynchronizableClock* clock_;
+    // Before the scene: the players' pipelines use its upload path until the scene is gone.
+    std::unique_ptr<PlaybackHost> playback_;
     Ref<Scene> scene_;
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;

@@ -15,6 +15,7 @@ struct ServerOptions {
     uint16_t linkPort = 11060;
     uint16_t httpPort = 80;
     uint16_t websocketPort = 11062;
+    uint16_t previewPort = 11061;
     // 0 sends no heartbeat: there is no free port to pick for a multicast group.
     uint16_t discoveryPort = 11050;
     int heartbeatSeconds = 3;
@@ -23,6 +24,8 @@ struct ServerOptions {
     int extraSlots = 0;
     // I/O threads of the SDK's pool.
     unsigned ioThreads = 4;
+    // Where the stand-in driver modules are (the build's own folder by default).
+    std::string moduleDir;
 };
 
 // The options, or nothing after writing why to error (usage included).

@@ -1,0 +1,62 @@
+#pragma once
+// What the server's host program does for its players once per output frame: each player
+// found in the scene gets the media library and the CPU upload path for its decode pipelines,
+// then, under the scene's and the player's locks, its update and, while someone watches the
+// preview stream, its rendering into textures named after the mappings' outputs, drawn on the
+// CPU. Runs on a thread of its own at a fixed frame rate.
+#include "glimvane/core/refcounted.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tessarine {
+
+class CpuFGContext;
+class CpuUploadFactory;
+class MediaLibrary;
+class Player;
+class Scene;
+class SynchronizableClock;
+
+class PlaybackHost {
+public:
+    struct Settings {
+        // Every output a mapping names is drawn at this size: the CPU back end is slow, and
+        // the preview pictures are small anyway.
+        int outputWidth = 320;
+        int outputHeight = 180;
+        std::chrono::nanoseconds framePeriod = std::chrono::milliseconds(40);
+    };
+
+    // clock: the video driver's, whose time the decode pipelines schedule by; null takes the
+    // monotonic clock. The scene must go before the host does (its pipelines hold the host's
+    // upload path).
+    PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock, Settings settings);
+    ~PlaybackHost();
+
+    void start();
+    // Waits for the frame under way; no player is driven afterwards.
+    void stop();
+    // One output frame, on the caller's thread.
+    void frame();
+
+private:
+    void adoptPlayers(const std::vector<Player*>& players);
+    long long now() const;
+
+    Scene& scene_;
+    Ref<MediaLibrary> library_;
+    Ref<SynchronizableClock> clock_;
+    const Settings settings_;
+    std::unique_ptr<CpuUploadFactory> uploads_;
+    std::unique_ptr<CpuFGContext> context_;
+    // Players that have the library and the upload path already.
+    std::vector<Ref<Player>> adopted_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+} // namespace tessarine
