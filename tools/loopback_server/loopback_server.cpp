@@ -55,8 +55,8 @@ Json systemInformation(const ServerOptions& options) {
 
 } // namespace
 
-LoopbackServer::LoopbackServer(ServerOptions options, SynchronizableClock* clock)
-    : options_(std::move(options)), clock_(clock) {}
+LoopbackServer::LoopbackServer(ServerOptions options, SynchronizableClock* clock, AudioDriver* audio)
+    : options_(std::move(options)), clock_(clock), audio_(audio) {}
 
 LoopbackServer::~LoopbackServer() {
     // No player is driven while the rest goes; nothing new arrives.
@@ -88,6 +88,8 @@ bool LoopbackServer::start() {
         return false;
     }
 
+    // What went on, for whoever looks into a failed test's folder.
+    Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
     filesystem_ = new LocalFilesystem;
     scene_ = new Scene(new LoopbackDevice);
     {
@@ -133,7 +135,8 @@ bool LoopbackServer::start() {
     // The feeds open their channels on the process's preview server.
     if (!PreviewServer::get()->listen(options_.address, options_.previewPort))
         return false;
-    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), clock_, PlaybackHost::Settings{});
+    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), clock_, audio_,
+                                               PlaybackHost::Settings{});
     playback_->start();
 
     link_ = new JsonServer;

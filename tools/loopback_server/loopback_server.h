@@ -13,6 +13,7 @@
 
 namespace tessarine {
 
+class AudioDriver;
 class EventChannels;
 class HeartbeatSender;
 class JsonServer;
@@ -27,8 +28,9 @@ class WebSocketServer;
 
 class LoopbackServer {
 public:
-    // clock: the video driver's, which the players' pipelines schedule by (null: monotonic).
-    LoopbackServer(ServerOptions options, SynchronizableClock* clock);
+    // clock: the video driver's, which the players' pipelines schedule by (null: monotonic);
+    // audio: the driver the feeds play on (null: none).
+    LoopbackServer(ServerOptions options, SynchronizableClock* clock, AudioDriver* audio);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
@@ -48,6 +50,7 @@ private:
 
     ServerOptions options_;
     SynchronizableClock* clock_;
+    AudioDriver* audio_;
     // Before the scene: the players' pipelines use its upload path until the scene is gone.
     std::unique_ptr<PlaybackHost> playback_;
     Ref<Scene> scene_;

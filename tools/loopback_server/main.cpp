@@ -42,7 +42,7 @@ private:
         }
         setMediaDir(mediaDir);
         int result = 0;
-        LoopbackServer server(options_, videoClock(*this));
+        LoopbackServer server(options_, videoClock(*this), audioDriver(*this));
         if (!server.start()) {
             std::fputs("the server could not start (see the log)\n", stderr);
             return 1;

@@ -3,6 +3,7 @@
 #include "cpu_graphics/cpu_fg_context.h"
 #include "cpu_graphics/cpu_upload.h"
 
+#include "glimvane/core/audio_driver.h"
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/graphics/frame_graph.h"
 #include "glimvane/media/media_library.h"
@@ -11,6 +12,7 @@
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/player.h"
 #include "glimvane/object/scene.h"
+#include "glimvane/playback/feed.h"
 #include "glimvane/time/synchronizable_clock.h"
 
 #include <algorithm>
@@ -20,8 +22,8 @@
 namespace tessarine {
 
 PlaybackHost::PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock,
-                           Settings settings)
-    : scene_(scene), library_(&library), clock_(clock), settings_(settings),
+                           AudioDriver* audio, Settings settings)
+    : scene_(scene), library_(&library), clock_(clock), audio_(audio), settings_(settings),
       uploads_(std::make_unique<CpuUploadFactory>()), context_(std::make_unique<CpuFGContext>()) {}
 
 PlaybackHost::~PlaybackHost() { stop(); }
@@ -70,6 +72,13 @@ void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
             continue;
         player->setMediaLibrary(library_.get());
         player->setHwContextFactory(uploads_.get());
+        // "off" keeps no driver: a feed set to it is silent.
+        if (audio_) {
+            for (Feed* feed : {player->getProgram(), player->getPreview()})
+                for (AudioPlaybackDevice device :
+                     {AudioPlaybackDevice::embedded, AudioPlaybackDevice::xlr, AudioPlaybackDevice::dante})
+                    feed->registerDriverForAudioDevice(device, audio_.get());
+        }
         adopted_.emplace_back(player);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the server's host program does for its players once per output frame: each player
-// found in the scene gets the media library and the CPU upload path for its decode pipelines,
-// then, under the scene's and the player's locks, its update and, while someone watches the
+// found in the scene gets the media library, the CPU upload path for its decode pipelines and
+// the audio driver on each of its feeds' audio devices, then, under the scene's and the player's locks, its update and, while someone watches the
 // preview stream, its rendering into textures named after the mappings' outputs, drawn on the
 // CPU. Runs on a thread of its own at a fixed frame rate.
 #include "glimvane/core/refcounted.h"
@@ -14,6 +14,7 @@
 
 namespace tessarine {
 
+class AudioDriver;
 class CpuFGContext;
 class CpuUploadFactory;
 class MediaLibrary;
@@ -32,9 +33,10 @@ public:
     };
 
     // clock: the video driver's, whose time the decode pipelines schedule by; null takes the
-    // monotonic clock. The scene must go before the host does (its pipelines hold the host's
-    // upload path).
-    PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock, Settings settings);
+    // monotonic clock. audio (may be null): the driver every audio device of the feeds plays
+    // on. The scene must go before the host does (its pipelines hold the host's upload path).
+    PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock, AudioDriver* audio,
+                 Settings settings);
     ~PlaybackHost();
 
     void start();
@@ -50,6 +52,7 @@ private:
     Scene& scene_;
     Ref<MediaLibrary> library_;
     Ref<SynchronizableClock> clock_;
+    Ref<AudioDriver> audio_;
     const Settings settings_;
     std::unique_ptr<CpuUploadFactory> uploads_;
     std::unique_ptr<CpuFGContext> context_;

@@ -33,13 +33,27 @@ bool loadStandInDrivers(Application& application, const std::string& moduleDir) 
         TLOG_ERROR("The stand-in drivers cannot be made");
         return false;
     }
+    if (!audio->open() || !audio->start()) {
+        TLOG_ERROR("The null audio driver does not start");
+        return false;
+    }
+    audio->threadStart();
     application.registerVideoDriver(video);
+    // The application stops its thread and shuts it down when it ends.
     application.registerAudioDriver(audio);
     return true;
 }
 
 SynchronizableClock* videoClock(Application& application) {
     return application.videoDrivers.empty() ? nullptr : application.videoDrivers.front()->getClock();
+}
+
+} // namespace tessarine
+
+namespace tessarine {
+
+AudioDriver* audioDriver(Application& application) {
+    return application.audioDrivers.empty() ? nullptr : application.audioDrivers.front().get();
 }
 
 } // namespace tessarine

@@ -8,12 +8,16 @@
 namespace tessarine {
 
 class Application;
+class AudioDriver;
 class SynchronizableClock;
 
-// False (logged) when a module or a driver cannot be had.
+// False (logged) when a module or a driver cannot be had. The audio driver runs: the feeds
+// that play on it are pulled in real time.
 bool loadStandInDrivers(Application& application, const std::string& moduleDir);
 
 // The registered video driver's clock: the time the decode pipelines schedule by.
 SynchronizableClock* videoClock(Application& application);
+// The registered audio driver, or null.
+AudioDriver* audioDriver(Application& application);
 
 } // namespace tessarine
