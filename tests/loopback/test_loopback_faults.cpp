@@ -43,9 +43,9 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, libraryBefore), "");
     // The scene is whatever the server kept; a reconnected client holds exactly that.
     ASSERT_TRUE(scene.connect(server->linkPort()));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"After"})"));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
 }
 
 TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
@@ -72,7 +72,7 @@ TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
     SceneReplica scene;
     ASSERT_TRUE(scene.connect(server->linkPort()));
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"Fine"})"));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     EXPECT_EQ(patchLibrary(slotPatch(41, "Fine")).status, 204);
     EXPECT_EQ(server->stop(), 0);
 }
@@ -97,11 +97,11 @@ TEST_F(LoopbackServerTest, ClientsThatStopReadingAreLeftBehindWhileOthersKeepUp)
     for (int n = 0; n < 120; ++n) {
         ASSERT_EQ(rawRequest(server->httpPort(), "PATCH", kLibraryPath, slotPatch(50 + n % 4, name)).status, 204);
         if (n % 4 == 0)
-            ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":)" +
-                                   std::to_string(n % 7) + "}"));
+            ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/program/properties/volume","value":)" +
+                                   std::to_string(n % 5) + "}"));
     }
     EXPECT_TRUE(follower.followUntilEqual());
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     // The stalled stream was closed: what it holds ends instead of waiting for more.
     const std::string held = stalledStream.receive();
     EXPECT_NE(held.find("data: "), std::string::npos);

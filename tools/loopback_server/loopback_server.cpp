@@ -1,13 +1,17 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_scene.h"
 #include "event_channels.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
 #include "playback_host.h"
-#include "stand_in_device.h"
+#include "playback_modules.h"
+#include "scene_types.h"
+#include "virtual_displays.h"
 
+#include "glimvane/core/application.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/discovery/heartbeat_sender.h"
 #include "glimvane/filesystem/local_filesystem.h"
@@ -53,10 +57,17 @@ Json systemInformation(const ServerOptions& options) {
     return Json(std::move(system));
 }
 
+// The object and everything below it: an add is told as one record for the item alone.
+void reportStartingValues(Scene& scene, Object* object) {
+    scene.checkAndNotifyChangedProperties(object);
+    for (Object* child : object->getChildren())
+        reportStartingValues(scene, child);
+}
+
 } // namespace
 
-LoopbackServer::LoopbackServer(ServerOptions options, SynchronizableClock* clock, AudioDriver* audio)
-    : options_(std::move(options)), clock_(clock), audio_(audio) {}
+LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
+    : options_(std::move(options)), application_(application) {}
 
 LoopbackServer::~LoopbackServer() {
     // No player is driven while the rest goes; nothing new arrives.
@@ -65,7 +76,11 @@ LoopbackServer::~LoopbackServer() {
     heartbeat_.reset();
     http_.reset();
     link_.reset();
+    // Open connections may keep the scene a little longer; their changes are no longer ours.
+    if (scene_)
+        scene_->removeChangeCallback(this);
     websocket_.reset();
+    displays_.reset();
     if (library_)
         library_->library().removeListener(this);
 }
@@ -91,7 +106,7 @@ bool LoopbackServer::start() {
     // What went on, for whoever looks into a failed test's folder.
     Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
     filesystem_ = new LocalFilesystem;
-    scene_ = new Scene(new LoopbackDevice);
+    scene_ = new Scene;
     {
         std::lock_guard lock(*scene_->getMutex());
         std::string text;
@@ -102,9 +117,22 @@ bool LoopbackServer::start() {
         } else {
             seedDemoScene(*scene_, options_.name);
         }
+        scene_->replaceProperty("/device/system/properties/firmwareVersion", Variant(kFirmwareVersion));
     }
+    displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
+    if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
+        return false;
     scene_->addChangeCallback(
-        [this](Scene*, int, const SceneChange*, void*) { sceneChanged_ = true; }, this);
+        [this](Scene* scene, int count, const SceneChange* changes, void*) {
+            sceneChanged_ = true;
+            // An added object reaches the replicas as an empty add, which they fill with the
+            // registered defaults; the object's own starting values (a take's transition, a
+            // storage's sizes) follow at the next tick as modifications.
+            for (int i = 0; i < count; ++i)
+                if (changes[i].type == SceneChangeType::add)
+                    reportStartingValues(*scene, changes[i].object);
+        },
+        this);
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);
@@ -132,11 +160,19 @@ bool LoopbackServer::start() {
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
 
-    // The feeds open their channels on the process's preview server.
+    // The feeds open their channels on the process's preview server; their media are files
+    // of the data folder's media folder.
     if (!PreviewServer::get()->listen(options_.address, options_.previewPort))
         return false;
-    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), clock_, audio_,
-                                               PlaybackHost::Settings{});
+    const std::string mediaFolder = options_.dataFolder + "/media";
+    std::filesystem::create_directories(mediaFolder, error);
+    if (error || !loadPlaybackModules(application_, options_.moduleFolder)) {
+        TLOG_ERROR("The players cannot play: {}", error ? error.message() : "no modules");
+        return false;
+    }
+    application_.setMediaDir(mediaFolder);
+    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), videoClock(application_),
+                                               audioDriver(application_), PlaybackHost::Settings{});
     playback_->start();
 
     link_ = new JsonServer;

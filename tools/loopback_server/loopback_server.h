@@ -13,24 +13,23 @@
 
 namespace tessarine {
 
-class AudioDriver;
+class Application;
 class EventChannels;
 class HeartbeatSender;
 class JsonServer;
 class LocalFilesystem;
 class MediaLibraryPersistence;
 class PlaybackHost;
-class SynchronizableClock;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
+class VirtualDisplays;
 class WebSocketServer;
 
 class LoopbackServer {
 public:
-    // clock: the video driver's, which the players' pipelines schedule by (null: monotonic);
-    // audio: the driver the feeds play on (null: none).
-    LoopbackServer(ServerOptions options, SynchronizableClock* clock, AudioDriver* audio);
+    // application hosts the server's video and audio drivers and its media folder.
+    LoopbackServer(ServerOptions options, Application& application);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
@@ -49,11 +48,10 @@ private:
     static int64_t nowMs();
 
     ServerOptions options_;
-    SynchronizableClock* clock_;
-    AudioDriver* audio_;
-    // Before the scene: the players' pipelines use its upload path until the scene is gone.
+    Application& application_;
     std::unique_ptr<PlaybackHost> playback_;
     Ref<Scene> scene_;
+    std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;

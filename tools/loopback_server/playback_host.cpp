@@ -21,10 +21,19 @@
 
 namespace tessarine {
 
+namespace {
+
+CpuUploadFactory* processUploadFactory() {
+    static CpuUploadFactory* const factory = new CpuUploadFactory;
+    return factory;
+}
+
+} // namespace
+
 PlaybackHost::PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock,
                            AudioDriver* audio, Settings settings)
     : scene_(scene), library_(&library), clock_(clock), audio_(audio), settings_(settings),
-      uploads_(std::make_unique<CpuUploadFactory>()), context_(std::make_unique<CpuFGContext>()) {}
+      uploads_(processUploadFactory()), context_(std::make_unique<CpuFGContext>()) {}
 
 PlaybackHost::~PlaybackHost() { stop(); }
 
@@ -49,6 +58,15 @@ void PlaybackHost::stop() {
     running_.store(false);
     if (thread_.joinable())
         thread_.join();
+    if (adopted_.empty())
+        return;
+    // The decode pipelines stop now: open connections may keep the players a little longer,
+    // and nothing may decode once the drivers go.
+    std::lock_guard sceneLock(*scene_.getMutex());
+    for (const Ref<Player>& player : adopted_)
+        for (Feed* feed : {player->getProgram(), player->getPreview()})
+            feed->setMedia("", SetMediaParams{});
+    adopted_.clear();
 }
 
 long long PlaybackHost::now() const {
@@ -71,7 +89,7 @@ void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
         if (known)
             continue;
         player->setMediaLibrary(library_.get());
-        player->setHwContextFactory(uploads_.get());
+        player->setHwContextFactory(uploads_);
         // "off" keeps no driver: a feed set to it is silent.
         if (audio_) {
             for (Feed* feed : {player->getProgram(), player->getPreview()})

@@ -34,13 +34,14 @@ public:
 
     // clock: the video driver's, whose time the decode pipelines schedule by; null takes the
     // monotonic clock. audio (may be null): the driver every audio device of the feeds plays
-    // on. The scene must go before the host does (its pipelines hold the host's upload path).
+    // on.
     PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableClock* clock, AudioDriver* audio,
                  Settings settings);
     ~PlaybackHost();
 
     void start();
-    // Waits for the frame under way; no player is driven afterwards.
+    // Waits for the frame under way and stops what the feeds play; no player is driven
+    // afterwards. Call while the scene is alive.
     void stop();
     // One output frame, on the caller's thread.
     void frame();
@@ -54,7 +55,9 @@ private:
     Ref<SynchronizableClock> clock_;
     Ref<AudioDriver> audio_;
     const Settings settings_;
-    std::unique_ptr<CpuUploadFactory> uploads_;
+    // Lives as long as the process: pipelines hand their contexts back to it whenever their
+    // player goes, which may be after the host.
+    CpuUploadFactory* uploads_;
     std::unique_ptr<CpuFGContext> context_;
     // Players that have the library and the upload path already.
     std::vector<Ref<Player>> adopted_;
