@@ -16,7 +16,7 @@
 #include "glimvane/time/synchronizable_clock.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string>
 
 namespace tessarine {
@@ -115,21 +115,23 @@ void PlaybackHost::frame() {
     // Pictures are drawn only for someone to see them.
     const bool render = PreviewServer::get()->getClientCount() > 0;
     // The textures name themselves with these texts: they outlive the graph.
-    std::set<std::string> outputs;
+    std::map<std::string, Color> outputs;
     FrameGraph graph;
     if (render) {
+        // One texture per output, in the background colour of the first mapping onto it.
         for (Player* player : players) {
             auto* mappings = player->getMappings();
             for (int i = 0; i < mappings->size(); ++i)
                 if (auto* mapping = dynamic_cast<GpuMapping*>(mappings->at(i)))
                     if (!mapping->getTarget().empty())
-                        outputs.insert(mapping->getTarget());
+                        outputs.emplace(mapping->getTarget(), mapping->getBackgroundColor());
         }
-        for (const std::string& output : outputs) {
+        for (const auto& [output, background] : outputs) {
             FGTextureDesc desc;
             desc.name = output.c_str();
             desc.width = settings_.outputWidth;
             desc.height = settings_.outputHeight;
+            desc.backgroundColor = background;
             graph.nameTexture(graph.createTexture(desc), output);
         }
     }
