@@ -87,15 +87,39 @@ public:
                 return false;
         }
     }
-    // Waits for a replace of the property of the object at path that handle accepts.
-    bool waitForProperty(const std::string& object, const std::string& property,
-                         const std::function<bool(const Json&)>& handle) {
-        const std::string path = object + "/properties/" + property;
-        return waitFor([&](const PatchOp& op) {
-            return op.op == PatchOpType::replace && op.path.toString() == path && handle(op.value);
+    // The property's value as the server answers a get of it now (a null Json when no answer
+    // came). Changes told before the answer are passed over.
+    Json current(const std::string& propertyPath) {
+        if (!send(R"({"op":"get","path":")" + propertyPath + R"("})"))
+            return {};
+        // An answer starts with the add of the root and holds the property's replace.
+        bool answer = false;
+        Json value;
+        waitFor([&](const PatchOp& op) {
+            if (op.op == PatchOpType::add && op.path == Path())
+                answer = true;
+            else if (answer && op.op == PatchOpType::replace && op.path.toString() == propertyPath)
+                value = op.value;
+            return answer && value.type() != JSON_NULL;
         });
+        return value;
     }
-
+    // Asks until the property holds a value that accepts takes; false when it did not within
+    // the patience.
+    bool becomes(const std::string& propertyPath, const std::function<bool(const Json&)>& accepts,
+                 std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (accepts(current(propertyPath)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool becomes(const std::string& propertyPath, const std::string& text,
+                 std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+        return becomes(propertyPath, [&](const Json& value) { return value.asString() == text; }, patience);
+    }
 private:
     static void onReceive(JsonClient* client, void* data) {
         auto* self = static_cast<PatchLink*>(data);

@@ -35,13 +35,19 @@ protected:
     }
 
     // Plays the slot on the player's feed ("program" or "preview") as a client does, and
-    // waits until the server tells that the feed plays it.
+    // waits until the server tells that the feed plays it. A feed whose decoder is suspended
+    // while the player's pool frees a slot refuses new media ("resources constrained"): the
+    // client asks again, as an operator would.
     void play(const std::string& feed, const std::string& slot) {
         const std::string path = kPlayer + "/" + feed;
-        ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + path + R"(/methods/playMedia","value":{"mediaUrl":")" +
-                              slot + R"("}})"));
-        EXPECT_TRUE(link.waitForProperty(path, "media", [&](const Json& v) { return v.asString() == slot; }))
-            << feed << " never played " << slot;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + path + R"(/methods/playMedia","value":{"mediaUrl":")" +
+                                  slot + R"("}})"));
+            if (link.becomes(path + "/properties/media", slot, std::chrono::seconds(1)))
+                return;
+        }
+        ADD_FAILURE() << feed << " never played " << slot;
     }
 
     PatchLink link;
@@ -94,6 +100,59 @@ TEST_F(LoopbackPlaybackTest, ACrossfadeTakeMovesThePreviewClipToProgramThroughAB
         << previewMedia;
     // The preview feed plays program's old clip again.
     EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", isRed));
+}
+
+TEST_F(LoopbackPlaybackTest, EveryKindOfTakeEndsWithTheClipsItsModeAsks) {
+    const struct {
+        const char* transition;
+        bool swap;
+        double seconds;
+        // What the preview feed plays afterwards: program's old clip (swap) or its own (copy).
+        const std::string& previewAfter;
+        bool (*previewPicture)(const Rgb&);
+    } rows[] = {
+        {"directCut", true, 0.0, kRedSlot, isRed},
+        {"crossfade", false, 0.5, kBlueSlot, isBlue},
+        {"dipToColor", true, 0.5, kRedSlot, isRed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.transition) + (row.swap ? " swap" : " copy"));
+        play("program", kRedSlot);
+        play("preview", kBlueSlot);
+        ASSERT_TRUE(preview.waitForPicture(kPlayer + "/program", isRed));
+        ASSERT_TRUE(link.send(R"({"op":"invoke","path":"/device/players/0/methods/take","value":{"mode":)" +
+                              std::string(row.swap ? "true" : "false") + R"(,"startPoint":"inpoint","transitionType":")" +
+                              row.transition + R"(","transitionDuration":)" + std::to_string(row.seconds) + "}}"));
+        EXPECT_TRUE(link.becomes(kPlayer + "/program/properties/media", kBlueSlot));
+        EXPECT_TRUE(link.becomes(kPlayer + "/program/properties/takeProgress",
+                                 [](const Json& v) { return v.asNumber() == -1.0; }));
+        EXPECT_TRUE(preview.waitForPicture(kPlayer + "/program", isBlue));
+        EXPECT_TRUE(link.becomes(kPlayer + "/preview/properties/media", row.previewAfter));
+        EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", row.previewPicture));
+    }
+}
+
+TEST_F(LoopbackPlaybackTest, APlayerAddedByAClientPlaysWithoutAMapping) {
+    ASSERT_TRUE(link.send(R"({"op":"add","path":"/device/players/2","value":{"name":"Third"}})"));
+    const std::string third = "/device/players/2";
+    ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + third + R"(/preview/methods/playMedia","value":{"mediaUrl":")" +
+                          kBlueSlot + R"("}})"));
+    EXPECT_TRUE(link.becomes(third + "/preview/properties/media", kBlueSlot));
+    // Without a mapping the feed draws into the player's own full-size texture.
+    EXPECT_TRUE(preview.waitForPicture(third + "/preview", isBlue));
+}
+
+TEST_F(LoopbackPlaybackTest, EveryAudioDeviceCanBeChosenAndSwitchedOffAgain) {
+    const std::string feed = kPlayer + "/program";
+    for (const char* device : {"embedded", "xlr", "dante", "off", "embedded"}) {
+        ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed + R"(/methods/selectAudioDevice","value":{"device":")" +
+                              device + R"("}})"));
+        EXPECT_TRUE(link.becomes(feed + "/properties/audioDevice", device)) << device;
+    }
+    // A name that is no device changes nothing.
+    ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed +
+                          R"(/methods/selectAudioDevice","value":{"device":"speakers"}})"));
+    EXPECT_EQ(link.current(feed + "/properties/audioDevice").asString(), "embedded");
 }
 
 } // namespace

@@ -25,13 +25,6 @@ void LoopbackApplication::main() {
     // Installed before any scene exists, so that no client ever reaches a real command.
     setSystemCommandRunner(std::make_shared<AnnouncingRefusingRunner>());
     BoostExecutor::init(new BoostThreadPoolRunner(options_.ioThreads));
-    serve();
-    // Connections still open hold the scene; ending the I/O pool ends them, so that the
-    // players go while the modules their decoders and drivers came from are still loaded.
-    BoostExecutor::init(new BoostThreadPoolRunner(1));
-}
-
-void LoopbackApplication::serve() {
     LoopbackServer server(options_, *this);
     if (!server.start()) {
         std::fputs("the server could not start (see the log)\n", stderr);

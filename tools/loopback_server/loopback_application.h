@@ -24,9 +24,6 @@ public:
     int exitStatus() const { return exitStatus_; }
 
 private:
-    // The server's life, from start to the saved state.
-    void serve();
-
     ServerOptions options_;
     sigset_t stopSignals_;
     LoopbackServer* server_ = nullptr;

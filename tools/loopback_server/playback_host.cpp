@@ -23,6 +23,9 @@ namespace tessarine {
 
 namespace {
 
+constexpr AudioPlaybackDevice kAudioDevices[] = {AudioPlaybackDevice::off, AudioPlaybackDevice::embedded,
+                                                 AudioPlaybackDevice::xlr, AudioPlaybackDevice::dante};
+
 CpuUploadFactory* processUploadFactory() {
     static CpuUploadFactory* const factory = new CpuUploadFactory;
     return factory;
@@ -40,6 +43,16 @@ PlaybackHost::~PlaybackHost() { stop(); }
 void PlaybackHost::start() {
     if (running_.exchange(true))
         return;
+    // A player a client adds plays at once, not only from the next frame on. The scene tells
+    // of adds with its mutex held, as the frames hold it.
+    scene_.addChangeCallback(
+        [this](Scene*, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i)
+                if (changes[i].type == SceneChangeType::add)
+                    if (auto* player = dynamic_cast<Player*>(changes[i].object))
+                        adopt(player);
+        },
+        this);
     thread_ = std::thread([this] {
         auto next = std::chrono::steady_clock::now();
         while (running_.load()) {
@@ -55,17 +68,23 @@ void PlaybackHost::start() {
 }
 
 void PlaybackHost::stop() {
-    running_.store(false);
+    if (!running_.exchange(false))
+        return;
     if (thread_.joinable())
         thread_.join();
-    if (adopted_.empty())
-        return;
-    // The decode pipelines stop now: open connections may keep the players a little longer,
-    // and nothing may decode once the drivers go.
+    scene_.removeChangeCallback(this);
+    // Open connections may keep the players until the process ends, after the modules have
+    // gone: the decode pipelines stop now (their threads close what the modules made) and
+    // the feeds let go of the audio driver.
     std::lock_guard sceneLock(*scene_.getMutex());
-    for (const Ref<Player>& player : adopted_)
-        for (Feed* feed : {player->getProgram(), player->getPreview()})
+    for (const Ref<Player>& player : adopted_) {
+        for (Feed* feed : {player->getProgram(), player->getPreview()}) {
             feed->setMedia("", SetMediaParams{});
+            for (AudioPlaybackDevice device : kAudioDevices)
+                feed->registerDriverForAudioDevice(device, nullptr);
+            feed->setAudioDriver(nullptr);
+        }
+    }
     adopted_.clear();
 }
 
@@ -83,22 +102,25 @@ void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
     std::erase_if(adopted_, [&](const Ref<Player>& known) {
         return std::find(players.begin(), players.end(), known.get()) == players.end();
     });
-    for (Player* player : players) {
-        const bool known = std::any_of(adopted_.begin(), adopted_.end(),
-                                       [&](const Ref<Player>& p) { return p.get() == player; });
-        if (known)
-            continue;
-        player->setMediaLibrary(library_.get());
-        player->setHwContextFactory(uploads_);
-        // "off" keeps no driver: a feed set to it is silent.
-        if (audio_) {
-            for (Feed* feed : {player->getProgram(), player->getPreview()})
-                for (AudioPlaybackDevice device :
-                     {AudioPlaybackDevice::embedded, AudioPlaybackDevice::xlr, AudioPlaybackDevice::dante})
-                    feed->registerDriverForAudioDevice(device, audio_.get());
-        }
-        adopted_.emplace_back(player);
+    for (Player* player : players)
+        adopt(player);
+}
+
+void PlaybackHost::adopt(Player* player) {
+    const bool known = std::any_of(adopted_.begin(), adopted_.end(),
+                                   [&](const Ref<Player>& p) { return p.get() == player; });
+    if (known)
+        return;
+    player->setMediaLibrary(library_.get());
+    player->setHwContextFactory(uploads_);
+    // Every device, "off" too, is the null driver here: nothing is heard anywhere, and a feed
+    // can always be switched off again.
+    if (audio_) {
+        for (Feed* feed : {player->getProgram(), player->getPreview()})
+            for (AudioPlaybackDevice device : kAudioDevices)
+                feed->registerDriverForAudioDevice(device, audio_.get());
     }
+    adopted_.emplace_back(player);
 }
 
 void PlaybackHost::frame() {

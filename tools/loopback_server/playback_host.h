@@ -41,13 +41,15 @@ public:
 
     void start();
     // Waits for the frame under way and stops what the feeds play; no player is driven
-    // afterwards. Call while the scene is alive.
+    // afterwards. The first call after start must come while the scene is alive.
     void stop();
     // One output frame, on the caller's thread.
     void frame();
 
 private:
+    // Under the scene's mutex.
     void adoptPlayers(const std::vector<Player*>& players);
+    void adopt(Player* player);
     long long now() const;
 
     Scene& scene_;
