@@ -60,10 +60,10 @@ struct HttpAnswer {
 
 // One request through curl; method "GET", "POST", "PATCH", ... and an optional JSON body.
 inline HttpAnswer curlRequest(const std::string& url, const std::string& method = "GET",
-                              const std::string& body = {}) {
+                              const std::string& body = {}, const std::string& contentType = "application/json") {
     std::vector<std::string> argv{"curl", "-s", "-X", method, "-w", "\n%{http_code}"};
     if (!body.empty()) {
-        argv.insert(argv.end(), {"-H", "Content-Type: application/json", "--data-binary", "@-"});
+        argv.insert(argv.end(), {"-H", "Content-Type: " + contentType, "--data-binary", "@-"});
     }
     argv.push_back(url);
     testing::PeerProcess peer(argv);

@@ -80,13 +80,20 @@ TEST_F(LoopbackServerTest, ManyClientsChangingAtOnceAllEndWithTheServersScene) {
 TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt) {
     SceneReplica replica;
     ASSERT_TRUE(replica.connect(server->linkPort()));
-    ASSERT_TRUE(replica.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Kept"}},)" +
-                             replace("/device/system/properties/hostname", R"("renamed")") + "]"));
+    ASSERT_TRUE(replica.send(kKeptChanges));
     const std::string before = replica.serverSave();
     restart();
     ASSERT_TRUE(replica.connect(server->linkPort()));
     EXPECT_EQ(replica.differenceFrom(before), "");
     EXPECT_EQ(firstDifference(replica.serverSave(), before), "");
+    // Spot checks that the changes were made at all.
+    Variant value;
+    ASSERT_TRUE(replica.scene().getProperty("/device/players/0/take/properties/transitionDuration", value));
+    EXPECT_EQ(value.as<double>(), 2.5);
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/gpus/0/outputs/0/properties/modelineId", value));
+    EXPECT_EQ(value.asString(), "1920x1080p@60");
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval", value));
+    EXPECT_EQ(value.as<int>(), 5);
 }
 
 } // namespace

@@ -11,11 +11,14 @@ void seedDemoScene(Scene& scene, const std::string& serverName) {
     // Each player comes with its program and preview feeds and its take settings.
     scene.addObject("/device/players/0", {{"name", Variant("Main")}});
     scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
-    // The main player is on air on the first display and shows what comes next on the second.
+    // The first player shows its feeds on the two displays: on air on the left, what comes
+    // next on the right.
     scene.addObject("/device/players/0/mappings/0",
-                    {{"name", Variant("On air")}, {"target", Variant("HDMI-1")}, {"view", Variant("program")}});
+                    {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}, {"view", Variant("program")}});
     scene.addObject("/device/players/0/mappings/1",
-                    {{"name", Variant("Next")}, {"target", Variant("DP-1")}, {"view", Variant("preview")}});
+                    {{"name", Variant("Right")}, {"target", Variant("DP-1")}, {"view", Variant("preview")}});
+    // The two standard sources: the LTC input and the internal generator.
+    scene.addObject("/device/timecodes/sources/analog0", {{"type", Variant("ltc")}});
     scene.addObject("/device/timecodes/sources/internal0", {{"type", Variant("internal")}});
     constexpr long long kGiB = 1LL << 30;
     scene.addObject("/device/system/storages/internal", {{"name", Variant("Internal")},

@@ -1,6 +1,6 @@
 #pragma once
 // What a fresh loopback server's device holds beside its displays, so that a client sees
-// players with their feeds, a timecode source, a storage and a job at once.
+// players with their feeds and mappings, the timecode sources, a storage and a job at once.
 #include <string>
 
 namespace tessarine {

@@ -2,6 +2,7 @@
 
 #include "loopback_server.h"
 #include "refusing_runner.h"
+#include "show_files.h"
 
 #include "glimvane/network/boost_executor.h"
 
@@ -26,11 +27,12 @@ void LoopbackApplication::main() {
     setSystemCommandRunner(std::make_shared<AnnouncingRefusingRunner>());
     BoostExecutor::init(new BoostThreadPoolRunner(options_.ioThreads));
     LoopbackServer server(options_, *this);
+    server_ = &server;
     if (!server.start()) {
+        server_ = nullptr;
         std::fputs("the server could not start (see the log)\n", stderr);
         return;
     }
-    server_ = &server;
     std::printf("%s\n", server.readyLine().c_str());
     std::fflush(stdout);
     const timespec tick{0, 20'000'000};
@@ -42,6 +44,21 @@ void LoopbackApplication::main() {
     }
     exitStatus_ = server.saveState() ? 0 : 1;
     server_ = nullptr;
+}
+
+void LoopbackApplication::clearShow(const std::string& name) {
+    if (LoopbackServer* server = server_.load(); server && server->shows())
+        server->shows()->clearShow(name);
+}
+
+void LoopbackApplication::revertShow(const std::string& name) {
+    if (LoopbackServer* server = server_.load(); server && server->shows())
+        server->shows()->revertShow(name);
+}
+
+void LoopbackApplication::saveShow(const std::string& name) {
+    if (LoopbackServer* server = server_.load(); server && server->shows())
+        server->shows()->saveShow(name);
 }
 
 } // namespace tessarine

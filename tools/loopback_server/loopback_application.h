@@ -4,6 +4,7 @@
 #include "glimvane/core/application.h"
 #include "server_options.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace tessarine {
@@ -20,13 +21,18 @@ public:
     bool parseArguments(int argc, const char* const* argv) override;
     // Starts the server, prints its "ready" line, ticks it until a stop signal and saves.
     void main() override;
+    // The show configuration's requests, carried out on the server's shows.
+    void clearShow(const std::string& name) override;
+    void revertShow(const std::string& name) override;
+    void saveShow(const std::string& name) override;
     // 0 when the server ran and saved its state; 1 otherwise.
     int exitStatus() const { return exitStatus_; }
 
 private:
     ServerOptions options_;
     sigset_t stopSignals_;
-    LoopbackServer* server_ = nullptr;
+    // Set while the server runs; the hooks reach it from the link's threads.
+    std::atomic<LoopbackServer*> server_{nullptr};
     int exitStatus_ = 1;
 };
 

@@ -5,8 +5,6 @@
 #include "glimvane/core/refcounted.h"
 #include "server_options.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +21,7 @@ class PlaybackHost;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
+class ShowFiles;
 class VirtualDisplays;
 class WebSocketServer;
 
@@ -36,15 +35,15 @@ public:
     bool start();
     // "ready link=P http=P websocket=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
-    // One scene tick; a changed library is saved at once, a changed scene at most once a
-    // second.
+    // One scene tick; a changed library is saved at once (the show files save the scene's
+    // changes as they happen).
     void tick();
-    // Saves the scene and the library.
+    // Saves the settings, the working show and the library.
     bool saveState();
+    // The shows; null before start().
+    ShowFiles* shows() const;
 
 private:
-    std::string scenePath() const;
-    std::string libraryPath() const;
     static int64_t nowMs();
 
     ServerOptions options_;
@@ -55,13 +54,12 @@ private:
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
+    std::unique_ptr<ShowFiles> shows_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;
     Ref<LoopbackHttpServer> http_;
     std::unique_ptr<HeartbeatSender> heartbeat_;
-    std::atomic<bool> sceneChanged_{false};
-    std::chrono::steady_clock::time_point lastSceneSave_;
 };
 
 } // namespace tessarine
