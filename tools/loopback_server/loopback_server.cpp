@@ -1,11 +1,15 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_media.h"
 #include "demo_scene.h"
 #include "event_channels.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "media_catalog.h"
+#include "media_modules.h"
+#include "media_routes.h"
 #include "playback_host.h"
 #include "playback_modules.h"
 #include "scene_types.h"
@@ -83,6 +87,7 @@ LoopbackServer::~LoopbackServer() {
     if (scene_)
         scene_->removeChangeCallback(this);
     websocket_.reset();
+    media_.reset();
     displays_.reset();
     shows_.reset();
     if (library_)
@@ -140,34 +145,41 @@ bool LoopbackServer::start() {
     libraryFile_->enableAutosave();
     if (!shows_->start())
         return false;
-    if (!filesystem_->exists(shows_->libraryPath()) || !libraryFile_->loadFile())
+    const MediaFolders mediaFolders = MediaFolders::inside(options_.dataFolder);
+    if (!filesystem_->exists(shows_->libraryPath()) || !libraryFile_->loadFile()) {
         library_->reset(*makeDemoLibrary(options_.extraSlots));
+        writeDemoMedia(mediaFolders.media);
+    }
 
     websocket_ = new WebSocketServer;
     if (!websocket_->listen(options_.address, options_.websocketPort))
         return false;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
+    loadMediaModules(GLIM_MODULE_DIR);
+    media_ = std::make_unique<MediaCatalog>(mediaFolders, *library_,
+                                            [this](const Event& event) { channels_->publishEvent(event); });
+    media_->start();
 
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
     addShowRoutes(*router, *shows_);
+    addMediaRoutes(*router, *media_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
 
-    // The feeds open their channels on the process's preview server; their media are files
-    // of the data folder's media folder.
+    // The feeds open their channels on the process's preview server; their media are the
+    // files of the media folder.
     if (!PreviewServer::get()->listen(options_.address, options_.previewPort))
         return false;
-    const std::string mediaFolder = options_.dataFolder + "/media";
-    std::filesystem::create_directories(mediaFolder, error);
+    std::filesystem::create_directories(mediaFolders.media, error);
     if (error || !loadPlaybackModules(application_, options_.moduleFolder)) {
         TLOG_ERROR("The players cannot play: {}", error ? error.message() : "no modules");
         return false;
     }
-    application_.setMediaDir(mediaFolder);
+    application_.setMediaDir(mediaFolders.media);
     playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), videoClock(application_),
                                                audioDriver(application_), PlaybackHost::Settings{});
     playback_->start();
@@ -196,6 +208,7 @@ std::string LoopbackServer::readyLine() const {
 
 void LoopbackServer::tick() {
     scene_->update();
+    media_->update();
     libraryFile_->update(nowMs());
 }
 
