@@ -155,5 +155,11 @@ TEST_F(LoopbackPlaybackTest, EveryAudioDeviceCanBeChosenAndSwitchedOffAgain) {
     EXPECT_EQ(link.current(feed + "/properties/audioDevice").asString(), "embedded");
 }
 
+TEST_F(LoopbackPlaybackTest, TheDemoLibrarysClipPlays) {
+    // The demo clip's slot is playable once the server has described its file.
+    play("preview", "core://collections/1/slots/1");
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", [](const Rgb&) { return true; }));
+}
+
 } // namespace
 } // namespace tessarine::test
