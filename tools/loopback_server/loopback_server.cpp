@@ -2,6 +2,7 @@
 
 #include "demo_library.h"
 #include "event_channels.h"
+#include "events_websocket_route.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
@@ -112,15 +113,15 @@ bool LoopbackServer::start() {
     if (!filesystem_->exists(libraryPath()) || !libraryFile_->loadFile())
         library_->reset(*makeDemoLibrary(options_.extraSlots));
 
+    // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;
-    if (!websocket_->listen(options_.address, options_.websocketPort))
-        return false;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
 
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
+    addEventsWebSocketRoute(*router, *websocket_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
@@ -143,7 +144,6 @@ bool LoopbackServer::start() {
 std::string LoopbackServer::readyLine() const {
     return "ready link=" + std::to_string(link_->getPort()) +
            " http=" + std::to_string(http_->getTcpServer()->getPort()) +
-           " websocket=" + std::to_string(websocket_->getPort()) +
            " discovery=" + std::to_string(options_.discoveryPort);
 }
 

@@ -1,0 +1,118 @@
+// The loopback server's events websocket where the desktop program opens it, on the HTTP port:
+// curl and Python's websockets package as clients, and the handshakes the route refuses.
+#include "loopback_fixture.h"
+
+#include "glimvane/network/websocket_sync_client.h"
+
+#include "support/peer_process.h"
+
+namespace tessarine::test {
+namespace {
+
+const std::string kEventsPath = "/api/core/v1/events";
+// The RFC's example key and the accept value it gives.
+const std::string kSampleKey = "dGhlIHNhbXBsZSBub25jZQ==";
+const std::string kSampleAccept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
+
+std::vector<std::string> curlHandshake(const std::vector<std::string>& fields, const std::string& url) {
+    std::vector<std::string> argv{"curl", "-s", "-i", "-N"};
+    for (const std::string& field : fields)
+        argv.insert(argv.end(), {"-H", field});
+    argv.push_back(url);
+    return argv;
+}
+
+// Prints "open", then the type and address of every event it receives, one per line.
+std::unique_ptr<testing::PeerProcess> pythonEventClient(uint16_t port, int events) {
+    const std::string script = R"(
+import asyncio, json, websockets
+async def main():
+    async with websockets.connect('ws://127.0.0.1:)" + std::to_string(port) + R"(/api/core/v1/events') as ws:
+        print('open', flush=True)
+        for _ in range()" + std::to_string(events) + R"():
+            event = json.loads(await ws.recv())
+            print(event['type'], event['body']['address'], flush=True)
+asyncio.run(main())
+)";
+    return std::make_unique<testing::PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
+}
+
+TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheHttpPort) {
+    // curl speaks no websocket, but it makes the opening handshake and prints the frames that
+    // follow. It prints the handshake's answer only with the first frame, so changes are made
+    // until one reaches it.
+    testing::PeerProcess curl(curlHandshake({"Connection: Upgrade", "Upgrade: websocket",
+                                             "Sec-WebSocket-Key: " + kSampleKey, "Sec-WebSocket-Version: 13"},
+                                            server->url(kEventsPath)));
+    const auto curlHolds = [&](const std::string& text, std::size_t times) {
+        return testing::eventually([&] {
+            const std::string output = curl.readUntil(text, std::chrono::milliseconds(50));
+            std::size_t found = 0;
+            for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+                ++found;
+            return found >= times;
+        });
+    };
+    ASSERT_TRUE(testing::eventually([&] {
+        patchLibrary(R"([{"op":"add","path":"/collections/1/slots/40","value":{"name":"Marker"}}])");
+        patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/40"}])");
+        return curl.readUntil("\"slot-cleared\"", std::chrono::milliseconds(100)).find("\"slot-cleared\"") !=
+               std::string::npos;
+    }));
+    const std::string output = curl.readUntil("\r\n\r\n");
+    const std::string handshake = output.substr(0, output.find("\r\n\r\n") + 4);
+    EXPECT_EQ(handshake.rfind("HTTP/1.1 101 Switching Protocols\r\n", 0), 0u) << handshake;
+    EXPECT_NE(handshake.find("\r\nSec-WebSocket-Accept: " + kSampleAccept + "\r\n"), std::string::npos)
+        << handshake;
+    // Text frames from the server: unmasked, opcode 1.
+    EXPECT_EQ(output.substr(handshake.size(), 1), "\x81");
+
+    auto python = pythonEventClient(server->httpPort(), 2);
+    ASSERT_EQ(python->readUntil("\n"), "open\n");
+    ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/31","value":{"name":"Thirty-one"}}])").status,
+              204);
+    ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/31"}])").status, 204);
+
+    const std::string expected = "open\nslot-populated 1/31\nslot-cleared 1/31\n";
+    EXPECT_EQ(python->readOutput(expected.size()), expected);
+    EXPECT_EQ(python->wait(), 0);
+    ASSERT_TRUE(curlHolds("\"address\":\"1/31\"", 2));
+    const std::string frames = curl.readUntil("\"address\":\"1/31\"");
+    const auto first = frames.find("\"address\":\"1/31\"");
+    EXPECT_LT(frames.find("\"slot-populated\"", first), frames.find("\"slot-cleared\"", first)) << frames;
+}
+
+TEST_F(LoopbackServerTest, TheEventsRouteRefusesWhatIsNoProperHandshake) {
+    const std::string upgrade[] = {"Connection: Upgrade", "Upgrade: websocket"};
+    const struct {
+        const char* name;
+        std::vector<std::string> curlArguments;
+        const char* statusLine;
+        const char* fieldHeld;
+    } cases[] = {
+        {"plain GET", {"curl", "-s", "-i", server->url(kEventsPath)}, "HTTP/1.1 400 Bad Request", ""},
+        {"wrong version",
+         curlHandshake({upgrade[0], upgrade[1], "Sec-WebSocket-Key: " + kSampleKey, "Sec-WebSocket-Version: 8"},
+                       server->url(kEventsPath)),
+         "HTTP/1.1 426 Upgrade Required", "\r\nSec-WebSocket-Version: 13\r\n"},
+        {"missing key", curlHandshake({upgrade[0], upgrade[1], "Sec-WebSocket-Version: 13"}, server->url(kEventsPath)),
+         "HTTP/1.1 400 Bad Request", ""},
+        {"another method", {"curl", "-s", "-i", "-X", "POST", server->url(kEventsPath)},
+         "HTTP/1.1 405 Method Not Allowed", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PeerProcess curl(c.curlArguments);
+        curl.closeInput();
+        const std::string answer = curl.readAll();
+        EXPECT_EQ(answer.rfind(std::string(c.statusLine) + "\r\n", 0), 0u) << answer;
+        EXPECT_NE(answer.find(c.fieldHeld), std::string::npos) << answer;
+    }
+    // Proper clients and the other routes are served on as before.
+    WebSocketSyncClient client;
+    EXPECT_TRUE(client.connect("127.0.0.1", server->httpPort(), kEventsPath));
+    EXPECT_EQ(curlRequest(server->url("/api/core/v1/system")).status, 200);
+}
+
+} // namespace
+} // namespace tessarine::test
