@@ -1,10 +1,15 @@
 // The loopback server's events websocket where the desktop program opens it, on the HTTP port:
-// curl and Python's websockets package as clients, and the handshakes the route refuses.
+// Qt's websocket (the desktop program's), curl and Python's websockets package as clients, and
+// the handshakes the route refuses.
 #include "loopback_fixture.h"
 
 #include "glimvane/network/websocket_sync_client.h"
 
 #include "support/peer_process.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+#include <QWebSocket>
 
 namespace tessarine::test {
 namespace {
@@ -35,6 +40,53 @@ async def main():
 asyncio.run(main())
 )";
     return std::make_unique<testing::PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
+}
+
+// Qt's websocket needs an application object before it is made, and its events processed while
+// a test waits.
+void ensureQtApplication() {
+    static int argc = 1;
+    static char name[] = "test_loopback";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition) {
+    return testing::eventually([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    });
+}
+
+TEST_F(LoopbackServerTest, QtWebSocketOpensTheEventsUrlAsTheDesktopProgramDoes) {
+    // As the desktop program makes it: no origin, the newest protocol version.
+    ensureQtApplication();
+    QWebSocket websocket(QString(), QWebSocketProtocol::VersionLatest);
+    bool connected = false, ponged = false;
+    std::vector<std::string> received;
+    QObject::connect(&websocket, &QWebSocket::connected, [&] { connected = true; });
+    QObject::connect(&websocket, &QWebSocket::pong, [&](quint64, const QByteArray&) { ponged = true; });
+    QObject::connect(&websocket, &QWebSocket::textMessageReceived, [&](const QString& message) {
+        Json event;
+        if (Json::parseString(message.toStdString(), event))
+            received.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
+    });
+    websocket.open(QUrl(QString::fromStdString("ws://127.0.0.1:" + std::to_string(server->httpPort()) + kEventsPath)));
+    ASSERT_TRUE(processEventsUntil([&] { return connected; })) << websocket.errorString().toStdString();
+    // Its keepalive: an empty ping is answered.
+    websocket.ping();
+    EXPECT_TRUE(processEventsUntil([&] { return ponged; }));
+
+    ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/32","value":{"name":"Thirty-two"}}])").status,
+              204);
+    ASSERT_EQ(patchLibrary(R"([{"op":"replace","path":"/collections/1/slots/32/name","value":"Renamed"}])").status,
+              204);
+    ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/32"}])").status, 204);
+    EXPECT_TRUE(processEventsUntil([&] { return received.size() >= 3; }));
+    EXPECT_EQ(received, (std::vector<std::string>{"slot-populated 1/32", "slot-changed 1/32", "slot-cleared 1/32"}));
+    websocket.close();
+    EXPECT_TRUE(processEventsUntil([&] { return websocket.state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheHttpPort) {
