@@ -36,11 +36,7 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& router = server->state->router;
-        router.addPath("/hello", [](const HttpContext& c) {
-            c.getResponse()->status = HttpStatus::OK;
-            c.getResponse()->contentType = "text/plain";
-            c.getResponse()->body = "hello " + c.getRequest()->path;
-        }, "");
+        testing::addHelloRoute(router);
         router.addPath(HttpMethod::POST, "/echo", [](const HttpContext& c) {
             Json body;
             body["received"] = c.getRequest()->body;

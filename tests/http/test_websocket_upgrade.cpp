@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/peer_process.h"
+#include "support/python_websocket_client.h"
 
 #include <gtest/gtest.h>
 
@@ -36,29 +37,11 @@ std::string properUpgrade(const std::string& path) {
                                     "\r\nSec-WebSocket-Version: 13\r\n");
 }
 
-// A Python client of the events route that prints "open", then every message it receives.
-std::unique_ptr<PeerProcess> pythonClient(uint16_t port, int messages) {
-    const std::string script = R"(
-import asyncio, websockets
-async def main():
-    async with websockets.connect('ws://127.0.0.1:)" + std::to_string(port) + R"(/events') as ws:
-        print('open', flush=True)
-        for _ in range()" + std::to_string(messages) + R"():
-            print(await ws.recv(), flush=True)
-asyncio.run(main())
-)";
-    return std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
-}
-
 class WebSocketUpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& router = server->state->router;
-        router.addPath("/hello", [](const HttpContext& c) {
-            c.getResponse()->status = HttpStatus::OK;
-            c.getResponse()->contentType = "text/plain";
-            c.getResponse()->body = "hello";
-        }, "");
+        testing::addHelloRoute(router);
         router.addPath("/events", [this](const HttpContext& c) {
             websockets->acceptUpgrade(*c.getClient());
             handedOver += c.getClient()->isHandedOver() ? 1 : 0;
@@ -88,7 +71,7 @@ TEST_F(WebSocketUpgradeTest, ClientsUpgradeOnTheHttpPortAndReceiveEveryBroadcast
     ASSERT_TRUE(sdkClient.connect("127.0.0.1", port, "/events"));
     std::vector<std::unique_ptr<PeerProcess>> pythonClients;
     for (int i = 0; i < 2; ++i)
-        pythonClients.push_back(pythonClient(port, kMessages));
+        pythonClients.push_back(testing::pythonWebSocketClient(port, "/events", kMessages));
     for (auto& client : pythonClients)
         ASSERT_EQ(client->readUntil("\n"), "open\n");
     ASSERT_EQ(websockets->getConnectionCount(), 3u);
@@ -103,7 +86,7 @@ TEST_F(WebSocketUpgradeTest, ClientsUpgradeOnTheHttpPortAndReceiveEveryBroadcast
         expected += text + "\n";
         // The HTTP routes keep serving between the broadcasts.
         if (m % 5 == 0)
-            EXPECT_NE(curl(port, "/hello").find("\r\n\r\nhello"), std::string::npos);
+            EXPECT_NE(curl(port, "/hello").find("\r\n\r\nhello /hello"), std::string::npos);
     }
     for (int m = 0; m < kMessages; ++m) {
         const auto got = sdkClient.receive();
@@ -154,7 +137,7 @@ TEST_F(WebSocketUpgradeTest, RequestsBeforeTheUpgradeAreServedOnTheSameConnectio
             answers = socket.receive(kSampleAccept + "\r\n");
         } else {
             ASSERT_TRUE(socket.sendAll(hello));
-            answers += socket.receive("hello");
+            answers += socket.receive("hello /hello");
             ASSERT_TRUE(socket.sendAll(missing));
             answers += socket.receive("not found.\"}");
             ASSERT_TRUE(socket.sendAll(properUpgrade("/events")));
@@ -222,7 +205,7 @@ TEST_F(WebSocketUpgradeTest, BadUpgradesAreRefusedAsTheRfcSaysAndTheServerServes
     // stays an HTTP one.
     auto socket = LoopbackSocket::connectTo(port);
     ASSERT_TRUE(socket.sendAll(properUpgrade("/nowhere") + "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    const std::string answers = socket.receive("\r\n\r\nhello");
+    const std::string answers = socket.receive("\r\n\r\nhello /hello");
     EXPECT_EQ(answers.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << answers;
     EXPECT_NE(answers.find("HTTP/1.1 200 OK\r\n"), std::string::npos) << answers;
     // A proper client is still welcome.

@@ -6,6 +6,7 @@
 #include "glimvane/network/websocket_sync_client.h"
 
 #include "support/peer_process.h"
+#include "support/python_websocket_client.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -25,21 +26,6 @@ std::vector<std::string> curlHandshake(const std::vector<std::string>& fields, c
         argv.insert(argv.end(), {"-H", field});
     argv.push_back(url);
     return argv;
-}
-
-// Prints "open", then the type and address of every event it receives, one per line.
-std::unique_ptr<testing::PeerProcess> pythonEventClient(uint16_t port, int events) {
-    const std::string script = R"(
-import asyncio, json, websockets
-async def main():
-    async with websockets.connect('ws://127.0.0.1:)" + std::to_string(port) + R"(/api/core/v1/events') as ws:
-        print('open', flush=True)
-        for _ in range()" + std::to_string(events) + R"():
-            event = json.loads(await ws.recv())
-            print(event['type'], event['body']['address'], flush=True)
-asyncio.run(main())
-)";
-    return std::make_unique<testing::PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
 }
 
 // Qt's websocket needs an application object before it is made, and its events processed while
@@ -119,15 +105,22 @@ TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheH
     // Text frames from the server: unmasked, opcode 1.
     EXPECT_EQ(output.substr(handshake.size(), 1), "\x81");
 
-    auto python = pythonEventClient(server->httpPort(), 2);
+    auto python = testing::pythonWebSocketClient(server->httpPort(), kEventsPath, 2);
     ASSERT_EQ(python->readUntil("\n"), "open\n");
     ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/31","value":{"name":"Thirty-one"}}])").status,
               204);
     ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/31"}])").status, 204);
 
-    const std::string expected = "open\nslot-populated 1/31\nslot-cleared 1/31\n";
-    EXPECT_EQ(python->readOutput(expected.size()), expected);
+    std::string lines = python->readAll();
     EXPECT_EQ(python->wait(), 0);
+    std::vector<std::string> received;
+    for (auto end = lines.find('\n'); end != std::string::npos; end = lines.find('\n')) {
+        Json event;
+        if (Json::parseString(lines.substr(0, end), event))
+            received.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
+        lines.erase(0, end + 1);
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"slot-populated 1/31", "slot-cleared 1/31"}));
     ASSERT_TRUE(curlHolds("\"address\":\"1/31\"", 2));
     const std::string frames = curl.readUntil("\"address\":\"1/31\"");
     const auto first = frames.find("\"address\":\"1/31\"");
