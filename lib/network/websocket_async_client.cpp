@@ -5,7 +5,7 @@
 #include "http/http_hand_over.h"
 #include "network/tcp_client_private.h"
 
-#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/write.hpp>
@@ -60,6 +60,7 @@ struct WebSocketAsyncClientPrivate {
 
     using Self = Ref<WebSocketAsyncClient>;
 
+    static void run(const Self& self);
     static void onRun(const Self& self);
     // Answers 400 to an upgrade request whose key is malformed, then ends as a failed accept.
     static void refuseKey(const Self& self);
@@ -96,14 +97,20 @@ struct WebSocketAsyncClientPrivate {
 
 WebSocketAsyncClient::WebSocketAsyncClient(TcpClient& accepted)
     : d_(std::make_shared<WebSocketAsyncClientPrivate>(takeSocket(accepted))) {
-    Ref<WebSocketAsyncClient> self(this);
-    asio::dispatch(d_->stream.get_executor(), [self] { WebSocketAsyncClientPrivate::onRun(self); });
+    WebSocketAsyncClientPrivate::run(Ref<WebSocketAsyncClient>(this));
 }
 
 WebSocketAsyncClient::WebSocketAsyncClient(HttpHandOver&& upgrade)
     : d_(std::make_shared<WebSocketAsyncClientPrivate>(std::move(upgrade.socket), std::move(upgrade.request))) {
-    Ref<WebSocketAsyncClient> self(this);
-    asio::dispatch(d_->stream.get_executor(), [self] { WebSocketAsyncClientPrivate::onRun(self); });
+    WebSocketAsyncClientPrivate::run(Ref<WebSocketAsyncClient>(this));
+}
+
+void WebSocketAsyncClientPrivate::run(const Self& self) {
+    // Posted, never run at once, although the constructor runs on the connection's strand: the
+    // handshake's answer can leave during the accept's start, and the owner must have listed
+    // the connection before the client can see it; a broadcast made after the client saw the
+    // answer would miss it otherwise.
+    asio::post(self->d_->stream.get_executor(), [self] { onRun(self); });
 }
 
 WebSocketAsyncClient::~WebSocketAsyncClient() = default;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace tessarine {
 namespace {
@@ -101,6 +102,71 @@ TEST_F(WebSocketUpgradeTest, ClientsUpgradeOnTheHttpPortAndReceiveEveryBroadcast
     // The routed connection's own answer to the handed-over request went nowhere, silently.
     EXPECT_TRUE(log.messages().empty()) << log.messages().front();
     EXPECT_TRUE(waitForConnections(1));
+}
+
+TEST_F(WebSocketUpgradeTest, ClientsJoiningDuringBroadcastsGetEverythingSentAfterTheirHandshakeInOrder) {
+    // Through the HTTP port and, for comparison, the websocket server's own.
+    ASSERT_TRUE(websockets->listen("127.0.0.1", 0));
+    const struct {
+        const char* name;
+        uint16_t port;
+        const char* target;
+    } ways[] = {{"HTTP port", port, "/events"}, {"own port", websockets->getPort(), "/"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        constexpr int kClients = 16;
+        std::atomic<int> next{0}, connected{0}, finished{0};
+        std::vector<int> firstDue(kClients, -1);
+        std::vector<std::vector<int>> received(kClients);
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.emplace_back([&, i] {
+                WebSocketSyncClient client;
+                if (client.connect("127.0.0.1", way.port, way.target)) {
+                    // Every number broadcast from here on was sent after the client saw its
+                    // handshake answered.
+                    firstDue[i] = next + 1;
+                    ++connected;
+                    while (const auto message = client.receive()) {
+                        const auto& text = std::get<std::string>(*message);
+                        if (text == "last")
+                            break;
+                        received[i].push_back(std::stoi(text));
+                    }
+                }
+                ++finished;
+            });
+        }
+        int sent = 0;
+        const auto broadcastNext = [&] {
+            websockets->broadcast(std::to_string(sent));
+            next = ++sent;
+        };
+        // Broadcasting without pause while the clients join, so that their handshakes meet
+        // broadcasts in flight.
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (connected < kClients && std::chrono::steady_clock::now() < patience)
+            broadcastNext();
+        EXPECT_EQ(connected, kClients);
+        for (int i = 0; i < 50; ++i)
+            broadcastNext();
+        EXPECT_TRUE(eventually([&] {
+            websockets->broadcast("last");
+            return finished == kClients;
+        }));
+        for (auto& client : clients)
+            client.join();
+        for (int i = 0; i < kClients; ++i) {
+            SCOPED_TRACE(i);
+            const auto& got = received[i];
+            ASSERT_FALSE(got.empty());
+            EXPECT_LE(got.front(), firstDue[i]);
+            EXPECT_EQ(got.back(), sent - 1);
+            for (std::size_t m = 1; m < got.size(); ++m)
+                ASSERT_EQ(got[m], got[m - 1] + 1) << "at " << m;
+        }
+        ASSERT_TRUE(waitForConnections(0));
+    }
 }
 
 TEST_F(WebSocketUpgradeTest, TheHandshakeIsAnsweredAsTheRfcSays) {
