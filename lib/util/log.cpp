@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -24,29 +26,148 @@ constexpr size_t kHistoryCapacity = 20000;
 // Lines collect in blocks of about this size before they reach a file's stream.
 constexpr size_t kFileBlock = 64 * 1024;
 
-// Lines collect in `block` under the logger's lock; a full block goes to the stream after the
-// lock is let go, so that no writer waits for the system call. `writing` keeps the blocks in
-// order: it is taken, under the logger's lock, when a block is taken out.
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins, then yields: for waits that normally last a few hundred nanoseconds but may last a
+// time slice when the thread waited for was preempted.
+class Backoff {
+public:
+    void operator()() {
+        if (++m_rounds < 64)
+            pause();
+        else
+            sched_yield();
+    }
+
+private:
+    int m_rounds = 0;
+};
+
+// Entries take their place in the order (their ticket, delta, history slot and file bytes)
+// in one short critical section; each writer then copies its own line and entry into the
+// places it was given, in parallel with the others. A thread announces in its own slot the
+// ticket it is filling in, so that whoever needs every place up to a ticket filled (a full
+// block on its way to the stream, an operation on the whole logger) can wait for exactly the
+// writers concerned.
+struct alignas(64) WriterSlot {
+    std::atomic<uint64_t> filling{0}; // ticket + 1 while filling in places; 0 otherwise
+    std::atomic<bool> taken{false};
+};
+
+// Slot 0 belongs to whichever thread holds the logger's lock; the others are handed to
+// threads on their first entry and given back when they end. A thread that finds none free
+// goes through the lock. Static storage with trivial destruction: valid through exit.
+constexpr size_t kWriterSlots = 256;
+WriterSlot g_writerSlots[kWriterSlots];
+std::atomic<size_t> g_writerSlotsUsed{1}; // slots below this were ever handed out
+
+WriterSlot& lockHolderSlot() { return g_writerSlots[0]; }
+
+struct WriterSlotLease {
+    WriterSlot* slot = nullptr;
+    bool tried = false;
+    ~WriterSlotLease() {
+        if (slot)
+            slot->taken.store(false, std::memory_order_release);
+    }
+};
+thread_local WriterSlotLease t_lease;
+
+WriterSlot* mySlot() {
+    if (!t_lease.tried) {
+        t_lease.tried = true;
+        for (size_t i = 1; i < kWriterSlots; ++i) {
+            bool expected = false;
+            if (g_writerSlots[i].taken.compare_exchange_strong(expected, true)) {
+                t_lease.slot = &g_writerSlots[i];
+                size_t used = g_writerSlotsUsed.load();
+                while (used < i + 1 && !g_writerSlotsUsed.compare_exchange_weak(used, i + 1)) {
+                }
+                break;
+            }
+        }
+    }
+    return t_lease.slot;
+}
+
+// Waits until no thread other than `self` fills in a place of a ticket below `below`.
+void waitForWritersBelow(uint64_t below, const WriterSlot* self) {
+    const size_t used = g_writerSlotsUsed.load(std::memory_order_acquire);
+    for (size_t i = 0; i < used; ++i) {
+        const WriterSlot& slot = g_writerSlots[i];
+        if (&slot == self)
+            continue;
+        Backoff backoff;
+        for (;;) {
+            const uint64_t filling = slot.filling.load(std::memory_order_acquire);
+            if (filling == 0 || filling - 1 >= below)
+                break;
+            backoff();
+        }
+    }
+}
+
+// A run of a file's lines. Full blocks are numbered in the order they were given places;
+// a block reaches the stream once every writer with a place in it has filled it in, and
+// after the blocks before it.
+struct FileBlock {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+    size_t used = 0;
+    uint64_t number = 0;
+    uint64_t endTicket = 0; // tickets below this may have places in the block
+
+    explicit FileBlock(size_t size) : data(new char[size]), capacity(size) {}
+};
+
+// Where the next line of a file goes. Under the order lock.
+struct FileCursor {
+    FileBlock* block = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+    LogLevel minimum = LogLevel::TRACE;
+};
+
 struct LogFile {
     std::string path;
     std::ofstream stream;
     LogLevel minimum;
-    std::string block;
+    // The block taking places, and its cursor when it is not kept beside the order. Under the
+    // order lock.
+    std::unique_ptr<FileBlock> current = std::make_unique<FileBlock>(kFileBlock);
+    FileCursor farCursor;
+    uint64_t nextNumber = 1;
+    // Full blocks waiting for the ones before them.
     std::mutex writing;
+    std::map<uint64_t, std::unique_ptr<FileBlock>> waiting;
+    uint64_t nextToWrite = 0;
 
-    LogFile() { block.reserve(2 * kFileBlock); }
-    ~LogFile() { drain(); }
-    // Everything collected so far into the stream. Under the logger's lock.
-    void drain() {
+    // Every line placed so far into the stream. Only while no writer fills in places.
+    void drain(FileCursor& cursor) {
         std::lock_guard guard(writing);
-        stream.write(block.data(), std::streamsize(block.size()));
-        block.clear();
+        for (auto& [number, block] : waiting)
+            stream.write(block->data.get(), std::streamsize(block->used));
+        waiting.clear();
+        stream.write(current->data.get(), std::streamsize(cursor.used));
+        cursor.used = 0;
+        nextToWrite = current->number;
     }
-};
 
-struct OutgoingBlock {
-    LogFile* file; // `writing` held
-    std::string text;
+    // A full block whose places are all filled in: written with the ones before it.
+    void finish(std::unique_ptr<FileBlock> block) {
+        std::lock_guard guard(writing);
+        waiting.emplace(block->number, std::move(block));
+        while (!waiting.empty() && waiting.begin()->first == nextToWrite) {
+            FileBlock& next = *waiting.begin()->second;
+            stream.write(next.data.get(), std::streamsize(next.used));
+            waiting.erase(waiting.begin());
+            ++nextToWrite;
+        }
+    }
 };
 
 struct CallbackRecord {
@@ -54,40 +175,81 @@ struct CallbackRecord {
     void* user;
 };
 
-// The newest entries. Storage for all of them is reserved at once; when full, a new entry is
-// copied into the oldest one's slot, whose strings keep their buffers: once the ring has
-// gone round, recording allocates and frees nothing (freeing another thread's strings would
-// also contend for that thread's allocator arena).
+// The newest entries, one slot per ticket modulo the capacity. A slot's `ticket` says whose
+// entry it holds; the writer of a ticket waits for the writer one round before it, which
+// only matters when that one was preempted for a whole round. The strings of an entry keep
+// their buffers when the next round's entry is copied in: once the ring has gone round,
+// recording allocates and frees nothing.
+// A line of its own each: neighbouring tickets are filled in by different threads.
+struct alignas(64) HistorySlot {
+    std::atomic<int64_t> ticket;
+    LogEntry entry;
+};
+
 class History {
 public:
-    History() { m_entries.reserve(kHistoryCapacity); }
-
-    const LogEntry& push(const LogEntry& entry) {
-        if (m_entries.size() < kHistoryCapacity) {
-            m_entries.push_back(entry);
-            return m_entries.back();
-        }
-        LogEntry& slot = m_entries[m_oldest];
-        slot = entry;
-        m_oldest = (m_oldest + 1) % kHistoryCapacity;
-        return slot;
+    History() : m_slots(new HistorySlot[kHistoryCapacity]) {
+        for (size_t i = 0; i < kHistoryCapacity; ++i)
+            m_slots[i].ticket.store(int64_t(i) - int64_t(kHistoryCapacity), std::memory_order_relaxed);
     }
 
-    void clear() {
-        m_entries.clear();
-        m_oldest = 0;
+    // The entry of a ticket into its slot.
+    const LogEntry& fill(uint64_t ticket, const LogEntry& entry) {
+        HistorySlot& slot = m_slots[ticket % kHistoryCapacity];
+        const int64_t previous = int64_t(ticket) - int64_t(kHistoryCapacity);
+        Backoff backoff;
+        while (slot.ticket.load(std::memory_order_acquire) != previous)
+            backoff();
+        slot.entry = entry;
+        slot.ticket.store(int64_t(ticket), std::memory_order_release);
+        return slot.entry;
     }
 
-    // Oldest first.
+    // Oldest first: the entries of tickets from `first` up to `end`, at most the newest
+    // capacity of them. Only while no writer fills in places.
     template <typename Visit>
-    void forEach(Visit visit) const {
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            visit(m_entries[(m_oldest + i) % m_entries.size()]);
+    void forEach(uint64_t first, uint64_t end, Visit visit) const {
+        if (end - first > kHistoryCapacity)
+            first = end - kHistoryCapacity;
+        for (uint64_t ticket = first; ticket < end; ++ticket)
+            visit(m_slots[ticket % kHistoryCapacity].entry);
     }
 
 private:
-    std::vector<LogEntry> m_entries;
-    size_t m_oldest = 0; // slot of the oldest entry once full
+    std::unique_ptr<HistorySlot[]> m_slots;
+};
+
+// A lock for a few dozen instructions.
+class SpinLock {
+public:
+    void lock() {
+        Backoff backoff;
+        while (m_taken.exchange(true, std::memory_order_acquire))
+            while (m_taken.load(std::memory_order_relaxed))
+                backoff();
+    }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_taken{false};
+};
+
+// The cursors of the first files are kept beside the order itself, so that a place costs
+// the lines of the order lock only.
+constexpr size_t kNearCursors = 3;
+
+// What the order lock guards.
+struct alignas(64) OrderState {
+    SpinLock lock;
+    // Set while an operation on the whole logger runs, and for good once files and callbacks
+    // have been let go at exit: writers then go through the logger's lock.
+    bool exclusive = false;
+    bool callbacksPresent = false;
+    uint64_t nextTicket = 0;
+    int64_t lastTime = 0;
+    FileCursor near[kNearCursors];
+    // Tickets below this were cleared from the history.
+    uint64_t historyStart = 0;
 };
 
 // An entry written by a callback while it was handed another entry. It is recorded after
@@ -139,16 +301,18 @@ __attribute__((tls_model("initial-exec"))) thread_local std::atomic<uint32_t> t_
 struct LogState {
     SpinningMutex lock;
     // Entries waiting to be recorded, the newest first. Whichever writer holds the lock
-    // records all of them, in the order they came, so that eight threads that log at once do
-    // not hand the lock to each other once per entry.
+    // records all of them, in the order they came, so that writers that must go through the
+    // lock do not hand it to each other once per entry.
     std::atomic<PendingEntry*> pending{nullptr};
+    OrderState order;
     History history;
+    // Changed only while no writer fills in places (see ExclusiveLock).
     std::vector<std::unique_ptr<LogFile>> files;
     // How many files are open, read without the lock to decide whether to format the line
-    // before taking it.
+    // beforehand.
     std::atomic<size_t> fileCount{0};
+    // Under the lock.
     std::vector<CallbackRecord> callbacks;
-    int64_t lastTime = 0;
     std::vector<NestedEntry> nested;
     // Set under the lock once files and callbacks were let go at process exit.
     std::atomic<bool> closed{false};
@@ -166,41 +330,60 @@ __attribute__((tls_model("initial-exec"))) thread_local int t_delivering = 0;
 
 bool shutDown() { return g_shutDown.load(); }
 
+FileCursor& cursorOf(LogState& state, size_t index) {
+    return index < kNearCursors ? state.order.near[index] : state.files[index]->farCursor;
+}
+
+// Only while no writer fills in places.
+void openFile(LogState& state, std::unique_ptr<LogFile> file) {
+    state.files.push_back(std::move(file));
+    LogFile& added = *state.files.back();
+    cursorOf(state, state.files.size() - 1) =
+        FileCursor{added.current.get(), 0, added.current->capacity, added.minimum};
+    state.fileCount = state.files.size();
+}
+
+// Only while no writer fills in places.
+void closeFiles(LogState& state) {
+    state.fileCount = 0;
+    while (!state.files.empty()) {
+        FileCursor& cursor = cursorOf(state, state.files.size() - 1);
+        state.files.back()->drain(cursor);
+        cursor = FileCursor{};
+        state.files.pop_back();
+    }
+}
+
+// Turns writers away from placing entries by themselves and waits until those placing one
+// are done, so that the lock holder may touch the files, the history and the callbacks.
+// Under the lock.
+void excludeWriters(LogState& state) {
+    state.order.lock.lock();
+    state.order.exclusive = true;
+    state.order.lock.unlock();
+    waitForWritersBelow(UINT64_MAX, &lockHolderSlot());
+}
+
+void admitWriters(LogState& state) {
+    state.order.lock.lock();
+    state.order.exclusive = state.closed.load(std::memory_order_relaxed);
+    state.order.callbacksPresent = !state.callbacks.empty();
+    state.order.lock.unlock();
+}
+
 // Process exit: flush and close the files, drop the callbacks (their user data may be gone
-// with the statics). Under the lock.
+// with the statics). Under the lock; writers stay turned away for good.
 void closeAtShutDown(LogState& state) {
     if (state.closed.load(std::memory_order_relaxed))
         return;
+    excludeWriters(state);
     state.callbacks.clear();
-    state.fileCount = 0;
-    while (!state.files.empty())
-        state.files.pop_back();
+    closeFiles(state);
     state.closed = true;
 }
 
 void recordPending(LogState& state);
 void recordQueued(LogState& state);
-
-// Full blocks, taken out under the lock and written after it is let go.
-std::vector<OutgoingBlock> takeFullBlocks(LogState& state) {
-    std::vector<OutgoingBlock> full;
-    for (auto& file : state.files) {
-        if (file->block.size() >= kFileBlock) {
-            file->writing.lock();
-            full.push_back({file.get(), std::move(file->block)});
-            file->block = std::string();
-            file->block.reserve(2 * kFileBlock);
-        }
-    }
-    return full;
-}
-
-void writeBlocks(std::vector<OutgoingBlock>& blocks) {
-    for (OutgoingBlock& block : blocks) {
-        block.file->stream.write(block.text.data(), std::streamsize(block.text.size()));
-        block.file->writing.unlock();
-    }
-}
 
 // Every holder of the lock lets go through here. Whoever lets go looks again for entries
 // queued meanwhile (their writers may sleep, counting on that) and for process exit, which
@@ -208,9 +391,7 @@ void writeBlocks(std::vector<OutgoingBlock>& blocks) {
 // finds the lock taken, the holder closes the files on its way out.
 void unlockState(LogState& state) {
     for (;;) {
-        std::vector<OutgoingBlock> full = takeFullBlocks(state);
         state.lock.unlock();
-        writeBlocks(full);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const bool closing = shutDown() && !state.closed.load();
         if (!closing && state.pending.load(std::memory_order_relaxed) == nullptr)
@@ -223,12 +404,20 @@ void unlockState(LogState& state) {
     }
 }
 
-class StateLock {
+// The lock, with no writer placing entries by itself meanwhile: for operations on the files,
+// the history or the callbacks.
+class ExclusiveLock {
 public:
-    explicit StateLock(LogState& state) : m_state(state) { m_state.lock.lock(); }
-    ~StateLock() { unlockState(m_state); }
-    StateLock(const StateLock&) = delete;
-    StateLock& operator=(const StateLock&) = delete;
+    explicit ExclusiveLock(LogState& state) : m_state(state) {
+        m_state.lock.lock();
+        excludeWriters(m_state);
+    }
+    ~ExclusiveLock() {
+        admitWriters(m_state);
+        unlockState(m_state);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
 private:
     LogState& m_state;
@@ -265,6 +454,23 @@ std::string_view cut127(std::string_view text) { return text.substr(0, std::min<
 // less than the 1e-9 that separates the exact value from a half-way point between two
 // printed values, except at exact half-way points and beyond 2^52 ns (52 days): so rounding
 // the integer gives the same text, several times faster. The rest goes through fmt.
+// The length appendSeconds3 gives, or 0 where it goes through fmt.
+size_t seconds3Length(int64_t nanos, bool sign) {
+    constexpr int64_t kExactBelow = int64_t(1) << 52;
+    const bool negative = nanos < 0;
+    const uint64_t magnitude = negative ? 0 - uint64_t(nanos) : uint64_t(nanos);
+    const uint64_t below = magnitude % 1'000'000;
+    if (magnitude >= uint64_t(kExactBelow) || below == 500'000)
+        return 0;
+    uint64_t seconds = (magnitude / 1'000'000 + (below > 500'000 ? 1 : 0)) / 1000;
+    size_t digits = 1;
+    while (seconds >= 10) {
+        seconds /= 10;
+        ++digits;
+    }
+    return (negative || sign ? 1 : 0) + digits + 4;
+}
+
 void appendSeconds3(fmt::memory_buffer& out, int64_t nanos, bool sign) {
     constexpr int64_t kExactBelow = int64_t(1) << 52;
     const bool negative = nanos < 0;
@@ -346,28 +552,108 @@ void appendLineTail(fmt::memory_buffer& out, const LogEntry& entry) {
     out.push_back('\n');
 }
 
-// Records one entry: its delta, its place in the history, its line in every file that admits
-// it, then the callbacks. `tail`: the line's tail when the writer formatted it beforehand.
-// Under the lock.
-void record(LogState& state, LogEntry& entry, const fmt::memory_buffer* tail, bool toCallbacks) {
-    entry.delta = entry.time - state.lastTime;
-    state.lastTime = entry.time;
-    const LogEntry& stored = state.history.push(entry);
-    if (!state.files.empty()) {
-        fmt::memory_buffer head;
-        appendLineHead(head, stored);
-        fmt::memory_buffer late;
+// An entry's bytes in one file, and the block it filled up, if it did.
+struct FilePlace {
+    LogFile* file = nullptr;
+    char* at = nullptr;
+    std::unique_ptr<FileBlock> full;
+};
+
+// Gives the entry its place in the order: its delta, its ticket, and room for its line in
+// each file that admits it; then copies the line and the entry in and sends on any block it
+// filled up. `tail`: the line's tail when the writer formatted it beforehand. `byHolder`: the
+// caller holds the logger's lock; otherwise null is returned, with nothing done, while the
+// writers are turned away or callbacks are present (they take entries one at a time, in
+// order, under the lock). The work under the order lock is kept to counting: the head of the
+// line is formatted after it, at the length counted.
+const LogEntry* place(LogState& state, LogEntry& entry, const fmt::memory_buffer* tail,
+                      WriterSlot& slot, bool byHolder) {
+    constexpr size_t kLocalPlaces = 4;
+    FilePlace local[kLocalPlaces];
+    thread_local std::vector<FilePlace> many;
+    FilePlace* places = local;
+    size_t placeCount = 0;
+    fmt::memory_buffer head;
+    fmt::memory_buffer late;
+    bool headDone = false;
+
+    OrderState& order = state.order;
+    order.lock.lock();
+    if (!byHolder && (order.exclusive || order.callbacksPresent)) {
+        order.lock.unlock();
+        return nullptr;
+    }
+    entry.delta = entry.time - order.lastTime;
+    order.lastTime = entry.time;
+    const uint64_t ticket = order.nextTicket++;
+    slot.filling.store(ticket + 1, std::memory_order_relaxed);
+    const size_t fileCount = state.files.size();
+    if (fileCount != 0) {
         if (!tail) {
-            appendLineTail(late, stored);
+            // Only when a file was opened since the caller looked: rare enough to format here.
+            appendLineTail(late, entry);
             tail = &late;
         }
-        for (auto& file : state.files) {
-            if (int32_t(stored.level) >= int32_t(file->minimum)) {
-                file->block.append(head.data(), head.size());
-                file->block.append(tail->data(), tail->size());
+        const size_t timeLength = seconds3Length(entry.time, false);
+        const size_t deltaLength = seconds3Length(entry.delta, true);
+        size_t headLength = timeLength + deltaLength + 4;
+        if (timeLength == 0 || deltaLength == 0) {
+            appendLineHead(head, entry);
+            headLength = head.size();
+            headDone = true;
+        }
+        const size_t size = headLength + tail->size();
+        if (fileCount > kLocalPlaces) {
+            many.resize(fileCount);
+            places = many.data();
+        }
+        for (size_t i = 0; i < fileCount; ++i) {
+            FileCursor& cursor = cursorOf(state, i);
+            if (int32_t(entry.level) < int32_t(cursor.minimum))
+                continue;
+            FilePlace& place = places[placeCount++];
+            place.file = state.files[i].get();
+            place.full.reset();
+            if (cursor.used + size > cursor.capacity) {
+                LogFile& file = *place.file;
+                auto next = std::make_unique<FileBlock>(std::max(kFileBlock, size));
+                if (cursor.used == 0) {
+                    next->number = file.current->number; // a line longer than a block
+                } else {
+                    next->number = file.nextNumber++;
+                    place.full = std::move(file.current);
+                    place.full->used = cursor.used;
+                    place.full->endTicket = ticket;
+                }
+                file.current = std::move(next);
+                cursor = FileCursor{file.current.get(), 0, file.current->capacity, cursor.minimum};
             }
+            place.at = cursor.block->data.get() + cursor.used;
+            cursor.used += size;
         }
     }
+    order.lock.unlock();
+
+    if (placeCount != 0 && !headDone)
+        appendLineHead(head, entry);
+    for (size_t i = 0; i < placeCount; ++i) {
+        std::memcpy(places[i].at, head.data(), head.size());
+        std::memcpy(places[i].at + head.size(), tail->data(), tail->size());
+    }
+    const LogEntry& stored = state.history.fill(ticket, entry);
+    for (size_t i = 0; i < placeCount; ++i) {
+        if (places[i].full) {
+            waitForWritersBelow(places[i].full->endTicket, &slot);
+            places[i].file->finish(std::move(places[i].full));
+        }
+    }
+    slot.filling.store(0, std::memory_order_release);
+    return &stored;
+}
+
+// Records one entry by the lock holder, then hands it to the callbacks.
+void record(LogState& state, LogEntry& entry, const fmt::memory_buffer* tail, bool toCallbacks) {
+    const LogEntry& stored = *place(state, entry, tail, lockHolderSlot(), true);
     if (!toCallbacks)
         return;
     // The flag is read before each callback: once exit has begun, their user data may be gone.
@@ -436,12 +722,6 @@ void recordQueued(LogState& state) {
     }
 }
 
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Queues the entry, then waits until it is recorded: by this thread when the lock is free,
 // else by the thread that holds it. Waking a sleeping writer would cost the recording thread
 // a system call per entry, so a writer first spins briefly (the holder records queued
@@ -503,13 +783,15 @@ template <typename LineOf>
 void dump(const std::string& path, const char* header, LineOf lineOf) {
     if (shutDown())
         return;
-    StateLock guard(logState());
+    ExclusiveLock guard(logState());
     std::ofstream out;
     out.exceptions(std::ios::failbit | std::ios::badbit);
     out.open(path, std::ios::out | std::ios::trunc);
     if (header)
         out << header;
-    logState().history.forEach([&](const LogEntry& entry) { out << lineOf(entry); });
+    LogState& state = logState();
+    state.history.forEach(state.order.historyStart, state.order.nextTicket,
+                          [&](const LogEntry& entry) { out << lineOf(entry); });
     out.close();
 }
 
@@ -553,6 +835,10 @@ void Log::write_line(LogLevel level, const LogLoc& location, std::string_view ob
         appendLineTail(mine.tail, mine.entry);
         mine.hasTail = true;
     }
+    if (WriterSlot* slot = mySlot()) {
+        if (place(state, mine.entry, mine.hasTail ? &mine.tail : nullptr, *slot, false))
+            return;
+    }
     recordOrWait(state, mine);
 }
 
@@ -576,9 +862,8 @@ bool Log::add_file(const std::string& path, LogLevel minimum, bool truncate) {
     }
     if (!shutDown()) {
         LogState& state = logState();
-        StateLock guard(state);
-        state.files.push_back(std::move(file));
-        state.fileCount = state.files.size();
+        ExclusiveLock guard(state);
+        openFile(state, std::move(file));
     }
     TLOG_INFO("Opened log file {} for writing", path);
     return true;
@@ -587,24 +872,25 @@ bool Log::add_file(const std::string& path, LogLevel minimum, bool truncate) {
 void Log::add_callback(LogCallback callback, void* user) {
     if (shutDown())
         return;
-    StateLock guard(logState());
+    ExclusiveLock guard(logState());
     logState().callbacks.push_back({callback, user});
 }
 
 void Log::remove_callbacks() {
     if (shutDown())
         return;
-    StateLock guard(logState());
+    ExclusiveLock guard(logState());
     logState().callbacks.clear();
 }
 
 void Log::flush() {
     if (shutDown())
         return;
-    StateLock guard(logState());
-    for (auto& file : logState().files) {
-        file->drain();
-        file->stream.flush();
+    LogState& state = logState();
+    ExclusiveLock guard(state);
+    for (size_t i = 0; i < state.files.size(); ++i) {
+        state.files[i]->drain(cursorOf(state, i));
+        state.files[i]->stream.flush();
     }
 }
 
@@ -612,10 +898,8 @@ void Log::close_files() {
     if (shutDown())
         return;
     LogState& state = logState();
-    StateLock guard(state);
-    while (!state.files.empty())
-        state.files.pop_back();
-    state.fileCount = 0;
+    ExclusiveLock guard(state);
+    closeFiles(state);
 }
 
 void Log::dump_plaintext(const std::string& path) { dump(path, nullptr, format_msg); }
@@ -627,8 +911,9 @@ void Log::dump_csv(const std::string& path) {
 void Log::clear() {
     if (shutDown())
         return;
-    StateLock guard(logState());
-    logState().history.clear();
+    LogState& state = logState();
+    ExclusiveLock guard(state);
+    state.order.historyStart = state.order.nextTicket;
 }
 
 void Log::terminal_logger(const LogEntry& entry, void* user) {

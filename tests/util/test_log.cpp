@@ -560,6 +560,75 @@ TEST_F(LogTest, ManyWritersAndFlushesTearAndLoseNoLine) {
     check(historyLines, false, true);
 }
 
+// Writers without callbacks take their places in one order: the file and the history hold
+// the same lines in the same order (each line's delta is against the line before it in
+// both), also with lines far longer than a file's block among short ones.
+TEST_F(LogTest, FileAndHistoryAgreeOnOneOrderUnderConcurrentWriters) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 1500;
+    const std::string path = dir.file("order.log");
+    ASSERT_TRUE(Log::add_file(path, LogLevel::TRACE, true));
+    Log::clear();
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const size_t length = (i % 500 == 7) ? 200'000 : size_t(i % 50);
+                TLOG_INFO("t{} i{} {}", t, i, std::string(length, 'z'));
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Log::flush();
+
+    std::vector<std::string> fileLines = splitLines(readFile(path));
+    ASSERT_EQ(fileLines.size(), size_t(kThreads * kPerThread + 1));
+    fileLines.erase(fileLines.begin()); // "Opened ..."
+    const std::string history = dir.file("history.txt");
+    Log::dump_plaintext(history);
+    const std::vector<std::string> historyLines = splitLines(readFile(history));
+    ASSERT_EQ(historyLines.size(), 12000u);
+    const size_t skipped = fileLines.size() - historyLines.size();
+    for (size_t i = 0; i < historyLines.size(); ++i)
+        ASSERT_EQ(historyLines[i], fileLines[skipped + i]) << "line " << i;
+    size_t longLines = 0;
+    for (const std::string& line : fileLines)
+        longLines += line.size() > 200'000 ? 1 : 0;
+    EXPECT_EQ(longLines, size_t(kThreads * 3));
+}
+
+// More threads log at once than have places of their own: the rest go through the lock, and
+// every entry still arrives once.
+TEST_F(LogTest, MoreThreadsThanWriterSlotsLoseNothing) {
+    constexpr int kThreads = 300;
+    constexpr int kPerThread = 20;
+    const std::string path = dir.file("crowd.log");
+    ASSERT_TRUE(Log::add_file(path, LogLevel::TRACE, true));
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &started] {
+            ++started;
+            while (started.load() < kThreads) // all alive at once, each holding what it took
+                std::this_thread::yield();
+            for (int i = 0; i < kPerThread; ++i)
+                TLOG_INFO("crowd {} {}", t, i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Log::flush();
+    std::map<std::string, int> seen;
+    for (const std::string& line : splitLines(readFile(path))) {
+        const size_t at = line.find(": crowd ");
+        if (at != std::string::npos)
+            ++seen[line.substr(at)];
+    }
+    ASSERT_EQ(seen.size(), size_t(kThreads * kPerThread));
+    for (const auto& [text, count] : seen)
+        EXPECT_EQ(count, 1) << text;
+}
+
 // A callback that throws: the log call does not throw, the entry still reaches the callbacks
 // after it and the history, and the logger stays usable.
 TEST_F(LogTest, ACallbackThatThrowsStaysInsideTheLogger) {

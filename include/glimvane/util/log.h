@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's process-wide logger. Every entry goes to a history ring, to the log files whose
-// level admits it and to every registered callback, all under one lock.
+// level admits it and to every registered callback. Entries take one order, the same in the
+// history and the files; callbacks get them one at a time, in that order.
 #include "glimvane/util/export.h"
 
 #include <cstdint>
