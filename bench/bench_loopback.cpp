@@ -19,7 +19,7 @@
 #include <boost/asio.hpp>
 
 #include "loopback_peers.h"
-#include "stand_in_device.h"
+#include "scene_types.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -104,7 +104,8 @@ struct SceneServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
     std::string save;
-    // 2,500 players of four objects each (player, take, mappings, modelines).
+    // 2,500 players of four objects each (player, program and preview feeds, take; their
+    // empty mapping arrays beside).
     SceneServer() {
         registerPlaceholders();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
@@ -136,7 +137,7 @@ void BM_ConnectToCompleteReplica(benchmark::State& state) {
     SceneServer& fixture = sharedServer<SceneServer>();
     size_t objects = 0;
     for (auto _ : state) {
-        Ref<Scene> replica(new Scene(new LoopbackDevice));
+        Ref<Scene> replica(new Scene);
         if (!replicate(fixture.server->linkPort(), *replica))
             state.SkipWithError("no replica");
         objects = replica->findAll(TypeInfo::get(typeid(Object))).size();
@@ -149,7 +150,7 @@ BENCHMARK(BM_ConnectToCompleteReplica)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
     SceneServer& fixture = sharedServer<SceneServer>();
     for (auto _ : state) {
-        Ref<Scene> replica(new Scene(new LoopbackDevice));
+        Ref<Scene> replica(new Scene);
         Patch whole;
         whole.parseString(fixture.save);
         std::lock_guard lock(*replica->getMutex());
@@ -234,7 +235,7 @@ void BM_PatchRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         const std::string value = std::to_string(++n);
         const auto start = Clock::now();
-        links[0]->send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":)" + value + "}");
+        links[0]->send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"n)" + value + "\"}");
         links[0]->line();
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
@@ -277,7 +278,7 @@ void BM_AsioLineEchoRoundTrip(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = Clock::now();
-        link.send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":1})");
+        link.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"n"})");
         link.line();
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }

@@ -9,13 +9,14 @@
 #include "glimvane/network/json_client.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/object/unknown_object.h"
-#include "stand_in_device.h"
+#include "scene_types.h"
 
 #include "support/loopback.h"
 #include "support/peer_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -59,10 +60,10 @@ struct HttpAnswer {
 
 // One request through curl; method "GET", "POST", "PATCH", ... and an optional JSON body.
 inline HttpAnswer curlRequest(const std::string& url, const std::string& method = "GET",
-                              const std::string& body = {}) {
+                              const std::string& body = {}, const std::string& contentType = "application/json") {
     std::vector<std::string> argv{"curl", "-s", "-X", method, "-w", "\n%{http_code}"};
     if (!body.empty()) {
-        argv.insert(argv.end(), {"-H", "Content-Type: application/json", "--data-binary", "@-"});
+        argv.insert(argv.end(), {"-H", "Content-Type: " + contentType, "--data-binary", "@-"});
     }
     argv.push_back(url);
     testing::PeerProcess peer(argv);
@@ -98,10 +99,28 @@ inline HttpAnswer rawRequest(uint16_t port, const std::string& method, const std
     return answer;
 }
 
-// A patch-link client with a replica of the server's scene.
+// A whole-scene save as text that two equal scenes share: ordered by path (a placeholder keeps
+// its named children in another order than the real object; each path is one piece of state
+// either way), without the machine's uptime (each end reads that from its own clock) and
+// without the audio device of a feed that has none selected yet: the server then reports a
+// number outside the property's enumeration, which a replica's text property keeps as "".
+inline std::string sceneText(Patch save) {
+    std::erase_if(save.ops, [](const PatchOp& op) {
+        const std::string path = op.path.toString();
+        const bool unselectedAudio = path.ends_with("/properties/audioDevice") &&
+                                     (op.value.type() == JSON_NUMBER || op.value.asString().empty());
+        return unselectedAudio || path == "/device/system/properties/uptime";
+    });
+    std::stable_sort(save.ops.begin(), save.ops.end(),
+                     [](const PatchOp& a, const PatchOp& b) { return a.path.toString() < b.path.toString(); });
+    return save.toString();
+}
+
+// A patch-link client with a replica of the server's scene: the SDK's device skeleton, with
+// placeholders for the items of its arrays and maps.
 class SceneReplica {
 public:
-    SceneReplica() : replica_(new Scene(new LoopbackDevice)) { registerPlaceholderTypes(); }
+    SceneReplica() { registerPlaceholderTypes(); replica_ = new Scene; }
     ~SceneReplica() { disconnect(); }
 
     // Connects, asks for the whole scene and takes it as the replica.
@@ -153,16 +172,32 @@ public:
         // Changes made by others may come first; the answer starts with the add of the root.
         for (Patch patch = next(); !patch.empty(); patch = next()) {
             if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path())
-                return patch.toString();
+                return sceneText(std::move(patch));
             apply(patch);
         }
         return {};
+    }
+    // "" once the replica reads as the given save: patches still on their way (the server
+    // tells an added object's own starting values at its next tick) are applied as they come.
+    // Otherwise where the two differ once 10 s passed without that (the uptime keeps coming
+    // once a second).
+    std::string differenceFrom(const std::string& save) {
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        std::string mine = replicaSave();
+        while (mine != save && std::chrono::steady_clock::now() < giveUp) {
+            Patch patch = next(5s);
+            if (patch.empty())
+                break;
+            apply(patch);
+            mine = replicaSave();
+        }
+        return firstDifference(mine, save);
     }
     std::string replicaSave() {
         std::lock_guard lock(*replica_->getMutex());
         Patch patch;
         EXPECT_TRUE(replica_->save(Path(), patch));
-        return patch.toString();
+        return sceneText(std::move(patch));
     }
     Scene& scene() { return *replica_; }
 
@@ -177,9 +212,9 @@ private:
         }
         self->arrived_.notify_all();
     }
-    Patch next() {
+    Patch next(std::chrono::seconds patience = 30s) {
         std::unique_lock lock(mutex_);
-        if (!arrived_.wait_for(lock, 30s, [&] { return !received_.empty(); }))
+        if (!arrived_.wait_for(lock, patience, [&] { return !received_.empty(); }))
             return {};
         Patch patch = std::move(received_.front());
         received_.pop_front();

@@ -11,6 +11,27 @@
 
 namespace tessarine::test {
 
+// A library patch that adds (or replaces) a slot of the first collection.
+inline std::string slotPatch(int slot, const std::string& name) {
+    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" +
+           name + R"(","contentUrl":"file:///media/s.y4m"}}])";
+}
+
+// One change of each kind of state the server keeps in its show and settings files: a take
+// setting, feed volume and mute, a mapping's colour (in whole 8-bit steps, as the output file
+// keeps colours), the show configuration, discovery, a timecode offset and an output's mode
+// (through the video driver).
+inline const std::string kKeptChanges =
+    R"([{"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":2.5},)"
+    R"({"op":"replace","path":"/device/players/0/program/properties/volume","value":0.5},)"
+    R"({"op":"replace","path":"/device/players/0/preview/properties/muted","value":true},)"
+    R"({"op":"replace","path":"/device/players/0/mappings/0/properties/backgroundColor","value":[0,0.2,1,1]},)"
+    R"({"op":"replace","path":"/device/showConfiguration/properties/autoStartShow","value":"evening"},)"
+    R"({"op":"replace","path":"/device/system/discovery/properties/heartbeatInterval","value":5},)"
+    R"({"op":"replace","path":"/device/timecodes/sources/internal0/properties/offset","value":1.5},)"
+    R"({"op":"invoke","path":"/device/system/gpus/0/outputs/0/methods/selectModeline",)"
+    R"("value":{"modelineId":"1920x1080p@60","maxLinkRate":false}}])";
+
 class LoopbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override {

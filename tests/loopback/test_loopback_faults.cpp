@@ -6,6 +6,7 @@
 
 #include "glimvane/network/websocket_sync_client.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,36 +19,45 @@ namespace {
 
 const std::string kLibraryPath = "/api/core/v1/medialibrary";
 
-std::string slotPatch(int slot, const std::string& name) {
-    return R"([{"op":"add","path":"/collections/1/slots/)" + std::to_string(slot) + R"(","value":{"name":")" +
-           name + R"(","contentUrl":"file:///media/s.y4m"}}])";
-}
-
 TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     SceneReplica scene;
     ASSERT_TRUE(scene.connect(server->linkPort()));
     ASSERT_EQ(patchLibrary(slotPatch(30, "Before the crash")).status, 204);
     const std::string libraryBefore = curlRequest(libraryUrl()).body;
-    ASSERT_TRUE(scene.send(R"({"op":"add","path":"/device/players/2","value":{"name":"Late"}})"));
-    ASSERT_TRUE(scene.sync());
+    // The show files save each change of what they keep as it is made.
+    ASSERT_TRUE(scene.send(kKeptChanges));
+    const std::string sceneBefore = scene.serverSave();
 
     // The library is saved in the background within a tick of each change: wait for the file
     // to hold the change, so the kill tests the restart and not the timing of that save.
     ASSERT_TRUE(testing::eventually([&] {
-        std::ifstream file(dataFolder() + "/medialibrary.json");
+        std::ifstream file(dataFolder() + "/shows/default/medialibrary.json");
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         return text.find("Before the crash") != std::string::npos;
     }));
     const auto ports = server->samePorts();
     server->kill();
+    // Every file the server keeps reads whole.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder())) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Json json;
+        EXPECT_TRUE(Json::parseString(text, json) && json.type() == JSON_OBJECT) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 7u) << "the settings, the show files and the library";
     start(ports);
     // Every saved library change survives; the file loads.
     EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, libraryBefore), "");
-    // The scene is whatever the server kept; a reconnected client holds exactly that.
+    // So does every kept scene change; a reconnected client holds exactly that.
     ASSERT_TRUE(scene.connect(server->linkPort()));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(sceneBefore), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"After"})"));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
 }
 
 TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
@@ -74,7 +84,7 @@ TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
     SceneReplica scene;
     ASSERT_TRUE(scene.connect(server->linkPort()));
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"Fine"})"));
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     EXPECT_EQ(patchLibrary(slotPatch(41, "Fine")).status, 204);
     EXPECT_EQ(server->stop(), 0);
 }
@@ -99,11 +109,11 @@ TEST_F(LoopbackServerTest, ClientsThatStopReadingAreLeftBehindWhileOthersKeepUp)
     for (int n = 0; n < 120; ++n) {
         ASSERT_EQ(rawRequest(server->httpPort(), "PATCH", kLibraryPath, slotPatch(50 + n % 4, name)).status, 204);
         if (n % 4 == 0)
-            ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/volume","value":)" +
-                                   std::to_string(n % 7) + "}"));
+            ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/program/properties/volume","value":)" +
+                                   std::to_string(n % 5) + "}"));
     }
     EXPECT_TRUE(follower.followUntilEqual());
-    EXPECT_EQ(firstDifference(scene.replicaSave(), scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
     // The stalled stream was closed: what it holds ends instead of waiting for more.
     const std::string held = stalledStream.receive();
     EXPECT_NE(held.find("data: "), std::string::npos);

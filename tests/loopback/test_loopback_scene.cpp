@@ -24,8 +24,8 @@ TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothCl
 
     ASSERT_TRUE(first.send(replace(kPlayerName, R"("ByFirst")")));
     ASSERT_TRUE(second.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
-                            R"({"op":"add","path":"/device/players/2/modelines/0","value":{"width":1920}},)"
-                            R"({"op":"add","path":"/device/system/storages/usb","value":{"label":"Stick"}},)"
+                            R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
+                            R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
                             R"({"op":"remove","path":"/device/system/jobs/index"}])"));
     // Once each marker is answered, the server has taken both clients' changes.
     ASSERT_TRUE(first.sync());
@@ -33,7 +33,7 @@ TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothCl
     for (SceneReplica* replica : {&first, &second}) {
         const std::string server = replica->serverSave();
         ASSERT_FALSE(server.empty());
-        EXPECT_EQ(firstDifference(replica->replicaSave(), server), "");
+        EXPECT_EQ(replica->differenceFrom(server), "");
     }
     Variant name;
     ASSERT_TRUE(second.scene().getProperty(kPlayerName, name));
@@ -73,20 +73,27 @@ TEST_F(LoopbackServerTest, ManyClientsChangingAtOnceAllEndWithTheServersScene) {
     ASSERT_FALSE(reference.empty());
     for (auto& replica : replicas) {
         ASSERT_TRUE(replica->sync());
-        EXPECT_EQ(firstDifference(replica->replicaSave(), reference), "");
+        EXPECT_EQ(replica->differenceFrom(reference), "");
     }
 }
 
 TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt) {
     SceneReplica replica;
     ASSERT_TRUE(replica.connect(server->linkPort()));
-    ASSERT_TRUE(replica.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Kept"}},)" +
-                             replace("/device/system/properties/hostname", R"("renamed")") + "]"));
+    ASSERT_TRUE(replica.send(kKeptChanges));
     const std::string before = replica.serverSave();
     restart();
     ASSERT_TRUE(replica.connect(server->linkPort()));
-    EXPECT_EQ(firstDifference(replica.replicaSave(), before), "");
+    EXPECT_EQ(replica.differenceFrom(before), "");
     EXPECT_EQ(firstDifference(replica.serverSave(), before), "");
+    // Spot checks that the changes were made at all.
+    Variant value;
+    ASSERT_TRUE(replica.scene().getProperty("/device/players/0/take/properties/transitionDuration", value));
+    EXPECT_EQ(value.as<double>(), 2.5);
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/gpus/0/outputs/0/properties/modelineId", value));
+    EXPECT_EQ(value.asString(), "1920x1080p@60");
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval", value));
+    EXPECT_EQ(value.as<int>(), 5);
 }
 
 } // namespace

@@ -52,6 +52,9 @@ public:
                 "--discovery-port", std::to_string(port("discovery"))};
     }
 
+    // Everything the server wrote on its standard output so far (the ready line first), once
+    // that holds marker or 20 s passed.
+    std::string outputUntil(const std::string& marker) { return m_process->readUntil(marker); }
     // SIGTERM and the exit code (0 when the state was saved).
     int stop() {
         m_process->signal(SIGTERM);

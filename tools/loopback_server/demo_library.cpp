@@ -2,7 +2,6 @@
 
 #include "glimvane/core/variant.h"
 #include "glimvane/media/media_library.h"
-#include "glimvane/object/scene.h"
 
 #include <algorithm>
 
@@ -66,15 +65,6 @@ Ref<MediaLibrary> makeDemoLibrary(int extraSlots) {
     evening.addCue(2, Cue(22 * 3600.0, "Close", CueAction::stop, ""));
     library->cueGroups.insert(1, std::move(evening));
     return library;
-}
-
-void seedDemoScene(Scene& scene, const std::string& hostname) {
-    scene.replaceProperty("/device/system/properties/hostname", Variant(hostname));
-    scene.addObject("/device/players/0", {{"name", Variant("Main")}});
-    scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
-    scene.addObject("/device/system/storages/internal",
-                    {{"label", Variant("Internal")}, {"capacity", Variant(512LL << 30)}});
-    scene.addObject("/device/system/jobs/index", {{"label", Variant("Indexing media")}});
 }
 
 } // namespace tessarine

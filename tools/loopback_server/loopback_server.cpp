@@ -1,12 +1,16 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_scene.h"
 #include "event_channels.h"
 #include "events_websocket_route.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
-#include "stand_in_device.h"
+#include "scene_types.h"
+#include "show_files.h"
+#include "show_routes.h"
+#include "virtual_displays.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/discovery/heartbeat_sender.h"
@@ -19,6 +23,7 @@
 #include "glimvane/util/log.h"
 #include "glimvane/util/utf8.h"
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -52,9 +57,17 @@ Json systemInformation(const ServerOptions& options) {
     return Json(std::move(system));
 }
 
+// The object and everything below it: an add is told as one record for the item alone.
+void reportStartingValues(Scene& scene, Object* object) {
+    scene.checkAndNotifyChangedProperties(object);
+    for (Object* child : object->getChildren())
+        reportStartingValues(scene, child);
+}
+
 } // namespace
 
-LoopbackServer::LoopbackServer(ServerOptions options) : options_(std::move(options)) {}
+LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
+    : options_(std::move(options)), application_(application) {}
 
 LoopbackServer::~LoopbackServer() {
     // Nothing new arrives while the rest goes.
@@ -62,13 +75,11 @@ LoopbackServer::~LoopbackServer() {
     http_.reset();
     link_.reset();
     websocket_.reset();
+    displays_.reset();
+    shows_.reset();
     if (library_)
         library_->library().removeListener(this);
 }
-
-std::string LoopbackServer::scenePath() const { return options_.dataFolder + "/scene.json"; }
-
-std::string LoopbackServer::libraryPath() const { return options_.dataFolder + "/medialibrary.json"; }
 
 int64_t LoopbackServer::nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -85,32 +96,41 @@ bool LoopbackServer::start() {
     }
 
     filesystem_ = new LocalFilesystem;
-    scene_ = new Scene(new LoopbackDevice);
+    scene_ = new Scene;
     {
+        // The device as a machine offers it; the show files then set what they keep.
         std::lock_guard lock(*scene_->getMutex());
-        std::string text;
-        Patch saved;
-        if (filesystem_->read(scenePath(), text) && saved.parseString(text)) {
-            // The skeleton's own adds are refused: it exists already.
-            scene_->apply(saved, false);
-        } else {
-            seedDemoScene(*scene_, options_.name);
-        }
+        seedDemoScene(*scene_, options_.name);
+        scene_->replaceProperty("/device/system/properties/firmwareVersion", Variant(kFirmwareVersion));
     }
+    displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
+    if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
+        return false;
     scene_->addChangeCallback(
-        [this](Scene*, int, const SceneChange*, void*) { sceneChanged_ = true; }, this);
+        [](Scene* scene, int count, const SceneChange* changes, void*) {
+            // An added object reaches the replicas as an empty add, which they fill with the
+            // registered defaults; the object's own starting values (a take's transition, a
+            // storage's sizes) follow at the next tick as modifications.
+            for (int i = 0; i < count; ++i)
+                if (changes[i].type == SceneChangeType::add)
+                    reportStartingValues(*scene, changes[i].object);
+        },
+        this);
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);
+    shows_ = std::make_unique<ShowFiles>(*filesystem_, *scene_, *library_, options_.dataFolder);
     libraryFile_ = std::make_unique<MediaLibraryPersistence>();
     libraryFile_->setFilesystem(filesystem_.get());
     libraryFile_->setMediaLibrary(library.get());
-    libraryFile_->setFilePath(libraryPath());
+    libraryFile_->setFilePath(shows_->libraryPath());
     // Every change goes to the file at the next tick, so that a killed server loses none
     // that a client was told of.
     libraryFile_->setAutosaveRateLimit(0);
     libraryFile_->enableAutosave();
-    if (!filesystem_->exists(libraryPath()) || !libraryFile_->loadFile())
+    if (!shows_->start())
+        return false;
+    if (!filesystem_->exists(shows_->libraryPath()) || !libraryFile_->loadFile())
         library_->reset(*makeDemoLibrary(options_.extraSlots));
 
     // Its clients come through the HTTP port's events route.
@@ -122,6 +142,7 @@ bool LoopbackServer::start() {
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
     addEventsWebSocketRoute(*router, *websocket_);
+    addShowRoutes(*router, *shows_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
@@ -137,7 +158,6 @@ bool LoopbackServer::start() {
                                                        options_.name, "LOOPBACK", kFirmwareVersion);
         heartbeat_->threadStart();
     }
-    lastSceneSave_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -150,26 +170,16 @@ std::string LoopbackServer::readyLine() const {
 void LoopbackServer::tick() {
     scene_->update();
     libraryFile_->update(nowMs());
-    const auto now = std::chrono::steady_clock::now();
-    if (sceneChanged_ && now - lastSceneSave_ >= std::chrono::seconds(1)) {
-        sceneChanged_ = false;
-        lastSceneSave_ = now;
-        saveState();
-    }
 }
 
 bool LoopbackServer::saveState() {
-    Patch patch;
-    {
-        std::lock_guard lock(*scene_->getMutex());
-        if (!scene_->save(Path(), patch))
-            TLOG_ERROR("The scene could not be saved whole");
-    }
-    const bool sceneSaved = filesystem_->writeAtomically(scenePath(), patch.toString());
+    const bool showSaved = shows_->saveAll();
     if (libraryFile_->isOverwriteRefused())
-        return sceneSaved;
+        return showSaved;
     libraryFile_->saveFile();
-    return libraryFile_->wait() && sceneSaved;
+    return libraryFile_->wait() && showSaved;
 }
+
+ShowFiles* LoopbackServer::shows() const { return shows_.get(); }
 
 } // namespace tessarine

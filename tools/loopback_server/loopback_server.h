@@ -5,14 +5,13 @@
 #include "glimvane/core/refcounted.h"
 #include "server_options.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tessarine {
 
+class Application;
 class EventChannels;
 class HeartbeatSender;
 class JsonServer;
@@ -21,40 +20,44 @@ class MediaLibraryPersistence;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
+class ShowFiles;
+class VirtualDisplays;
 class WebSocketServer;
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(ServerOptions options);
+    // application hosts the server's video driver.
+    LoopbackServer(ServerOptions options, Application& application);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
     bool start();
     // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
-    // One scene tick; a changed library is saved at once, a changed scene at most once a
-    // second.
+    // One scene tick; a changed library is saved at once (the show files save the scene's
+    // changes as they happen).
     void tick();
-    // Saves the scene and the library.
+    // Saves the settings, the working show and the library.
     bool saveState();
+    // The shows; null before start().
+    ShowFiles* shows() const;
 
 private:
-    std::string scenePath() const;
-    std::string libraryPath() const;
     static int64_t nowMs();
 
     ServerOptions options_;
+    Application& application_;
     Ref<Scene> scene_;
+    std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
+    std::unique_ptr<ShowFiles> shows_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;
     Ref<LoopbackHttpServer> http_;
     std::unique_ptr<HeartbeatSender> heartbeat_;
-    std::atomic<bool> sceneChanged_{false};
-    std::chrono::steady_clock::time_point lastSceneSave_;
 };
 
 } // namespace tessarine

@@ -9,7 +9,8 @@ namespace {
 const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
-    "       [--name TEXT] [--extra-slots N] [--io-threads N]\n"
+    "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
+    "       [--edid-folder F]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n";
 
 template <typename T>
@@ -44,6 +45,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.address = value;
         else if (name == "--name")
             options.name = value;
+        else if (name == "--module-folder")
+            options.moduleFolder = value;
+        else if (name == "--edid-folder")
+            options.edidFolder = value;
         else if (name == "--link-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.linkPort);
         else if (name == "--http-port")

@@ -22,6 +22,9 @@ struct ServerOptions {
     int extraSlots = 0;
     // I/O threads of the SDK's pool.
     unsigned ioThreads = 4;
+    // Where the stand-in driver modules and the displays' EDID files lie.
+    std::string moduleFolder = GLIM_MODULE_DIR;
+    std::string edidFolder = GLIM_LOOPBACK_EDID_FOLDER;
 };
 
 // The options, or nothing after writing why to error (usage included).

@@ -1,0 +1,84 @@
+// The loopback server's device: displays with real EDIDs whose requests reach the stand-in
+// video driver, and machine commands that never reach the machine.
+#include "loopback_fixture.h"
+
+#include "glimvane/edid/edid.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace tessarine::test {
+namespace {
+
+std::string edidText(const std::string& file) {
+    std::ifstream in(std::string(GLIM_TESTDATA_DIR) + "/edid/" + file, std::ios::binary);
+    return edidBytesToHex(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+std::string property(SceneReplica& replica, const std::string& path) {
+    Variant value;
+    if (!replica.scene().getProperty(path, value))
+        return "<none>";
+    if (value.type() == VariantType::String)
+        return value.asString();
+    Json json;
+    return Json::fromVariant(value, json) ? json.toString(false) : "<no JSON>";
+}
+
+TEST_F(LoopbackServerTest, OutputsShowTheTestDisplaysAndTakeModeRequests) {
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    const std::string outputs = "/device/system/gpus/0/outputs/";
+    struct Display {
+        const char* output;
+        const char* file;
+        const char* product;
+        const char* subconnector;
+    };
+    const Display displays[] = {{"HDMI-1", "Digital_AOC_AOC2200_21C1A349CD43.bin", "2200W", "HDMI"},
+                                {"DP-1", "Digital_Goldstar_GSM776F_C57E1B9521D8.bin", "LG ULTRAGEAR", "DP"}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string at = outputs + std::to_string(i) + "/properties/";
+        SCOPED_TRACE(displays[i].output);
+        EXPECT_EQ(property(replica, at + "name"), displays[i].output);
+        const std::string edid = edidText(displays[i].file);
+        ASSERT_GT(edid.size(), 256u) << "the project's test data holds the display";
+        EXPECT_EQ(property(replica, at + "edid"), edid);
+        EXPECT_EQ(property(replica, at + "product"), displays[i].product);
+        EXPECT_EQ(property(replica, at + "subconnector"), displays[i].subconnector);
+        EXPECT_EQ(property(replica, at + "connected"), "true");
+    }
+
+    // A mode chosen by a client goes through the output to the driver and comes back as the
+    // output's new timing.
+    const std::string preferred = property(replica, outputs + "0/properties/preferredModelineId");
+    ASSERT_FALSE(preferred.empty());
+    ASSERT_TRUE(replica.send(R"({"op":"invoke","path":")" + outputs +
+                             R"(0/methods/selectModeline","value":{"modelineId":")" + preferred +
+                             R"(","maxLinkRate":false}})"));
+    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(property(replica, outputs + "0/properties/modelineId"), preferred);
+    EXPECT_EQ(property(replica, outputs + "0/properties/width"), "1920");
+    EXPECT_EQ(property(replica, outputs + "0/properties/enabled"), "true");
+}
+
+TEST_F(LoopbackServerTest, MachineCommandsAreRefusedAndToldNeverRun) {
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    for (const char* method : {"shutdown", "reboot", "restart"})
+        ASSERT_TRUE(replica.send(std::string(R"({"op":"invoke","path":"/device/system/methods/)") + method +
+                                 R"(","value":{}})"));
+    const std::string told = server->outputUntil("refused: systemctl restart glim-loopback-server\n");
+    const auto shutdown = told.find("refused: shutdown -h now\n");
+    const auto reboot = told.find("refused: reboot\n");
+    EXPECT_NE(shutdown, std::string::npos) << told;
+    EXPECT_NE(reboot, std::string::npos) << told;
+    EXPECT_LT(shutdown, reboot);
+    EXPECT_NE(told.find("refused: systemctl restart glim-loopback-server\n"), std::string::npos) << told;
+    // The server kept serving and ends as asked.
+    EXPECT_FALSE(replica.serverSave().empty());
+    EXPECT_EQ(server->stop(), 0);
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -1,0 +1,29 @@
+#include "demo_scene.h"
+
+#include "glimvane/core/variant.h"
+#include "glimvane/object/scene.h"
+
+namespace tessarine {
+
+void seedDemoScene(Scene& scene, const std::string& serverName) {
+    scene.replaceProperty("/device/system/properties/name", Variant(serverName));
+    scene.replaceProperty("/device/system/properties/hostname", Variant(serverName));
+    // Each player comes with its program and preview feeds and its take settings.
+    scene.addObject("/device/players/0", {{"name", Variant("Main")}});
+    scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
+    // The first player shows its feeds on the two displays.
+    scene.addObject("/device/players/0/mappings/0", {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}});
+    scene.addObject("/device/players/0/mappings/1", {{"name", Variant("Right")}, {"target", Variant("DP-1")}});
+    // The two standard sources: the LTC input and the internal generator.
+    scene.addObject("/device/timecodes/sources/analog0", {{"type", Variant("ltc")}});
+    scene.addObject("/device/timecodes/sources/internal0", {{"type", Variant("internal")}});
+    constexpr long long kGiB = 1LL << 30;
+    scene.addObject("/device/system/storages/internal", {{"name", Variant("Internal")},
+                                                         {"filesystem", Variant("ext4")},
+                                                         {"totalSize", Variant(512 * kGiB)},
+                                                         {"availableSize", Variant(384 * kGiB)}});
+    scene.addObject("/device/system/jobs/index", {{"statusTitle", Variant("Indexing media")},
+                                                  {"progress", Variant(0.25)}});
+}
+
+} // namespace tessarine

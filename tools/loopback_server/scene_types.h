@@ -1,0 +1,9 @@
+#pragma once
+// The types of the loopback server's scene: the SDK's own device tree (object model, scene
+// objects, timecode sources). Clients that mirror the scene register the same types.
+namespace tessarine {
+
+// Once per process; the types an application registers may be there already.
+void registerLoopbackSceneTypes();
+
+} // namespace tessarine
