@@ -8,7 +8,9 @@
 #include "glimvane/media/metadata_service.h"
 #include "glimvane/util/log.h"
 
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace tessarine {
 
@@ -52,9 +54,19 @@ void MediaLibraryService::updateAllMedias() {
 
 void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& urls) {
     publishPass([&](CollectionLibrary& collections) {
-        for (const std::string& url : urls)
-            updateSlots(collections, MediaLibraryUtils::findSlotsUsingUrl(collections, url),
+        // The slots of every URL from one walk of the library, in collection then slot order as
+        // findSlotsUsingUrl gives them: a search per URL would take as long as the library
+        // times the number of URLs, minutes for a full library.
+        std::map<std::string, std::vector<MediaAddress>> slotsByUrl;
+        for (const auto& [index, collection] : collections.getCollections())
+            for (const auto& [slotIndex, slot] : collection.slots)
+                if (urls.count(slot.getUrl()))
+                    slotsByUrl[slot.getUrl()].push_back(MediaAddress{index, slotIndex});
+        for (const std::string& url : urls) {
+            const auto found = slotsByUrl.find(url);
+            updateSlots(collections, found == slotsByUrl.end() ? std::vector<MediaAddress>() : found->second,
                         m_metadata.getMetadata(url));
+        }
     });
 }
 

@@ -45,6 +45,17 @@ bool processEventsUntil(const std::function<bool()>& condition) {
     });
 }
 
+// A slot's events from its add to its removal: populated, changed (by the edits, and by the
+// server as it learns about the slot's media), cleared.
+void expectSlotLifecycle(const std::vector<std::string>& events, const std::string& address,
+                         std::size_t leastChanges) {
+    ASSERT_GE(events.size(), 2 + leastChanges) << ::testing::PrintToString(events);
+    EXPECT_EQ(events.front(), "slot-populated " + address);
+    EXPECT_EQ(events.back(), "slot-cleared " + address);
+    for (std::size_t i = 1; i + 1 < events.size(); ++i)
+        EXPECT_EQ(events[i], "slot-changed " + address);
+}
+
 TEST_F(LoopbackServerTest, QtWebSocketOpensTheEventsUrlAsTheDesktopProgramDoes) {
     // As the desktop program makes it: no origin, the newest protocol version.
     ensureQtApplication();
@@ -69,8 +80,8 @@ TEST_F(LoopbackServerTest, QtWebSocketOpensTheEventsUrlAsTheDesktopProgramDoes) 
     ASSERT_EQ(patchLibrary(R"([{"op":"replace","path":"/collections/1/slots/32/name","value":"Renamed"}])").status,
               204);
     ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/32"}])").status, 204);
-    EXPECT_TRUE(processEventsUntil([&] { return received.size() >= 3; }));
-    EXPECT_EQ(received, (std::vector<std::string>{"slot-populated 1/32", "slot-changed 1/32", "slot-cleared 1/32"}));
+    EXPECT_TRUE(processEventsUntil([&] { return !received.empty() && received.back() == "slot-cleared 1/32"; }));
+    expectSlotLifecycle(received, "1/32", 1);
     websocket.close();
     EXPECT_TRUE(processEventsUntil([&] { return websocket.state() == QAbstractSocket::UnconnectedState; }));
 }
@@ -82,15 +93,6 @@ TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheH
     testing::PeerProcess curl(curlHandshake({"Connection: Upgrade", "Upgrade: websocket",
                                              "Sec-WebSocket-Key: " + kSampleKey, "Sec-WebSocket-Version: 13"},
                                             server->url(kEventsPath)));
-    const auto curlHolds = [&](const std::string& text, std::size_t times) {
-        return testing::eventually([&] {
-            const std::string output = curl.readUntil(text, std::chrono::milliseconds(50));
-            std::size_t found = 0;
-            for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-                ++found;
-            return found >= times;
-        });
-    };
     ASSERT_TRUE(testing::eventually([&] {
         patchLibrary(R"([{"op":"add","path":"/collections/1/slots/40","value":{"name":"Marker"}}])");
         patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/40"}])");
@@ -105,7 +107,7 @@ TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheH
     // Text frames from the server: unmasked, opcode 1.
     EXPECT_EQ(output.substr(handshake.size(), 1), "\x81");
 
-    auto python = testing::pythonWebSocketClient(server->httpPort(), kEventsPath, 2);
+    auto python = testing::pythonWebSocketClient(server->httpPort(), kEventsPath, 100, "slot-cleared");
     ASSERT_EQ(python->readUntil("\n"), "open\n");
     ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/31","value":{"name":"Thirty-one"}}])").status,
               204);
@@ -120,11 +122,19 @@ TEST_F(LoopbackServerTest, CurlAndPythonClientsReceiveEventsOnTheWebsocketOfTheH
             received.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
         lines.erase(0, end + 1);
     }
-    EXPECT_EQ(received, (std::vector<std::string>{"slot-populated 1/31", "slot-cleared 1/31"}));
-    ASSERT_TRUE(curlHolds("\"address\":\"1/31\"", 2));
-    const std::string frames = curl.readUntil("\"address\":\"1/31\"");
-    const auto first = frames.find("\"address\":\"1/31\"");
-    EXPECT_LT(frames.find("\"slot-populated\"", first), frames.find("\"slot-cleared\"", first)) << frames;
+    expectSlotLifecycle(received, "1/31", 0);
+    // curl's frames from the slot's first event on end with its removal too.
+    const auto slotFrames = [&] {
+        // What came since the last look too (the marker's events hold the same words, so
+        // waiting for a word would not read on).
+        const std::size_t seen = curl.readOutput(0).size();
+        const std::string frames = curl.readOutput(seen + 1, std::chrono::milliseconds(50));
+        const auto first = frames.find("\"address\":\"1/31\"");
+        return first == std::string::npos ? std::string() : frames.substr(first);
+    };
+    ASSERT_TRUE(testing::eventually([&] { return slotFrames().find("\"slot-cleared\"") != std::string::npos; }));
+    const std::string frames = slotFrames();
+    EXPECT_LT(frames.find("\"slot-populated\""), frames.find("\"slot-cleared\"")) << frames;
 }
 
 TEST_F(LoopbackServerTest, TheEventsRouteRefusesWhatIsNoProperHandshake) {

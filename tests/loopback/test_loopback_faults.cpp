@@ -40,7 +40,9 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     // Every file the server keeps reads whole.
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder())) {
-        if (!entry.is_regular_file())
+        // The media and their thumbnails are not state; the metadata sidecars are JSON.
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".json" && extension != ".meta"))
             continue;
         std::ifstream file(entry.path());
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -84,15 +84,17 @@ TEST_F(LoopbackServerTest, SlotChangesArriveAsEventsOnTheWebsocketAndTheEventStr
               204);
     ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/20"}])").status, 204);
 
+    // The library service brings the populated slot up to date with its (missing) media at once.
     std::vector<std::string> streamed;
     EXPECT_TRUE(stream.waitFor([&](const Json& event) {
         streamed.push_back(event["type"].asString() + " " + event["body"]["address"].asString());
-        return streamed.size() == 2;
+        return streamed.size() == 3;
     }));
-    EXPECT_EQ(streamed, (std::vector<std::string>{"slot-populated 1/20", "slot-cleared 1/20"}));
+    EXPECT_EQ(streamed,
+              (std::vector<std::string>{"slot-populated 1/20", "slot-changed 1/20", "slot-cleared 1/20"}));
 
     std::vector<std::string> received;
-    while (received.size() < 2) {
+    while (received.size() < streamed.size()) {
         const auto message = websocket.receive();
         ASSERT_TRUE(message.has_value());
         Json event;

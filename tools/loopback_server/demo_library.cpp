@@ -9,8 +9,9 @@ namespace tessarine {
 
 namespace {
 
+// A slot of a file in the media folder (written by writeDemoMedia); entries and cues play slots.
 MediaSlot clip(const std::string& name, const std::string& file) {
-    return MediaSlot(name, "file:///media/" + file);
+    return MediaSlot(name, "file:///" + file);
 }
 
 } // namespace
@@ -47,21 +48,21 @@ Ref<MediaLibrary> makeDemoLibrary(int extraSlots) {
     }
 
     Playlist::Entries show;
-    show.emplace(EntryAddress(1, 0), PlaylistEntry("file:///media/countdown.y4m", EndAction::next,
+    show.emplace(EntryAddress(1, 0), PlaylistEntry("core://collections/1/slots/1", EndAction::next,
                                                     TransitionType::crossfade, 1.0));
-    show.emplace(EntryAddress(2, 0), PlaylistEntry("file:///media/bars.y4m", EndAction::pause,
+    show.emplace(EntryAddress(2, 0), PlaylistEntry("core://collections/1/slots/2", EndAction::pause,
                                                     TransitionType::directCut, 0.0));
-    show.emplace(EntryAddress(3, 0), PlaylistEntry("file:///media/loop.y4m", EndAction::repeat,
+    show.emplace(EntryAddress(3, 0), PlaylistEntry("core://collections/1/slots/4", EndAction::repeat,
                                                     TransitionType::dipToColor, 0.5));
     library->playlists.insert(1, Playlist("Show", std::move(show)));
     Playlist::Entries stillsOnly;
-    stillsOnly.emplace(EntryAddress(1, 0), PlaylistEntry("file:///media/logo.png", EndAction::stop,
+    stillsOnly.emplace(EntryAddress(1, 0), PlaylistEntry("core://collections/2/slots/1", EndAction::stop,
                                                           TransitionType::crossfade, 2.0));
     library->playlists.insert(2, Playlist("Stills", std::move(stillsOnly)));
 
     CueGroup evening;
     evening.setName("Evening");
-    evening.addCue(1, Cue(19 * 3600.0, "Doors", CueAction::play, "file:///media/countdown.y4m"));
+    evening.addCue(1, Cue(19 * 3600.0, "Doors", CueAction::play, "core://collections/1/slots/1"));
     evening.addCue(2, Cue(22 * 3600.0, "Close", CueAction::stop, ""));
     library->cueGroups.insert(1, std::move(evening));
     return library;

@@ -30,7 +30,16 @@ public:
     // The content, replaced from start-up code; told like a replace.
     void reset(const MediaLibrary& content);
 
+    // Runs a change made beside the editor (the library service's slot updates) in turn with
+    // the editor's own, so that the listeners hear every change in the order it was made.
+    template <class Change>
+    void inTurn(Change&& change) {
+        std::lock_guard order(changeOrder_);
+        change();
+    }
+
     MediaLibrary& library() { return *library_; }
+    Ref<MediaLibrary> libraryRef() const { return library_; }
 
 private:
     // Tells the change from before to the current content.

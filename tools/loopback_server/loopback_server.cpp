@@ -1,12 +1,16 @@
 #include "loopback_server.h"
 
 #include "demo_library.h"
+#include "demo_media.h"
 #include "demo_scene.h"
 #include "event_channels.h"
 #include "events_websocket_route.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "media_catalog.h"
+#include "media_modules.h"
+#include "media_routes.h"
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
@@ -75,6 +79,7 @@ LoopbackServer::~LoopbackServer() {
     http_.reset();
     link_.reset();
     websocket_.reset();
+    media_.reset();
     displays_.reset();
     shows_.reset();
     if (library_)
@@ -130,19 +135,27 @@ bool LoopbackServer::start() {
     libraryFile_->enableAutosave();
     if (!shows_->start())
         return false;
-    if (!filesystem_->exists(shows_->libraryPath()) || !libraryFile_->loadFile())
+    const MediaFolders mediaFolders = MediaFolders::inside(options_.dataFolder);
+    if (!filesystem_->exists(shows_->libraryPath()) || !libraryFile_->loadFile()) {
         library_->reset(*makeDemoLibrary(options_.extraSlots));
+        writeDemoMedia(mediaFolders.media);
+    }
 
     // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
+    loadMediaModules(GLIM_MODULE_DIR);
+    media_ = std::make_unique<MediaCatalog>(mediaFolders, *library_,
+                                            [this](const Event& event) { channels_->publishEvent(event); });
+    media_->start();
 
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
     addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);
+    addMediaRoutes(*router, *media_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
@@ -169,6 +182,7 @@ std::string LoopbackServer::readyLine() const {
 
 void LoopbackServer::tick() {
     scene_->update();
+    media_->update();
     libraryFile_->update(nowMs());
 }
 

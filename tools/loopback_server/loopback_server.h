@@ -16,6 +16,7 @@ class EventChannels;
 class HeartbeatSender;
 class JsonServer;
 class LocalFilesystem;
+class MediaCatalog;
 class MediaLibraryPersistence;
 class LoopbackHttpServer;
 class LibraryEditor;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
     std::unique_ptr<ShowFiles> shows_;
+    std::unique_ptr<MediaCatalog> media_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;
