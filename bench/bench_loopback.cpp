@@ -1,9 +1,10 @@
 // The loopback media server measured through its sockets, each case beside a peer in the same
-// run: a replica of a 10,000-object scene from connect to complete, beside applying the same
-// save without the network; a 65,025-slot library fetched over HTTP and parsed, beside parsing
-// the same text; patch round trips (a client's change until it comes back to it) with 1 and
-// 50 clients connected, beside a plain Boost.Asio line echo; and the server's memory per
-// connected client.
+// run: a replica of a 10,000-object scene from connect to complete, beside the server's share
+// (saving and printing the scene), applying (and only parsing) the same save without the
+// network, and sending its bytes over a plain socket; a 65,025-slot library fetched over HTTP
+// and parsed, beside parsing the same text; patch round trips (a client's change until it
+// comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; and
+// the server's memory per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,8 @@
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/network/json_client.h"
+#include "glimvane/object/object_array.h"
+#include "glimvane/object/object_map.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/object/unknown_object.h"
 
@@ -81,16 +84,41 @@ private:
     std::string buffer_;
 };
 
-// The SDK client with a replica: connects, asks for the whole scene and applies it.
+// The SDK client with a replica: connects, asks for the whole scene and applies it. It
+// sleeps until the reading thread hands over the answer, as the program's connection does.
+class ReplicaWaiter {
+public:
+    static void onReceive(JsonClient*, void* data) {
+        auto* self = static_cast<ReplicaWaiter*>(data);
+        {
+            std::lock_guard lock(self->mutex_);
+            self->arrived_ = true;
+        }
+        self->wake_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return arrived_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool arrived_ = false;
+};
+
 bool replicate(uint16_t port, Scene& replica) {
     auto client = std::make_shared<JsonClient>();
+    ReplicaWaiter waiter;
+    client->setRecvCallback(&ReplicaWaiter::onReceive, &waiter);
     if (!client->connect("127.0.0.1", port, 2000, nullptr))
         return false;
     std::thread reader([client] { client->run(); });
     Patch whole;
-    const bool sent = client->sendPatch(PatchOp::get(std::string_view("/")));
-    while (sent && !client->recvPatch(whole))
-        std::this_thread::yield();
+    if (client->sendPatch(PatchOp::get(std::string_view("/")))) {
+        waiter.wait();
+        client->recvPatch(whole);
+    }
     {
         std::lock_guard lock(*replica.getMutex());
         replica.apply(whole, false);
@@ -98,6 +126,24 @@ bool replicate(uint16_t port, Scene& replica) {
     client->disconnect();
     reader.join();
     return !whole.empty();
+}
+
+// Every object below and including from: fixed children and the items of containers (the
+// containers themselves are not counted).
+size_t countObjects(const Object* from) {
+    size_t count = 1;
+    if (const ObjectArray* array = Scene::asObjectArray(from)) {
+        count = 0;
+        for (const Object* item : array->items())
+            count += countObjects(item);
+    } else if (const ObjectMap* map = Scene::asObjectMap(from)) {
+        count = 0;
+        for (const auto& [key, item] : map->items())
+            count += countObjects(item);
+    }
+    for (const Object* child : from->getChildren())
+        count += countObjects(child);
+    return count;
 }
 
 struct SceneServer {
@@ -140,7 +186,7 @@ void BM_ConnectToCompleteReplica(benchmark::State& state) {
         Ref<Scene> replica(new Scene);
         if (!replicate(fixture.server->linkPort(), *replica))
             state.SkipWithError("no replica");
-        objects = replica->findAll(TypeInfo::get(typeid(Object))).size();
+        objects = countObjects(replica.get()) - 1; // without the scene itself
     }
     state.counters["objects"] = static_cast<double>(objects);
 }
@@ -158,6 +204,80 @@ void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the server's share without the network: the same scene (rebuilt from the save) saved
+// and printed as the answer line.
+void BM_SaveAndPrintWithoutNetwork(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    Ref<Scene> scene(new Scene);
+    {
+        Patch whole;
+        whole.parseString(fixture.save);
+        std::lock_guard lock(*scene->getMutex());
+        scene->apply(whole, false);
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::lock_guard lock(*scene->getMutex());
+        Patch saved;
+        scene->save(Path(), saved);
+        bytes = saved.toString().size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveAndPrintWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the same save parsed into a patch only.
+void BM_ParseSaveWithoutNetwork(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    size_t operations = 0;
+    for (auto _ : state) {
+        Patch whole;
+        whole.parseString(fixture.save);
+        operations = whole.ops.size();
+    }
+    state.counters["operations"] = static_cast<double>(operations);
+    state.counters["bytes"] = static_cast<double>(fixture.save.size());
+}
+BENCHMARK(BM_ParseSaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: the same bytes over a plain socket. A plain Boost.Asio server answers each line with
+// the save; the client reads until the save's line ends.
+class SaveSender : public std::enable_shared_from_this<SaveSender> {
+public:
+    static inline const std::string* text = nullptr;
+    explicit SaveSender(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+    void start() {
+        boost::asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](auto error, size_t size) {
+            if (error)
+                return;
+            self->buffer_.consume(size);
+            boost::asio::async_write(self->socket_, boost::asio::buffer(*text),
+                                     [self](auto writeError, size_t) {
+                                         if (!writeError)
+                                             self->start();
+                                     });
+        });
+    }
+
+private:
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::streambuf buffer_;
+};
+
+void BM_SameBytesOverPlainSocket(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    const std::string text = fixture.save + "\n";
+    SaveSender::text = &text;
+    OneThreadServer<SaveSender> sender;
+    for (auto _ : state) {
+        LinkLine link(sender.port());
+        link.send(R"({"op":"get","path":"/"})");
+        if (link.line().size() + 1 != text.size())
+            state.SkipWithError("short read");
+    }
+}
+BENCHMARK(BM_SameBytesOverPlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct LibraryServer {
     testing::TempDir data;

@@ -46,14 +46,19 @@ bool Patch::parseJson(const JsonArray& elements) {
     return true;
 }
 
-bool Patch::parseString(const std::string& text) {
-    Json json;
-    return Json::parseString(text, json) && parseJson(json);
-}
-
 std::string Patch::toString(bool pretty) const {
-    if (!pretty)
-        return toJson().toString(false);
+    if (!pretty) {
+        // The text of toJson(), printed one operation at a time: a whole scene's patch never
+        // exists as one document beside its text.
+        std::string text = "[";
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (i)
+                text += ',';
+            text += ops[i].toJson().toString(false);
+        }
+        text += ']';
+        return text;
+    }
     std::string text = "[\n";
     for (std::size_t i = 0; i < ops.size(); ++i) {
         text += ops[i].toJson().toString(false);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "patch_log.h"
+#include "patch_read.h"
 
 namespace tessarine {
 
@@ -30,10 +31,11 @@ const Json* advanceTo(MemberIterator& it, MemberIterator end, std::string_view k
     return (it != end && it->first == key) ? &it->second : nullptr;
 }
 
-bool readPath(const Json& text, Path& out) {
+bool readPath(const Json& text, Path& out, bool quiet) {
     if (out.parseString(text.asString()))
         return true;
-    PATCH_LOG(ERROR, "parseJson", "Could not parse path '{}'", text.asString());
+    if (!quiet)
+        PATCH_LOG(ERROR, "parseJson", "Could not parse path '{}'", text.asString());
     return false;
 }
 
@@ -111,7 +113,9 @@ bool PatchOp::parseJson(const Json& json) {
     return parseJson(json.asObject());
 }
 
-bool PatchOp::parseJson(const JsonObject& members) {
+bool PatchOp::parseJson(const JsonObject& members) { return readPatchOp(members, *this, false); }
+
+bool readPatchOp(const JsonObject& members, PatchOp& out, bool quiet) {
     auto it = members.begin();
     const Json* fromMember = advanceTo(it, members.end(), "from");
     const Json* opMember = advanceTo(it, members.end(), "op");
@@ -121,21 +125,24 @@ bool PatchOp::parseJson(const JsonObject& members) {
     PatchOp parsed;
     if (fromMember) {
         if (fromMember->type() != JSON_STRING) {
-            PATCH_LOG(ERROR, "parseJson", "Expecting 'from' to be a string");
+            if (!quiet)
+                PATCH_LOG(ERROR, "parseJson", "Expecting 'from' to be a string");
             return false;
         }
-        if (!readPath(*fromMember, parsed.from))
+        if (!readPath(*fromMember, parsed.from, quiet))
             return false;
     }
     if (!opMember || opMember->type() != JSON_STRING) {
-        PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'op'");
+        if (!quiet)
+            PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'op'");
         return false;
     }
     if (!pathMember || pathMember->type() != JSON_STRING) {
-        PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'path'");
+        if (!quiet)
+            PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'path'");
         return false;
     }
-    if (!readPath(*pathMember, parsed.path))
+    if (!readPath(*pathMember, parsed.path, quiet))
         return false;
 
     const std::string& name = opMember->asString();
@@ -143,7 +150,8 @@ bool PatchOp::parseJson(const JsonObject& members) {
     while (index < kOpNames.size() && name != kOpNames[index])
         ++index;
     if (index == kOpNames.size()) {
-        PATCH_LOG(ERROR, "parseJson", "Unknown patch op '{}'", name);
+        if (!quiet)
+            PATCH_LOG(ERROR, "parseJson", "Unknown patch op '{}'", name);
         return false;
     }
     parsed.op = static_cast<PatchOpType>(index);
@@ -153,19 +161,24 @@ bool PatchOp::parseJson(const JsonObject& members) {
     case PatchOpType::replace:
     case PatchOpType::invoke:
         if (!valueMember) {
-            PATCH_LOG(ERROR, "parseJson", "Missing key 'value'");
+            if (!quiet)
+                PATCH_LOG(ERROR, "parseJson", "Missing key 'value'");
             return false;
         }
         // Tolerated: the method called decides what to make of odd arguments.
-        if (parsed.op == PatchOpType::invoke && valueMember->type() != JSON_OBJECT)
+        if (parsed.op == PatchOpType::invoke && valueMember->type() != JSON_OBJECT) {
+            if (quiet) // the caller reads it again with the message
+                return false;
             PATCH_LOG(ERROR, "parseJson", "Expecting invoke arguments to be an {}",
                       toStr(JSON_OBJECT));
+        }
         parsed.value = *valueMember;
         break;
     case PatchOpType::move:
     case PatchOpType::copy:
         if (!fromMember) {
-            PATCH_LOG(ERROR, "parseJson", "Missing key 'from'");
+            if (!quiet)
+                PATCH_LOG(ERROR, "parseJson", "Missing key 'from'");
             return false;
         }
         break;
@@ -173,7 +186,7 @@ bool PatchOp::parseJson(const JsonObject& members) {
     case PatchOpType::remove:
         break;
     }
-    swap(parsed);
+    out.swap(parsed);
     return true;
 }
 

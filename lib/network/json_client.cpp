@@ -6,6 +6,7 @@
 #include "util/log_excerpt.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tessarine {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kWriteTimeoutMs = 10000;
 // A line buffer that held a large patch gives its memory back instead of keeping it per peer.
 constexpr std::size_t kKeptLineCapacity = 64u << 10;
+// What one blocking read of the client side may take at once.
+constexpr std::size_t kRunReadSize = 256u << 10;
 
 bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
 
@@ -49,7 +52,7 @@ bool JsonClient::sendLine(std::string line) const {
     return true;
 }
 
-bool JsonClient::sendPatch(const Patch& patch) const { return sendLine(patch.toJson().toString(false)); }
+bool JsonClient::sendPatch(const Patch& patch) const { return sendLine(patch.toString()); }
 
 bool JsonClient::sendPatch(const PatchOp& op) const { return sendLine(op.toJson().toString(false)); }
 
@@ -103,22 +106,26 @@ bool JsonClient::consume(const char* data, std::size_t length) {
 
 void JsonClient::run() {
     line_.clear();
+    // Each blocking read is a round trip through the I/O pool: a whole scene (megabytes in
+    // one line) read 512 bytes at a time cost thousands of them. The small member buffer stays
+    // for the asynchronous server side, which keeps one per peer.
+    std::vector<char> buffer(kRunReadSize);
     while (transport_->isConnected()) {
-        const int64_t received = transport_->read(readBuffer_, sizeof readBuffer_, 0);
-        if (received < 1 || !consume(readBuffer_, static_cast<std::size_t>(received)))
+        const int64_t received = transport_->read(buffer.data(), buffer.size(), 0);
+        if (received < 1 || !consume(buffer.data(), static_cast<std::size_t>(received)))
             break;
     }
 }
 
 void JsonClient::onLine(const std::string& line) {
-    Json json;
-    if (!Json::parseString(line, json)) {
-        TLOG_WARNING("Invalid JSON: '{}'", logExcerpt(line));
-        return;
-    }
     Patch patch;
-    if (!patch.parseJson(json)) {
-        TLOG_WARNING("Could not parse patch '{}'", logExcerpt(line));
+    if (!patch.parseString(line)) {
+        // Read again only to name the fault.
+        Json json;
+        if (!Json::parseString(line, json))
+            TLOG_WARNING("Invalid JSON: '{}'", logExcerpt(line));
+        else
+            TLOG_WARNING("Could not parse patch '{}'", logExcerpt(line));
         return;
     }
     onPatch(std::move(patch));
@@ -158,7 +165,7 @@ void JsonClient::sendNextPatchAsync() {
         next = std::move(queue_.front());
         queue_.pop_front();
     }
-    auto line = std::make_shared<std::string>(next.toJson().toString(false));
+    auto line = std::make_shared<std::string>(next.toString());
     line->push_back('\n');
     transport_->writeAsync(line->data(), line->size(), [self, line](int64_t written) {
         {

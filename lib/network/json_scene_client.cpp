@@ -42,6 +42,21 @@ bool changeOperation(const Scene& scene, const SceneChange& change, PatchOp& op)
     return false;
 }
 
+// An added object goes out as it is saved: its add, then its properties and its fixed
+// children's, and the items of its containers. The peer makes the new object from its
+// registered defaults, which need not be the values the object has here.
+void appendForwarded(const Scene& scene, const SceneChange& change, PatchOp op, Patch& outgoing) {
+    if (change.type == SceneChangeType::add) {
+        Patch state;
+        if (scene.saveObject(op.path, change.object, state, false)) {
+            for (PatchOp& saved : state.ops)
+                outgoing.append(std::move(saved));
+            return;
+        }
+    }
+    outgoing.append(std::move(op));
+}
+
 } // namespace
 
 JsonSceneClient::~JsonSceneClient() { setScene(nullptr); }
@@ -140,7 +155,7 @@ void JsonSceneClient::sceneChangeCallback(const Scene* scene, int count,
                 continue;
             for (const Path& subscription : subscriptions_) {
                 if (op.path.matches(subscription)) {
-                    outgoing.append(std::move(op));
+                    appendForwarded(*scene, change, std::move(op), outgoing);
                     break;
                 }
             }

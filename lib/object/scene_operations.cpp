@@ -83,6 +83,21 @@ Object* matchingChild(Object* target, size_t index, const std::string& name) {
     return target->findChildByName(name, false);
 }
 
+// The properties of a copy's fixed children, recursively; container items come later.
+void setFixedChildProperties(Object* target, const Blueprint& node) {
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const Blueprint& branch = node.children[i];
+        if (branch.kind != Blueprint::Kind::Plain)
+            continue;
+        Object* child = matchingChild(target, i, branch.name);
+        if (!child || Scene::asObjectArray(child) || Scene::asObjectMap(child))
+            continue;
+        for (const auto& [name, value] : branch.properties)
+            child->setProperty(name, value);
+        setFixedChildProperties(child, branch);
+    }
+}
+
 // The property a Property pointer names, looked up again by name.
 PropertyInfo* propertyOf(const ScenePointer& pointer) {
     const Object* object = pointer.object;
@@ -121,16 +136,18 @@ void collectSubtree(Object* object, std::unordered_set<const Object*>& out) {
 // ---- Adding ------------------------------------------------------------------------------
 
 bool Scene::addObject(const ScenePointer& where, const VariantMap& properties) {
-    return addItem(where, properties, nullptr);
+    return addItem(where, properties, nullptr, nullptr);
 }
-bool Scene::addObject(const ScenePointer& where) { return addItem(where, {}, nullptr); }
-bool Scene::addObject(const std::string& path) { return addItem(find(path), {}, nullptr); }
+bool Scene::addObject(const ScenePointer& where) { return addItem(where, {}, nullptr, nullptr); }
+bool Scene::addObject(const std::string& path) {
+    return addItem(find(path), {}, nullptr, nullptr);
+}
 bool Scene::addObject(const std::string& path, const VariantMap& properties) {
-    return addItem(find(path), properties, nullptr);
+    return addItem(find(path), properties, nullptr, nullptr);
 }
 
 bool Scene::addItem(const ScenePointer& where, const VariantMap& properties,
-                    Ref<Object>* created) {
+                    Ref<Object>* created, const CopyBlueprint* copyOf) {
     if (where.kind != ScenePointer::Kind::Element) {
         TLOG_WARNING("Can't add object as child (is {})", where.toString());
         return false;
@@ -170,9 +187,14 @@ bool Scene::addItem(const ScenePointer& where, const VariantMap& properties,
     }
     object->setParent(container);
     notifySceneEnter(object.get());
-    notifyObjectAdded(object.get());
+    // Set quietly, but before the add is announced: a listener that mirrors the new object
+    // (the patch link's peers, above all) reads it whole when told of it and is never told of
+    // these values otherwise.
     for (const auto& [name, value] : properties)
         object->setProperty(name, value);
+    if (copyOf)
+        setFixedChildProperties(object.get(), *copyOf);
+    notifyObjectAdded(object.get());
     if (created)
         *created = object;
     return true;
@@ -320,7 +342,7 @@ bool Scene::copyItem(const ScenePointer& from, const ScenePointer& to, bool forM
     readBlueprint(original, blueprint);
 
     Ref<Object> copy;
-    if (!addItem(to, blueprint.properties, &copy)) {
+    if (!addItem(to, blueprint.properties, &copy, &blueprint)) {
         TLOG_WARNING("Could not copy to destination");
         return false;
     }
@@ -347,10 +369,9 @@ bool Scene::buildFromBlueprint(Object* target, const Blueprint& node) {
         ObjectArray* array = asObjectArray(child);
         ObjectMap* map = array ? nullptr : asObjectMap(child);
         if (branch.kind == Blueprint::Kind::Plain) {
+            // Its properties were set before the copy was announced.
             if (array || map)
                 continue;
-            for (const auto& [name, value] : branch.properties)
-                child->setProperty(name, value);
             complete = buildFromBlueprint(child, branch) && complete;
             continue;
         }
@@ -361,7 +382,7 @@ bool Scene::buildFromBlueprint(Object* target, const Blueprint& node) {
             const ScenePointer slot =
                 array ? slotOf(array, PathElement(array->size())) : slotOf(map, item.name);
             Ref<Object> made;
-            if (!addItem(slot, item.properties, &made)) {
+            if (!addItem(slot, item.properties, &made, &item)) {
                 complete = false;
                 continue;
             }

@@ -240,6 +240,65 @@ TEST(PatchWire, ReadsArraysAndBareObjects) {
     EXPECT_EQ(patch.size(), 2u);
 }
 
+// Long arrays are read one operation at a time; whatever the text, the result, the operations
+// and the messages are those of reading the whole document first.
+TEST(PatchWire, TextReadsExactlyAsItsDocument) {
+    std::string many = "[";
+    for (int i = 0; i < 2000; ++i)
+        many += std::string(i ? "," : "") + R"({"op":"replace","path":"/p/)" + std::to_string(i) +
+                R"(/properties/v","value":{"n":[)" + std::to_string(i) + R"(,"x",null,true]}})";
+    const std::vector<std::string> texts = {
+        "[]",
+        " \n\t[ ]",
+        R"([{"op":"add","path":"/a","value":{}},{"op":"get","path":""}])",
+        R"([{"value":1,"path":"/a","op":"replace","extra":[1,{"k":2}]}])",
+        R"([{"op":"replace","path":"/a","value":1,"value":2,"op":"add"}])",
+        R"([{"op":"move","from":"/b","path":"/a"},{"op":"copy","from":"/b","path":"/c"}])",
+        R"([{"op":"invoke","path":"/m","value":[1]},{"op":"remove","path":"/a"}])",
+        R"([{"op":"invoke","path":"/m","value":{"x":1}}])",
+        "[{\"op\":\"replace\",\"path\":\"/a\\\"b/\\u00e9\\n\",\"value\":[-0,1e300,\"\\u0001\"]}]",
+        R"([{"op":"move","path":"/a"}])",
+        R"([{"op":"copy","from":5,"path":"/a"}])",
+        R"([{"op":"copy","from":"nope","path":"/a"}])",
+        R"([{"op":"add","path":"a"}])",
+        R"([{"op":"add","path":"/a"}])",
+        R"([{"op":7,"path":"/a"}])",
+        R"([{"op":"zap","path":"/a"}])",
+        R"([{"op":"remove","path":"/a"},[],"x",1.5])",
+        R"([{"op":"remove","path":"/a"},7,{"op":"remove"])",
+        R"([{"op":"remove","path":"/a"},{"op":"zap","path":"/a"},)",
+        R"([{"op":"remove","path":"/a"}] 5)",
+        R"([{"op":"remove","path":"/a"})",
+        R"({"op":"remove","path":"/a"})",
+        R"({"op":"zap"})",
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+        "",
+        "null",
+        many + "]",
+        many + R"(,{"op":"zap","path":"/a"}])",
+        many + R"(,{"op":"remove","path":"/a"})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 120));
+        Patch expected = twoOps();
+        bool expectedOk = false;
+        std::vector<Logged> expectedLog;
+        {
+            LogCapture log(LogLevel::DEBUG);
+            Json json;
+            expectedOk = Json::parseString(text, json) && expected.parseJson(json);
+            expectedLog = logged(log);
+        }
+        Patch actual = twoOps();
+        LogCapture log(LogLevel::DEBUG);
+        EXPECT_EQ(actual.parseString(text), expectedOk);
+        EXPECT_EQ(logged(log), expectedLog);
+        EXPECT_EQ(actual.toString(true), expected.toString(true));
+        // The compact text is printed one operation at a time, and is the document's text.
+        EXPECT_EQ(actual.toString(false), actual.toJson().toString(false));
+    }
+}
+
 TEST(PatchWire, CompactAndPrettyText) {
     Patch patch = twoOps();
     const std::string first = R"({"op":"add","path":"/a/1","value":5})";

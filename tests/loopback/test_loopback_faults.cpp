@@ -28,13 +28,18 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     ASSERT_TRUE(scene.send(kKeptChanges));
     const std::string sceneBefore = scene.serverSave();
 
-    // The library is saved in the background within a tick of each change: wait for the file
-    // to hold the change, so the kill tests the restart and not the timing of that save.
-    ASSERT_TRUE(testing::eventually([&] {
-        std::ifstream file(dataFolder() + "/shows/default/medialibrary.json");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return text.find("Before the crash") != std::string::npos;
-    }));
+    // The library and the outputs' modes reach their files a tick or so after each change:
+    // wait for the files to hold the changes, so the kill tests the restart and not the timing
+    // of those saves.
+    auto fileHolds = [&](const std::string& name, const std::string& text) {
+        return testing::eventually([&] {
+            std::ifstream file(dataFolder() + "/shows/default/" + name);
+            const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return held.find(text) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(fileHolds("medialibrary.json", "Before the crash"));
+    ASSERT_TRUE(fileHolds("output.json", "1920x1080p@60"));
     const auto ports = server->samePorts();
     server->kill();
     // Every file the server keeps reads whole.

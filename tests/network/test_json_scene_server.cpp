@@ -109,6 +109,12 @@ protected:
         std::lock_guard lock(*scene->getMutex());
         ASSERT_TRUE(scene->replaceProperty(path, value));
     }
+    // A line from the server applied to a replica of placeholders, as the program applies it.
+    void applyToReplica(const Patch& patch) {
+        PlaceholderFactories placeholders;
+        std::lock_guard lock(*replica->getMutex());
+        replica->apply(patch, false);
+    }
     std::string saveText(Scene& of, const Path& path = Path()) {
         std::lock_guard lock(*of.getMutex());
         Patch patch;
@@ -120,6 +126,7 @@ protected:
     Ref<Scene> scene;
     Ref<JsonServer> server;
     uint16_t port = 0;
+    Ref<Scene> replica{new Scene(new SaveDevice)};
 };
 
 TEST_F(JsonSceneServerTest, NcGetsTheWholeSceneThenOneReplaceLinePerChange) {
@@ -157,12 +164,6 @@ TEST_F(JsonSceneServerTest, TwoClientsBothSeeEveryChangeAndTheChangerSeesItsOwn)
 // The changes of a patch reach the peer before the answer to its gets: the answer must show
 // the state after them, or the peer ends with the old state on top of its own change.
 TEST_F(JsonSceneServerTest, MixedGetsAndChangesLeaveTheReplicaEqualToTheServer) {
-    Ref<Scene> replica(new Scene(new SaveDevice));
-    auto applyToReplica = [&](const Patch& patch) {
-        PlaceholderFactories placeholders;
-        std::lock_guard lock(*replica->getMutex());
-        replica->apply(patch, false);
-    };
     LinkPeer peer(port);
     ASSERT_TRUE(peer.connected());
     ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
@@ -186,6 +187,46 @@ TEST_F(JsonSceneServerTest, MixedGetsAndChangesLeaveTheReplicaEqualToTheServer) 
     Variant name;
     ASSERT_TRUE(replica->getProperty(kName, name));
     EXPECT_EQ(name.asString(), "New");
+}
+
+// A new object starts on the peer from its type's registered defaults. Whatever differs from
+// those here (a take that starts at 0 s, properties given to the add, a copy's values) must
+// reach the replica all the same.
+TEST_F(JsonSceneServerTest, AddedObjectsReachTheReplicaWithTheValuesTheyHaveHere) {
+    const std::string take = "/device/players/0/take/properties/transitionDuration";
+    {
+        PlaceholderFactories placeholders;
+        Ref<Object> blank = TypeInfo::get(typeid(Take))->instantiate();
+        Variant registered;
+        ASSERT_TRUE(blank->getProperty("transitionDuration", registered));
+        ASSERT_FALSE(registered.equals(Variant(0.0))) << "the case needs a start other than the default";
+    }
+    LinkPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
+    applyToReplica(peer.nextPatch());
+
+    changeLocally(take, Variant(2.5));
+    {
+        std::lock_guard lock(*scene->getMutex());
+        ASSERT_TRUE(scene->addObject("/device/players/2",
+                                     {{"name", Variant("Quiet")}, {"volume", Variant(0.25)}}));
+        ASSERT_TRUE(scene->addObject("/device/players/2/mappings/0"));
+        ASSERT_TRUE(scene->addObject("/device/system/gpus/0", {{"label", Variant("G")}}));
+    }
+    ASSERT_TRUE(peer.send(R"([{"op":"copy","from":"/device/players/0","path":"/device/players/3"},)"
+                          R"({"op":"move","from":"/device/players/1","path":"/device/players/4"}])"));
+    for (const Patch& line : peer.drain())
+        applyToReplica(line);
+    EXPECT_EQ(saveText(*replica), saveText(*scene));
+    for (const auto& [path, expected] : std::vector<std::pair<std::string, double>>{
+             {"/device/players/1/take/properties/transitionDuration", 0.0},
+             {"/device/players/1/properties/volume", 0.25},
+             {"/device/players/2/take/properties/transitionDuration", 2.5}}) {
+        Variant value;
+        ASSERT_TRUE(replica->getProperty(path, value)) << path;
+        EXPECT_TRUE(value.equals(Variant(expected))) << path << " is " << value.asString(2);
+    }
 }
 
 // One path that cannot be saved costs the peer neither the answers to the others nor its

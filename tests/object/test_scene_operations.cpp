@@ -60,6 +60,29 @@ TEST_F(SceneOperationsTest, AddAppendsWhateverTheIndexAndSetsPropertiesQuietly) 
     EXPECT_EQ(seven.deref(), nullptr);
 }
 
+// Listeners that mirror a new object read it when it is announced: by then its given
+// properties are set, and a copy's fixed children carry the source's values (its containers'
+// items follow, each announced on its own).
+TEST_F(SceneOperationsTest, AnAddIsAnnouncedWithItsPropertiesAndACopysFixedChildrenSet) {
+    addFullPlayer("P");
+    std::vector<std::string> seen;
+    scene->addChangeCallback(
+        [this, &seen](Scene*, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i) {
+                if (changes[i].type != SceneChangeType::add)
+                    continue;
+                auto* added = dynamic_cast<TestPlayer*>(changes[i].object);
+                seen.push_back(added ? describe(added) : changes[i].object->getTypeName());
+            }
+        },
+        &seen);
+    ASSERT_TRUE(scene->addObject("/device/players/1", {{"name", Variant("Q")}}));
+    ASSERT_TRUE(scene->copyObject("/device/players/0", "/device/players/2"));
+    EXPECT_EQ(seen, (Lines{"Q 1.0 take 1.0", "P 0.5 take 2.5", "TestMapping", "TestMapping",
+                           "TestFeed", "TestFeed"}));
+    EXPECT_EQ(describe(player(2)), describe(player(0)));
+}
+
 TEST_F(SceneOperationsTest, AddIntoMapsAndTheirItems) {
     ASSERT_TRUE(scene->addObject("/device/system/storages/sda1", {{"label", Variant("Disk")}}));
     ASSERT_TRUE(scene->addObject("/device/players/0"));
@@ -164,9 +187,9 @@ TEST_F(SceneOperationsTest, MapInsertUnderTakenKeyAnnouncesTheRemovalFirst) {
     ASSERT_TRUE(scene->addObject("/device/system/storages/sda1", {{"label", Variant("new")}}));
     EXPECT_EQ(journal.batches, (std::vector<Lines>{{"remove /device/system/storages/sda1"},
                                                    {"add /device/system/storages/sda1"}}));
-    // The old object was still whole when its removal was heard; the new one is named after
-    // the add, once its properties are set.
-    EXPECT_EQ(seen, (Lines{"remove old", "add "}));
+    // The old object was still whole when its removal was heard; the new one is announced
+    // with its properties already set.
+    EXPECT_EQ(seen, (Lines{"remove old", "add new"}));
     EXPECT_NE(storages()->at("sda1"), old);
     EXPECT_EQ(static_cast<TestStorage*>(storages()->at("sda1"))->label, "new");
     EXPECT_EQ(storages()->size(), 1);

@@ -61,13 +61,6 @@ Json systemInformation(const ServerOptions& options) {
     return Json(std::move(system));
 }
 
-// The object and everything below it: an add is told as one record for the item alone.
-void reportStartingValues(Scene& scene, Object* object) {
-    scene.checkAndNotifyChangedProperties(object);
-    for (Object* child : object->getChildren())
-        reportStartingValues(scene, child);
-}
-
 } // namespace
 
 LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
@@ -111,16 +104,6 @@ bool LoopbackServer::start() {
     displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
     if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
         return false;
-    scene_->addChangeCallback(
-        [](Scene* scene, int count, const SceneChange* changes, void*) {
-            // An added object reaches the replicas as an empty add, which they fill with the
-            // registered defaults; the object's own starting values (a take's transition, a
-            // storage's sizes) follow at the next tick as modifications.
-            for (int i = 0; i < count; ++i)
-                if (changes[i].type == SceneChangeType::add)
-                    reportStartingValues(*scene, changes[i].object);
-        },
-        this);
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);

@@ -41,6 +41,8 @@ public:
     // patch keeps its old operations.
     bool parseJson(const Json& json);
     bool parseJson(const JsonArray& elements);
+    // The text read as JSON and then as by parseJson, with the same result and messages; false
+    // without a message when the text is not JSON.
     bool parseString(const std::string& text);
 
     // Compact: one line without a line feed (the wire form). Pretty: "[", one compact

@@ -31,7 +31,8 @@ public:
     // unanswered; the rest is answered. Returns the reply.
     Patch onPatchUnlocked(const Patch& patch);
     // Queues one patch for the peer with the operations of the changes inside the
-    // subscriptions (at most one line per batch).
+    // subscriptions (at most one line per batch); an added object is sent with its saved
+    // state, so that the peer need not know the values it starts with.
     void sceneChangeCallback(const Scene* scene, int count, const SceneChange* changes);
 
 private:

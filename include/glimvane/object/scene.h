@@ -179,7 +179,10 @@ public:
 private:
     struct Private;
 
-    bool addItem(const ScenePointer& where, const VariantMap& properties, Ref<Object>* created);
+    // Creates the item, sets its properties (and, for a copy, those of its fixed children from
+    // copyOf) quietly, then announces it.
+    bool addItem(const ScenePointer& where, const VariantMap& properties, Ref<Object>* created,
+                 const CopyBlueprint* copyOf);
     // Removal of an item of an array or map, with the checks and messages of removeObject.
     bool removeItem(Object* object);
     // Scene exit, removal records and the container's removal of an item (under key, for a
