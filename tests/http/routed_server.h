@@ -63,6 +63,7 @@ inline void addHelloRoute(HttpRouter& router) {
 
 class RoutedServer : public HttpServer {
 public:
+    ~RoutedServer() override { stopListening(); }
     void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
         addConnection(new RoutedConnection(std::move(client), state));
     }

@@ -209,6 +209,7 @@ TEST_F(HttpServerTest, AThousandVanishingClientsLeaveNoConnectionBehind) {
 
 TEST_F(HttpServerTest, TheDefaultHandlerAnswers500AndCloses) {
     struct Plain : HttpServer {
+        ~Plain() override { stopListening(); }
         void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
             addConnection(new HttpConnection(std::move(client)));
         }
