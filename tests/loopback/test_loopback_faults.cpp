@@ -4,6 +4,8 @@
 
 #include "support/network_namespace.h"
 
+#include "glimvane/network/websocket_sync_client.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,13 +28,18 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     ASSERT_TRUE(scene.send(kKeptChanges));
     const std::string sceneBefore = scene.serverSave();
 
-    // The library is saved in the background within a tick of each change: wait for the file
-    // to hold the change, so the kill tests the restart and not the timing of that save.
-    ASSERT_TRUE(testing::eventually([&] {
-        std::ifstream file(dataFolder() + "/shows/default/medialibrary.json");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return text.find("Before the crash") != std::string::npos;
-    }));
+    // The library and the outputs' modes reach their files a tick or so after each change:
+    // wait for the files to hold the changes, so the kill tests the restart and not the timing
+    // of those saves.
+    auto fileHolds = [&](const std::string& name, const std::string& text) {
+        return testing::eventually([&] {
+            std::ifstream file(dataFolder() + "/shows/default/" + name);
+            const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return held.find(text) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(fileHolds("medialibrary.json", "Before the crash"));
+    ASSERT_TRUE(fileHolds("output.json", "1920x1080p@60"));
     const auto ports = server->samePorts();
     server->kill();
     // Every file the server keeps reads whole.
@@ -151,6 +158,17 @@ TEST(LoopbackServerFixedPorts, ServesTheDesktopProgramsPortsInsideANamespace) {
 
         const HttpAnswer system = curlRequest("http://127.0.0.1/api/core/v1/system");
         EXPECT_EQ(system.status, 200);
+        // The events websocket where the desktop program opens it; the blocking client works
+        // on the calling thread, inside the namespace.
+        WebSocketSyncClient events;
+        ASSERT_TRUE(events.connect("127.0.0.1", 80, "/api/core/v1/events"));
+        EXPECT_EQ(curlRequest("http://127.0.0.1/api/core/v1/medialibrary", "PATCH",
+                              R"([{"op":"add","path":"/collections/1/slots/50","value":{"name":"Fifty"}}])")
+                      .status,
+                  204);
+        const auto event = events.receive();
+        ASSERT_TRUE(event.has_value());
+        EXPECT_NE(std::get<std::string>(*event).find("\"slot-populated\""), std::string::npos);
         // A plain socket: the SDK's client opens its sockets on the I/O pool's threads, which
         // stay in the namespace the pool was started in.
         auto link = testing::LoopbackSocket::connectTo(11060);

@@ -4,6 +4,7 @@
 #include "demo_media.h"
 #include "demo_scene.h"
 #include "event_channels.h"
+#include "events_websocket_route.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
@@ -64,13 +65,6 @@ Json systemInformation(const ServerOptions& options) {
     return Json(std::move(system));
 }
 
-// The object and everything below it: an add is told as one record for the item alone.
-void reportStartingValues(Scene& scene, Object* object) {
-    scene.checkAndNotifyChangedProperties(object);
-    for (Object* child : object->getChildren())
-        reportStartingValues(scene, child);
-}
-
 } // namespace
 
 LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
@@ -121,16 +115,6 @@ bool LoopbackServer::start() {
     displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
     if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
         return false;
-    scene_->addChangeCallback(
-        [](Scene* scene, int count, const SceneChange* changes, void*) {
-            // An added object reaches the replicas as an empty add, which they fill with the
-            // registered defaults; the object's own starting values (a take's transition, a
-            // storage's sizes) follow at the next tick as modifications.
-            for (int i = 0; i < count; ++i)
-                if (changes[i].type == SceneChangeType::add)
-                    reportStartingValues(*scene, changes[i].object);
-        },
-        this);
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);
@@ -151,9 +135,8 @@ bool LoopbackServer::start() {
         writeDemoMedia(mediaFolders.media);
     }
 
+    // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;
-    if (!websocket_->listen(options_.address, options_.websocketPort))
-        return false;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
     loadMediaModules(GLIM_MODULE_DIR);
@@ -164,6 +147,7 @@ bool LoopbackServer::start() {
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
+    addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);
     addMediaRoutes(*router, *media_);
     http_ = new LoopbackHttpServer(router);
@@ -201,7 +185,6 @@ bool LoopbackServer::start() {
 std::string LoopbackServer::readyLine() const {
     return "ready link=" + std::to_string(link_->getPort()) +
            " http=" + std::to_string(http_->getTcpServer()->getPort()) +
-           " websocket=" + std::to_string(websocket_->getPort()) +
            " preview=" + std::to_string(PreviewServer::get()->getPort()) +
            " discovery=" + std::to_string(options_.discoveryPort);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The loopback media server: a scene on the JSON patch link, the media library and its event
-// channels over HTTP and a websocket, and the discovery heartbeat, with the scene and the
+// channels over HTTP (the events websocket included), and the discovery heartbeat, with the scene and the
 // library kept in a data folder.
 #include "glimvane/core/refcounted.h"
 #include "server_options.h"
@@ -34,7 +34,7 @@ public:
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
     bool start();
-    // "ready link=P http=P websocket=P discovery=P": the ports in use, for the starter to read.
+    // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
