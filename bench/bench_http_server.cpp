@@ -65,6 +65,7 @@ std::vector<Ref<HttpConnection>> SmallConnection::streams;
 
 class SmallServer : public HttpServer {
 public:
+    ~SmallServer() override { stopListening(); }
     void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
         addConnection(new SmallConnection(std::move(client)));
     }

@@ -74,8 +74,33 @@ void HttpConnection::setServerName(const std::string& name) { serverName = name;
 
 bool HttpConnection::isConnected() const { return client && client->isConnected(); }
 
+bool HttpConnection::isHandedOver() const { return d_->handedOver; }
+
+bool HttpConnection::serving() const { return client && !d_->handedOver; }
+
+void HttpConnectionPrivate::handOver(HttpConnection& c, std::function<void(HttpHandOver)> take) {
+    if (!c.client || c.d_->handedOver.exchange(true))
+        return;
+    Ref<HttpConnection> self(&c);
+    asio::dispatch(socketOf(c.client).get_executor(), [self, take = std::move(take)] {
+        HttpConnectionPrivate& d = *self->d_;
+        if (!d.parser)
+            return;
+        HttpHandOver handOver{takeSocket(*self->client), d.parser->release()};
+        d.parser.reset();
+        // A client that asks to switch protocols waits for the answer before it says more, so
+        // nothing of the new protocol can be here yet.
+        d.readBuffer.consume(d.readBuffer.size());
+        take(std::move(handOver));
+    });
+}
+
+void handOverHttpConnection(HttpConnection& connection, std::function<void(HttpHandOver)> take) {
+    HttpConnectionPrivate::handOver(connection, std::move(take));
+}
+
 void HttpConnection::doRead() {
-    if (!client)
+    if (!serving())
         return;
     // What is left in the buffer is the start of the next request, kept for its turn.
     d_->parser.emplace();
@@ -214,7 +239,7 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
         sendFileResponse(response);
         return;
     }
-    if (!client)
+    if (!serving())
         return;
     auto answer = std::make_shared<http::response<http::string_body>>();
     writeHead(*answer, response, serverName, true);
@@ -230,7 +255,7 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
 }
 
 void HttpConnection::sendFileResponse(const HttpResponse& response) {
-    if (!client)
+    if (!serving())
         return;
     http::file_body::value_type file;
     error_code error;
@@ -273,7 +298,7 @@ void HttpConnection::doClose() {
 void HttpConnection::onClose() {}
 
 void HttpConnection::sendSseHeaders() {
-    if (!client)
+    if (!serving())
         return;
     writeLock.acquire();
     auto header = std::make_shared<std::string>(

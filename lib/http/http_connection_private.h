@@ -1,6 +1,7 @@
 #pragma once
 // Private to the library: the Boost.Beast side of an HttpConnection.
 #include "glimvane/http/http_connection.h"
+#include "http/http_hand_over.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -8,6 +9,8 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@ struct HttpConnectionPrivate {
     static void writeAnswer(const Ref<HttpConnection>& self, std::shared_ptr<Answer> answer, bool keepAlive);
     // Writes the event stream's header or one event, holding the write lock until done.
     static void writeStream(const Ref<HttpConnection>& self, std::shared_ptr<std::string> text, bool header);
+    static void handOver(HttpConnection& connection, std::function<void(HttpHandOver)> take);
 
     // Bytes received and not yet parsed: a pipelined request waits here for its turn.
     boost::beast::flat_buffer readBuffer;
@@ -38,6 +42,8 @@ struct HttpConnectionPrivate {
     std::size_t lingered = 0;
     std::array<char, 16384> discard{};
     std::unique_ptr<boost::asio::steady_timer> lingerTimer;
+    // Set once another protocol has the socket: the connection neither reads nor answers.
+    std::atomic<bool> handedOver{false};
 };
 
 } // namespace tessarine

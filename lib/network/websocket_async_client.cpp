@@ -2,23 +2,30 @@
 
 #include "glimvane/network/tcp_client.h"
 #include "glimvane/util/log.h"
+#include "http/http_hand_over.h"
 #include "network/tcp_client_private.h"
 
-#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/version.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tessarine {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace http = beast::http;
 namespace websocket = beast::websocket;
 using boost::system::error_code;
+using UpgradeRequest = http::request<http::string_body>;
 
 namespace {
 
@@ -30,15 +37,33 @@ bool endsQuietly(const error_code& error) {
     return error == asio::error::operation_aborted || error == websocket::error::closed;
 }
 
+// The key must be the base64 form of 16 bytes; the websocket library checks only its length.
+// A request without a key is left to the library, which refuses it.
+bool hasMalformedKey(const UpgradeRequest& request) {
+    const auto field = request.find(http::field::sec_websocket_key);
+    if (field == request.end())
+        return false;
+    const std::string_view key = field->value();
+    const auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    };
+    return key.size() != 24 || !std::all_of(key.begin(), key.begin() + 22, isBase64) || key.substr(22) != "==";
+}
+
 } // namespace
 
 struct WebSocketAsyncClientPrivate {
     explicit WebSocketAsyncClientPrivate(asio::ip::tcp::socket&& socket)
         : stream(beast::tcp_stream(std::move(socket))) {}
+    WebSocketAsyncClientPrivate(asio::ip::tcp::socket&& socket, UpgradeRequest&& request)
+        : stream(beast::tcp_stream(std::move(socket))), upgradeRequest(std::move(request)) {}
 
     using Self = Ref<WebSocketAsyncClient>;
 
+    static void run(const Self& self);
     static void onRun(const Self& self);
+    // Answers 400 to an upgrade request whose key is malformed, then ends as a failed accept.
+    static void refuseKey(const Self& self);
     static void onAccept(const Self& self, const error_code& error);
     static void readNext(const Self& self);
     static void onRead(const Self& self, const error_code& error);
@@ -57,6 +82,9 @@ struct WebSocketAsyncClientPrivate {
 
     std::mutex mutex;
     websocket::stream<beast::tcp_stream> stream;
+    // The request read by the HTTP connection that handed the socket over; empty when the
+    // handshake is read here.
+    std::optional<UpgradeRequest> upgradeRequest;
     error_code lastError;
     bool closed = false;
     beast::flat_buffer readBuffer;
@@ -69,8 +97,20 @@ struct WebSocketAsyncClientPrivate {
 
 WebSocketAsyncClient::WebSocketAsyncClient(TcpClient& accepted)
     : d_(std::make_shared<WebSocketAsyncClientPrivate>(takeSocket(accepted))) {
-    Ref<WebSocketAsyncClient> self(this);
-    asio::dispatch(d_->stream.get_executor(), [self] { WebSocketAsyncClientPrivate::onRun(self); });
+    WebSocketAsyncClientPrivate::run(Ref<WebSocketAsyncClient>(this));
+}
+
+WebSocketAsyncClient::WebSocketAsyncClient(HttpHandOver&& upgrade)
+    : d_(std::make_shared<WebSocketAsyncClientPrivate>(std::move(upgrade.socket), std::move(upgrade.request))) {
+    WebSocketAsyncClientPrivate::run(Ref<WebSocketAsyncClient>(this));
+}
+
+void WebSocketAsyncClientPrivate::run(const Self& self) {
+    // Posted, never run at once, although the constructor runs on the connection's strand: the
+    // handshake's answer can leave during the accept's start, and the owner must have listed
+    // the connection before the client can see it; a broadcast made after the client saw the
+    // answer would miss it otherwise.
+    asio::post(self->d_->stream.get_executor(), [self] { onRun(self); });
 }
 
 WebSocketAsyncClient::~WebSocketAsyncClient() = default;
@@ -82,7 +122,29 @@ void WebSocketAsyncClientPrivate::onRun(const Self& self) {
     timeouts.idle_timeout = std::chrono::seconds(300);
     timeouts.keep_alive_pings = true;
     d.stream.set_option(timeouts);
-    d.stream.async_accept([self](const error_code& error) { onAccept(self, error); });
+    if (!d.upgradeRequest) {
+        d.stream.async_accept([self](const error_code& error) { onAccept(self, error); });
+        return;
+    }
+    if (hasMalformedKey(*d.upgradeRequest)) {
+        refuseKey(self);
+        return;
+    }
+    d.stream.async_accept(*d.upgradeRequest, [self](const error_code& error) { onAccept(self, error); });
+}
+
+void WebSocketAsyncClientPrivate::refuseKey(const Self& self) {
+    auto& d = *self->d_;
+    const error_code refused = websocket::error::bad_sec_key;
+    // The same answer the websocket library gives to the handshakes it refuses.
+    auto answer = std::make_shared<websocket::response_type>();
+    answer->version(d.upgradeRequest->version());
+    answer->result(http::status::bad_request);
+    answer->set(http::field::server, BOOST_BEAST_VERSION_STRING);
+    answer->body() = refused.message();
+    answer->prepare_payload();
+    http::async_write(d.stream.next_layer(), *answer,
+                      [self, answer, refused](const error_code&, std::size_t) { onAccept(self, refused); });
 }
 
 void WebSocketAsyncClientPrivate::onAccept(const Self& self, const error_code& error) {

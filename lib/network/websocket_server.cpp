@@ -2,6 +2,7 @@
 
 #include "glimvane/network/tcp_client.h"
 #include "glimvane/util/log.h"
+#include "http/http_hand_over.h"
 
 #include <algorithm>
 
@@ -13,12 +14,23 @@ WebSocketServer::WebSocketServer() {
         auto client = std::dynamic_pointer_cast<TcpClient>(getNextConnection());
         if (!client)
             return;
-        Ref<WebSocketAsyncClient> connection(new WebSocketAsyncClient(*client));
-        std::lock_guard lock(mutex_);
-        // Finished connections go here too, so that they do not wait for the next broadcast.
-        std::erase_if(connections_, [](const Ref<WebSocketAsyncClient>& c) { return c->isClosed(); });
-        connections_.push_back(std::move(connection));
+        adopt(Ref<WebSocketAsyncClient>(new WebSocketAsyncClient(*client)));
     });
+}
+
+void WebSocketServer::acceptUpgrade(HttpConnection& connection) {
+    Ref<WebSocketServer> self(this);
+    handOverHttpConnection(connection, [self](HttpHandOver upgrade) {
+        TLOG_INFO("New websocket connection");
+        self->adopt(Ref<WebSocketAsyncClient>(new WebSocketAsyncClient(std::move(upgrade))));
+    });
+}
+
+void WebSocketServer::adopt(Ref<WebSocketAsyncClient> connection) {
+    std::lock_guard lock(mutex_);
+    // Finished connections go here too, so that they do not wait for the next broadcast.
+    std::erase_if(connections_, [](const Ref<WebSocketAsyncClient>& c) { return c->isClosed(); });
+    connections_.push_back(std::move(connection));
 }
 
 WebSocketServer::~WebSocketServer() {

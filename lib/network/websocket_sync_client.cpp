@@ -24,7 +24,9 @@ WebSocketSyncClient::WebSocketSyncClient() : d_(std::make_unique<WebSocketSyncCl
 
 WebSocketSyncClient::~WebSocketSyncClient() = default;
 
-bool WebSocketSyncClient::connect(const std::string& host, uint16_t port) {
+bool WebSocketSyncClient::connect(const std::string& host, uint16_t port) { return connect(host, port, "/"); }
+
+bool WebSocketSyncClient::connect(const std::string& host, uint16_t port, const std::string& target) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(host), port);
     d_->context.restart();
     auto& tcp = beast::get_lowest_layer(d_->stream);
@@ -42,7 +44,7 @@ bool WebSocketSyncClient::connect(const std::string& host, uint16_t port) {
     timeouts.idle_timeout = websocket::stream_base::none();
     timeouts.keep_alive_pings = false;
     d_->stream.set_option(timeouts);
-    d_->stream.handshake(host + ":" + std::to_string(port), "/", error);
+    d_->stream.handshake(host + ":" + std::to_string(port), target, error);
     if (error) {
         TLOG_WARNING("Handshake failed: {}", error.message());
         return false;

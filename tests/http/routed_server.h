@@ -52,8 +52,18 @@ private:
     bool m_streaming = false;
 };
 
+// GET "/hello" answers "hello " and the path, as text.
+inline void addHelloRoute(HttpRouter& router) {
+    router.addPath("/hello", [](const HttpContext& c) {
+        c.getResponse()->status = HttpStatus::OK;
+        c.getResponse()->contentType = "text/plain";
+        c.getResponse()->body = "hello " + c.getRequest()->path;
+    }, "");
+}
+
 class RoutedServer : public HttpServer {
 public:
+    ~RoutedServer() override { stopListening(); }
     void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
         addConnection(new RoutedConnection(std::move(client), state));
     }

@@ -36,11 +36,7 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& router = server->state->router;
-        router.addPath("/hello", [](const HttpContext& c) {
-            c.getResponse()->status = HttpStatus::OK;
-            c.getResponse()->contentType = "text/plain";
-            c.getResponse()->body = "hello " + c.getRequest()->path;
-        }, "");
+        testing::addHelloRoute(router);
         router.addPath(HttpMethod::POST, "/echo", [](const HttpContext& c) {
             Json body;
             body["received"] = c.getRequest()->body;
@@ -213,6 +209,7 @@ TEST_F(HttpServerTest, AThousandVanishingClientsLeaveNoConnectionBehind) {
 
 TEST_F(HttpServerTest, TheDefaultHandlerAnswers500AndCloses) {
     struct Plain : HttpServer {
+        ~Plain() override { stopListening(); }
         void onConnection(std::shared_ptr<AbstractTcpClient> client) override {
             addConnection(new HttpConnection(std::move(client)));
         }

@@ -3,6 +3,8 @@ add_dependencies(${target} glim-loopback-server)
 target_link_libraries(${target} PRIVATE glim_loopback_device)
 target_compile_definitions(${target} PRIVATE
   GLIM_LOOPBACK_SERVER="$<TARGET_FILE:glim-loopback-server>")
+# Qt's websocket is the desktop program's client of the events websocket.
+target_link_libraries(${target} PRIVATE Qt6::WebSockets)
 # The server's media are checked against the media modules' own probing, and its thumbnails
 # decoded as pictures.
 add_dependencies(${target} stand_in_media)

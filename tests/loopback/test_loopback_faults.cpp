@@ -4,6 +4,8 @@
 
 #include "support/network_namespace.h"
 
+#include "glimvane/network/websocket_sync_client.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,6 +158,17 @@ TEST(LoopbackServerFixedPorts, ServesTheDesktopProgramsPortsInsideANamespace) {
 
         const HttpAnswer system = curlRequest("http://127.0.0.1/api/core/v1/system");
         EXPECT_EQ(system.status, 200);
+        // The events websocket where the desktop program opens it; the blocking client works
+        // on the calling thread, inside the namespace.
+        WebSocketSyncClient events;
+        ASSERT_TRUE(events.connect("127.0.0.1", 80, "/api/core/v1/events"));
+        EXPECT_EQ(curlRequest("http://127.0.0.1/api/core/v1/medialibrary", "PATCH",
+                              R"([{"op":"add","path":"/collections/1/slots/50","value":{"name":"Fifty"}}])")
+                      .status,
+                  204);
+        const auto event = events.receive();
+        ASSERT_TRUE(event.has_value());
+        EXPECT_NE(std::get<std::string>(*event).find("\"slot-populated\""), std::string::npos);
         // A plain socket: the SDK's client opens its sockets on the I/O pool's threads, which
         // stay in the namespace the pool was started in.
         auto link = testing::LoopbackSocket::connectTo(11060);

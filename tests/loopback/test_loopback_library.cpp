@@ -10,6 +10,8 @@
 namespace tessarine::test {
 namespace {
 
+// Where the desktop program opens the events websocket: on the HTTP port.
+const std::string kEventsPath = "/api/core/v1/events";
 const std::string kRenameCollection = R"([{"op":"replace","path":"/collections/1/name","value":"Renamed"}])";
 
 TEST_F(LoopbackServerTest, LibraryReadOverHttpHoldsTheDemoContent) {
@@ -77,7 +79,7 @@ TEST_F(LoopbackServerTest, ChangeStreamKeepsAReplicaEqualThroughEditsOfOtherClie
 TEST_F(LoopbackServerTest, SlotChangesArriveAsEventsOnTheWebsocketAndTheEventStream) {
     EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
     WebSocketSyncClient websocket;
-    ASSERT_TRUE(websocket.connect("127.0.0.1", server->websocketPort()));
+    ASSERT_TRUE(websocket.connect("127.0.0.1", server->httpPort(), kEventsPath));
     ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/1/slots/20","value":{"name":"Twenty"}}])").status,
               204);
     ASSERT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/1/slots/20"}])").status, 204);

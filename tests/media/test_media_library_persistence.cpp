@@ -34,8 +34,11 @@ void writeText(const std::string& path, const std::string& text) {
 class FailingFilesystem : public LocalFilesystem {
 public:
     bool writeAtomically(const std::string& path, const std::string& data) override {
+        // Decided before the attempt is counted: a test that sees the count and then stops the
+        // failures has not changed this attempt's outcome.
+        const bool fail = failWrites.load();
         ++attempts;
-        return failWrites ? false : LocalFilesystem::writeAtomically(path, data);
+        return fail ? false : LocalFilesystem::writeAtomically(path, data);
     }
     std::atomic<bool> failWrites = false;
     std::atomic<int> attempts = 0;

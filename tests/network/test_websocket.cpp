@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/peer_process.h"
+#include "support/python_websocket_client.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,6 @@ Ref<WebSocketServer> startServer() {
     return server;
 }
 
-// A Python client that prints "open", then every message it receives, one per line.
-std::unique_ptr<PeerProcess> pythonClient(uint16_t port, int messages) {
-    const std::string script = R"(
-import asyncio, sys, websockets
-async def main():
-    async with websockets.connect('ws://127.0.0.1:)" + std::to_string(port) + R"(/api/core/v1/events', max_size=None) as ws:
-        print('open', flush=True)
-        for _ in range()" + std::to_string(messages) + R"():
-            print(await ws.recv(), flush=True)
-asyncio.run(main())
-)";
-    return std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", "-c", script});
-}
-
 // Completes the opening handshake by hand and returns the socket.
 LoopbackSocket handshake(uint16_t port) {
     auto s = LoopbackSocket::connectTo(port);
@@ -56,7 +43,7 @@ TEST(WebSocketServer, PythonClientsReceiveEveryBroadcastInOrder) {
     constexpr int kClients = 4, kMessages = 30;
     std::vector<std::unique_ptr<PeerProcess>> clients;
     for (int i = 0; i < kClients; ++i)
-        clients.push_back(pythonClient(server->getPort(), kMessages));
+        clients.push_back(testing::pythonWebSocketClient(server->getPort(), "/api/core/v1/events", kMessages));
     for (auto& client : clients)
         ASSERT_EQ(client->readUntil("\n"), "open\n");
     std::string expected = "open\n";

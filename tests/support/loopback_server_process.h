@@ -43,14 +43,13 @@ public:
     }
     uint16_t linkPort() const { return port("link"); }
     uint16_t httpPort() const { return port("http"); }
-    uint16_t websocketPort() const { return port("websocket"); }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(httpPort()) + path;
     }
     // The given ports again, for a server started after this one on the same folder.
     std::vector<std::string> samePorts() const {
         return {"--link-port", std::to_string(linkPort()), "--http-port", std::to_string(httpPort()),
-                "--websocket-port", std::to_string(websocketPort()), "--discovery-port",
+                "--preview-port", std::to_string(port("preview")), "--discovery-port",
                 std::to_string(port("discovery"))};
     }
 

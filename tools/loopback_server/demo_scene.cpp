@@ -11,9 +11,12 @@ void seedDemoScene(Scene& scene, const std::string& serverName) {
     // Each player comes with its program and preview feeds and its take settings.
     scene.addObject("/device/players/0", {{"name", Variant("Main")}});
     scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
-    // The first player shows its feeds on the two displays.
-    scene.addObject("/device/players/0/mappings/0", {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}});
-    scene.addObject("/device/players/0/mappings/1", {{"name", Variant("Right")}, {"target", Variant("DP-1")}});
+    // The first player shows its feeds on the two displays: on air on the left, what comes
+    // next on the right.
+    scene.addObject("/device/players/0/mappings/0",
+                    {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}, {"view", Variant("program")}});
+    scene.addObject("/device/players/0/mappings/1",
+                    {{"name", Variant("Right")}, {"target", Variant("DP-1")}, {"view", Variant("preview")}});
     // The two standard sources: the LTC input and the internal generator.
     scene.addObject("/device/timecodes/sources/analog0", {{"type", Variant("ltc")}});
     scene.addObject("/device/timecodes/sources/internal0", {{"type", Variant("internal")}});

@@ -4,23 +4,28 @@
 #include "demo_media.h"
 #include "demo_scene.h"
 #include "event_channels.h"
+#include "events_websocket_route.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
 #include "media_catalog.h"
 #include "media_modules.h"
 #include "media_routes.h"
+#include "playback_host.h"
+#include "playback_modules.h"
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
 #include "virtual_displays.h"
 
+#include "glimvane/core/application.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/discovery/heartbeat_sender.h"
 #include "glimvane/filesystem/local_filesystem.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_persistence.h"
 #include "glimvane/network/json_server.h"
+#include "glimvane/network/preview_server.h"
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
@@ -66,10 +71,15 @@ LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
     : options_(std::move(options)), application_(application) {}
 
 LoopbackServer::~LoopbackServer() {
-    // Nothing new arrives while the rest goes.
+    // No player is driven while the rest goes; nothing new arrives.
+    if (playback_)
+        playback_->stop();
     heartbeat_.reset();
     http_.reset();
     link_.reset();
+    // Open connections may keep the scene a little longer; their changes are no longer ours.
+    if (scene_)
+        scene_->removeChangeCallback(this);
     websocket_.reset();
     media_.reset();
     displays_.reset();
@@ -92,6 +102,8 @@ bool LoopbackServer::start() {
         return false;
     }
 
+    // What went on, for whoever looks into a failed test's folder.
+    Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
     filesystem_ = new LocalFilesystem;
     scene_ = new Scene;
     {
@@ -123,9 +135,8 @@ bool LoopbackServer::start() {
         writeDemoMedia(mediaFolders.media);
     }
 
+    // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;
-    if (!websocket_->listen(options_.address, options_.websocketPort))
-        return false;
     channels_ = std::make_unique<EventChannels>(websocket_.get());
     library_->library().addListener(this, [this](const Patch& patch) { channels_->publishLibraryChange(patch); });
     loadMediaModules(GLIM_MODULE_DIR);
@@ -136,11 +147,26 @@ bool LoopbackServer::start() {
     auto router = std::make_shared<HttpRouter>();
     addLibraryRoutes(*router, *library_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
+    addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);
     addMediaRoutes(*router, *media_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
+
+    // The feeds open their channels on the process's preview server; their media are the
+    // files of the media folder.
+    if (!PreviewServer::get()->listen(options_.address, options_.previewPort))
+        return false;
+    std::filesystem::create_directories(mediaFolders.media, error);
+    if (error || !loadPlaybackModules(application_, options_.moduleFolder)) {
+        TLOG_ERROR("The players cannot play: {}", error ? error.message() : "no modules");
+        return false;
+    }
+    application_.setMediaDir(mediaFolders.media);
+    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), videoClock(application_),
+                                               audioDriver(application_), PlaybackHost::Settings{});
+    playback_->start();
 
     link_ = new JsonServer;
     link_->setScene(scene_.get());
@@ -159,7 +185,7 @@ bool LoopbackServer::start() {
 std::string LoopbackServer::readyLine() const {
     return "ready link=" + std::to_string(link_->getPort()) +
            " http=" + std::to_string(http_->getTcpServer()->getPort()) +
-           " websocket=" + std::to_string(websocket_->getPort()) +
+           " preview=" + std::to_string(PreviewServer::get()->getPort()) +
            " discovery=" + std::to_string(options_.discoveryPort);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The loopback media server: a scene on the JSON patch link, the media library and its event
-// channels over HTTP and a websocket, and the discovery heartbeat, with the scene and the
+// channels over HTTP (the events websocket included), and the discovery heartbeat, with the scene and the
 // library kept in a data folder.
 #include "glimvane/core/refcounted.h"
 #include "server_options.h"
@@ -18,6 +18,7 @@ class JsonServer;
 class LocalFilesystem;
 class MediaCatalog;
 class MediaLibraryPersistence;
+class PlaybackHost;
 class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
@@ -27,13 +28,13 @@ class WebSocketServer;
 
 class LoopbackServer {
 public:
-    // application hosts the server's video driver.
+    // application hosts the server's video and audio drivers and its media folder.
     LoopbackServer(ServerOptions options, Application& application);
     ~LoopbackServer();
 
     // Loads (or seeds) the state and opens every port; false (logged) when one cannot be.
     bool start();
-    // "ready link=P http=P websocket=P discovery=P": the ports in use, for the starter to read.
+    // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
@@ -48,6 +49,7 @@ private:
 
     ServerOptions options_;
     Application& application_;
+    std::unique_ptr<PlaybackHost> playback_;
     Ref<Scene> scene_;
     std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;

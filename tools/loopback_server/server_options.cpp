@@ -8,9 +8,9 @@ namespace {
 
 const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
-    "       [--websocket-port P] [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
+    "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F]\n"
+    "       [--edid-folder F] [--preview-port P]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n";
 
 template <typename T>
@@ -30,7 +30,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--any-ports") {
-            options.linkPort = options.httpPort = options.websocketPort = options.discoveryPort = 0;
+            options.linkPort = options.httpPort = options.discoveryPort = options.previewPort = 0;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -53,10 +53,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             good = readNumber<uint16_t>(value, 0, 65535, options.linkPort);
         else if (name == "--http-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.httpPort);
-        else if (name == "--websocket-port")
-            good = readNumber<uint16_t>(value, 0, 65535, options.websocketPort);
         else if (name == "--discovery-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.discoveryPort);
+        else if (name == "--preview-port")
+            good = readNumber<uint16_t>(value, 0, 65535, options.previewPort);
         else if (name == "--heartbeat-interval")
             good = readNumber(value, 1, 3600, options.heartbeatSeconds);
         else if (name == "--extra-slots")

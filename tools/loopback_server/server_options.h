@@ -10,11 +10,11 @@ namespace tessarine {
 struct ServerOptions {
     std::string dataFolder;
     std::string address = "127.0.0.1";
-    // The ports the desktop program uses; 0 picks a free one. The events websocket has no port
-    // of its own on a real server (it shares the HTTP one), so it takes one beside the preview.
+    // The ports the desktop program uses; 0 picks a free one. The events websocket is served
+    // on the HTTP port.
     uint16_t linkPort = 11060;
     uint16_t httpPort = 80;
-    uint16_t websocketPort = 11062;
+    uint16_t previewPort = 11061;
     // 0 sends no heartbeat: there is no free port to pick for a multicast group.
     uint16_t discoveryPort = 11050;
     int heartbeatSeconds = 3;

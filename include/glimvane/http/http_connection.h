@@ -51,6 +51,9 @@ public:
     void doClose();
     const HttpRequest& getRequest() const { return request; }
     bool isConnected() const;
+    // True once another protocol has taken the connection over (a websocket upgrade): from
+    // then on it neither reads nor answers, and answers sent to it are dropped.
+    bool isHandedOver() const;
     void setNeedsAdditionalRead(bool on) { needsAdditionalRead = on; }
 
     // The event stream: the header first, then "data: <compact JSON>" events, in order.
@@ -78,6 +81,8 @@ protected:
 
 private:
     friend struct HttpConnectionPrivate;
+    // Has a socket of its own to read and answer on.
+    bool serving() const;
     std::unique_ptr<HttpConnectionPrivate> d_;
 };
 

@@ -15,6 +15,7 @@
 namespace tessarine {
 
 class TcpClient;
+struct HttpHandOver;
 struct WebSocketAsyncClientPrivate;
 
 class GLIM_EXPORT WebSocketAsyncClient : public Object {
@@ -26,6 +27,9 @@ public:
     // Takes the accepted connection's socket (call it on that connection's strand, as the
     // server's connection callbacks run) and starts the handshake.
     explicit WebSocketAsyncClient(TcpClient& accepted);
+    // Answers the upgrade request of an HTTP connection that handed itself over (see
+    // WebSocketServer::acceptUpgrade), on the socket it gave.
+    explicit WebSocketAsyncClient(HttpHandOver&& upgrade);
     ~WebSocketAsyncClient() override;
 
     // False once closed; otherwise the message is handed over for writing (not yet written).

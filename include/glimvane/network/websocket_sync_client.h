@@ -18,8 +18,12 @@ public:
     // Drops the connection without a closing handshake.
     ~WebSocketSyncClient();
 
-    // host must be numeric; other text throws boost::system::system_error.
+    // host must be numeric; other text throws boost::system::system_error. The handshake asks
+    // for the target "/".
     bool connect(const std::string& host, uint16_t port);
+    // The same, asking for target (a path, with a query if need be), for servers that serve
+    // websockets beside other HTTP routes.
+    bool connect(const std::string& host, uint16_t port, const std::string& target);
     bool send(const WebSocketMessage& message);
     // Empty on failure.
     std::optional<WebSocketMessage> receive();

@@ -1,0 +1,165 @@
+// Players of the loopback server play media: driven only through its sockets, a feed told to
+// play a clip sends its pictures on the preview stream, and a take with a crossfade moves the
+// preview's clip to program through a blend that runs its time, as a client sees it.
+#include "loopback_fixture.h"
+#include "playback_clients.h"
+
+#include <gtest/gtest.h>
+
+namespace tessarine::test {
+namespace {
+
+const std::string kPlayer = "/device/players/0";
+const std::string kRedSlot = "core://collections/9/slots/1";
+const std::string kBlueSlot = "core://collections/9/slots/2";
+
+class LoopbackPlaybackTest : public LoopbackServerTest {
+protected:
+    void SetUp() override {
+        LoopbackServerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // Long enough that no clip ends while a test looks at it.
+        const std::string media = dataFolder() + "/media";
+        ASSERT_TRUE(writeSolidClip(media + "/red.y4m", kRed, 60));
+        ASSERT_TRUE(writeSolidClip(media + "/blue.y4m", kBlue, 60));
+        ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
+                               R"({"op":"add","path":"/collections/9/slots/1","value":)" +
+                               slotJson("Red", "red.y4m", 60) +
+                               R"(},{"op":"add","path":"/collections/9/slots/2","value":)" +
+                               slotJson("Blue", "blue.y4m", 60) + "}]")
+                      .status,
+                  204);
+        // Pictures are drawn only while someone watches the preview stream.
+        ASSERT_TRUE(preview.connect(server->port("preview")));
+        ASSERT_TRUE(link.connect(server->linkPort(), "/device/players"));
+    }
+
+    // Plays the slot on the player's feed ("program" or "preview") as a client does, and
+    // waits until the server tells that the feed plays it. A feed whose decoder is suspended
+    // while the player's pool frees a slot refuses new media ("resources constrained"): the
+    // client asks again, as an operator would.
+    void play(const std::string& feed, const std::string& slot) {
+        const std::string path = kPlayer + "/" + feed;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + path + R"(/methods/playMedia","value":{"mediaUrl":")" +
+                                  slot + R"("}})"));
+            if (link.becomes(path + "/properties/media", slot, std::chrono::seconds(1)))
+                return;
+        }
+        ADD_FAILURE() << feed << " never played " << slot;
+    }
+
+    PatchLink link;
+    PreviewWatcher preview;
+};
+
+TEST_F(LoopbackPlaybackTest, PicturesOfAPlayingFeedArriveOnThePreviewStream) {
+    play("preview", kRedSlot);
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", isRed))
+        << "last centre colour " << preview.last()[0] << "," << preview.last()[1] << "," << preview.last()[2];
+}
+
+TEST_F(LoopbackPlaybackTest, ACrossfadeTakeMovesThePreviewClipToProgramThroughABlend) {
+    play("program", kRedSlot);
+    play("preview", kBlueSlot);
+    ASSERT_TRUE(preview.waitForPicture(kPlayer + "/program", isRed));
+    ASSERT_TRUE(preview.waitForPicture(kPlayer + "/preview", isBlue));
+
+    // As the take controls do: the take settings first, then the take with the same values.
+    ASSERT_TRUE(link.send(R"([{"op":"replace","path":"/device/players/0/take/properties/transitionType","value":"crossfade"},)"
+                          R"({"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":2.0}])"));
+    ASSERT_TRUE(link.send(R"({"op":"invoke","path":"/device/players/0/methods/take","value":)"
+                          R"({"mode":true,"startPoint":"position","transitionType":"crossfade","transitionDuration":2.0}})"));
+
+    // On air: red, then both at once, then blue alone.
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/program", isRedBlueBlend))
+        << "no blended picture; last centre colour " << preview.last()[0] << "," << preview.last()[2];
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/program", isBlue));
+
+    // The client is told of the take under way, of its end, and of the swapped clips (the
+    // swap may be told before or during the blend).
+    const std::string program = kPlayer + "/program/properties/";
+    const std::string previewFeed = kPlayer + "/preview/properties/";
+    bool underWay = false, ended = false;
+    std::string programMedia, previewMedia;
+    EXPECT_TRUE(link.waitFor([&](const PatchOp& op) {
+        if (op.op != PatchOpType::replace)
+            return false;
+        const std::string path = op.path.toString();
+        if (path == program + "takeProgress") {
+            underWay = underWay || (op.value.asNumber() > 0.0 && op.value.asNumber() < 1.0);
+            ended = underWay && op.value.asNumber() == -1.0;
+        } else if (path == program + "media") {
+            programMedia = op.value.asString();
+        } else if (path == previewFeed + "media") {
+            previewMedia = op.value.asString();
+        }
+        return ended && programMedia == kBlueSlot && previewMedia == kRedSlot;
+    })) << "under way " << underWay << ", ended " << ended << ", program " << programMedia << ", preview "
+        << previewMedia;
+    // The preview feed plays program's old clip again.
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", isRed));
+}
+
+TEST_F(LoopbackPlaybackTest, EveryKindOfTakeEndsWithTheClipsItsModeAsks) {
+    const struct {
+        const char* transition;
+        bool swap;
+        double seconds;
+        // What the preview feed plays afterwards: program's old clip (swap) or its own (copy).
+        const std::string& previewAfter;
+        bool (*previewPicture)(const Rgb&);
+    } rows[] = {
+        {"directCut", true, 0.0, kRedSlot, isRed},
+        {"crossfade", false, 0.5, kBlueSlot, isBlue},
+        {"dipToColor", true, 0.5, kRedSlot, isRed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.transition) + (row.swap ? " swap" : " copy"));
+        play("program", kRedSlot);
+        play("preview", kBlueSlot);
+        ASSERT_TRUE(preview.waitForPicture(kPlayer + "/program", isRed));
+        ASSERT_TRUE(link.send(R"({"op":"invoke","path":"/device/players/0/methods/take","value":{"mode":)" +
+                              std::string(row.swap ? "true" : "false") + R"(,"startPoint":"inpoint","transitionType":")" +
+                              row.transition + R"(","transitionDuration":)" + std::to_string(row.seconds) + "}}"));
+        EXPECT_TRUE(link.becomes(kPlayer + "/program/properties/media", kBlueSlot));
+        EXPECT_TRUE(link.becomes(kPlayer + "/program/properties/takeProgress",
+                                 [](const Json& v) { return v.asNumber() == -1.0; }));
+        EXPECT_TRUE(preview.waitForPicture(kPlayer + "/program", isBlue));
+        EXPECT_TRUE(link.becomes(kPlayer + "/preview/properties/media", row.previewAfter));
+        EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", row.previewPicture));
+    }
+}
+
+TEST_F(LoopbackPlaybackTest, APlayerAddedByAClientPlaysWithoutAMapping) {
+    ASSERT_TRUE(link.send(R"({"op":"add","path":"/device/players/2","value":{"name":"Third"}})"));
+    const std::string third = "/device/players/2";
+    ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + third + R"(/preview/methods/playMedia","value":{"mediaUrl":")" +
+                          kBlueSlot + R"("}})"));
+    EXPECT_TRUE(link.becomes(third + "/preview/properties/media", kBlueSlot));
+    // Without a mapping the feed draws into the player's own full-size texture.
+    EXPECT_TRUE(preview.waitForPicture(third + "/preview", isBlue));
+}
+
+TEST_F(LoopbackPlaybackTest, EveryAudioDeviceCanBeChosenAndSwitchedOffAgain) {
+    const std::string feed = kPlayer + "/program";
+    for (const char* device : {"embedded", "xlr", "dante", "off", "embedded"}) {
+        ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed + R"(/methods/selectAudioDevice","value":{"device":")" +
+                              device + R"("}})"));
+        EXPECT_TRUE(link.becomes(feed + "/properties/audioDevice", device)) << device;
+    }
+    // A name that is no device changes nothing.
+    ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed +
+                          R"(/methods/selectAudioDevice","value":{"device":"speakers"}})"));
+    EXPECT_EQ(link.current(feed + "/properties/audioDevice").asString(), "embedded");
+}
+
+TEST_F(LoopbackPlaybackTest, TheDemoLibrarysClipPlays) {
+    // The demo clip's slot is playable once the server has described its file.
+    play("preview", "core://collections/1/slots/1");
+    EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", [](const Rgb&) { return true; }));
+}
+
+} // namespace
+} // namespace tessarine::test
