@@ -192,7 +192,11 @@ void BM_ConnectToCompleteReplica(benchmark::State& state) {
         Ref<Scene> replica(new Scene);
         if (!replicate(fixture.server->linkPort(), *replica))
             state.SkipWithError("no replica");
+        // Counting and tearing the replica down are no part of getting it.
+        state.PauseTiming();
         objects = countObjects(replica.get()) - 1; // without the scene itself
+        replica.reset();
+        state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
 }
@@ -205,8 +209,14 @@ void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
         Ref<Scene> replica(new Scene);
         Patch whole;
         whole.parseString(fixture.save);
-        std::lock_guard lock(*replica->getMutex());
-        replica->apply(whole, false);
+        {
+            std::lock_guard lock(*replica->getMutex());
+            replica->apply(whole, false);
+        }
+        state.PauseTiming();
+        replica.reset();
+        whole = Patch();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
