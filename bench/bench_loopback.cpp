@@ -33,7 +33,6 @@
 #include "glimvane/object/object_array.h"
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/scene.h"
-#include "glimvane/object/unknown_object.h"
 
 namespace {
 
@@ -42,16 +41,6 @@ using Clock = std::chrono::steady_clock;
 using testing::LoopbackServerProcess;
 using testing::LoopbackSocket;
 
-void registerPlaceholders() {
-    static const bool done = [] {
-        registerLoopbackSceneTypes();
-        Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
-        for (TypeInfo* type : TypeInfo::getAll())
-            type->setFactory(placeholders.get());
-        return true;
-    }();
-    (void)done;
-}
 
 // A blocking patch-link peer on a plain socket: one line out, lines in.
 class LinkLine {
@@ -153,7 +142,7 @@ struct SceneServer {
     // 2,500 players of four objects each (player, program and preview feeds, take; their
     // empty mapping arrays beside).
     SceneServer() {
-        registerPlaceholders();
+        registerLoopbackPlaceholderTypes();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
         LinkLine link(server->linkPort());
         std::string adds = "[";

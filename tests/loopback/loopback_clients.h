@@ -3,12 +3,10 @@
 // patch-link client holding a scene replica of placeholders, a follower of the library change
 // stream holding a library replica, and curl for single requests.
 #include "glimvane/core/patch.h"
-#include "glimvane/core/typeinfo.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_patcher.h"
 #include "glimvane/network/json_client.h"
 #include "glimvane/object/scene.h"
-#include "glimvane/object/unknown_object.h"
 #include "scene_types.h"
 
 #include "support/loopback.h"
@@ -29,16 +27,7 @@ namespace tessarine::test {
 using namespace std::chrono_literals;
 
 // The scene types, each building placeholders, as in the desktop program.
-inline void registerPlaceholderTypes() {
-    static const bool done = [] {
-        registerLoopbackSceneTypes();
-        Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
-        for (TypeInfo* type : TypeInfo::getAll())
-            type->setFactory(placeholders.get());
-        return true;
-    }();
-    (void)done;
-}
+inline void registerPlaceholderTypes() { registerLoopbackPlaceholderTypes(); }
 
 // "" when the texts are equal; else where they part, with a little context, so that a failure
 // does not print two whole scenes.

@@ -13,6 +13,7 @@
 #include "glimvane/core/module_manager.h"
 #include "glimvane/core/renderer.h"
 #include "glimvane/core/stream_info.h"
+#include "glimvane/core/typeinfo.h"
 #include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/media_metadata.h"
 #include "glimvane/util/buffer.h"

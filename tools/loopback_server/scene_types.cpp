@@ -1,8 +1,10 @@
 #include "scene_types.h"
 
+#include "glimvane/core/refcounted.h"
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/device.h"
 #include "glimvane/object/register_objects.h"
+#include "glimvane/object/unknown_object.h"
 #include "glimvane/timecode/register_timecode.h"
 #include "glimvane/timecode/timecodes_object.h"
 
@@ -20,6 +22,16 @@ void registerLoopbackSceneTypes() {
             registerObjects();
         if (!TypeInfo::get(typeid(TimecodesObject)))
             registerTimecode();
+    });
+}
+
+void registerLoopbackPlaceholderTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerLoopbackSceneTypes();
+        Ref<ObjectFactory> placeholders(new UnknownObjectFactory);
+        for (TypeInfo* type : TypeInfo::getAll())
+            type->setFactory(placeholders.get());
     });
 }
 

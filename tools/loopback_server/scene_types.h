@@ -6,4 +6,8 @@ namespace tessarine {
 // Once per process; the types an application registers may be there already.
 void registerLoopbackSceneTypes();
 
+// The same types, each building placeholders, as a client that mirrors the scene holds them
+// (the desktop program's way). Once per process.
+void registerLoopbackPlaceholderTypes();
+
 } // namespace tessarine
