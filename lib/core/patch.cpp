@@ -5,6 +5,7 @@
 
 #include "json_text_writer.h"
 #include "patch_log.h"
+#include "patch_text_pieces.h"
 
 namespace tessarine {
 
@@ -96,6 +97,27 @@ std::string Patch::toString(bool pretty) const {
     out.raw(pretty ? "]\n" : "]");
     out.finish();
     return text;
+}
+
+bool PatchTextPieces::next(std::size_t bytes, std::string& piece) {
+    piece.clear();
+    if (done_)
+        return false;
+    JsonTextWriter out(piece);
+    if (next_ == 0)
+        out.raw("[");
+    const std::size_t count = patch_.ops.size();
+    while (next_ < count && out.size() < bytes) {
+        if (next_)
+            out.raw(",");
+        writeOperation(out, patch_.ops[next_++]);
+    }
+    if (next_ == count) {
+        out.raw("]");
+        done_ = true;
+    }
+    out.finish();
+    return true;
 }
 
 bool Patch::writeFile(const std::string& path, bool pretty) const {

@@ -3,6 +3,9 @@
 #include "glimvane/core/json.h"
 #include "glimvane/network/tcp_client.h"
 #include "glimvane/util/log.h"
+
+#include "core/patch_line_reader.h"
+#include "core/patch_text_pieces.h"
 #include "util/log_excerpt.h"
 
 #include <algorithm>
@@ -13,10 +16,12 @@ namespace tessarine {
 namespace {
 
 constexpr uint32_t kWriteTimeoutMs = 10000;
-// A line buffer that held a large patch gives its memory back instead of keeping it per peer.
-constexpr std::size_t kKeptLineCapacity = 64u << 10;
 // What one blocking read of the client side may take at once.
 constexpr std::size_t kRunReadSize = 256u << 10;
+// A patch of more operations than this (a whole scene) is printed and written a piece at a
+// time, so that the peer reads the first pieces while the rest is still being printed.
+constexpr std::size_t kPiecedOperations = 1000;
+constexpr std::size_t kPieceBytes = 256u << 10;
 
 bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
 
@@ -26,6 +31,13 @@ JsonClient::JsonClient() : transport_(std::make_shared<TcpClient>()) {}
 
 JsonClient::JsonClient(std::shared_ptr<AbstractTcpClient> transport)
     : transport_(std::move(transport)) {}
+
+// The line of a long patch while its pieces are being written.
+struct JsonClient::PiecedLine {
+    explicit PiecedLine(Patch patch) : pieces(std::move(patch)) {}
+    PatchTextPieces pieces;
+    std::string text;
+};
 
 JsonClient::~JsonClient() = default;
 
@@ -81,31 +93,33 @@ bool JsonClient::recvAllPatches(Patch& out) {
 }
 
 bool JsonClient::consume(const char* data, std::size_t length) {
+    // Each line is parsed while it arrives, so that a whole scene's line is a patch soon after
+    // its last byte; the line itself is never kept.
+    if (!lineReader_)
+        lineReader_ = std::make_unique<PatchLineReader>();
     const char* end = data + length;
     while (data != end) {
         const char* stop = std::find_if(data, end, endsLine);
         const std::size_t piece = static_cast<std::size_t>(stop - data);
-        if (line_.size() + piece > kMaxLineLength) {
+        if (lineReader_->length() + piece > kMaxLineLength) {
             TLOG_WARNING("Line from {} longer than {} bytes; closing the connection",
                          transport_->getRemoteAddressString(), kMaxLineLength);
-            std::string().swap(line_);
+            lineReader_->reset();
             transport_->disconnect();
             return false;
         }
-        line_.append(data, piece);
+        lineReader_->feed(std::string_view(data, piece));
         if (stop == end)
             break;
-        onLine(line_);
-        line_.clear();
-        if (line_.capacity() > kKeptLineCapacity)
-            std::string().swap(line_);
+        lineEnded(*lineReader_);
         data = stop + 1;
     }
     return true;
 }
 
 void JsonClient::run() {
-    line_.clear();
+    if (lineReader_)
+        lineReader_->reset();
     // Each blocking read is a round trip through the I/O pool: a whole scene (megabytes in
     // one line) read 512 bytes at a time cost thousands of them. The small member buffer stays
     // for the asynchronous server side, which keeps one per peer.
@@ -118,17 +132,26 @@ void JsonClient::run() {
 }
 
 void JsonClient::onLine(const std::string& line) {
+    PatchLineReader reader;
+    reader.feed(line);
+    lineEnded(reader);
+}
+
+void JsonClient::lineEnded(PatchLineReader& reader) {
     Patch patch;
-    if (!patch.parseString(line)) {
-        // Read again only to name the fault.
-        Json json;
-        if (!Json::parseString(line, json))
-            TLOG_WARNING("Invalid JSON: '{}'", logExcerpt(line));
-        else
-            TLOG_WARNING("Could not parse patch '{}'", logExcerpt(line));
+    switch (reader.finish(patch)) {
+    case PatchLineReader::Result::patch:
+        reader.reset();
+        onPatch(std::move(patch));
         return;
+    case PatchLineReader::Result::notJson:
+        TLOG_WARNING("Invalid JSON: '{}'", logExcerptOfStart(reader.start(), reader.length()));
+        break;
+    case PatchLineReader::Result::notPatch:
+        TLOG_WARNING("Could not parse patch '{}'", logExcerptOfStart(reader.start(), reader.length()));
+        break;
     }
-    onPatch(std::move(patch));
+    reader.reset();
 }
 
 void JsonClient::onPatch(Patch patch) {
@@ -165,20 +188,42 @@ void JsonClient::sendNextPatchAsync() {
         next = std::move(queue_.front());
         queue_.pop_front();
     }
+    if (next.size() > kPiecedOperations) {
+        writeNextPiece(std::make_shared<PiecedLine>(std::move(next)));
+        return;
+    }
     auto line = std::make_shared<std::string>(next.toString());
     line->push_back('\n');
     transport_->writeAsync(line->data(), line->size(), [self, line](int64_t written) {
-        {
-            std::lock_guard lock(self->queueMutex_);
-            self->sending_ = false;
-        }
-        if (written >= 0) {
-            self->sendNextPatchAsync();
-        } else {
-            TLOG_WARNING("Error writing to socket");
-            self->transport_->disconnect();
-        }
+        self->lineWritten(written >= 0);
     });
+}
+
+void JsonClient::writeNextPiece(std::shared_ptr<PiecedLine> line) {
+    line->pieces.next(kPieceBytes, line->text);
+    const bool last = line->pieces.done();
+    if (last)
+        line->text.push_back('\n');
+    transport_->writeAsync(line->text.data(), line->text.size(),
+                           [self = shared_from_this(), line, last](int64_t written) {
+                               if (written >= 0 && !last)
+                                   self->writeNextPiece(line);
+                               else
+                                   self->lineWritten(written >= 0);
+                           });
+}
+
+void JsonClient::lineWritten(bool written) {
+    {
+        std::lock_guard lock(queueMutex_);
+        sending_ = false;
+    }
+    if (written) {
+        sendNextPatchAsync();
+    } else {
+        TLOG_WARNING("Error writing to socket");
+        transport_->disconnect();
+    }
 }
 
 } // namespace tessarine

@@ -12,5 +12,9 @@ constexpr std::size_t kLogExcerptLength = 200;
 // The text itself when it is short; else its first bytes (never cutting a UTF-8 sequence),
 // "..." and the full length in bytes.
 std::string logExcerpt(std::string_view text, std::size_t limit = kLogExcerptLength);
+// The same for a text of which only the start is at hand (at least limit + 1 bytes of it, or
+// all of it), and its whole length.
+std::string logExcerptOfStart(std::string_view start, std::size_t length,
+                       std::size_t limit = kLogExcerptLength);
 
 } // namespace tessarine

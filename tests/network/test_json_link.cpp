@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <set>
 #include <thread>
 
@@ -141,6 +144,134 @@ TEST(JsonLinkServer, BadLinesAreDroppedWithBoundedLogLinesAndReadingGoesOn) {
     EXPECT_TRUE(log.contains("Could not parse patch '42'"));
     for (const auto& message : warnings)
         EXPECT_LT(message.size(), 400u) << message.substr(0, 80);
+}
+
+// Lines as the peer may send them: a patch with every kind of value (escapes, a character of
+// two bytes, negative zero, exponents), a lone operation, JSON that is no patch, an operation
+// tolerated with a remark between regular ones, broken JSON, trailing bytes, spaces only, and
+// a long broken line whose log excerpt is cut inside a two-byte character.
+std::vector<std::string> awkwardLines() {
+    Patch all;
+    all.append(PatchOp::add("/a b/é", Json(JsonObject{{"list", Json(JsonArray{Json(1.5e-7), Json(-0.0), Json(1e300), Json(-12.0)})},
+                                                       {"text", Json(std::string("quote\" back\\ tab\t nl\n \x01 é"))},
+                                                       {"yes", Json(true)},
+                                                       {"no", Json(false)},
+                                                       {"none", Json()}})));
+    all.append(PatchOp::move("/x/1", "/x/0"));
+    all.append(PatchOp::invoke("/players/0/methods/take", JsonObject{{"duration", Json(0.5)}}));
+    all.append(PatchOp::get("/~0~1"));
+    // Spaced so that the 200-byte excerpt would end inside an "é" and stops before it.
+    std::string longBroken = "[" + std::string(9, ' ');
+    for (int i = 0; i < 12; ++i)
+        longBroken += R"({"op":"get","path":"/éé"},)";
+    longBroken += "]";
+    return {all.toString(),
+            R"({"op":"replace","path":"/a","value":{"b":[1,2.5,-0]}})",
+            "42",
+            R"([{"op":"replace","path":"/a","value":1},{"op":"bogus","path":"/b"},{"op":"get"}])",
+            R"([{"op":"replace","path":"/a","value":1},{"op":"invoke","path":"/m/methods/f","value":5},{"op":"get","path":"/c"}])",
+            R"([{"op":"replace","path":"/a","value":1},{"op":)",
+            "[] x",
+            "  ",
+            longBroken};
+}
+
+// What a client makes of lines: the operations of its patches and what it warned about.
+struct Outcome {
+    std::vector<std::string> ops;
+    std::vector<std::string> remarks;
+};
+
+TEST(JsonLinkClient, ALineArrivingAByteAtATimeReadsAsTheSameLineArrivingWhole) {
+    const std::vector<std::string> lines = awkwardLines();
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        Outcome whole, pieces;
+        {
+            LogCapture log(LogLevel::WARNING);
+            auto client = std::make_shared<JsonClient>();
+            Receiver receiver;
+            client->setRecvCallback(&Receiver::onReceive, &receiver);
+            client->onLine(line);
+            whole = {receiver.ops, log.messages()};
+        }
+        {
+            auto client = std::make_shared<JsonClient>();
+            Receiver receiver;
+            client->setRecvCallback(&Receiver::onReceive, &receiver);
+            auto peer = testing::connectedPeer(*client);
+            ASSERT_GE(peer.fd(), 0);
+            const int on = 1;
+            setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            LogCapture log(LogLevel::WARNING);
+            std::thread reader([&] { client->run(); });
+            for (char byte : line) {
+                ASSERT_TRUE(peer.sendAll(std::string(1, byte)));
+                std::this_thread::sleep_for(500us);
+            }
+            // A last regular line marks the end of the one under test.
+            ASSERT_TRUE(peer.sendAll("\n" + replaceLine(99) + "\n"));
+            ASSERT_TRUE(receiver.waitFor(whole.ops.size() + 1));
+            client->disconnect();
+            reader.join();
+            pieces = {receiver.ops, log.messages()};
+        }
+        ASSERT_FALSE(pieces.ops.empty());
+        EXPECT_EQ(pieces.ops.back(), replaceLine(99));
+        pieces.ops.pop_back();
+        EXPECT_EQ(pieces.ops, whole.ops);
+        EXPECT_EQ(pieces.remarks, whole.remarks);
+    }
+    // The table means what it says: the first line comes back as it was written, the broken
+    // ones are named.
+    LogCapture log(LogLevel::WARNING);
+    JsonClient client;
+    client.onLine(lines[0]);
+    Patch first;
+    ASSERT_TRUE(client.recvPatch(first));
+    EXPECT_EQ(first.toString(), lines[0]);
+    client.onLine(lines.back());
+    EXPECT_TRUE(log.contains("Invalid JSON: '" + lines.back().substr(0, 199) + "... (" +
+                             std::to_string(lines.back().size()) + " bytes)'"));
+    client.onLine(lines[3]);
+    EXPECT_TRUE(log.contains("Could not parse patch '" + lines[3] + "'"));
+    client.onLine(lines[4]);
+    Patch tolerated;
+    ASSERT_TRUE(client.recvPatch(tolerated));
+    EXPECT_EQ(tolerated.size(), 3u);
+}
+
+// A patch of thousands of operations goes out in pieces; the peer gets exactly its line, and
+// the lines queued around it keep their order.
+TEST(JsonLinkServer, ALongPatchGoesOutAsExactlyItsLineBetweenTheOthers) {
+    auto server = testing::startLinkServer(/*echo=*/true);
+    auto peer = LoopbackSocket::connectTo(server->getPort());
+    Patch big;
+    for (int i = 0; i < 20000; ++i)
+        big.append(PatchOp::replace("/players/" + std::to_string(i) + "/properties/name",
+                                    Json("player \"" + std::to_string(i) + "\" é")));
+    const std::string bigLine = big.toString();
+    ASSERT_GT(bigLine.size(), 1u << 20);
+    const std::string lines = bigLine + "\n" + replaceLine(1) + "\n" + bigLine + "\n" + replaceLine(2) + "\n";
+    ASSERT_TRUE(peer.sendAll(lines));
+    const std::string expected = bigLine + "\n[" + replaceLine(1) + "]\n" + bigLine + "\n[" + replaceLine(2) + "]\n";
+    EXPECT_EQ(peer.receive("[" + replaceLine(2) + "]\n"), expected);
+    ASSERT_TRUE(server->record->waitForTotal(4));
+    const auto received = server->record->of(1);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0], bigLine);
+    EXPECT_EQ(received[2], bigLine);
+
+    // A peer that goes away in the middle of such a line costs the server nothing else.
+    {
+        auto leaving = LoopbackSocket::connectTo(server->getPort());
+        ASSERT_TRUE(leaving.sendAll(bigLine + "\n"));
+        ASSERT_TRUE(server->record->waitForTotal(5));
+        leaving.abort();
+    }
+    auto next = LoopbackSocket::connectTo(server->getPort());
+    ASSERT_TRUE(next.sendAll(replaceLine(3) + "\n"));
+    EXPECT_EQ(next.receive("]\n"), "[" + replaceLine(3) + "]\n");
 }
 
 TEST(JsonLinkClient, BytesAfterTheLastLineEndAreNeverDelivered) {

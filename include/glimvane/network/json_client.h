@@ -15,6 +15,8 @@
 
 namespace tessarine {
 
+class PatchLineReader;
+
 class GLIM_EXPORT JsonClient : public std::enable_shared_from_this<JsonClient> {
 public:
     using RecvCallback = void (*)(JsonClient*, void*);
@@ -75,9 +77,16 @@ private:
     bool sendLine(std::string line) const;
     // Splits received bytes into lines; false when the peer was dropped for an overlong line.
     bool consume(const char* data, std::size_t length);
+    // Hands the patch of a finished line to onPatch, or logs why there is none.
+    void lineEnded(PatchLineReader& reader);
+    struct PiecedLine;
+    void writeNextPiece(std::shared_ptr<PiecedLine> line);
+    // A line's write ended: the next queued patch goes out, or a failed peer is dropped.
+    void lineWritten(bool written);
 
     char readBuffer_[512];
-    std::string line_;
+    // The line being received, parsed as it arrives; made with the first bytes.
+    std::unique_ptr<PatchLineReader> lineReader_;
     RecvCallback callback_ = nullptr;
     void* callbackData_ = nullptr;
     bool sending_ = false;
