@@ -43,7 +43,7 @@ void dropRepeatedPaths(Patch& patch) {
 // scene's save fills its vector once instead of moving it as it doubles.
 size_t savedOperationCount(const Object* object) {
     const TypeInfo* type = object->getTypeInfo();
-    size_t count = 1 + (type ? type->getProperties().size() : 0);
+    size_t count = 1 + (type ? type->properties.size() : 0);
     for (int index = 0; index < object->getNumChildren(); ++index) {
         const Object* child = object->getChild(index);
         if (const ObjectArray* array = Scene::asObjectArray(child)) {
@@ -61,23 +61,143 @@ size_t savedOperationCount(const Object* object) {
     return count;
 }
 
-// Takes the path over instead of copying it from a view.
-PatchOp operation(PatchOpType type, Path path, Json value) {
-    PatchOp op;
-    op.op = type;
-    op.path = std::move(path);
-    op.value = std::move(value);
-    return op;
-}
-
 bool appendPropertyReplace(const Scene& scene, Path path, const Object* object,
                            const PropertyInfo* property, Patch& patch) {
     Json value;
     if (!property || !scene.getProperty(object, property, value))
         return false;
-    patch.append(operation(PatchOpType::replace, std::move(path), std::move(value)));
+    PatchOp& op = patch.ops.emplace_back();
+    op.op = PatchOpType::replace;
+    op.path = std::move(path);
+    op.value = std::move(value);
     return true;
 }
+
+// One walk down the tree from a path, appending what describes it. The path of the place
+// being described grows and shrinks in place, and each operation takes one copy of it
+// (joining paths would copy every element again at each level).
+//
+// The walk also notes whether two of its operations can share a path: only fixed children
+// of one object sharing a name, a child named "properties" (its paths run into its parent's
+// properties) or a type that lists a property name twice can do that. Items have distinct
+// indexes or keys, and everything else differs in its last element or its length.
+class SaveWalk {
+public:
+    SaveWalk(const Scene& scene, const Path& path, Patch& patch)
+        : scene_(scene), patch_(patch), at_(path.begin(), path.end()) {}
+
+    bool mayRepeat() const { return mayRepeat_; }
+
+    bool object(const Object* object) {
+        append(PatchOpType::add, here(), JsonObject{});
+        at_.emplace_back("properties");
+        const bool saved = properties(object);
+        at_.pop_back();
+        if (!saved)
+            return false;
+        if (object->getNumChildren() == 0)
+            return true;
+        const std::vector<std::pair<std::string, Object*>> children = object->getChildItems();
+        noteChildNames(children);
+        for (const auto& [name, child] : children) {
+            at_.emplace_back(name);
+            bool childSaved;
+            if (const ObjectArray* items = Scene::asObjectArray(child))
+                childSaved = array(items);
+            else if (const ObjectMap* entries = Scene::asObjectMap(child))
+                childSaved = map(entries);
+            else
+                childSaved = this->object(child);
+            at_.pop_back();
+            if (!childSaved)
+                return false;
+        }
+        return true;
+    }
+
+    bool array(const ObjectArray* array) {
+        append(PatchOpType::replace, here(), JsonArray{});
+        for (int index = 0; index < array->size(); ++index) {
+            at_.emplace_back(index);
+            const bool saved = object(array->at(index));
+            at_.pop_back();
+            if (!saved)
+                return false;
+        }
+        return true;
+    }
+
+    bool map(const ObjectMap* map) {
+        append(PatchOpType::replace, here(), JsonObject{});
+        for (const auto& [key, item] : map->items()) {
+            at_.emplace_back(key);
+            const bool saved = object(item);
+            at_.pop_back();
+            if (!saved)
+                return false;
+        }
+        return true;
+    }
+
+    // The walk's path ends in "properties".
+    bool properties(const Object* object) {
+        const TypeInfo* type = object->getTypeInfo();
+        if (!type) {
+            TLOG_ERROR("No TypeInfo registered for object");
+            return false;
+        }
+        noteType(type);
+        for (const Ref<PropertyInfo>& property : type->properties) {
+            if (!appendPropertyReplace(scene_, here(property ? property->name : std::string()),
+                                       object, property.get(), patch_))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    Path here() const { return Path(at_); }
+    Path here(const std::string& last) const {
+        std::vector<PathElement> elements;
+        elements.reserve(at_.size() + 1);
+        elements.insert(elements.end(), at_.begin(), at_.end());
+        elements.emplace_back(last);
+        return Path(std::move(elements));
+    }
+
+    void append(PatchOpType type, Path path, Json value) {
+        PatchOp& op = patch_.ops.emplace_back();
+        op.op = type;
+        op.path = std::move(path);
+        op.value = std::move(value);
+    }
+
+    void noteChildNames(const std::vector<std::pair<std::string, Object*>>& children) {
+        for (auto child = children.begin(); child != children.end() && !mayRepeat_; ++child) {
+            mayRepeat_ = child->first == "properties";
+            for (auto other = children.begin(); other != child && !mayRepeat_; ++other)
+                mayRepeat_ = other->first == child->first;
+        }
+    }
+
+    // Each type once per walk.
+    void noteType(const TypeInfo* type) {
+        if (mayRepeat_ || std::find(seenTypes_.begin(), seenTypes_.end(), type) != seenTypes_.end())
+            return;
+        seenTypes_.push_back(type);
+        const auto& listed = type->properties;
+        for (auto property = listed.begin(); property != listed.end() && !mayRepeat_; ++property) {
+            for (auto other = listed.begin(); other != property && !mayRepeat_; ++other)
+                mayRepeat_ = *property && *other && (*other)->name == (*property)->name;
+        }
+    }
+
+    const Scene& scene_;
+    Patch& patch_;
+    std::vector<PathElement> at_;
+    std::vector<const TypeInfo*> seenTypes_;
+    bool mayRepeat_ = false;
+};
 
 } // namespace
 
@@ -85,11 +205,15 @@ bool Scene::save(const Path& path, Patch& patch) { return save(std::span<const P
 
 bool Scene::save(std::span<const Path> paths, Patch& patch) {
     patch.clear();
+    // Two requested paths may overlap, and they share their ancestors' adds.
+    bool mayRepeat = paths.size() > 1;
     for (const Path& path : paths) {
         if (PathView(path).empty()) {
             patch.ops.reserve(patch.ops.size() + savedOperationCount(this));
-            if (!saveObject(path, this, patch, true))
+            SaveWalk walk(*this, path, patch);
+            if (!walk.object(this))
                 return false;
+            mayRepeat = mayRepeat || walk.mayRepeat();
             continue;
         }
         const ScenePointer pointer = find(PathView(path));
@@ -97,10 +221,14 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
         case ScenePointer::Kind::Object:
         case ScenePointer::Kind::Element: {
             const Object* object = pointer.deref();
-            if (object)
-                patch.ops.reserve(patch.ops.size() + savedOperationCount(object) + PathView(path).size());
-            if (!object || !saveObject(path, object, patch, true))
+            if (!object)
                 return false;
+            patch.ops.reserve(patch.ops.size() + savedOperationCount(object) + PathView(path).size());
+            saveAncestors(path, object, patch);
+            SaveWalk walk(*this, path, patch);
+            if (!walk.object(object))
+                return false;
+            mayRepeat = mayRepeat || walk.mayRepeat();
             break;
         }
         case ScenePointer::Kind::Property:
@@ -113,13 +241,16 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             // An item's own add would append a second item on a scene that holds it already.
             if (!isContainer(object->getParent()))
                 patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
-            const bool saved =
-                pointer.kind == ScenePointer::Kind::Property
-                    ? saveObjectProperty(path, object, object->findProperty(pointer.element.text),
-                                         patch)
-                    : saveObjectProperties(path, object, patch);
-            if (!saved)
-                return false;
+            if (pointer.kind == ScenePointer::Kind::Property) {
+                if (!saveObjectProperty(path, object, object->findProperty(pointer.element.text),
+                                        patch))
+                    return false;
+            } else {
+                SaveWalk walk(*this, path, patch);
+                if (!walk.properties(object))
+                    return false;
+                mayRepeat = mayRepeat || walk.mayRepeat();
+            }
             break;
         }
         default:
@@ -127,7 +258,8 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             return false;
         }
     }
-    dropRepeatedPaths(patch);
+    if (mayRepeat)
+        dropRepeatedPaths(patch);
     return true;
 }
 
@@ -152,54 +284,19 @@ bool Scene::saveObject(const Path& path, const Object* object, Patch& patch,
                        bool withAncestors) const {
     if (withAncestors)
         saveAncestors(path, object, patch);
-    patch.append(operation(PatchOpType::add, path, JsonObject{}));
-    if (!saveObjectProperties(path + PathElement("properties"), object, patch))
-        return false;
-    for (const auto& [name, child] : object->getChildItems()) {
-        const Path childPath = path + PathElement(name);
-        bool saved;
-        if (const ObjectArray* array = asObjectArray(child))
-            saved = saveObjectArray(childPath, array, patch);
-        else if (const ObjectMap* map = asObjectMap(child))
-            saved = saveObjectMap(childPath, map, patch);
-        else
-            saved = saveObject(childPath, child, patch, false);
-        if (!saved)
-            return false;
-    }
-    return true;
+    return SaveWalk(*this, path, patch).object(object);
 }
 
 bool Scene::saveObjectArray(const Path& path, const ObjectArray* array, Patch& patch) const {
-    patch.append(operation(PatchOpType::replace, path, JsonArray{}));
-    for (int index = 0; index < array->size(); ++index) {
-        if (!saveObject(path + PathElement(index), array->at(index), patch, false))
-            return false;
-    }
-    return true;
+    return SaveWalk(*this, path, patch).array(array);
 }
 
 bool Scene::saveObjectMap(const Path& path, const ObjectMap* map, Patch& patch) const {
-    patch.append(operation(PatchOpType::replace, path, JsonObject{}));
-    for (const auto& [key, item] : map->items()) {
-        if (!saveObject(path + PathElement(key), item, patch, false))
-            return false;
-    }
-    return true;
+    return SaveWalk(*this, path, patch).map(map);
 }
 
 bool Scene::saveObjectProperties(const Path& path, const Object* object, Patch& patch) const {
-    const TypeInfo* type = object->getTypeInfo();
-    if (!type) {
-        TLOG_ERROR("No TypeInfo registered for object");
-        return false;
-    }
-    for (const PropertyInfo* property : type->getProperties()) {
-        if (!appendPropertyReplace(*this, path + PathElement(property->name), object, property,
-                                   patch))
-            return false;
-    }
-    return true;
+    return SaveWalk(*this, path, patch).properties(object);
 }
 
 bool Scene::saveObjectProperty(const Path& path, const Object* object,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 namespace tessarine::test {
 namespace {
 
@@ -144,6 +147,127 @@ TEST_F(SceneSaveTest, SharedAncestorsOnce) {
                      R"({"op":"add","path":"/device/system","value":{}})",
                      R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv1"})",
                      R"({"op":"replace","path":"/device/players/0/properties/name","value":""})"}));
+}
+
+// Inherits "label" and lists a second one of its own, which the type does not refuse.
+class Relabelled : public TestItem {
+public:
+    std::string own = "own";
+    static void registerType() {
+        TypeInfo* type =
+            TypeInfo::add("Relabelled", typeid(Relabelled), TypeInfo::get(typeid(TestItem)));
+        type->addString("label", "", new AccessorImpl<Relabelled, std::string, &Relabelled::own>,
+                        "");
+    }
+};
+
+SaveSettings* settingsWithGain(double gain) {
+    auto* settings = new SaveSettings;
+    settings->gain = gain;
+    return settings;
+}
+
+// Operations on a path already described are dropped, the first one kept, whatever makes
+// the paths meet. The root save is also checked against its undropped walk (saveObject drops
+// nothing) filtered here.
+struct RepeatCase {
+    const char* name;
+    std::function<void(Scene&)> build;
+    std::vector<std::string> paths;
+    Lines expected;
+    bool treeRepeats; // the root save meets a path twice too
+};
+
+TEST_F(SceneSaveTest, RepeatedPathsAreDescribedOnce) {
+    Relabelled::registerType();
+    const RepeatCase cases[] = {
+        {"the same object twice",
+         [](Scene&) {},
+         {"/device/system/storages/a", "/device/system/storages/a"},
+         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
+          R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"},
+         false},
+        {"an object, then its properties and one of them",
+         [](Scene&) {},
+         {"/device/system/storages/a", "/device/system/storages/a/properties",
+          "/device/system/storages/a/properties/capacity"},
+         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
+          R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"},
+         false},
+        {"fixed children sharing a name",
+         [](Scene& scene) {
+             scene.findObject("/device/system/storages/a")->addChild("extra", settingsWithGain(2));
+             scene.findObject("/device/system/storages/a")->addChild("extra", settingsWithGain(3));
+         },
+         {"/device/system/storages/a"},
+         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
+          R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})",
+          R"({"op":"add","path":"/device/system/storages/a/extra","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/extra/properties/enabled","value":false})",
+          R"({"op":"replace","path":"/device/system/storages/a/extra/properties/gain","value":2})"},
+         true},
+        {"a child named properties running into its parent's properties",
+         [](Scene& scene) {
+             Ref<Object> shadow(new Object);
+             shadow->addChild("label", settingsWithGain(4));
+             scene.findObject("/device/system/storages/a")->addChild("properties", shadow.get());
+         },
+         {"/device/system/storages/a"},
+         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
+          R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})",
+          R"({"op":"add","path":"/device/system/storages/a/properties","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/enabled","value":false})",
+          R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/gain","value":4})"},
+         true},
+        {"a type listing a property name twice",
+         [](Scene& scene) {
+             auto* relabelled = new Relabelled;
+             relabelled->label = "inherited";
+             scene.findObject("/device/system/storages/a")->addChild("relabelled", relabelled);
+         },
+         {"/device/system/storages/a/relabelled"},
+         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
+          R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a/relabelled","value":{}})",
+          R"({"op":"replace","path":"/device/system/storages/a/relabelled/properties/label","value":"inherited"})"},
+         true},
+    };
+    for (const RepeatCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        scene = new Scene(new SaveDevice);
+        ASSERT_TRUE(scene->addObject("/device/system/storages/a", {{"label", Variant("A")}}));
+        test.build(*scene);
+        std::vector<Path> paths;
+        for (const std::string& path : test.paths)
+            paths.emplace_back(path);
+        Patch patch;
+        ASSERT_TRUE(scene->save(paths, patch));
+        EXPECT_EQ(linesOf(patch), test.expected);
+
+        Patch whole, walked;
+        ASSERT_TRUE(scene->save(Path(), whole));
+        ASSERT_TRUE(scene->saveObject(Path(), scene.get(), walked, false));
+        Lines firsts;
+        std::set<std::string> described;
+        for (const PatchOp& op : walked) {
+            if (described.insert(op.path.toString()).second)
+                firsts.push_back(op.toJson().toString());
+        }
+        EXPECT_EQ(firsts.size() < walked.size(), test.treeRepeats);
+        EXPECT_EQ(linesOf(whole), firsts);
+    }
 }
 
 // Reads fail on demand.
