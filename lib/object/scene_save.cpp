@@ -61,16 +61,24 @@ size_t savedOperationCount(const Object* object) {
     return count;
 }
 
-bool appendPropertyReplace(const Scene& scene, Path path, const Object* object,
-                           const PropertyInfo* property, Patch& patch) {
-    Json value;
-    if (!property || !scene.getProperty(object, property, value))
+// A property's value as JSON and the kind its read gave; false when it cannot be read or
+// converted.
+bool readProperty(const Object* object, const PropertyInfo* property, Json& value,
+                  VariantType& kind) {
+    Variant read;
+    if (!object->getProperty(property, read))
         return false;
-    PatchOp& op = patch.ops.emplace_back();
-    op.op = PatchOpType::replace;
-    op.path = std::move(path);
-    op.value = std::move(value);
+    if (!Json::fromVariant(read, value)) {
+        TLOG_WARNING("Could not convert variant {} to json", toStr(read.type()));
+        return false;
+    }
+    kind = read.type();
     return true;
+}
+
+void warnOfKind(const PropertyInfo* property, VariantType kind) {
+    TLOG_WARNING("Property '{}' returned '{}' instead of '{}'", property->name, toStr(kind),
+                 toStr(property->type));
 }
 
 // One walk down the tree from a path, appending what describes it. The path of the place
@@ -148,9 +156,10 @@ public:
         }
         noteType(type);
         for (const Ref<PropertyInfo>& property : type->properties) {
-            if (!appendPropertyReplace(scene_, here(property ? property->name : std::string()),
-                                       object, property.get(), patch_))
+            Json value;
+            if (!property || !read(object, property.get(), value))
                 return false;
+            append(PatchOpType::replace, here(property->name), std::move(value));
         }
         return true;
     }
@@ -163,6 +172,20 @@ private:
         elements.insert(elements.end(), at_.begin(), at_.end());
         elements.emplace_back(last);
         return Path(std::move(elements));
+    }
+
+    // As Scene::getProperty, but a property that reads as another kind than declared is
+    // reported once per walk, not for each of the objects that have it.
+    bool read(const Object* object, const PropertyInfo* property, Json& value) {
+        VariantType kind;
+        if (!readProperty(object, property, value, kind))
+            return false;
+        if (kind != property->type &&
+            std::find(miskinded_.begin(), miskinded_.end(), property) == miskinded_.end()) {
+            miskinded_.push_back(property);
+            warnOfKind(property, kind);
+        }
+        return true;
     }
 
     void append(PatchOpType type, Path path, Json value) {
@@ -196,6 +219,7 @@ private:
     Patch& patch_;
     std::vector<PathElement> at_;
     std::vector<const TypeInfo*> seenTypes_;
+    std::vector<const PropertyInfo*> miskinded_;
     bool mayRepeat_ = false;
 };
 
@@ -301,20 +325,19 @@ bool Scene::saveObjectProperties(const Path& path, const Object* object, Patch& 
 
 bool Scene::saveObjectProperty(const Path& path, const Object* object,
                                const PropertyInfo* property, Patch& patch) const {
-    return appendPropertyReplace(*this, path, object, property, patch);
+    Json value;
+    if (!property || !getProperty(object, property, value))
+        return false;
+    patch.append(PatchOp::replace(PathView(path), std::move(value)));
+    return true;
 }
 
 bool Scene::getProperty(const Object* object, const PropertyInfo* property, Json& value) const {
-    Variant read;
-    if (!object->getProperty(property, read))
+    VariantType kind;
+    if (!readProperty(object, property, value, kind))
         return false;
-    if (!Json::fromVariant(read, value)) {
-        TLOG_WARNING("Could not convert variant {} to json", toStr(read.type()));
-        return false;
-    }
-    if (read.type() != property->type)
-        TLOG_WARNING("Property '{}' returned '{}' instead of '{}'", property->name,
-                     toStr(read.type()), toStr(property->type));
+    if (kind != property->type)
+        warnOfKind(property, kind);
     return true;
 }
 

@@ -312,6 +312,22 @@ TEST_F(SceneSaveTest, FailuresEndTheSave) {
                                          "No such method: 'x' in 'SaveSystem'"}));
 }
 
+// A scene of many objects of one type whose property reads as another kind warns once per
+// save, not once per object.
+TEST_F(SceneSaveTest, AMisKindedPropertyIsReportedOncePerSave) {
+    Flaky::registerType();
+    for (const char* name : {"first", "second", "third"})
+        scene->findObject("/device")->addChild(name, new Flaky);
+    LogCapture capture(LogLevel::WARNING);
+    Patch patch;
+    ASSERT_TRUE(scene->save(Path(), patch));
+    EXPECT_EQ(capture.messages(), Lines{"Property 'number' returned 'String' instead of 'Int'"});
+    EXPECT_EQ(linesOf(patch).back(),
+              R"({"op":"replace","path":"/device/third/properties/number","value":"t"})");
+    ASSERT_TRUE(scene->save(Path("/device"), patch));
+    EXPECT_EQ(capture.messages().size(), 2u);
+}
+
 TEST_F(SceneSaveTest, Schema) {
     const Variant schema = scene->schema();
     ASSERT_EQ(schema.type(), VariantType::VariantMap);
