@@ -39,28 +39,6 @@ void dropRepeatedPaths(Patch& patch) {
     std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
 }
 
-// How many operations saveObject appends for object (without ancestors), so that a whole
-// scene's save fills its vector once instead of moving it as it doubles.
-size_t savedOperationCount(const Object* object) {
-    const TypeInfo* type = object->getTypeInfo();
-    size_t count = 1 + (type ? type->properties.size() : 0);
-    for (int index = 0; index < object->getNumChildren(); ++index) {
-        const Object* child = object->getChild(index);
-        if (const ObjectArray* array = Scene::asObjectArray(child)) {
-            ++count;
-            for (const Object* item : array->items())
-                count += savedOperationCount(item);
-        } else if (const ObjectMap* map = Scene::asObjectMap(child)) {
-            ++count;
-            for (const auto& [key, item] : map->items())
-                count += savedOperationCount(item);
-        } else {
-            count += savedOperationCount(child);
-        }
-    }
-    return count;
-}
-
 // A property's value as JSON and the kind its read gave; false when it cannot be read or
 // converted.
 bool readProperty(const Object* object, const PropertyInfo* property, Json& value,
@@ -81,80 +59,119 @@ void warnOfKind(const PropertyInfo* property, VariantType kind) {
                  toStr(property->type));
 }
 
-// One walk down the tree from a path, appending what describes it. The path of the place
-// being described grows and shrinks in place, and each operation takes one copy of it
-// (joining paths would copy every element again at each level).
+// One walk down the tree from a path, appending what describes it. The tree is read first
+// into a list of steps in the order they are described, which counts the operations so that
+// the patch's vector is filled without moving, and learns each object's type and each
+// child's kind once. The path of the place being described then grows and shrinks in place,
+// and each operation takes one copy of it (joining paths would copy every element again at
+// each level).
 //
-// The walk also notes whether two of its operations can share a path: only fixed children
+// Reading the tree also notes whether two operations can share a path: only fixed children
 // of one object sharing a name, a child named "properties" (its paths run into its parent's
 // properties) or a type that lists a property name twice can do that. Items have distinct
 // indexes or keys, and everything else differs in its last element or its length.
 class SaveWalk {
 public:
-    SaveWalk(const Scene& scene, const Path& path, Patch& patch)
-        : scene_(scene), patch_(patch), at_(path.begin(), path.end()) {}
+    SaveWalk(const Path& path, Patch& patch) : patch_(patch), at_(path.begin(), path.end()) {}
 
     bool mayRepeat() const { return mayRepeat_; }
 
+    // The object's add, its properties, and its named children recursively (containers as
+    // an emptying replace followed by their items).
     bool object(const Object* object) {
-        append(PatchOpType::add, here(), JsonObject{});
-        at_.emplace_back("properties");
-        const bool saved = properties(object);
-        at_.pop_back();
-        if (!saved)
-            return false;
-        if (object->getNumChildren() == 0)
-            return true;
-        const std::vector<std::pair<std::string, Object*>> children = object->getChildItems();
-        noteChildNames(children);
-        for (const auto& [name, child] : children) {
-            at_.emplace_back(name);
-            bool childSaved;
-            if (const ObjectArray* items = Scene::asObjectArray(child))
-                childSaved = array(items);
-            else if (const ObjectMap* entries = Scene::asObjectMap(child))
-                childSaved = map(entries);
-            else
-                childSaved = this->object(child);
-            at_.pop_back();
-            if (!childSaved)
-                return false;
-        }
-        return true;
+        planObject(object, 0, {});
+        return describe();
     }
-
     bool array(const ObjectArray* array) {
-        append(PatchOpType::replace, here(), JsonArray{});
-        for (int index = 0; index < array->size(); ++index) {
-            at_.emplace_back(index);
-            const bool saved = object(array->at(index));
-            at_.pop_back();
-            if (!saved)
-                return false;
-        }
-        return true;
+        planContainer(array, Kind::Array, 0, {});
+        return describe();
     }
-
     bool map(const ObjectMap* map) {
-        append(PatchOpType::replace, here(), JsonObject{});
-        for (const auto& [key, item] : map->items()) {
-            at_.emplace_back(key);
-            const bool saved = object(item);
-            at_.pop_back();
-            if (!saved)
-                return false;
-        }
-        return true;
+        planContainer(map, Kind::Map, 0, {});
+        return describe();
     }
 
     // The walk's path ends in "properties".
-    bool properties(const Object* object) {
+    bool properties(const Object* object) { return properties(object, object->getTypeInfo()); }
+
+private:
+    enum class Kind : uint8_t { Object, Array, Map };
+    struct Step {
+        const Object* object;
+        const TypeInfo* type; // of a plain object
+        Kind kind;
+        uint32_t depth;   // elements below the walk's path
+        std::string name; // the last of them
+    };
+
+    void planObject(const Object* object, uint32_t depth, std::string name) {
         const TypeInfo* type = object->getTypeInfo();
+        steps_.push_back({object, type, Kind::Object, depth, std::move(name)});
+        operations_ += 1 + (type ? type->properties.size() : 0);
+        if (type)
+            noteType(type);
+        if (object->getNumChildren() == 0)
+            return;
+        std::vector<std::pair<std::string, Object*>> children = object->getChildItems();
+        noteChildNames(children);
+        for (auto& [childName, child] : children) {
+            if (const ObjectArray* items = Scene::asObjectArray(child))
+                planContainer(items, Kind::Array, depth + 1, std::move(childName));
+            else if (const ObjectMap* entries = Scene::asObjectMap(child))
+                planContainer(entries, Kind::Map, depth + 1, std::move(childName));
+            else
+                planObject(child, depth + 1, std::move(childName));
+        }
+    }
+
+    void planContainer(const Object* container, Kind kind, uint32_t depth, std::string name) {
+        steps_.push_back({container, nullptr, kind, depth, std::move(name)});
+        ++operations_;
+        if (kind == Kind::Array) {
+            const auto& items = static_cast<const ObjectArray*>(container)->items();
+            for (size_t index = 0; index < items.size(); ++index)
+                planObject(items[index], depth + 1, PathElement(static_cast<int>(index)).text);
+        } else {
+            for (const auto& [key, item] : static_cast<const ObjectMap*>(container)->items())
+                planObject(item, depth + 1, key);
+        }
+    }
+
+    bool describe() {
+        patch_.ops.reserve(patch_.ops.size() + operations_);
+        const size_t base = at_.size();
+        for (Step& step : steps_) {
+            // Each step is at most one level below the one before it.
+            if (step.depth > 0) {
+                at_.resize(base + step.depth - 1);
+                at_.emplace_back(std::move(step.name));
+            }
+            switch (step.kind) {
+            case Kind::Object: {
+                append(PatchOpType::add, here(), JsonObject{});
+                at_.emplace_back("properties");
+                const bool saved = properties(step.object, step.type);
+                at_.pop_back();
+                if (!saved)
+                    return false;
+                break;
+            }
+            case Kind::Array:
+                append(PatchOpType::replace, here(), JsonArray{});
+                break;
+            case Kind::Map:
+                append(PatchOpType::replace, here(), JsonObject{});
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool properties(const Object* object, const TypeInfo* type) {
         if (!type) {
             TLOG_ERROR("No TypeInfo registered for object");
             return false;
         }
-        noteType(type);
         for (const Ref<PropertyInfo>& property : type->properties) {
             Json value;
             if (!property || !read(object, property.get(), value))
@@ -164,7 +181,6 @@ public:
         return true;
     }
 
-private:
     Path here() const { return Path(at_); }
     Path here(const std::string& last) const {
         std::vector<PathElement> elements;
@@ -215,9 +231,10 @@ private:
         }
     }
 
-    const Scene& scene_;
     Patch& patch_;
     std::vector<PathElement> at_;
+    std::vector<Step> steps_;
+    size_t operations_ = 0;
     std::vector<const TypeInfo*> seenTypes_;
     std::vector<const PropertyInfo*> miskinded_;
     bool mayRepeat_ = false;
@@ -233,8 +250,7 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
     bool mayRepeat = paths.size() > 1;
     for (const Path& path : paths) {
         if (PathView(path).empty()) {
-            patch.ops.reserve(patch.ops.size() + savedOperationCount(this));
-            SaveWalk walk(*this, path, patch);
+            SaveWalk walk(path, patch);
             if (!walk.object(this))
                 return false;
             mayRepeat = mayRepeat || walk.mayRepeat();
@@ -247,9 +263,8 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             const Object* object = pointer.deref();
             if (!object)
                 return false;
-            patch.ops.reserve(patch.ops.size() + savedOperationCount(object) + PathView(path).size());
             saveAncestors(path, object, patch);
-            SaveWalk walk(*this, path, patch);
+            SaveWalk walk(path, patch);
             if (!walk.object(object))
                 return false;
             mayRepeat = mayRepeat || walk.mayRepeat();
@@ -270,7 +285,7 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
                                         patch))
                     return false;
             } else {
-                SaveWalk walk(*this, path, patch);
+                SaveWalk walk(path, patch);
                 if (!walk.properties(object))
                     return false;
                 mayRepeat = mayRepeat || walk.mayRepeat();
@@ -308,19 +323,19 @@ bool Scene::saveObject(const Path& path, const Object* object, Patch& patch,
                        bool withAncestors) const {
     if (withAncestors)
         saveAncestors(path, object, patch);
-    return SaveWalk(*this, path, patch).object(object);
+    return SaveWalk(path, patch).object(object);
 }
 
 bool Scene::saveObjectArray(const Path& path, const ObjectArray* array, Patch& patch) const {
-    return SaveWalk(*this, path, patch).array(array);
+    return SaveWalk(path, patch).array(array);
 }
 
 bool Scene::saveObjectMap(const Path& path, const ObjectMap* map, Patch& patch) const {
-    return SaveWalk(*this, path, patch).map(map);
+    return SaveWalk(path, patch).map(map);
 }
 
 bool Scene::saveObjectProperties(const Path& path, const Object* object, Patch& patch) const {
-    return SaveWalk(*this, path, patch).properties(object);
+    return SaveWalk(path, patch).properties(object);
 }
 
 bool Scene::saveObjectProperty(const Path& path, const Object* object,
