@@ -4,6 +4,8 @@
 #include "loopback_application.h"
 #include "server_options.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Each whole-scene answer builds and frees some 30 MB of small blocks. Handing the freed
+    // top of the heap back to the system after every answer made the next one fault all of
+    // it in again (on a virtual machine as long as the save itself), so up to 64 MB stay.
+    // Setting the trim threshold also freezes the mmap threshold: blocks up to 32 MB (the
+    // answer's operation list among them) come from the heap, as the adaptive default did.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
     LoopbackApplication application(*options, stopSignals);
     // The frame finds its folders from the executable's real path.
