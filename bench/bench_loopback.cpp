@@ -1,10 +1,10 @@
 // The loopback media server measured through its sockets, each case beside a peer in the same
 // run: a replica of a 10,000-object scene from connect to complete, beside the server's share
-// (saving and printing the scene), applying (and only parsing) the same save without the
-// network, and sending its bytes over a plain socket; a 65,025-slot library fetched over HTTP
-// and parsed, beside parsing the same text; patch round trips (a client's change until it
-// comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; and
-// the server's memory per connected client.
+// (saving and printing the scene, and the save alone), applying (and only parsing) the same
+// save without the network, and sending its bytes over a plain socket; a 65,025-slot library
+// fetched over HTTP and parsed, beside parsing the same text; patch round trips (a client's
+// change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
+// line echo; and the server's memory per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
@@ -231,6 +231,30 @@ void BM_SaveAndPrintWithoutNetwork(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveAndPrintWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save alone (the part of the server's share done under the scene's mutex).
+void BM_SaveWithoutNetwork(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    Ref<Scene> scene(new Scene);
+    {
+        Patch whole;
+        whole.parseString(fixture.save);
+        std::lock_guard lock(*scene->getMutex());
+        scene->apply(whole, false);
+    }
+    size_t operations = 0;
+    for (auto _ : state) {
+        std::lock_guard lock(*scene->getMutex());
+        Patch saved;
+        scene->save(Path(), saved);
+        operations = saved.size();
+        state.PauseTiming();
+        saved = Patch();
+        state.ResumeTiming();
+    }
+    state.counters["operations"] = static_cast<double>(operations);
+}
+BENCHMARK(BM_SaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peer: the same save parsed into a patch only.
 void BM_ParseSaveWithoutNetwork(benchmark::State& state) {
