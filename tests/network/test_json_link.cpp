@@ -148,8 +148,9 @@ TEST(JsonLinkServer, BadLinesAreDroppedWithBoundedLogLinesAndReadingGoesOn) {
 
 // Lines as the peer may send them: a patch with every kind of value (escapes, a character of
 // two bytes, negative zero, exponents), a lone operation, JSON that is no patch, an operation
-// tolerated with a remark between regular ones, broken JSON, trailing bytes, spaces only, and
-// a long broken line whose log excerpt is cut inside a two-byte character.
+// tolerated with a remark between regular ones, broken JSON, trailing bytes, spaces only,
+// operations of unusual shape (repeated, escaped, extra and misplaced keys; a "from" that is no
+// text), and a long broken line whose log excerpt is cut inside a two-byte character.
 std::vector<std::string> awkwardLines() {
     Patch all;
     all.append(PatchOp::add("/a b/é", Json(JsonObject{{"list", Json(JsonArray{Json(1.5e-7), Json(-0.0), Json(1e300), Json(-12.0)})},
@@ -173,6 +174,8 @@ std::vector<std::string> awkwardLines() {
             R"([{"op":"replace","path":"/a","value":1},{"op":)",
             "[] x",
             "  ",
+            R"([{"value":{"op":"x"},"o\u0070":"add","path":"/a\/b\u00e9","op":"replace"},{"x":1,"op":"remove","path":"/c"},{"op":"get","path":"/d"}])",
+            R"([{"op":"add","path":"/a","value":[1,{"k":"v"}],"zz":{}},{"path":"/b","op":"copy","from":7},{"op":"get","path":"/c"}])",
             longBroken};
 }
 
