@@ -179,8 +179,11 @@ void BM_ConnectToCompleteReplica(benchmark::State& state) {
     size_t objects = 0;
     for (auto _ : state) {
         Ref<Scene> replica(new Scene);
-        if (!replicate(fixture.server->linkPort(), *replica))
+        if (!replicate(fixture.server->linkPort(), *replica)) {
+            // Pausing the timing after an error aborts the run (and strands the server).
             state.SkipWithError("no replica");
+            break;
+        }
         // Counting and tearing the replica down are no part of getting it.
         state.PauseTiming();
         objects = countObjects(replica.get()) - 1; // without the scene itself

@@ -53,6 +53,8 @@ public:
         values_.pop_back();
         return last;
     }
+    // Puts a value finished elsewhere on the stack, as if it had just been parsed.
+    void push(Json value) { values_.push_back(std::move(value)); }
 
     bool on_document_begin(error_code&) { return true; }
     bool on_document_end(error_code&) { return true; }

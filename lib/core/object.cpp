@@ -11,6 +11,8 @@ namespace tessarine {
 
 Object::Object() = default;
 
+Object::Object(ContainerKind kind) : containerKind_(kind) {}
+
 Object::~Object() {
     // Object's own onChildRemoved runs here: a subclass's override is already gone.
     while (!children_.empty())

@@ -31,12 +31,20 @@ const Json* advanceTo(MemberIterator& it, MemberIterator end, std::string_view k
     return (it != end && it->first == key) ? &it->second : nullptr;
 }
 
-bool readPath(const Json& text, Path& out, bool quiet) {
-    if (out.parseString(text.asString()))
+bool readPath(std::string_view text, Path& out, bool quiet) {
+    if (out.parseString(text))
         return true;
     if (!quiet)
-        PATCH_LOG(ERROR, "parseJson", "Could not parse path '{}'", text.asString());
+        PATCH_LOG(ERROR, "parseJson", "Could not parse path '{}'", text);
     return false;
+}
+
+PatchOpText textMember(const Json* member) {
+    if (!member)
+        return {};
+    if (member->type() != JSON_STRING)
+        return {PatchOpText::other, {}};
+    return {PatchOpText::string, member->asString()};
 }
 
 } // namespace
@@ -117,35 +125,40 @@ bool PatchOp::parseJson(const JsonObject& members) { return readPatchOp(members,
 
 bool readPatchOp(const JsonObject& members, PatchOp& out, bool quiet) {
     auto it = members.begin();
-    const Json* fromMember = advanceTo(it, members.end(), "from");
-    const Json* opMember = advanceTo(it, members.end(), "op");
-    const Json* pathMember = advanceTo(it, members.end(), "path");
-    const Json* valueMember = advanceTo(it, members.end(), "value");
+    PatchOpMembers read;
+    read.from = textMember(advanceTo(it, members.end(), "from"));
+    read.op = textMember(advanceTo(it, members.end(), "op"));
+    read.path = textMember(advanceTo(it, members.end(), "path"));
+    if (const Json* value = advanceTo(it, members.end(), "value"))
+        read.value = *value;
+    return readPatchOp(read, out, quiet);
+}
 
+bool readPatchOp(PatchOpMembers& members, PatchOp& out, bool quiet) {
     PatchOp parsed;
-    if (fromMember) {
-        if (fromMember->type() != JSON_STRING) {
+    if (members.from.kind != PatchOpText::absent) {
+        if (members.from.kind != PatchOpText::string) {
             if (!quiet)
                 PATCH_LOG(ERROR, "parseJson", "Expecting 'from' to be a string");
             return false;
         }
-        if (!readPath(*fromMember, parsed.from, quiet))
+        if (!readPath(members.from.text, parsed.from, quiet))
             return false;
     }
-    if (!opMember || opMember->type() != JSON_STRING) {
+    if (members.op.kind != PatchOpText::string) {
         if (!quiet)
             PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'op'");
         return false;
     }
-    if (!pathMember || pathMember->type() != JSON_STRING) {
+    if (members.path.kind != PatchOpText::string) {
         if (!quiet)
             PATCH_LOG(ERROR, "parseJson", "Missing key or invalid value for 'path'");
         return false;
     }
-    if (!readPath(*pathMember, parsed.path, quiet))
+    if (!readPath(members.path.text, parsed.path, quiet))
         return false;
 
-    const std::string& name = opMember->asString();
+    const std::string_view name = members.op.text;
     uint32_t index = 0;
     while (index < kOpNames.size() && name != kOpNames[index])
         ++index;
@@ -160,23 +173,23 @@ bool readPatchOp(const JsonObject& members, PatchOp& out, bool quiet) {
     case PatchOpType::add:
     case PatchOpType::replace:
     case PatchOpType::invoke:
-        if (!valueMember) {
+        if (!members.value) {
             if (!quiet)
                 PATCH_LOG(ERROR, "parseJson", "Missing key 'value'");
             return false;
         }
         // Tolerated: the method called decides what to make of odd arguments.
-        if (parsed.op == PatchOpType::invoke && valueMember->type() != JSON_OBJECT) {
+        if (parsed.op == PatchOpType::invoke && members.value->type() != JSON_OBJECT) {
             if (quiet) // the caller reads it again with the message
                 return false;
             PATCH_LOG(ERROR, "parseJson", "Expecting invoke arguments to be an {}",
                       toStr(JSON_OBJECT));
         }
-        parsed.value = *valueMember;
+        parsed.value = std::move(*members.value);
         break;
     case PatchOpType::move:
     case PatchOpType::copy:
-        if (!fromMember) {
+        if (members.from.kind == PatchOpText::absent) {
             if (!quiet)
                 PATCH_LOG(ERROR, "parseJson", "Missing key 'from'");
             return false;

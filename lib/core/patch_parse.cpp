@@ -5,6 +5,9 @@
 #include "glimvane/core/patch.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
 
 #include <boost/json/basic_parser_impl.hpp>
 
@@ -23,6 +26,11 @@ namespace {
 // and read the ordinary way once the whole text has proved to be JSON, so that the remarks
 // and refusals are exactly those of reading the whole document. Any other document is built
 // whole.
+//
+// The usual element, an object of "op", "path" and perhaps "from" and "value", is read
+// without becoming Json: the texts of the first three are gathered straight from the parser
+// and only the value is built. Any other key, a repeated one or a text member that holds no
+// string hands what was gathered to the builder, which builds the element as it would have.
 class PatchArrayReader {
 public:
     static constexpr std::size_t max_array_size = JsonBuilder::max_array_size;
@@ -38,6 +46,7 @@ public:
         JsonArray().swap(kept_);
         depth_ = 0;
         array_ = false;
+        direct_ = false;
     }
     std::vector<PatchOp>& ops() { return ops_; }
     // The elements from the first irregular one on, in order.
@@ -49,11 +58,17 @@ public:
     bool on_document_begin(error_code& ec) { return builder_.on_document_begin(ec); }
     bool on_document_end(error_code& ec) { return builder_.on_document_end(ec); }
     bool on_array_begin(error_code& ec) {
-        if (depth_++ == 0)
+        if (depth_ == 0)
             array_ = true;
+        valueStarts(ec);
+        ++depth_;
         return builder_.on_array_begin(ec);
     }
     bool on_object_begin(error_code& ec) {
+        if (depth_ == 1 && array_ && kept_.empty())
+            startDirect();
+        else
+            valueStarts(ec);
         ++depth_;
         return builder_.on_object_begin(ec);
     }
@@ -66,41 +81,77 @@ public:
     }
     bool on_object_end(std::size_t count, error_code& ec) {
         --depth_;
+        if (direct_ && depth_ == 1)
+            return finishDirect(count, ec);
         return builder_.on_object_end(count, ec) && elementDone();
     }
 
     bool on_string_part(string_view piece, std::size_t size, error_code& ec) {
+        if (std::string* text = directText()) {
+            text->append(piece.data(), piece.size());
+            return true;
+        }
         return builder_.on_string_part(piece, size, ec);
     }
     bool on_string(string_view piece, std::size_t size, error_code& ec) {
+        if (std::string* text = directText()) {
+            text->append(piece.data(), piece.size());
+            return true;
+        }
         return builder_.on_string(piece, size, ec) && elementDone();
     }
     bool on_key_part(string_view piece, std::size_t size, error_code& ec) {
+        if (direct_ && depth_ == 2) {
+            key_.append(piece.data(), piece.size());
+            return true;
+        }
         return builder_.on_key_part(piece, size, ec);
     }
     bool on_key(string_view piece, std::size_t size, error_code& ec) {
-        return builder_.on_key(piece, size, ec);
+        if (!direct_ || depth_ != 2)
+            return builder_.on_key(piece, size, ec);
+        std::string_view key(piece.data(), piece.size());
+        if (!key_.empty()) {
+            key_.append(key);
+            key = key_;
+        }
+        if (!takeKey(key, ec))
+            builder_.on_key(string_view(key.data(), key.size()), key.size(), ec);
+        key_.clear();
+        return true;
     }
     bool on_number_part(string_view piece, error_code& ec) {
+        valueStarts(ec);
         return builder_.on_number_part(piece, ec);
     }
     bool on_int64(int64_t value, string_view last, error_code& ec) {
+        valueStarts(ec);
         return builder_.on_int64(value, last, ec) && elementDone();
     }
     bool on_uint64(uint64_t value, string_view last, error_code& ec) {
+        valueStarts(ec);
         return builder_.on_uint64(value, last, ec) && elementDone();
     }
     bool on_double(double approximate, string_view piece, error_code& ec) {
+        valueStarts(ec);
         return builder_.on_double(approximate, piece, ec) && elementDone();
     }
     bool on_bool(bool value, error_code& ec) {
+        valueStarts(ec);
         return builder_.on_bool(value, ec) && elementDone();
     }
-    bool on_null(error_code& ec) { return builder_.on_null(ec) && elementDone(); }
+    bool on_null(error_code& ec) {
+        valueStarts(ec);
+        return builder_.on_null(ec) && elementDone();
+    }
     bool on_comment_part(string_view, error_code&) { return true; }
     bool on_comment(string_view, error_code&) { return true; }
 
 private:
+    // The members an element read directly may have, in the order of kMemberNames.
+    enum Member : uint8_t { fromMember, opMember, pathMember, valueMember, noMember };
+    static constexpr std::array<std::string_view, 4> kMemberNames = {"from", "op", "path", "value"};
+
     // After a value has been finished: one directly inside the top-level array is an element.
     bool elementDone() {
         if (depth_ != 1 || !array_)
@@ -116,11 +167,106 @@ private:
         return true;
     }
 
+    void startDirect() {
+        direct_ = true;
+        seen_ = 0;
+        order_.clear();
+        member_ = noMember;
+        key_.clear();
+    }
+
+    bool seen(Member member) const { return seen_ & (1u << member); }
+
+    // A key of the element read directly; false when it ended direct reading.
+    bool takeKey(std::string_view key, error_code& ec) {
+        const auto named = std::find(kMemberNames.begin(), kMemberNames.end(), key);
+        const auto member = static_cast<Member>(named - kMemberNames.begin());
+        if (member == noMember || seen(member)) {
+            handOver(true, ec);
+            return false;
+        }
+        seen_ |= 1u << member;
+        order_.push_back(member);
+        member_ = member;
+        if (member != valueMember)
+            texts_[member].clear();
+        return true;
+    }
+
+    // The string event belongs to a text member of the element read directly: its text.
+    std::string* directText() {
+        return direct_ && depth_ == 2 && member_ != valueMember ? &texts_[member_] : nullptr;
+    }
+
+    // A value other than a string starts: for a text member of the element read directly, the
+    // element is irregular.
+    void valueStarts(error_code& ec) {
+        if (direct_ && depth_ == 2 && member_ != valueMember)
+            handOver(false, ec);
+    }
+
+    // Gives the builder the members gathered so far, in their order, as if it had read them
+    // itself; it builds the rest of the element. A finished value is the top of its stack.
+    // Without lastDone the last key has no value yet.
+    void handOver(bool lastDone, error_code& ec) {
+        std::optional<Json> finished;
+        if (seen(valueMember))
+            finished = builder_.takeLast();
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const Member member = order_[i];
+            const std::string_view name = kMemberNames[member];
+            builder_.on_key(string_view(name.data(), name.size()), name.size(), ec);
+            if (!lastDone && i + 1 == order_.size())
+                break;
+            if (member == valueMember)
+                builder_.push(std::move(*finished));
+            else
+                builder_.on_string(string_view(texts_[member]), texts_[member].size(), ec);
+        }
+        direct_ = false;
+    }
+
+    PatchOpText gathered(Member member) const {
+        if (!seen(member))
+            return {};
+        return {PatchOpText::string, texts_[member]};
+    }
+
+    bool finishDirect(std::size_t count, error_code& ec) {
+        PatchOpMembers members;
+        members.from = gathered(fromMember);
+        members.op = gathered(opMember);
+        members.path = gathered(pathMember);
+        if (seen(valueMember))
+            members.value = builder_.takeLast();
+        PatchOp& read = ops_.emplace_back();
+        if (readPatchOp(members, read, true)) {
+            direct_ = false;
+            return true;
+        }
+        ops_.pop_back();
+        // Kept as Json for the ordinary reading, the same rules failing it again.
+        if (members.value)
+            builder_.push(std::move(*members.value));
+        handOver(true, ec);
+        builder_.on_object_end(count, ec);
+        kept_.push_back(builder_.takeLast());
+        return true;
+    }
+
     JsonBuilder builder_;
     std::vector<PatchOp> ops_;
     JsonArray kept_;
     int depth_ = 0;
     bool array_ = false;
+
+    // The element being read directly.
+    bool direct_ = false;
+    unsigned seen_ = 0;                // bit per member met
+    std::vector<Member> order_;        // the members in the order met
+    Member member_ = noMember;         // the member whose value comes next
+    std::array<std::string, 3> texts_; // "from", "op", "path"
+    std::string key_;                  // a key arriving in pieces
 };
 
 using PatchArrayParser = boost::json::basic_parser<PatchArrayReader>;

@@ -11,7 +11,8 @@ const TypeInfo* registeredTypeOf(const std::type_info& type) {
     return TypeInfo::get(std::type_index(type));
 }
 
-ObjectArray::ObjectArray(const TypeInfo* itemType) : itemType_(itemType) {
+ObjectArray::ObjectArray(const TypeInfo* itemType)
+    : Object(ContainerKind::array), itemType_(itemType) {
     if (itemType_)
         itemType_->incRef();
 }

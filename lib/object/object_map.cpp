@@ -4,7 +4,7 @@
 
 namespace tessarine {
 
-ObjectMap::ObjectMap(const TypeInfo* itemType) : itemType_(itemType) {
+ObjectMap::ObjectMap(const TypeInfo* itemType) : Object(ContainerKind::map), itemType_(itemType) {
     if (itemType_)
         itemType_->incRef();
 }

@@ -36,13 +36,25 @@ void Scene::registerType() {
 
 std::recursive_mutex* Scene::getMutex() const { return &d->mutex; }
 
-ObjectArray* Scene::asObjectArray(Object* object) { return dynamic_cast<ObjectArray*>(object); }
-const ObjectArray* Scene::asObjectArray(const Object* object) {
-    return dynamic_cast<const ObjectArray*>(object);
+ObjectArray* Scene::asObjectArray(Object* object) {
+    return object && object->containerKind_ == Object::ContainerKind::array
+               ? static_cast<ObjectArray*>(object)
+               : nullptr;
 }
-ObjectMap* Scene::asObjectMap(Object* object) { return dynamic_cast<ObjectMap*>(object); }
+const ObjectArray* Scene::asObjectArray(const Object* object) {
+    return object && object->containerKind_ == Object::ContainerKind::array
+               ? static_cast<const ObjectArray*>(object)
+               : nullptr;
+}
+ObjectMap* Scene::asObjectMap(Object* object) {
+    return object && object->containerKind_ == Object::ContainerKind::map
+               ? static_cast<ObjectMap*>(object)
+               : nullptr;
+}
 const ObjectMap* Scene::asObjectMap(const Object* object) {
-    return dynamic_cast<const ObjectMap*>(object);
+    return object && object->containerKind_ == Object::ContainerKind::map
+               ? static_cast<const ObjectMap*>(object)
+               : nullptr;
 }
 
 } // namespace tessarine

@@ -101,6 +101,8 @@ void setFixedChildProperties(Object* target, const Blueprint& node) {
 // The property a Property pointer names, looked up again by name.
 PropertyInfo* propertyOf(const ScenePointer& pointer) {
     const Object* object = pointer.object;
+    if (object && pointer.property)
+        return pointer.property;
     PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
     if (!property)
         TLOG_WARNING("No such property '{}' on '{}'", pointer.element.text,

@@ -20,7 +20,9 @@ bool handleGet() {
 
 bool handleReplaceProperty(Scene& scene, const ScenePointer& pointer, const Json& value) {
     Object* object = pointer.object;
-    const PropertyInfo* property = object ? object->findProperty(pointer.element.text) : nullptr;
+    const PropertyInfo* property = pointer.property;
+    if (!property && object)
+        property = object->findProperty(pointer.element.text);
     if (!property)
         return false;
     Variant converted;

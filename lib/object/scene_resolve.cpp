@@ -75,12 +75,16 @@ ScenePointer Scene::findProperty(const PathView& rest, Object* object) {
     if (rest.empty())
         return pointerTo(ScenePointer::Kind::Properties, object);
     const PathElement& name = *rest.begin();
-    if (object && !object->findProperty(name.text)) {
+    PropertyInfo* property = object ? object->findProperty(name.text) : nullptr;
+    if (object && !property) {
         TLOG_WARNING("No such property in {}: '{}'", object->getTypeName(), name.text);
         return {};
     }
-    if (rest.size() == 1)
-        return pointerTo(ScenePointer::Kind::Property, object, name);
+    if (rest.size() == 1) {
+        ScenePointer pointer = pointerTo(ScenePointer::Kind::Property, object, name);
+        pointer.property = property;
+        return pointer;
+    }
     TLOG_WARNING("Trailing characters: '{}'", rest.toString());
     return {};
 }

@@ -277,6 +277,36 @@ TEST(PatchWire, TextReadsExactlyAsItsDocument) {
         many + "]",
         many + R"(,{"op":"zap","path":"/a"}])",
         many + R"(,{"op":"remove","path":"/a"})",
+        // Operation objects of unusual shape, each followed by a regular one: repeated keys (the
+        // last wins), keys in any order, other keys anywhere, texts that are no strings, and
+        // keys, names and paths written with escapes.
+        R"([{"op":"add","op":"replace","path":"/a","value":1},{"op":"remove","path":"/z"}])",
+        R"([{"path":"/a","op":"remove","path":"/b"},{"op":"remove","path":"/z"}])",
+        R"([{"from":"/x","op":"move","from":"/y","path":"/a"},{"op":"remove","path":"/z"}])",
+        R"([{"value":{"k":[2]},"op":"add","path":"/a","value":3},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","path":"/a","value":1,"op":"zap"},{"op":"remove","path":"/z"}])",
+        R"([{"path":"/a","op":"add","path":"b","value":1},{"op":"remove","path":"/z"}])",
+        R"([{"value":{"a":1},"from":"/f","path":"/p","op":"copy"},{"op":"remove","path":"/z"}])",
+        R"([{"x":1,"op":"remove","path":"/a"},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","x":{"y":[1,{"op":2}]},"path":"/a","value":2},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","path":"/a","value":[1],"zz":null},{"op":"remove","path":"/z"}])",
+        R"([{"value":[1,2],"path":"/a","op":{"x":1}},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","value":3,"path":7},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","path":"/a","value":1,"from":true},{"op":"remove","path":"/z"}])",
+        R"([{"path":"/a","op":"remove","from":[1]},{"op":"remove","path":"/z"}])",
+        R"([{"op":-0.5,"path":"/a"},{"op":"remove","path":"/z"}])",
+        R"([{"op":"remove","path":null},{"op":"remove","path":"/z"}])",
+        R"([{"o\u0070":"remove","p\u0061th":"/a","\u0078":1},{"op":"remove","path":"/z"}])",
+        R"([{"op":"rem\u006fve","path":"/a\/b\u00e9/c\\\"d//"},{"op":"remove","path":"/z"}])",
+        R"([{"op":"add","path":"\/a","value":"\n"},{"from":"\/q","op":"copy","path":"/b"}])",
+        R"([{"op":"remove","path":"/a"},{"op":"remove","path":"bad"},{"op":"remove","path":"/c"}])",
+        R"([{"op":"remove","path":"/a"},{"op":"copy","from":"bad","path":"/b"},{"op":"get","path":""}])",
+        R"([{"op":"get","path":"/a","value":{"deep":[1]}},{"op":"get","path":"/b","value":null}])",
+        R"([{"op":"invoke","path":"/m","value":5},{"op":"invoke","path":"/m","value":{}}])",
+        R"([{"op":"add","path":"/a","value":{"op":"x","path":5,"from":{},"value":[{"op":1}]}}])",
+        R"([{"op":"add","path":"/a","value":"text"},{},{"op":"remove","path":"/z"}])",
+        R"([{}])",
+        R"([{"op":"remove","path":"/a"},{"op":"remove","path":"/b","op":"add"}])",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 120));

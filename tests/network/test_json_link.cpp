@@ -148,8 +148,9 @@ TEST(JsonLinkServer, BadLinesAreDroppedWithBoundedLogLinesAndReadingGoesOn) {
 
 // Lines as the peer may send them: a patch with every kind of value (escapes, a character of
 // two bytes, negative zero, exponents), a lone operation, JSON that is no patch, an operation
-// tolerated with a remark between regular ones, broken JSON, trailing bytes, spaces only, and
-// a long broken line whose log excerpt is cut inside a two-byte character.
+// tolerated with a remark between regular ones, broken JSON, trailing bytes, spaces only,
+// operations of unusual shape (repeated, escaped, extra and misplaced keys; a "from" that is no
+// text), and a long broken line whose log excerpt is cut inside a two-byte character.
 std::vector<std::string> awkwardLines() {
     Patch all;
     all.append(PatchOp::add("/a b/é", Json(JsonObject{{"list", Json(JsonArray{Json(1.5e-7), Json(-0.0), Json(1e300), Json(-12.0)})},
@@ -173,6 +174,8 @@ std::vector<std::string> awkwardLines() {
             R"([{"op":"replace","path":"/a","value":1},{"op":)",
             "[] x",
             "  ",
+            R"([{"value":{"op":"x"},"o\u0070":"add","path":"/a\/b\u00e9","op":"replace"},{"x":1,"op":"remove","path":"/c"},{"op":"get","path":"/d"}])",
+            R"([{"op":"add","path":"/a","value":[1,{"k":"v"}],"zz":{}},{"path":"/b","op":"copy","from":7},{"op":"get","path":"/c"}])",
             longBroken};
 }
 
@@ -182,45 +185,51 @@ struct Outcome {
     std::vector<std::string> remarks;
 };
 
+// Sends the line in pieces of pieceSize bytes, each read on its own, and expects the client to
+// make of it what it makes of the line arriving whole.
+void expectPiecesReadAsWhole(const std::string& line, std::size_t pieceSize) {
+    Outcome whole, pieces;
+    {
+        LogCapture log(LogLevel::WARNING);
+        auto client = std::make_shared<JsonClient>();
+        Receiver receiver;
+        client->setRecvCallback(&Receiver::onReceive, &receiver);
+        client->onLine(line);
+        whole = {receiver.ops, log.messages()};
+    }
+    {
+        auto client = std::make_shared<JsonClient>();
+        Receiver receiver;
+        client->setRecvCallback(&Receiver::onReceive, &receiver);
+        auto peer = testing::connectedPeer(*client);
+        ASSERT_GE(peer.fd(), 0);
+        const int on = 1;
+        setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        LogCapture log(LogLevel::WARNING);
+        std::thread reader([&] { client->run(); });
+        for (std::size_t at = 0; at < line.size(); at += pieceSize) {
+            ASSERT_TRUE(peer.sendAll(line.substr(at, pieceSize)));
+            std::this_thread::sleep_for(500us);
+        }
+        // A last regular line marks the end of the one under test.
+        ASSERT_TRUE(peer.sendAll("\n" + replaceLine(99) + "\n"));
+        ASSERT_TRUE(receiver.waitFor(whole.ops.size() + 1));
+        client->disconnect();
+        reader.join();
+        pieces = {receiver.ops, log.messages()};
+    }
+    ASSERT_FALSE(pieces.ops.empty());
+    EXPECT_EQ(pieces.ops.back(), replaceLine(99));
+    pieces.ops.pop_back();
+    EXPECT_EQ(pieces.ops, whole.ops);
+    EXPECT_EQ(pieces.remarks, whole.remarks);
+}
+
 TEST(JsonLinkClient, ALineArrivingAByteAtATimeReadsAsTheSameLineArrivingWhole) {
     const std::vector<std::string> lines = awkwardLines();
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        Outcome whole, pieces;
-        {
-            LogCapture log(LogLevel::WARNING);
-            auto client = std::make_shared<JsonClient>();
-            Receiver receiver;
-            client->setRecvCallback(&Receiver::onReceive, &receiver);
-            client->onLine(line);
-            whole = {receiver.ops, log.messages()};
-        }
-        {
-            auto client = std::make_shared<JsonClient>();
-            Receiver receiver;
-            client->setRecvCallback(&Receiver::onReceive, &receiver);
-            auto peer = testing::connectedPeer(*client);
-            ASSERT_GE(peer.fd(), 0);
-            const int on = 1;
-            setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            LogCapture log(LogLevel::WARNING);
-            std::thread reader([&] { client->run(); });
-            for (char byte : line) {
-                ASSERT_TRUE(peer.sendAll(std::string(1, byte)));
-                std::this_thread::sleep_for(500us);
-            }
-            // A last regular line marks the end of the one under test.
-            ASSERT_TRUE(peer.sendAll("\n" + replaceLine(99) + "\n"));
-            ASSERT_TRUE(receiver.waitFor(whole.ops.size() + 1));
-            client->disconnect();
-            reader.join();
-            pieces = {receiver.ops, log.messages()};
-        }
-        ASSERT_FALSE(pieces.ops.empty());
-        EXPECT_EQ(pieces.ops.back(), replaceLine(99));
-        pieces.ops.pop_back();
-        EXPECT_EQ(pieces.ops, whole.ops);
-        EXPECT_EQ(pieces.remarks, whole.remarks);
+        expectPiecesReadAsWhole(line, 1);
     }
     // The table means what it says: the first line comes back as it was written, the broken
     // ones are named.
@@ -239,6 +248,16 @@ TEST(JsonLinkClient, ALineArrivingAByteAtATimeReadsAsTheSameLineArrivingWhole) {
     Patch tolerated;
     ASSERT_TRUE(client.recvPatch(tolerated));
     EXPECT_EQ(tolerated.size(), 3u);
+}
+
+// Pieces of two and three bytes end inside keys and texts at every offset, so that the parser
+// hands over their last bytes with the closing quote as well as alone.
+TEST(JsonLinkClient, ALineArrivingInSmallPiecesReadsAsTheSameLineArrivingWhole) {
+    for (const std::string& line : awkwardLines()) {
+        SCOPED_TRACE(line);
+        for (std::size_t pieceSize : {2u, 3u})
+            expectPiecesReadAsWhole(line, pieceSize);
+    }
 }
 
 // A patch of thousands of operations goes out in pieces; the peer gets exactly its line, and

@@ -93,12 +93,21 @@ public:
     // Registers the root type "Object"; runs before any other registration.
     static void registerType();
 
+protected:
+    // What the container classes are, told without a walk through the run-time type
+    // information: the scene asks it of every element of every path it resolves.
+    enum class ContainerKind : uint8_t { none, array, map };
+    explicit Object(ContainerKind kind);
+
 private:
+    friend class Scene;
+
     using CustomProperties = std::map<std::string, Ref<CustomProperty>, std::less<>>;
 
     void eraseChildAt(size_t index);
 
     Object* parent_ = nullptr;
+    const ContainerKind containerKind_ = ContainerKind::none;
     std::vector<ChildEntry> children_;
     std::unique_ptr<CustomProperties> customProperties_;
     mutable std::map<const PropertyInfo*, Variant> lastValues_;

@@ -1,7 +1,7 @@
 #pragma once
 // What a scene path resolves to: an object, one slot of an array or map, one property, all
 // properties, or one method. A plain value that owns nothing; it stays meaningful only while
-// the tree is unchanged.
+// the tree (and the custom properties of its object) is unchanged.
 #include "glimvane/core/path.h"
 #include "glimvane/util/export.h"
 
@@ -11,6 +11,7 @@
 namespace tessarine {
 
 class MethodInfo;
+class PropertyInfo;
 class Object;
 
 struct GLIM_EXPORT ScenePointer {
@@ -27,6 +28,9 @@ struct GLIM_EXPORT ScenePointer {
     // The object the pointer is about; the container for an element.
     tessarine::Object* object = nullptr;
     const MethodInfo* method = nullptr;
+    // The property a Property pointer names, when the resolving looked it up (it is then not
+    // looked up again); null otherwise.
+    PropertyInfo* property = nullptr;
     // Index or key of an element, name of a property; empty otherwise.
     PathElement element;
 
