@@ -213,17 +213,21 @@ void BM_ApplySaveWithoutNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySaveWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The server's scene rebuilt in process from its save.
+Ref<Scene> sceneFrom(const std::string& save) {
+    Ref<Scene> scene(new Scene);
+    Patch whole;
+    whole.parseString(save);
+    std::lock_guard lock(*scene->getMutex());
+    scene->apply(whole, false);
+    return scene;
+}
+
 // Peer: the server's share without the network: the same scene (rebuilt from the save) saved
 // and printed as the answer line.
 void BM_SaveAndPrintWithoutNetwork(benchmark::State& state) {
     SceneServer& fixture = sharedServer<SceneServer>();
-    Ref<Scene> scene(new Scene);
-    {
-        Patch whole;
-        whole.parseString(fixture.save);
-        std::lock_guard lock(*scene->getMutex());
-        scene->apply(whole, false);
-    }
+    Ref<Scene> scene = sceneFrom(fixture.save);
     size_t bytes = 0;
     for (auto _ : state) {
         std::lock_guard lock(*scene->getMutex());
@@ -238,13 +242,7 @@ BENCHMARK(BM_SaveAndPrintWithoutNetwork)->Unit(benchmark::kMillisecond)->UseReal
 // The save alone (the part of the server's share done under the scene's mutex).
 void BM_SaveWithoutNetwork(benchmark::State& state) {
     SceneServer& fixture = sharedServer<SceneServer>();
-    Ref<Scene> scene(new Scene);
-    {
-        Patch whole;
-        whole.parseString(fixture.save);
-        std::lock_guard lock(*scene->getMutex());
-        scene->apply(whole, false);
-    }
+    Ref<Scene> scene = sceneFrom(fixture.save);
     size_t operations = 0;
     for (auto _ : state) {
         std::lock_guard lock(*scene->getMutex());

@@ -178,27 +178,32 @@ struct RepeatCase {
     bool treeRepeats; // the root save meets a path twice too
 };
 
+Lines plus(Lines lines, const Lines& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
 TEST_F(SceneSaveTest, RepeatedPathsAreDescribedOnce) {
     Relabelled::registerType();
+    // The save of the storage every case starts from.
+    const Lines storageA = {
+        R"({"op":"add","path":"/","value":{}})",
+        R"({"op":"add","path":"/device","value":{}})",
+        R"({"op":"add","path":"/device/system","value":{}})",
+        R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+        R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+        R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"};
     const RepeatCase cases[] = {
         {"the same object twice",
          [](Scene&) {},
          {"/device/system/storages/a", "/device/system/storages/a"},
-         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
-          R"({"op":"add","path":"/device/system","value":{}})",
-          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"},
+         storageA,
          false},
         {"an object, then its properties and one of them",
          [](Scene&) {},
          {"/device/system/storages/a", "/device/system/storages/a/properties",
           "/device/system/storages/a/properties/capacity"},
-         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
-          R"({"op":"add","path":"/device/system","value":{}})",
-          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"},
+         storageA,
          false},
         {"fixed children sharing a name",
          [](Scene& scene) {
@@ -206,14 +211,10 @@ TEST_F(SceneSaveTest, RepeatedPathsAreDescribedOnce) {
              scene.findObject("/device/system/storages/a")->addChild("extra", settingsWithGain(3));
          },
          {"/device/system/storages/a"},
-         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
-          R"({"op":"add","path":"/device/system","value":{}})",
-          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})",
-          R"({"op":"add","path":"/device/system/storages/a/extra","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/extra/properties/enabled","value":false})",
-          R"({"op":"replace","path":"/device/system/storages/a/extra/properties/gain","value":2})"},
+         plus(storageA,
+              {R"({"op":"add","path":"/device/system/storages/a/extra","value":{}})",
+               R"({"op":"replace","path":"/device/system/storages/a/extra/properties/enabled","value":false})",
+               R"({"op":"replace","path":"/device/system/storages/a/extra/properties/gain","value":2})"}),
          true},
         {"a child named properties running into its parent's properties",
          [](Scene& scene) {
@@ -222,14 +223,10 @@ TEST_F(SceneSaveTest, RepeatedPathsAreDescribedOnce) {
              scene.findObject("/device/system/storages/a")->addChild("properties", shadow.get());
          },
          {"/device/system/storages/a"},
-         {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
-          R"({"op":"add","path":"/device/system","value":{}})",
-          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})",
-          R"({"op":"add","path":"/device/system/storages/a/properties","value":{}})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/enabled","value":false})",
-          R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/gain","value":4})"},
+         plus(storageA,
+              {R"({"op":"add","path":"/device/system/storages/a/properties","value":{}})",
+               R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/enabled","value":false})",
+               R"({"op":"replace","path":"/device/system/storages/a/properties/label/properties/gain","value":4})"}),
          true},
         {"a type listing a property name twice",
          [](Scene& scene) {
