@@ -138,7 +138,10 @@ private:
     }
 
     bool describe() {
-        patch_.ops.reserve(patch_.ops.size() + operations_);
+        // Geometric growth still, for a patch that several walks fill in turn.
+        std::vector<PatchOp>& ops = patch_.ops;
+        if (ops.size() + operations_ > ops.capacity())
+            ops.reserve(std::max(ops.size() + operations_, 2 * ops.capacity()));
         const size_t base = at_.size();
         for (Step& step : steps_) {
             // Each step is at most one level below the one before it.
