@@ -93,25 +93,25 @@ public:
         return true;
     }
 
-    bool on_string_part(string_view piece, std::size_t, error_code&) {
-        text_.append(piece.data(), piece.size());
+    bool on_string_part(string_view chunk, std::size_t, error_code&) {
+        text_.append(chunk.data(), chunk.size());
         return true;
     }
-    bool on_string(string_view piece, std::size_t, error_code&) {
-        values_.emplace_back(takeText(piece));
+    bool on_string(string_view chunk, std::size_t, error_code&) {
+        values_.emplace_back(takeText(chunk));
         return true;
     }
-    bool on_key_part(string_view piece, std::size_t, error_code&) {
-        text_.append(piece.data(), piece.size());
+    bool on_key_part(string_view chunk, std::size_t, error_code&) {
+        text_.append(chunk.data(), chunk.size());
         return true;
     }
-    bool on_key(string_view piece, std::size_t, error_code&) {
-        keys_.push_back(takeText(piece));
+    bool on_key(string_view chunk, std::size_t, error_code&) {
+        keys_.push_back(takeText(chunk));
         return true;
     }
 
-    bool on_number_part(string_view piece, error_code&) {
-        number_.append(piece.data(), piece.size());
+    bool on_number_part(string_view chunk, error_code&) {
+        number_.append(chunk.data(), chunk.size());
         return true;
     }
     bool on_int64(int64_t value, string_view last, error_code&) {
@@ -127,8 +127,8 @@ public:
         values_.emplace_back(static_cast<double>(value));
         return true;
     }
-    bool on_double(double approximate, string_view piece, error_code&) {
-        values_.emplace_back(exactDouble(approximate, piece));
+    bool on_double(double approximate, string_view chunk, error_code&) {
+        values_.emplace_back(exactDouble(approximate, chunk));
         return true;
     }
 

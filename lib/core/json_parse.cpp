@@ -47,13 +47,13 @@ bool Json::parseFile(const std::string& path, Json& out) {
     error_code error;
     // A file that cannot be opened reads as empty input, which the finishing step refuses.
     std::ifstream file(path, std::ios::binary);
-    char piece[4096];
+    char chunk[4096];
     while (!error && file) {
-        file.read(piece, sizeof piece);
+        file.read(chunk, sizeof chunk);
         auto got = static_cast<std::size_t>(file.gcount());
         if (got == 0)
             break;
-        std::size_t used = parser.write_some(true, piece, got, error);
+        std::size_t used = parser.write_some(true, chunk, got, error);
         if (!error && used < got)
             error = boost::json::error::extra_data;
     }

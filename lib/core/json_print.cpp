@@ -40,7 +40,7 @@ constexpr std::size_t kSpaceCount = sizeof kSpaces - 1;
 // Output text. Short texts (a patch line) are gathered in a local block and copied into the
 // target string once, at their exact size; longer ones continue in the target string, whose
 // whole capacity is kept in use. Writers ask for room first and then store bytes through a
-// plain pointer, so short pieces cost no capacity check each.
+// plain pointer, so short chunks cost no capacity check each.
 class OutputBuffer {
 public:
     explicit OutputBuffer(std::string& target)

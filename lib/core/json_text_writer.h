@@ -1,7 +1,7 @@
 #pragma once
-// Compact JSON text put together piece by piece in one string, with the bytes Json::toString
-// prints for each value. Saves the per-piece strings and documents when a long text (a whole
-// scene's patch line) is made of many small values and fixed pieces around them.
+// Compact JSON text put together chunk by chunk in one string, with the bytes Json::toString
+// prints for each value. Saves the per-chunk strings and documents when a long text (a whole
+// scene's patch line) is made of many small values and fixed chunks around them.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "json_text_writer.h"
 #include "patch_log.h"
-#include "patch_text_pieces.h"
+#include "patch_text_chunks.h"
 
 namespace tessarine {
 
@@ -99,11 +99,11 @@ std::string Patch::toString(bool pretty) const {
     return text;
 }
 
-bool PatchTextPieces::next(std::size_t bytes, std::string& piece) {
-    piece.clear();
+bool PatchTextChunks::next(std::size_t bytes, std::string& chunk) {
+    chunk.clear();
     if (done_)
         return false;
-    JsonTextWriter out(piece);
+    JsonTextWriter out(chunk);
     if (next_ == 0)
         out.raw("[");
     const std::size_t count = patch_.ops.size();

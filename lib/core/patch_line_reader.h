@@ -1,5 +1,5 @@
 #pragma once
-// Reading a patch from its text as the text arrives: each piece is parsed as it comes, so a
+// Reading a patch from its text as the text arrives: each chunk is parsed as it comes, so a
 // long line (a whole scene, megabytes) is a patch moments after its last byte, and the line
 // itself is never kept. Reads what Patch::parseString reads, with the same remarks logged.
 #include <cstddef>
@@ -25,7 +25,7 @@ public:
     PatchLineReader& operator=(const PatchLineReader&) = delete;
 
     // The next bytes of the text.
-    void feed(std::string_view piece);
+    void feed(std::string_view chunk);
     // The text has ended. With Result::patch the operations replace out's; out is untouched
     // otherwise. start() and length() stay until reset().
     Result finish(Patch& out);

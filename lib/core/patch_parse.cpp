@@ -86,31 +86,31 @@ public:
         return builder_.on_object_end(count, ec) && elementDone();
     }
 
-    bool on_string_part(string_view piece, std::size_t size, error_code& ec) {
+    bool on_string_part(string_view chunk, std::size_t size, error_code& ec) {
         if (std::string* text = directText()) {
-            text->append(piece.data(), piece.size());
+            text->append(chunk.data(), chunk.size());
             return true;
         }
-        return builder_.on_string_part(piece, size, ec);
+        return builder_.on_string_part(chunk, size, ec);
     }
-    bool on_string(string_view piece, std::size_t size, error_code& ec) {
+    bool on_string(string_view chunk, std::size_t size, error_code& ec) {
         if (std::string* text = directText()) {
-            text->append(piece.data(), piece.size());
+            text->append(chunk.data(), chunk.size());
             return true;
         }
-        return builder_.on_string(piece, size, ec) && elementDone();
+        return builder_.on_string(chunk, size, ec) && elementDone();
     }
-    bool on_key_part(string_view piece, std::size_t size, error_code& ec) {
+    bool on_key_part(string_view chunk, std::size_t size, error_code& ec) {
         if (direct_ && depth_ == 2) {
-            key_.append(piece.data(), piece.size());
+            key_.append(chunk.data(), chunk.size());
             return true;
         }
-        return builder_.on_key_part(piece, size, ec);
+        return builder_.on_key_part(chunk, size, ec);
     }
-    bool on_key(string_view piece, std::size_t size, error_code& ec) {
+    bool on_key(string_view chunk, std::size_t size, error_code& ec) {
         if (!direct_ || depth_ != 2)
-            return builder_.on_key(piece, size, ec);
-        std::string_view key(piece.data(), piece.size());
+            return builder_.on_key(chunk, size, ec);
+        std::string_view key(chunk.data(), chunk.size());
         if (!key_.empty()) {
             key_.append(key);
             key = key_;
@@ -120,9 +120,9 @@ public:
         key_.clear();
         return true;
     }
-    bool on_number_part(string_view piece, error_code& ec) {
+    bool on_number_part(string_view chunk, error_code& ec) {
         valueStarts(ec);
-        return builder_.on_number_part(piece, ec);
+        return builder_.on_number_part(chunk, ec);
     }
     bool on_int64(int64_t value, string_view last, error_code& ec) {
         valueStarts(ec);
@@ -132,9 +132,9 @@ public:
         valueStarts(ec);
         return builder_.on_uint64(value, last, ec) && elementDone();
     }
-    bool on_double(double approximate, string_view piece, error_code& ec) {
+    bool on_double(double approximate, string_view chunk, error_code& ec) {
         valueStarts(ec);
-        return builder_.on_double(approximate, piece, ec) && elementDone();
+        return builder_.on_double(approximate, chunk, ec) && elementDone();
     }
     bool on_bool(bool value, error_code& ec) {
         valueStarts(ec);
@@ -266,7 +266,7 @@ private:
     std::vector<Member> order_;        // the members in the order met
     Member member_ = noMember;         // the member whose value comes next
     std::array<std::string, 3> texts_; // "from", "op", "path"
-    std::string key_;                  // a key arriving in pieces
+    std::string key_;                  // a key arriving in chunks
 };
 
 using PatchArrayParser = boost::json::basic_parser<PatchArrayReader>;
@@ -302,25 +302,25 @@ void PatchLineReader::reset() {
 std::string_view PatchLineReader::start() const { return state_->start; }
 std::size_t PatchLineReader::length() const { return state_->length; }
 
-void PatchLineReader::feed(std::string_view piece) {
+void PatchLineReader::feed(std::string_view chunk) {
     State& s = *state_;
     if (s.start.size() < kKeptStart)
-        s.start.append(piece.substr(0, kKeptStart - s.start.size()));
-    s.length += piece.size();
-    if (s.invalid || piece.empty())
+        s.start.append(chunk.substr(0, kKeptStart - s.start.size()));
+    s.length += chunk.size();
+    if (s.invalid || chunk.empty())
         return;
     if (s.ended) {
-        s.invalid = !std::all_of(piece.begin(), piece.end(), isJsonSpace);
+        s.invalid = !std::all_of(chunk.begin(), chunk.end(), isJsonSpace);
         return;
     }
     error_code error;
-    const std::size_t used = s.parser.write_some(true, piece.data(), piece.size(), error);
+    const std::size_t used = s.parser.write_some(true, chunk.data(), chunk.size(), error);
     if (error) {
         s.invalid = true;
-    } else if (used < piece.size()) {
-        // The document ended inside this piece.
+    } else if (used < chunk.size()) {
+        // The document ended inside this chunk.
         s.ended = true;
-        s.invalid = !std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(used), piece.end(),
+        s.invalid = !std::all_of(chunk.begin() + static_cast<std::ptrdiff_t>(used), chunk.end(),
                                  isJsonSpace);
     }
 }

@@ -5,7 +5,7 @@
 #include "glimvane/util/log.h"
 
 #include "core/patch_line_reader.h"
-#include "core/patch_text_pieces.h"
+#include "core/patch_text_chunks.h"
 #include "util/log_excerpt.h"
 
 #include <algorithm>
@@ -18,10 +18,9 @@ namespace {
 constexpr uint32_t kWriteTimeoutMs = 10000;
 // What one blocking read of the client side may take at once.
 constexpr std::size_t kRunReadSize = 256u << 10;
-// A patch of more operations than this (a whole scene) is printed and written a piece at a
-// time, so that the peer reads the first pieces while the rest is still being printed.
-constexpr std::size_t kPiecedOperations = 1000;
-constexpr std::size_t kPieceBytes = 256u << 10;
+// A line is printed and written this much at a time: the peer reads (and parses) the first
+// chunks of a long patch (a whole scene) while the rest is still being printed.
+constexpr std::size_t kChunkBytes = 256u << 10;
 
 bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
 
@@ -32,10 +31,10 @@ JsonClient::JsonClient() : transport_(std::make_shared<TcpClient>()) {}
 JsonClient::JsonClient(std::shared_ptr<AbstractTcpClient> transport)
     : transport_(std::move(transport)) {}
 
-// The line of a long patch while its pieces are being written.
-struct JsonClient::PiecedLine {
-    explicit PiecedLine(Patch patch) : pieces(std::move(patch)) {}
-    PatchTextPieces pieces;
+// A patch's line while its chunks are being written.
+struct JsonClient::ChunkedLine {
+    explicit ChunkedLine(Patch patch) : chunks(std::move(patch)) {}
+    PatchTextChunks chunks;
     std::string text;
 };
 
@@ -100,15 +99,15 @@ bool JsonClient::consume(const char* data, std::size_t length) {
     const char* end = data + length;
     while (data != end) {
         const char* stop = std::find_if(data, end, endsLine);
-        const std::size_t piece = static_cast<std::size_t>(stop - data);
-        if (lineReader_->length() + piece > kMaxLineLength) {
+        const std::size_t chunk = static_cast<std::size_t>(stop - data);
+        if (lineReader_->length() + chunk > kMaxLineLength) {
             TLOG_WARNING("Line from {} longer than {} bytes; closing the connection",
                          transport_->getRemoteAddressString(), kMaxLineLength);
             lineReader_->reset();
             transport_->disconnect();
             return false;
         }
-        lineReader_->feed(std::string_view(data, piece));
+        lineReader_->feed(std::string_view(data, chunk));
         if (stop == end)
             break;
         lineEnded(*lineReader_);
@@ -139,19 +138,14 @@ void JsonClient::onLine(const std::string& line) {
 
 void JsonClient::lineEnded(PatchLineReader& reader) {
     Patch patch;
-    switch (reader.finish(patch)) {
-    case PatchLineReader::Result::patch:
-        reader.reset();
-        onPatch(std::move(patch));
-        return;
-    case PatchLineReader::Result::notJson:
+    const PatchLineReader::Result result = reader.finish(patch);
+    if (result == PatchLineReader::Result::notJson)
         TLOG_WARNING("Invalid JSON: '{}'", logExcerptOfStart(reader.start(), reader.length()));
-        break;
-    case PatchLineReader::Result::notPatch:
+    else if (result == PatchLineReader::Result::notPatch)
         TLOG_WARNING("Could not parse patch '{}'", logExcerptOfStart(reader.start(), reader.length()));
-        break;
-    }
     reader.reset();
+    if (result == PatchLineReader::Result::patch)
+        onPatch(std::move(patch));
 }
 
 void JsonClient::onPatch(Patch patch) {
@@ -188,26 +182,18 @@ void JsonClient::sendNextPatchAsync() {
         next = std::move(queue_.front());
         queue_.pop_front();
     }
-    if (next.size() > kPiecedOperations) {
-        writeNextPiece(std::make_shared<PiecedLine>(std::move(next)));
-        return;
-    }
-    auto line = std::make_shared<std::string>(next.toString());
-    line->push_back('\n');
-    transport_->writeAsync(line->data(), line->size(), [self, line](int64_t written) {
-        self->lineWritten(written >= 0);
-    });
+    writeNextChunk(std::make_shared<ChunkedLine>(std::move(next)));
 }
 
-void JsonClient::writeNextPiece(std::shared_ptr<PiecedLine> line) {
-    line->pieces.next(kPieceBytes, line->text);
-    const bool last = line->pieces.done();
+void JsonClient::writeNextChunk(std::shared_ptr<ChunkedLine> line) {
+    line->chunks.next(kChunkBytes, line->text);
+    const bool last = line->chunks.done();
     if (last)
         line->text.push_back('\n');
     transport_->writeAsync(line->text.data(), line->text.size(),
                            [self = shared_from_this(), line, last](int64_t written) {
                                if (written >= 0 && !last)
-                                   self->writeNextPiece(line);
+                                   self->writeNextChunk(line);
                                else
                                    self->lineWritten(written >= 0);
                            });

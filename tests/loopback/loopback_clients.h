@@ -89,7 +89,7 @@ inline HttpAnswer rawRequest(uint16_t port, const std::string& method, const std
 }
 
 // A whole-scene save as text that two equal scenes share: ordered by path (a placeholder keeps
-// its named children in another order than the real object; each path is one piece of state
+// its named children in another order than the real object; each path is one item of state
 // either way), without the machine's uptime (each end reads that from its own clock) and
 // without the audio device of a feed that has none selected yet: the server then reports a
 // number outside the property's enumeration, which a replica's text property keeps as "".

@@ -74,7 +74,7 @@ TEST(JsonLinkClient, LinesTypedBySocatArriveInOrderAcrossSplitAndBatchedReads) {
     EXPECT_EQ(socat.peer.readOutput(24), "{\"op\":\"get\",\"path\":\"/\"}\n");
 
     std::thread reader([&] { client->run(); });
-    // Many lines in one write, then one line in pieces, then lines ended by 0x04 and CRLF.
+    // Many lines in one write, then one line in chunks, then lines ended by 0x04 and CRLF.
     std::string batch;
     for (int i = 0; i < 40; ++i)
         batch += replaceLine(i) + "\n";
@@ -185,10 +185,10 @@ struct Outcome {
     std::vector<std::string> remarks;
 };
 
-// Sends the line in pieces of pieceSize bytes, each read on its own, and expects the client to
+// Sends the line in chunks of chunkSize bytes, each read on its own, and expects the client to
 // make of it what it makes of the line arriving whole.
-void expectPiecesReadAsWhole(const std::string& line, std::size_t pieceSize) {
-    Outcome whole, pieces;
+void expectChunksReadAsWhole(const std::string& line, std::size_t chunkSize) {
+    Outcome whole, chunks;
     {
         LogCapture log(LogLevel::WARNING);
         auto client = std::make_shared<JsonClient>();
@@ -207,8 +207,8 @@ void expectPiecesReadAsWhole(const std::string& line, std::size_t pieceSize) {
         setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LogCapture log(LogLevel::WARNING);
         std::thread reader([&] { client->run(); });
-        for (std::size_t at = 0; at < line.size(); at += pieceSize) {
-            ASSERT_TRUE(peer.sendAll(line.substr(at, pieceSize)));
+        for (std::size_t at = 0; at < line.size(); at += chunkSize) {
+            ASSERT_TRUE(peer.sendAll(line.substr(at, chunkSize)));
             std::this_thread::sleep_for(500us);
         }
         // A last regular line marks the end of the one under test.
@@ -216,20 +216,20 @@ void expectPiecesReadAsWhole(const std::string& line, std::size_t pieceSize) {
         ASSERT_TRUE(receiver.waitFor(whole.ops.size() + 1));
         client->disconnect();
         reader.join();
-        pieces = {receiver.ops, log.messages()};
+        chunks = {receiver.ops, log.messages()};
     }
-    ASSERT_FALSE(pieces.ops.empty());
-    EXPECT_EQ(pieces.ops.back(), replaceLine(99));
-    pieces.ops.pop_back();
-    EXPECT_EQ(pieces.ops, whole.ops);
-    EXPECT_EQ(pieces.remarks, whole.remarks);
+    ASSERT_FALSE(chunks.ops.empty());
+    EXPECT_EQ(chunks.ops.back(), replaceLine(99));
+    chunks.ops.pop_back();
+    EXPECT_EQ(chunks.ops, whole.ops);
+    EXPECT_EQ(chunks.remarks, whole.remarks);
 }
 
 TEST(JsonLinkClient, ALineArrivingAByteAtATimeReadsAsTheSameLineArrivingWhole) {
     const std::vector<std::string> lines = awkwardLines();
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        expectPiecesReadAsWhole(line, 1);
+        expectChunksReadAsWhole(line, 1);
     }
     // The table means what it says: the first line comes back as it was written, the broken
     // ones are named.
@@ -250,17 +250,17 @@ TEST(JsonLinkClient, ALineArrivingAByteAtATimeReadsAsTheSameLineArrivingWhole) {
     EXPECT_EQ(tolerated.size(), 3u);
 }
 
-// Pieces of two and three bytes end inside keys and texts at every offset, so that the parser
+// Chunks of two and three bytes end inside keys and texts at every offset, so that the parser
 // hands over their last bytes with the closing quote as well as alone.
-TEST(JsonLinkClient, ALineArrivingInSmallPiecesReadsAsTheSameLineArrivingWhole) {
+TEST(JsonLinkClient, ALineArrivingInSmallChunksReadsAsTheSameLineArrivingWhole) {
     for (const std::string& line : awkwardLines()) {
         SCOPED_TRACE(line);
-        for (std::size_t pieceSize : {2u, 3u})
-            expectPiecesReadAsWhole(line, pieceSize);
+        for (std::size_t chunkSize : {2u, 3u})
+            expectChunksReadAsWhole(line, chunkSize);
     }
 }
 
-// A patch of thousands of operations goes out in pieces; the peer gets exactly its line, and
+// A patch of thousands of operations goes out in chunks; the peer gets exactly its line, and
 // the lines queued around it keep their order.
 TEST(JsonLinkServer, ALongPatchGoesOutAsExactlyItsLineBetweenTheOthers) {
     auto server = testing::startLinkServer(/*echo=*/true);

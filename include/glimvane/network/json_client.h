@@ -79,8 +79,8 @@ private:
     bool consume(const char* data, std::size_t length);
     // Hands the patch of a finished line to onPatch, or logs why there is none.
     void lineEnded(PatchLineReader& reader);
-    struct PiecedLine;
-    void writeNextPiece(std::shared_ptr<PiecedLine> line);
+    struct ChunkedLine;
+    void writeNextChunk(std::shared_ptr<ChunkedLine> line);
     // A line's write ended: the next queued patch goes out, or a failed peer is dropped.
     void lineWritten(bool written);
 
