@@ -6,10 +6,14 @@
 //
 // A program that includes this defines glim_fuzz::failed: the fuzz targets abort, the test
 // records a failure.
+#include <algorithm>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +27,7 @@
 #include "glimvane/time/date.h"
 #include "glimvane/timecode/timecode.h"
 #include "glimvane/util/firmware.h"
+#include "glimvane/util/log.h"
 #include "glimvane/util/split_escaped.h"
 #include "glimvane/util/uri.h"
 #include "glimvane/util/uriutils.h"
@@ -43,6 +48,84 @@ int done();
 inline std::string_view textOf(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
+
+// A text and the places where it is cut into the pieces in which it arrives. The input's
+// first byte gives the count of cuts (0 to 15), two bytes each follow (little-endian, taken
+// modulo the text's length + 1, so that empty pieces occur too); the rest is the text.
+struct CutText {
+    std::string_view text;
+    std::vector<size_t> cuts; // ascending
+
+    std::vector<std::string_view> pieces() const {
+        std::vector<std::string_view> pieces;
+        size_t start = 0;
+        for (size_t cut : cuts) {
+            pieces.push_back(text.substr(start, cut - start));
+            start = cut;
+        }
+        pieces.push_back(text.substr(start));
+        return pieces;
+    }
+};
+
+inline std::optional<CutText> cutTextOf(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return std::nullopt;
+    const size_t count = data[0] % 16;
+    if (size < 1 + 2 * count)
+        return std::nullopt;
+    CutText cut{textOf(data + 1 + 2 * count, size - 1 - 2 * count), {}};
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = data[1 + 2 * i] | size_t{data[2 + 2 * i]} << 8;
+        cut.cuts.push_back(at % (cut.text.size() + 1));
+    }
+    std::sort(cut.cuts.begin(), cut.cuts.end());
+    return cut;
+}
+
+// Collects, while it lives, the lines that the log gets from one source file (the name log
+// entries carry, such as "patch"), each as its level and message. One at a time: the log has
+// one callback for them, added at first use and kept.
+class LogLines {
+public:
+    explicit LogLines(const char* source) : source_(source) {
+        static std::once_flag added;
+        std::call_once(added, [] { tessarine::Log::add_callback(&LogLines::record, nullptr); });
+        std::lock_guard lock(mutex());
+        current() = this;
+    }
+    ~LogLines() {
+        std::lock_guard lock(mutex());
+        current() = nullptr;
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    // The lines so far, forgotten here.
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex());
+        return std::move(lines_);
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex lock;
+        return lock;
+    }
+    static LogLines*& current() {
+        static LogLines* lines = nullptr;
+        return lines;
+    }
+    static void record(const tessarine::LogEntry& entry, void*) {
+        std::lock_guard lock(mutex());
+        LogLines* lines = current();
+        if (lines && entry.location.file && std::strcmp(entry.location.file, lines->source_) == 0)
+            lines->lines_.push_back(std::string(tessarine::toStr(entry.level)) + " " + entry.message);
+    }
+
+    const char* source_;
+    std::vector<std::string> lines_;
+};
 
 // No segment of the slash-separated text is "..", and it holds no NUL byte.
 inline bool staysPut(std::string_view path) {

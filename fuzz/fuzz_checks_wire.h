@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets of the wire readers do with one input (see fuzz_checks.h): discovery
-// heartbeats, the binary Variant form, lines of the JSON patch link, HTTP requests and
-// websocket frames. The last two go through a real server on 127.0.0.1, started once per
+// heartbeats, the binary Variant form, lines of the JSON patch link and their reader, HTTP
+// requests and websocket frames. The last two go through a real server on 127.0.0.1, started once per
 // process; every input is one connection that must end with the server still serving.
 #include "fuzz_checks.h"
 
@@ -17,6 +17,8 @@
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/serialize/byte_buffer.h"
 #include "glimvane/util/utf8.h"
+
+#include "core/patch_line_reader.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -180,6 +182,72 @@ inline void checkLinkLines(const uint8_t* data, size_t size) {
     GLIM_FUZZ_CHECK(received == expected);
 }
 
+// --- the patch link's line reader ----------------------------------------------------------
+
+// What a line reader made of one line: its result, the patch it gave (the operations it was
+// handed before when it gave none), the remarks logged, and the start and length it kept for
+// the link's warning.
+struct LineReading {
+    tessarine::PatchLineReader::Result result;
+    std::string patch;
+    std::vector<std::string> remarks;
+    std::string start;
+    size_t length;
+
+    bool operator==(const LineReading&) const = default;
+};
+
+inline LineReading readLine(tessarine::PatchLineReader& reader,
+                            const std::vector<std::string_view>& pieces) {
+    using namespace tessarine;
+    LogLines log("patch");
+    for (std::string_view piece : pieces)
+        reader.feed(piece);
+    Patch patch;
+    patch.append(PatchOp::get("/before"));
+    const PatchLineReader::Result result = reader.finish(patch);
+    return {result, patch.toString(), log.take(), std::string(reader.start()), reader.length()};
+}
+
+// The line (cutTextOf) read in pieces, by a reader that first read the start of another line
+// and was reset, reads as the line fed whole to a fresh reader: the same patch, the same
+// remarks, the same start and length for the warning. Whole, it reads as the document it is:
+// no JSON, a patch with the operations of Patch::parseJson and its remarks, or no patch.
+inline void checkPatchLineReader(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    const std::optional<CutText> line = cutTextOf(data, size);
+    if (!line)
+        return;
+    PatchLineReader fresh;
+    const LineReading whole = readLine(fresh, {line->text});
+    GLIM_FUZZ_CHECK(whole.length == line->text.size());
+    GLIM_FUZZ_CHECK(line->text.substr(0, whole.start.size()) == whole.start);
+    GLIM_FUZZ_CHECK(whole.start.size() >= std::min<size_t>(line->text.size(), 201));
+    if (whole.result != PatchLineReader::Result::patch)
+        GLIM_FUZZ_CHECK(whole.patch == R"([{"op":"get","path":"/before"}])");
+
+    PatchLineReader reused;
+    reused.feed(line->pieces().front());
+    reused.feed("{\"");
+    reused.reset();
+    const LineReading pieces = readLine(reused, line->pieces());
+    GLIM_FUZZ_CHECK(pieces == whole);
+
+    Json document;
+    if (!Json::parseString(line->text, document)) {
+        GLIM_FUZZ_CHECK(whole.result == PatchLineReader::Result::notJson);
+        return;
+    }
+    LogLines log("patch");
+    Patch patch;
+    const bool parsed = patch.parseJson(document);
+    GLIM_FUZZ_CHECK(log.take() == whole.remarks);
+    GLIM_FUZZ_CHECK(whole.result ==
+                    (parsed ? PatchLineReader::Result::patch : PatchLineReader::Result::notPatch));
+    if (parsed)
+        GLIM_FUZZ_CHECK(patch.toString() == whole.patch);
+}
+
 // --- loopback peers -------------------------------------------------------------------------
 
 // A blocking TCP connection to 127.0.0.1.
@@ -221,6 +289,11 @@ public:
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    // Whether bytes (or the end) arrived within the time.
+    bool readable(int milliseconds) const {
+        pollfd ready{fd_, POLLIN, 0};
+        return ::poll(&ready, 1, milliseconds) == 1;
+    }
     // False once the server stopped taking bytes (it may answer and close early).
     bool send(std::string_view bytes) const {
         while (!bytes.empty()) {
@@ -254,6 +327,27 @@ public:
             text.append(buffer, static_cast<size_t>(received));
         }
         return true;
+    }
+
+    // Appends what has arrived, waiting a generous minute for it; false when the server
+    // closed or sent nothing.
+    bool receiveSome(std::string& text) const {
+        char buffer[16384];
+        for (;;) {
+            pollfd ready{fd_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, 60000);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled != 1)
+                return false;
+            const ssize_t received = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (received < 0 && errno == EINTR)
+                continue;
+            if (received <= 0)
+                return false;
+            text.append(buffer, static_cast<size_t>(received));
+            return true;
+        }
     }
 
 private:

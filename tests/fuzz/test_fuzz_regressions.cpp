@@ -12,6 +12,9 @@
 
 #include "../../fuzz/fuzz_checks.h"
 #include "../../fuzz/fuzz_checks_media.h"
+#include "../../fuzz/fuzz_checks_persistence.h"
+#include "../../fuzz/fuzz_checks_preview.h"
+#include "../../fuzz/fuzz_checks_show.h"
 #include "../../fuzz/fuzz_checks_wire.h"
 #include "glimvane/util/log.h"
 
@@ -68,6 +71,11 @@ const Target kTargets[] = {
     {"link_lines", glim_fuzz::checkLinkLines},
     {"http_request", glim_fuzz::checkHttpRequest},
     {"websocket_frames", glim_fuzz::checkWebsocketFrames},
+    {"patch_line_reader", glim_fuzz::checkPatchLineReader},
+    {"preview_packets", glim_fuzz::checkPreviewPackets},
+    {"preview_server_input", glim_fuzz::checkPreviewServerInput},
+    {"persistence_file", glim_fuzz::checkPersistenceFile},
+    {"show_file", glim_fuzz::checkShowFile},
 };
 
 std::vector<fs::path> inputsOf(const char* name) {

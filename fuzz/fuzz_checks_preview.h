@@ -1,0 +1,254 @@
+#pragma once
+// What the fuzz targets of the preview stream do with one input (see fuzz_checks.h), in both
+// directions: the packets a preview client reads from a server, and the bytes a client sends
+// to the preview server, which reads nothing from its clients and must go on sending them
+// every packet whole.
+#include "fuzz_checks.h"
+#include "fuzz_checks_wire.h"
+
+#include "glimvane/core/frame.h"
+#include "glimvane/core/surface.h"
+#include "glimvane/network/abstract_tcp_client.h"
+#include "glimvane/network/preview_channel.h"
+#include "glimvane/network/preview_client.h"
+#include "glimvane/network/preview_packet.h"
+#include "glimvane/network/preview_server.h"
+#include "glimvane/util/malloc_allocator.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace glim_fuzz {
+
+// A frame as the client hands it out, in values that compare.
+struct PreviewFrameValue {
+    std::string channel;
+    bool hasSurface = false;
+    tessarine::SurfaceType type = tessarine::SurfaceType::rgb24;
+    uint32_t width = 0, height = 0, rate = 0, channels = 0, samples = 0;
+    long long pts = 0;
+    std::vector<uint8_t> bytes; // the samples, or the rows of the picture without padding
+
+    bool operator==(const PreviewFrameValue&) const = default;
+};
+
+inline PreviewFrameValue valueOf(const tessarine::PreviewFrame& frame) {
+    PreviewFrameValue value;
+    value.channel = frame.channelName;
+    value.pts = frame.frame.getPts();
+    const tessarine::Surface* surface = frame.frame.getSurface();
+    if (!surface)
+        return value;
+    value.hasSurface = true;
+    value.type = surface->type;
+    value.width = surface->width;
+    value.height = surface->height;
+    value.rate = surface->rate;
+    value.channels = surface->channels;
+    value.samples = surface->samples;
+    if (surface->type == tessarine::SurfaceType::audio) {
+        const uint8_t* samples = surface->planes[0];
+        value.bytes.assign(samples, samples + uint64_t{surface->channels} * surface->samples * 4);
+    } else {
+        const size_t row = size_t{surface->width} * 3;
+        for (uint32_t y = 0; y < surface->height; ++y) {
+            const uint8_t* at = surface->planes[0] + size_t{y} * surface->linesizes[0];
+            value.bytes.insert(value.bytes.end(), at, at + row);
+        }
+    }
+    return value;
+}
+
+// Every frame the client queued, oldest first.
+inline std::vector<PreviewFrameValue> framesOf(tessarine::PreviewClient& client) {
+    std::vector<PreviewFrameValue> frames;
+    for (tessarine::PreviewFrame frame; client.pollFrame(frame, 0);)
+        frames.push_back(valueOf(frame));
+    return frames;
+}
+
+// A client of the preview server that keeps what the server writes to it.
+class RecordingTransport : public tessarine::AbstractTcpClient {
+public:
+    bool connect(const std::string&, uint16_t, uint32_t, int*) override { return true; }
+    void disconnect() override {}
+    bool isConnected() const override { return true; }
+    void setNoDelay(bool) override {}
+    std::string getLocalAddressString() const override { return "local"; }
+    std::string getRemoteAddressString() const override { return "recorder"; }
+    void writeAsync(const void* data, uint64_t length, Callback callback) override {
+        callback(write(data, length, 0));
+    }
+    void readAsync(void*, uint64_t, Callback callback) override { callback(-1); }
+    int64_t write(const void* data, uint64_t length, uint32_t) override {
+        std::lock_guard lock(mutex_);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        written_.insert(written_.end(), bytes, bytes + length);
+        return static_cast<int64_t>(length);
+    }
+    int64_t read(void*, uint64_t, uint32_t) override { return -1; }
+    bool resolve(const std::string& host, std::string& address) override {
+        address = host;
+        return true;
+    }
+    void setVerbose(bool) override {}
+
+    std::vector<uint8_t> take() {
+        std::lock_guard lock(mutex_);
+        return std::move(written_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint8_t> written_;
+};
+
+// A preview server, never listening, whose one client records the packets; kept for the life
+// of the process like the servers of fuzz_checks_wire.h.
+struct PreviewEncoder {
+    tessarine::PreviewServer* server;
+    std::shared_ptr<RecordingTransport> recorder;
+};
+
+inline PreviewEncoder& previewEncoder() {
+    static PreviewEncoder encoder = [] {
+        PreviewEncoder made{new tessarine::PreviewServer, std::make_shared<RecordingTransport>()};
+        made.server->incRef();
+        made.server->onConnection(made.recorder);
+        return made;
+    }();
+    return encoder;
+}
+
+// The packet the server sends for a frame the client decoded: audio as audio, pictures raw.
+inline std::vector<uint8_t> packetOf(const tessarine::PreviewFrame& frame) {
+    PreviewEncoder& encoder = previewEncoder();
+    tessarine::Ref<tessarine::PreviewChannel> channel(new tessarine::PreviewChannel(frame.channelName));
+    encoder.recorder->take();
+    if (frame.frame.getSurface()->type == tessarine::SurfaceType::audio)
+        encoder.server->sendAudio(frame.frame, channel.get());
+    else
+        encoder.server->sendVideoRGB(frame.frame, channel.get());
+    return encoder.recorder->take();
+}
+
+// The stream (cutTextOf) a client reads arrives whole or in pieces: either way the client
+// queues the same frames and logs the same lines. Every frame with samples or pixels, sent
+// again by a server, reads back as the same frame (the channel name cut to the 31 bytes that a
+// header carries).
+inline void checkPreviewPackets(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    const std::optional<CutText> stream = cutTextOf(data, size);
+    if (!stream)
+        return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->text.data());
+
+    PreviewClient whole;
+    whole.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    std::vector<std::string> wholeLines;
+    {
+        LogLines log("preview.cc");
+        whole.recvBytes(bytes, stream->text.size());
+        wholeLines = log.take();
+    }
+    PreviewClient pieces;
+    pieces.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    std::vector<std::string> piecesLines;
+    {
+        LogLines log("preview.cc");
+        for (std::string_view piece : stream->pieces())
+            pieces.recvBytes(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+        piecesLines = log.take();
+    }
+    GLIM_FUZZ_CHECK(piecesLines == wholeLines);
+
+    std::vector<PreviewFrameValue> wholeFrames;
+    for (PreviewFrame frame; whole.pollFrame(frame, 0);) {
+        wholeFrames.push_back(valueOf(frame));
+        const PreviewFrameValue& value = wholeFrames.back();
+        if (!value.hasSurface || value.bytes.empty())
+            continue;
+        const std::vector<uint8_t> packet = packetOf(frame);
+        PreviewClient again;
+        again.recvBytes(packet.data(), packet.size());
+        PreviewFrameValue expected = value;
+        expected.channel = expected.channel.substr(0, kPreviewMaxNameLength);
+        GLIM_FUZZ_CHECK(framesOf(again) == std::vector<PreviewFrameValue>{expected});
+    }
+    GLIM_FUZZ_CHECK(framesOf(pieces) == wholeFrames);
+}
+
+// --- bytes from a preview client ------------------------------------------------------------
+
+inline uint16_t previewServerPort() { return keptServer<tessarine::PreviewServer>()->getPort(); }
+
+// A one-sample audio frame carrying its time in milliseconds.
+inline tessarine::Frame markerFrame(uint32_t milliseconds) {
+    auto surface = std::make_unique<tessarine::Surface>(tessarine::SurfaceType::audio);
+    surface->rate = 48000;
+    surface->channels = 1;
+    surface->samples = 1;
+    surface->allocate(tessarine::MallocAllocator::get().get(), 0);
+    surface->planes[0] = surface->buffer->data;
+    std::memset(surface->planes[0], 0x5a, 4);
+    return tessarine::Frame(std::move(surface), static_cast<long long>(milliseconds) * 1000000);
+}
+
+// One connection to the preview server: the first byte says whether the client ends sending
+// (odd) after the bytes that follow it. The server hears of the connection on its own thread,
+// so packets of time 0 go out until the first reaches the client; then one of time 1 ends the
+// exchange. What the client gets is those packets, whole and in order, whatever it sent.
+inline void checkPreviewServerInput(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    if (size < 1)
+        return;
+    PreviewServer* server = keptServer<PreviewServer>();
+    const LoopbackPeer peer(previewServerPort());
+    GLIM_FUZZ_CHECK(peer.connected());
+    if (!peer.connected())
+        return;
+    peer.send(textOf(data + 1, size - 1));
+    if (data[0] & 1)
+        peer.endSending();
+
+    static const Ref<PreviewChannel> channel(new PreviewChannel("fuzz"));
+    const Frame probe = markerFrame(0);
+    const Frame last = markerFrame(1);
+    bool reached = false;
+    for (int attempt = 0; attempt < 6000 && !reached; ++attempt) {
+        server->sendAudio(probe, channel.get());
+        reached = peer.readable(10);
+    }
+    GLIM_FUZZ_CHECK(reached);
+    if (!reached)
+        return;
+    server->sendAudio(last, channel.get());
+
+    // Every packet here is 60 bytes long; the last one's time field reads 1.
+    std::string received;
+    const auto ended = [&] {
+        return received.size() >= 60 && received.size() % 60 == 0 &&
+               received[received.size() - 60 + 36] == 1;
+    };
+    while (!ended() && peer.receiveSome(received)) {
+    }
+    GLIM_FUZZ_CHECK(ended());
+    PreviewClient client;
+    client.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    LogLines log("preview.cc");
+    client.recvBytes(reinterpret_cast<const uint8_t*>(received.data()), received.size());
+    GLIM_FUZZ_CHECK(log.take().empty());
+    const std::vector<PreviewFrameValue> frames = framesOf(client);
+    GLIM_FUZZ_CHECK(!frames.empty() && frames.size() == received.size() / 60);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        GLIM_FUZZ_CHECK(frames[i].channel == "fuzz");
+        GLIM_FUZZ_CHECK(frames[i].pts == (i + 1 == frames.size() ? 1000000 : 0));
+        GLIM_FUZZ_CHECK(frames[i].bytes == std::vector<uint8_t>(4, 0x5a));
+    }
+}
+
+} // namespace glim_fuzz

@@ -1,0 +1,5 @@
+# The show file inputs are read by the loopback server's show import, built in from its sources
+# as the fuzz target builds it.
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/show_files.cpp
+               ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp)
+target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
