@@ -254,6 +254,24 @@ inline std::string loadAndSave(size_t kind, const std::string& text) {
     return saved;
 }
 
+inline constexpr size_t kOutputFile = 4;
+
+// An output file whose mappings aim at one output: its load leaves every target as it was, by
+// design, whereas a file naming one mapping may aim it where another, not named, points
+// already. What the fresh scene saves then is the file with the targets it starts with.
+inline std::optional<tessarine::Json> withTargetsRefused(const std::string& saved) {
+    using tessarine::Json;
+    static const char* const kMappings[] = {"/device/players/0/mappings/0",
+                                            "/device/players/0/mappings/1"};
+    Json file;
+    if (!Json::parseString(saved, file) || !file.hasKey(kMappings[0]) || !file.hasKey(kMappings[1]) ||
+        file[kMappings[0]]["target"] != file[kMappings[1]]["target"])
+        return std::nullopt;
+    file[kMappings[0]]["target"] = Json("HDMI-1");
+    file[kMappings[1]]["target"] = Json("DP-1");
+    return file;
+}
+
 // The first byte picks the file; the rest is its text. Whatever the file held (of any
 // version, or nothing readable), the file saved after loading it loads into a fresh scene
 // that saves the same text again.
@@ -262,7 +280,15 @@ inline void checkPersistenceFile(const uint8_t* data, size_t size) {
         return;
     const size_t kind = data[0] % kPersistenceFileKinds;
     const std::string saved = loadAndSave(kind, std::string(textOf(data + 1, size - 1)));
-    GLIM_FUZZ_CHECK(loadAndSave(kind, saved) == saved);
+    const std::string again = loadAndSave(kind, saved);
+    const std::optional<tessarine::Json> refused =
+        kind == kOutputFile ? withTargetsRefused(saved) : std::nullopt;
+    if (!refused) {
+        GLIM_FUZZ_CHECK(again == saved);
+        return;
+    }
+    tessarine::Json reread;
+    GLIM_FUZZ_CHECK(tessarine::Json::parseString(again, reread) && reread == *refused);
 }
 
 } // namespace glim_fuzz

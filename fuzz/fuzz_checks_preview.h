@@ -136,6 +136,21 @@ inline std::vector<uint8_t> packetOf(const tessarine::PreviewFrame& frame) {
     return encoder.recorder->take();
 }
 
+// A client for every input, as one that connects again: each costs a 1 MiB read buffer,
+// which at every input would slow the target tenfold. Unconnected, run() fails its first read
+// and empties the pending bytes, as it does at every new connection; the queue is taken empty.
+inline tessarine::PreviewClient& reusedClient(size_t which) {
+    static tessarine::PreviewClient* const clients = [] {
+        auto* made = new tessarine::PreviewClient[3];
+        for (size_t i = 0; i < 3; ++i)
+            made[i].setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+        return made;
+    }();
+    tessarine::PreviewClient& client = clients[which];
+    client.run();
+    return client;
+}
+
 // The stream (cutTextOf) a client reads arrives whole or in pieces: either way the client
 // queues the same frames and logs the same lines. Every frame with samples or pixels, sent
 // again by a server, reads back as the same frame (the channel name cut to the 31 bytes that a
@@ -147,16 +162,14 @@ inline void checkPreviewPackets(const uint8_t* data, size_t size) {
         return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(stream->text.data());
 
-    PreviewClient whole;
-    whole.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    PreviewClient& whole = reusedClient(0);
     std::vector<std::string> wholeLines;
     {
         LogLines log("preview.cc");
         whole.recvBytes(bytes, stream->text.size());
         wholeLines = log.take();
     }
-    PreviewClient pieces;
-    pieces.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    PreviewClient& pieces = reusedClient(1);
     std::vector<std::string> piecesLines;
     {
         LogLines log("preview.cc");
@@ -166,19 +179,19 @@ inline void checkPreviewPackets(const uint8_t* data, size_t size) {
     }
     GLIM_FUZZ_CHECK(piecesLines == wholeLines);
 
-    std::vector<PreviewFrameValue> wholeFrames;
+    std::vector<PreviewFrameValue> wholeFrames, expected;
+    PreviewClient& again = reusedClient(2);
     for (PreviewFrame frame; whole.pollFrame(frame, 0);) {
         wholeFrames.push_back(valueOf(frame));
         const PreviewFrameValue& value = wholeFrames.back();
         if (!value.hasSurface || value.bytes.empty())
             continue;
         const std::vector<uint8_t> packet = packetOf(frame);
-        PreviewClient again;
         again.recvBytes(packet.data(), packet.size());
-        PreviewFrameValue expected = value;
-        expected.channel = expected.channel.substr(0, kPreviewMaxNameLength);
-        GLIM_FUZZ_CHECK(framesOf(again) == std::vector<PreviewFrameValue>{expected});
+        expected.push_back(value);
+        expected.back().channel = value.channel.substr(0, kPreviewMaxNameLength);
     }
+    GLIM_FUZZ_CHECK(framesOf(again) == expected);
     GLIM_FUZZ_CHECK(framesOf(pieces) == wholeFrames);
 }
 
