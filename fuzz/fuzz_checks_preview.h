@@ -15,6 +15,7 @@
 #include "glimvane/network/preview_server.h"
 #include "glimvane/util/malloc_allocator.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -136,29 +137,62 @@ inline std::vector<uint8_t> packetOf(const tessarine::PreviewFrame& frame) {
     return encoder.recorder->take();
 }
 
-// A client for every input, as one that connects again: each costs a 1 MiB read buffer,
-// which at every input would slow the target tenfold. Unconnected, run() fails its first read
-// and empties the pending bytes, as it does at every new connection; the queue is taken empty.
+// The clients of every input, as clients that connect again: a fresh one costs a 1 MiB read
+// buffer, which at every input would slow the target tenfold. Unconnected, run() fails its
+// first read and empties the pending bytes, as it does at every new connection; the queues are
+// taken empty.
 inline tessarine::PreviewClient& reusedClient(size_t which) {
-    static tessarine::PreviewClient* const clients = [] {
-        auto* made = new tessarine::PreviewClient[3];
-        for (size_t i = 0; i < 3; ++i)
-            made[i].setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    static const std::array<std::unique_ptr<tessarine::PreviewClient>, 3> clients = [] {
+        std::array<std::unique_ptr<tessarine::PreviewClient>, 3> made;
+        for (auto& client : made) {
+            client = std::make_unique<tessarine::PreviewClient>();
+            client->setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+        }
         return made;
     }();
-    tessarine::PreviewClient& client = clients[which];
+    tessarine::PreviewClient& client = *clients[which];
     client.run();
     return client;
+}
+
+// Whether a client that read the stream keeps more than a megabyte for it: room for the
+// packet the stream leaves unfinished, or the planes of a compressed picture.
+inline bool leavesLargeBuffers(std::string_view stream) {
+    constexpr uint64_t kLarge = 1u << 20;
+    const auto field = [](const uint8_t* at) {
+        return at[0] | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+    };
+    size_t at = 0;
+    while (stream.size() - at >= tessarine::kPreviewHeaderSize) {
+        const auto* header = reinterpret_cast<const uint8_t*>(stream.data() + at);
+        const uint32_t payload = field(header + 40);
+        if (payload == 0 || payload > tessarine::PreviewClient::kMaxPayloadLength)
+            return false;
+        if (stream.size() - at < tessarine::kPreviewHeaderSize + size_t{payload})
+            return payload > kLarge;
+        const bool compressed = (header[32] | header[33] << 8) ==
+                                static_cast<int>(tessarine::PreviewPacketType::YuvLz4);
+        const uint32_t width = field(header + 44), height = field(header + 48);
+        if (compressed && width <= tessarine::kPreviewMaxDimension &&
+            height <= tessarine::kPreviewMaxDimension && uint64_t{width} * height * 3 > kLarge)
+            return true;
+        at += tessarine::kPreviewHeaderSize + size_t{payload};
+    }
+    return false;
 }
 
 // The stream (cutTextOf) a client reads arrives whole or in pieces: either way the client
 // queues the same frames and logs the same lines. Every frame with samples or pixels, sent
 // again by a server, reads back as the same frame (the channel name cut to the 31 bytes that a
-// header carries).
+// header carries). Streams for which a client would keep more than a megabyte are left out:
+// under the sanitizers each costs seconds (and the reused clients would keep it, for the leak
+// checks to scan at every later input), while their bytes reach no further than smaller ones.
 inline void checkPreviewPackets(const uint8_t* data, size_t size) {
     using namespace tessarine;
     const std::optional<CutText> stream = cutTextOf(data, size);
     if (!stream)
+        return;
+    if (leavesLargeBuffers(stream->text))
         return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(stream->text.data());
 
@@ -250,8 +284,7 @@ inline void checkPreviewServerInput(const uint8_t* data, size_t size) {
     while (!ended() && peer.receiveSome(received)) {
     }
     GLIM_FUZZ_CHECK(ended());
-    PreviewClient client;
-    client.setMaxQueueSize(std::numeric_limits<uint32_t>::max());
+    PreviewClient& client = reusedClient(2);
     LogLines log("preview.cc");
     client.recvBytes(reinterpret_cast<const uint8_t*>(received.data()), received.size());
     GLIM_FUZZ_CHECK(log.take().empty());
