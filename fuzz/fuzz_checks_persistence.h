@@ -27,8 +27,10 @@
 #include "glimvane/serialize/timecode_persistence.h"
 #include "glimvane/timecode/register_timecode.h"
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,20 +225,28 @@ inline std::unique_ptr<tessarine::ScenePersistence> persistenceFile(size_t kind)
 }
 inline constexpr size_t kPersistenceFileKinds = 7;
 
-// Loads the text as the file of that kind into a fresh scene (or library), saves it again and
-// returns what was saved.
-inline std::string loadAndSave(size_t kind, const std::string& text) {
+// What a fresh scene (or library) saved after loading a file, and whether the load took it.
+struct Reloaded {
+    bool loaded = false;
+    std::string saved;
+};
+
+// Loads the text (none: no file) as the file of that kind into a fresh scene or library, and
+// saves it again.
+inline Reloaded loadAndSave(size_t kind, const std::optional<std::string>& text) {
     using namespace tessarine;
     const std::string path = "/data/file.json";
     Ref<MemoryFilesystem> filesystem(new MemoryFilesystem);
-    GLIM_FUZZ_CHECK(filesystem->write(path, text));
+    if (text)
+        GLIM_FUZZ_CHECK(filesystem->write(path, *text));
+    Reloaded reloaded;
     if (kind + 1 == kPersistenceFileKinds) {
         Ref<MediaLibrary> library(new MediaLibrary);
         MediaLibraryPersistence keeper;
         keeper.setFilesystem(filesystem.get());
         keeper.setMediaLibrary(library.get());
         keeper.setFilePath(path);
-        keeper.loadFile();
+        reloaded.loaded = text && keeper.loadFile();
         keeper.saveFile();
         keeper.wait();
     } else {
@@ -246,12 +256,22 @@ inline std::string loadAndSave(size_t kind, const std::string& text) {
         file->setFilesystem(filesystem.get());
         file->setScene(scene.get());
         file->setFilePath(path);
-        file->loadFile();
+        reloaded.loaded = text && file->loadFile();
         GLIM_FUZZ_CHECK(file->saveFile());
     }
-    std::string saved;
-    GLIM_FUZZ_CHECK(filesystem->read(path, saved));
-    return saved;
+    GLIM_FUZZ_CHECK(filesystem->read(path, reloaded.saved));
+    return reloaded;
+}
+
+// What a fresh scene or library saves for each kind of file.
+inline const std::string& freshSave(size_t kind) {
+    static std::array<std::string, kPersistenceFileKinds> saves = [] {
+        std::array<std::string, kPersistenceFileKinds> made;
+        for (size_t i = 0; i < kPersistenceFileKinds; ++i)
+            made[i] = loadAndSave(i, std::nullopt).saved;
+        return made;
+    }();
+    return saves[kind];
 }
 
 inline constexpr size_t kOutputFile = 4;
@@ -272,19 +292,21 @@ inline std::optional<tessarine::Json> withTargetsRefused(const std::string& save
     return file;
 }
 
-// The first byte picks the file; the rest is its text. Whatever the file held (of any
-// version, or nothing readable), the file saved after loading it loads into a fresh scene
-// that saves the same text again.
+// The first byte picks the file; the rest is its text. A file that does not load leaves the
+// scene (or library) as it was. Whatever the file held (of any version, or nothing readable),
+// the file saved after loading it loads into a fresh scene that saves the same text again.
 inline void checkPersistenceFile(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
     const size_t kind = data[0] % kPersistenceFileKinds;
-    const std::string saved = loadAndSave(kind, std::string(textOf(data + 1, size - 1)));
-    const std::string again = loadAndSave(kind, saved);
+    const Reloaded first = loadAndSave(kind, std::string(textOf(data + 1, size - 1)));
+    if (!first.loaded)
+        GLIM_FUZZ_CHECK(first.saved == freshSave(kind));
+    const std::string again = loadAndSave(kind, first.saved).saved;
     const std::optional<tessarine::Json> refused =
-        kind == kOutputFile ? withTargetsRefused(saved) : std::nullopt;
+        kind == kOutputFile ? withTargetsRefused(first.saved) : std::nullopt;
     if (!refused) {
-        GLIM_FUZZ_CHECK(again == saved);
+        GLIM_FUZZ_CHECK(again == first.saved);
         return;
     }
     tessarine::Json reread;
