@@ -278,18 +278,18 @@ inline constexpr size_t kOutputFile = 4;
 
 // An output file whose mappings aim at one output: its load leaves every target as it was, by
 // design, whereas a file naming one mapping may aim it where another, not named, points
-// already. What the fresh scene saves then is the file with the targets it starts with.
-inline std::optional<tessarine::Json> withTargetsRefused(const std::string& saved) {
+// already. Such a file, as a fresh scene reads and saves it, carries the targets the scene
+// starts with: true when the file was one and now says so.
+inline bool withTargetsRefused(tessarine::Json& file) {
     using tessarine::Json;
     static const char* const kMappings[] = {"/device/players/0/mappings/0",
                                             "/device/players/0/mappings/1"};
-    Json file;
-    if (!Json::parseString(saved, file) || !file.hasKey(kMappings[0]) || !file.hasKey(kMappings[1]) ||
-        file[kMappings[0]]["target"] != file[kMappings[1]]["target"])
-        return std::nullopt;
+    if (file.type() != tessarine::JSON_OBJECT || !file.hasKey(kMappings[0]) ||
+        !file.hasKey(kMappings[1]) || file[kMappings[0]]["target"] != file[kMappings[1]]["target"])
+        return false;
     file[kMappings[0]]["target"] = Json("HDMI-1");
     file[kMappings[1]]["target"] = Json("DP-1");
-    return file;
+    return true;
 }
 
 // The first byte picks the file; the rest is its text. A file that does not load leaves the
@@ -303,14 +303,14 @@ inline void checkPersistenceFile(const uint8_t* data, size_t size) {
     if (!first.loaded)
         GLIM_FUZZ_CHECK(first.saved == freshSave(kind));
     const std::string again = loadAndSave(kind, first.saved).saved;
-    const std::optional<tessarine::Json> refused =
-        kind == kOutputFile ? withTargetsRefused(first.saved) : std::nullopt;
-    if (!refused) {
+    tessarine::Json refused;
+    if (kind != kOutputFile || !tessarine::Json::parseString(first.saved, refused) ||
+        !withTargetsRefused(refused)) {
         GLIM_FUZZ_CHECK(again == first.saved);
         return;
     }
     tessarine::Json reread;
-    GLIM_FUZZ_CHECK(tessarine::Json::parseString(again, reread) && reread == *refused);
+    GLIM_FUZZ_CHECK(tessarine::Json::parseString(again, reread) && reread == refused);
 }
 
 } // namespace glim_fuzz

@@ -65,7 +65,11 @@ inline void checkShowFile(const uint8_t* data, size_t size) {
     }
     ShowServer other;
     GLIM_FUZZ_CHECK(other.shows.importShow(exported, {}, false) == ShowFiles::ImportResult::imported);
-    GLIM_FUZZ_CHECK(sectionsOf(other.shows.exportShow()) == sectionsOf(exported));
+    // Mappings aimed at one output come back with the targets the scene starts with.
+    tessarine::Json expected = sectionsOf(exported);
+    if (expected.type() == tessarine::JSON_OBJECT && expected.hasKey("output"))
+        withTargetsRefused(expected["output"]);
+    GLIM_FUZZ_CHECK(sectionsOf(other.shows.exportShow()) == expected);
 }
 
 } // namespace glim_fuzz
