@@ -18,6 +18,9 @@ void AudioPersistence::init() {
 }
 
 bool AudioPersistence::loadFile() {
+    // The file now holds what was put there (a show taken in, a revert), which the feeds need
+    // not take: the next save writes what they hold, even when this object wrote that before.
+    lastSaved_.clear();
     if (!ScenePersistence::loadFile())
         return false;
     std::string text;

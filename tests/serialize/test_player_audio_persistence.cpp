@@ -108,6 +108,25 @@ TEST_F(PersistenceTest, AudioDevicesAreSelectedThroughTheFeeds) {
     EXPECT_EQ(player(*scene)->preview->calls, Names{"selectAudioDevice "});
 }
 
+// A file read again (a show taken in, a show reverted) holds what was put there, which the
+// feeds need not have taken: the next save writes what they hold, even when that equals what
+// the file last wrote before.
+TEST_F(PersistenceTest, AudioFileReadAgainIsRewrittenWithWhatTheFeedsHold) {
+    AudioPersistence file;
+    bind(file, *scene, "audio.json");
+    ASSERT_TRUE(file.saveFile());
+    const std::string written = read("audio.json");
+    for (const char* text : {R"({"/device/players/0/program": {"audioDevise": "xlr"}, "version": "2"})",
+                             "not json"}) {
+        SCOPED_TRACE(text);
+        write("audio.json", text);
+        file.loadFile();
+        EXPECT_EQ(player(*scene)->program->audioDevice, "embedded");
+        ASSERT_TRUE(file.saveFile());
+        EXPECT_EQ(read("audio.json"), written);
+    }
+}
+
 TEST_F(PersistenceTest, AudioSkipsUnchangedContentAndRetriesFailedWrites) {
     AudioPersistence file;
     bind(file, *scene, "audio.json");

@@ -1,7 +1,7 @@
 #pragma once
 // The audio device of the first player's program and preview feeds. A load selects the saved
 // device through each feed's "selectAudioDevice". Saved on every change whatever the auto-save
-// setting; a save whose content equals the last one written is skipped.
+// setting; a save whose content equals the last one written since the last load is skipped.
 #include "glimvane/core/json.h"
 #include "glimvane/serialize/scene_persistence.h"
 #include "glimvane/util/export.h"
