@@ -252,6 +252,11 @@ std::optional<std::string> migrateFile(const MediaLibraryPersistence& keeper,
         TLOG_ERROR("JSON Parse Error: {}", error.what());
         version = MediaLibraryPersistence::currentVersion;
         return text;
+    } catch (const json::exception& error) {
+        // A number beyond a double: JSON that the library reads (as an infinity) but whose
+        // version cannot be told, so it is neither loaded as current nor migrated.
+        TLOG_ERROR("JSON Parse Error: {}", error.what());
+        return std::nullopt;
     }
     std::string migrated;
     const bool done = guarded([&] {

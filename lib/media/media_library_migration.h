@@ -1,6 +1,6 @@
 #pragma once
 // The migration of a library file text as loading needs it: with the version it was read as,
-// and none when it holds values of an unexpected type.
+// and none when it holds values of an unexpected type or numbers beyond a double.
 #include <optional>
 #include <string>
 

@@ -164,6 +164,10 @@ TEST(MediaLibraryFile, UnexpectedTypesEndTheLoadWithABackupAndLeaveTheLibraryAlo
         R"({"version": "3", "collections": 7})",
         R"({"version": "4", "playlists": {"1": {"entries": {"1.0": {"transitionType": "wipe"}}}}})",
         "not json at all",
+        // Numbers beyond a double, which the migration's parser refuses where the library's
+        // own reads them as infinities.
+        R"({"version": "2", "collections": {"1": {"slots": {"1": {"duration": 1e400}}}}})",
+        "7777e7777",
     };
     for (const char* text : files) {
         SCOPED_TRACE(text);
