@@ -324,6 +324,21 @@ public:
         });
         return reached && applied;
     }
+    // Applies stream events up to the one that changes markerPath (a change made after those
+    // of interest); false when the stream ended first or an event did not apply.
+    bool followThrough(const std::string& markerPath) {
+        const Path marker(markerPath);
+        bool applied = true;
+        const bool reached = stream_.waitFor([&](const Json& event) {
+            Patch patch;
+            MediaLibraryPatcher patcher;
+            applied = applied && patch.parseJson(event) &&
+                      patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
+            return !applied || std::any_of(patch.ops.begin(), patch.ops.end(),
+                                           [&](const PatchOp& op) { return op.path == marker; });
+        });
+        return reached && applied;
+    }
     std::string text() const { return library_->toJson().toString(false); }
 
 private:
