@@ -95,11 +95,18 @@ void LibraryEditor::reset(const MediaLibrary& content) {
     announceReplacement(before);
 }
 
+void LibraryEditor::setSlotRefresh(std::function<void()> refresh) {
+    std::lock_guard order(changeOrder_);
+    slotRefresh_ = std::move(refresh);
+}
+
 void LibraryEditor::announceReplacement(const Json& before) {
     const Json after = read({});
     const Patch patch = replacementPatch(before, after);
     if (!patch.empty())
         library_->notifyListeners(patch);
+    if (slotRefresh_)
+        slotRefresh_();
 }
 
 } // namespace tessarine
