@@ -126,9 +126,16 @@ public:
         }
         if (!send(R"({"op":"get","path":"/"})"))
             return false;
-        Patch whole = next();
-        apply(whole);
-        return !whole.empty();
+        // Changes broadcast before the answer (the uptime, once a second) are already in it,
+        // and on an empty replica they would apply to nothing: the answer starts with the add
+        // of the root.
+        for (Patch patch = next(); !patch.empty(); patch = next()) {
+            if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path()) {
+                apply(patch);
+                return true;
+            }
+        }
+        return false;
     }
     void disconnect() {
         if (client_)
