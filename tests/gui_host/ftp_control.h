@@ -47,9 +47,11 @@ public:
         QByteArray text;
         if (command("PASV", &text) != 227)
             return 0;
-        const auto match = QRegularExpression(QStringLiteral(R"((\d+),(\d+),(\d+),(\d+),(\d+),(\d+))"))
-                               .match(QString::fromLatin1(text));
-        return match.hasMatch() ? static_cast<quint16>(match.captured(5).toInt() * 256 + match.captured(6).toInt())
+        const auto match =
+            QRegularExpression(QStringLiteral(R"((\d+),(\d+),(\d+),(\d+),(\d+),(\d+))"))
+                .match(QString::fromLatin1(text));
+        return match.hasMatch() ? static_cast<quint16>(match.captured(5).toInt() * 256 +
+                                                       match.captured(6).toInt())
                                 : 0;
     }
 

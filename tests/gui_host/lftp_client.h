@@ -13,11 +13,12 @@ struct LftpRun {
     std::string output;
 };
 
-inline LftpRun runLftp(const std::string& user, const std::string& password, const std::string& commands) {
+inline LftpRun runLftp(const std::string& user, const std::string& password,
+                       const std::string& commands) {
     testing::PeerProcess lftp({"lftp", "-c",
                                "set cmd:fail-exit yes; set net:max-retries 1; set net:timeout 30; "
-                               "set ftp:ssl-allow no; open -u '" + user + "','" + password +
-                                   "' ftp://127.0.0.1:21; " + commands});
+                               "set ftp:ssl-allow no; open -u '" +
+                                   user + "','" + password + "' ftp://127.0.0.1:21; " + commands});
     LftpRun run;
     run.output = lftp.readAll();
     run.exitCode = lftp.wait();

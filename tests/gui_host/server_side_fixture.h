@@ -35,7 +35,8 @@ protected:
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
         servers = std::make_unique<testing::NamespacedServers>(folder.file("side"));
-        ASSERT_TRUE(servers->ready()) << "the server side did not start; see " << folder.file("side");
+        ASSERT_TRUE(servers->ready())
+            << "the server side did not start; see " << folder.file("side");
     }
 
     testing::TempDir folder;

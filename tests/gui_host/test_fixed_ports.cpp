@@ -34,13 +34,15 @@ TEST_F(FixedPortsTest, PatchLinkOn11060AnswersAQtSocket) {
 TEST_F(FixedPortsTest, HttpOn80AnswersQNetworkAccessManager) {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/system"))));
+    QNetworkReply* reply =
+        manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/system"))));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     ASSERT_TRUE(finished.wait(kPatienceMs));
     EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_EQ(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("name")).toString(),
-              QStringLiteral("loopback"));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("name")).toString(),
+        QStringLiteral("loopback"));
     reply->deleteLater();
 }
 

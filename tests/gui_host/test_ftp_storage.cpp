@@ -120,7 +120,8 @@ TEST_F(FtpStorageTest, RefusesEveryPathOutsideTheMediaFolder) {
 }
 
 TEST_F(FtpStorageTest, RefusesAnotherPassword) {
-    const LftpRun run = runLftp(login.user.toStdString(), "not-" + login.password.toStdString(), "cls -1");
+    const LftpRun run =
+        runLftp(login.user.toStdString(), "not-" + login.password.toStdString(), "cls -1");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
 }

@@ -37,7 +37,8 @@ using OwnNamespaceTest = ServerSideTest;
 TEST_F(OwnNamespaceTest, HoldsEveryThreadAndServerOfTheProgram) {
     const std::string own = namespaceOf("self");
     ASSERT_FALSE(own.empty());
-    EXPECT_NE(own, namespaceOf(std::to_string(getppid()))) << "the program shares its starter's namespace";
+    EXPECT_NE(own, namespaceOf(std::to_string(getppid())))
+        << "the program shares its starter's namespace";
     EXPECT_EQ(namespaceOf("thread-self"), own) << "the Qt application's thread";
     // Every thread running now, those that started before the tests among them.
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
@@ -60,17 +61,20 @@ TEST_F(OwnNamespaceTest, HoldsEveryThreadAndServerOfTheProgram) {
 QString serverName() {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/system"))));
+    QNetworkReply* reply =
+        manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/system"))));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     finished.wait(kPatienceMs);
-    const QString name = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("name")).toString();
+    const QString name =
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("name")).toString();
     delete reply;
     return name;
 }
 
 int ftpLogin(const StorageLogin& login) {
     FtpControl control;
-    if (!control.connectTo(21) || control.reply() != 220 || control.command("USER " + login.user.toUtf8()) != 331)
+    if (!control.connectTo(21) || control.reply() != 220 ||
+        control.command("USER " + login.user.toUtf8()) != 331)
         return 0;
     return control.command("PASS " + login.password.toUtf8());
 }

@@ -19,7 +19,8 @@ public:
     // arguments follow the folders ("--port", "2121" say; none for port 21 of 127.0.0.1).
     FtpServerProcess(const std::string& mediaFolder, const std::string& stateFolder,
                      std::vector<std::string> arguments = {}) {
-        std::vector<std::string> argv{GLIM_LOOPBACK_FTP_SERVER, "--media", mediaFolder, "--state", stateFolder};
+        std::vector<std::string> argv{GLIM_LOOPBACK_FTP_SERVER, "--media", mediaFolder, "--state",
+                                      stateFolder};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         process_ = std::make_unique<PeerProcess>(argv);
         const std::string output = process_->readUntil("\n");

@@ -24,13 +24,15 @@ namespace tessarine::testing {
 inline int runGuiTests(int argc, char** argv, const char* applicationName) {
     const std::string failure = enterNetworkNamespace();
     if (!failure.empty())
-        std::fprintf(stderr, "no network namespace of its own, tests that need one skip: %s\n", failure.c_str());
+        std::fprintf(stderr, "no network namespace of its own, tests that need one skip: %s\n",
+                     failure.c_str());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(variable, home.path().toUtf8() + '/' + variable);
     // Qt wants its runtime folder private; it makes the others itself.
     const QString runtime = home.filePath(QStringLiteral("XDG_RUNTIME_DIR"));

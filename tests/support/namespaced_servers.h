@@ -19,7 +19,8 @@ class NamespacedServers {
 public:
     // Inside folder: the server's data folder "server" (its media in "server/media") and the
     // FTP server's state "ftp". serverArguments go to the loopback server ("--name", "A" say).
-    explicit NamespacedServers(const std::string& folder, std::vector<std::string> serverArguments = {})
+    explicit NamespacedServers(const std::string& folder,
+                               std::vector<std::string> serverArguments = {})
         : dataFolder_(folder + "/server") {
         if (!processNetworkNamespaceFailure().empty())
             return;

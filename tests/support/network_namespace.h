@@ -118,11 +118,12 @@ inline std::string enterNetworkNamespace() {
 }
 
 // Skips the test unless enterNetworkNamespace() moved the process.
-#define REQUIRE_PROCESS_NETWORK_NAMESPACE()                                                    \
-    do {                                                                                       \
-        if (!::tessarine::testing::processNetworkNamespaceFailure().empty())                  \
-            GTEST_SKIP() << "the process has no network namespace of its own (fixed ports need one): " \
-                         << ::tessarine::testing::processNetworkNamespaceFailure();            \
+#define REQUIRE_PROCESS_NETWORK_NAMESPACE()                                                        \
+    do {                                                                                           \
+        if (!::tessarine::testing::processNetworkNamespaceFailure().empty())                       \
+            GTEST_SKIP()                                                                           \
+                << "the process has no network namespace of its own (fixed ports need one): "      \
+                << ::tessarine::testing::processNetworkNamespaceFailure();                         \
     } while (false)
 
 // Skips the test when no namespace can be made.
