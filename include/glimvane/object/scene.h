@@ -51,7 +51,10 @@ public:
     // ---- Resolution. Failures are logged at WARNING and give a NonExistent pointer.
     ScenePointer find(const std::string& path);
     ScenePointer find(const PathView& path);
-    // The segments after "properties" / "methods" on object.
+    // The segments after "properties" / "methods" on object. Segments after the name are
+    // refused with "Trailing characters: '<text>'": for a property the text holds the name and
+    // what follows it ("/hostname/x"), for a method only what follows the name ("/now" for
+    // ".../methods/reboot/now").
     ScenePointer findProperty(const PathView& rest, Object* object);
     ScenePointer findMethod(const PathView& rest, Object* object);
     Object* findObject(const std::string& path);
