@@ -94,7 +94,8 @@ bool Y4mDemuxer::index(std::ifstream& file, uint64_t fileSize) {
         return false;
     std::string frameHeader;
     for (;;) {
-        if (!std::getline(file, frameHeader))
+        // A frame header that the file ends in, without its newline, has no picture after it.
+        if (!std::getline(file, frameHeader) || file.eof())
             break;
         if (frameHeader.rfind("FRAME", 0) != 0)
             return false;

@@ -143,6 +143,7 @@ TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
         y4m("W4 H2", 1, 11),
         y4m("W2147483647 H2147483647 C444", 1, 12), // frames larger than the file
         "YUV4MPEG2 W4 H2\nFRAMX\n" + std::string(12, 'x'),
+        "YUV4MPEG2 W2 H1 C444\nFRAME" + std::string(6, '\x10'), // no newline after FRAME
         "YUV4MPEG W4 H2\nFRAME\n" + std::string(12, 'x'),
         "",
     };
