@@ -52,7 +52,8 @@ bool WavDemuxer::index(std::ifstream& file, uint64_t fileSize) {
     }
     file.clear();
     // The stream's rate is a signed 32-bit value: a larger one would read as negative.
-    if (!dataOffset || channels == 0 || rate == 0 || rate > uint32_t(std::numeric_limits<int32_t>::max()))
+    if (!dataOffset || channels == 0 || rate == 0 ||
+        rate > uint32_t(std::numeric_limits<int32_t>::max()))
         return false;
     if (format == 1 && bits == 8)
         stream_.codec = "pcm_u8";

@@ -105,8 +105,14 @@ TEST(HttpRouter, MatchesWholePathsWithPlaceholders) {
 // each placeholder takes what the expression's group takes (where slashes can be shared out
 // among empty placeholders in several ways too).
 TEST(HttpRouter, MatchesWhereTheRouteExpressionMatchesWithTheSameCaptures) {
-    const char* patterns[] = {"/",        "/a",           "/<p>",         "/a/<b>/x",
-                              "/<a>/<b>", "/<a>/<b>/<c>", "/a/<b>/<c>/x", "/<a>/a/<b>/<c>",
+    const char* patterns[] = {"/",
+                              "/a",
+                              "/<p>",
+                              "/a/<b>/x",
+                              "/<a>/<b>",
+                              "/<a>/<b>/<c>",
+                              "/a/<b>/<c>/x",
+                              "/<a>/a/<b>/<c>",
                               "/x/<a>/<b>/a/<c>"};
     std::vector<std::string> paths{""};
     for (size_t from = 0; paths[from].size() < 8; ++from)
@@ -146,7 +152,8 @@ void onSmallStack(const std::function<void()>& body) {
         (*static_cast<const std::function<void()>*>(function))();
         return nullptr;
     };
-    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&body)), 0);
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&body)),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
@@ -162,8 +169,8 @@ TEST(HttpRouter, MatchesPathsOfAMegabyteOnASmallStack) {
         runs += "/x";
     const struct {
         std::string path;
-        const char* label; // empty when nothing matches
-        std::string first; // b or x
+        const char* label;  // empty when nothing matches
+        std::string first;  // b or x
         std::string second; // y
     } cases[] = {
         {"/a/" + mega + "/c", "abc", mega, ""},

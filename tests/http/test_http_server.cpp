@@ -196,7 +196,8 @@ TEST_F(HttpServerTest, PathsAsLongAsTheHeaderLimitAreRouted) {
         std::string answerStarts;
     } cases[] = {
         {"DELETE /items/" + id, "HTTP/1.1 204 No Content\r\n"},
-        {"DELETE /items" + slashes.substr(0, 4000) + id.substr(0, 4000), "HTTP/1.1 204 No Content\r\n"},
+        {"DELETE /items" + slashes.substr(0, 4000) + id.substr(0, 4000),
+         "HTTP/1.1 204 No Content\r\n"},
         {"GET /hello" + slashes, "HTTP/1.1 200 OK\r\n"},
         {"GET " + runs, "HTTP/1.1 404 Not Found\r\n"},
         {"GET /" + id + "/" + id.substr(0, 100), "HTTP/1.1 404 Not Found\r\n"},
@@ -205,7 +206,8 @@ TEST_F(HttpServerTest, PathsAsLongAsTheHeaderLimitAreRouted) {
         SCOPED_TRACE(c.requestLine.substr(0, 40));
         LoopbackSocket client = LoopbackSocket::connectTo(port);
         ASSERT_GE(client.fd(), 0);
-        ASSERT_TRUE(client.sendAll(c.requestLine + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(
+            client.sendAll(c.requestLine + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
         const std::string answer = client.receive();
         EXPECT_EQ(answer.substr(0, c.answerStarts.size()), c.answerStarts);
     }

@@ -36,8 +36,8 @@ std::string le(uint64_t value, int bytes) {
 }
 
 // A RIFF WAVE file with a "fmt " chunk of fmtSize bytes and a data chunk of dataBytes bytes.
-std::string wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataBytes,
-                uint32_t fmtSize = 16) {
+std::string wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                uint32_t dataBytes, uint32_t fmtSize = 16) {
     std::string fmt = le(format, 2) + le(channels, 2) + le(rate, 4) +
                       le(uint64_t(rate) * channels * (bits / 8), 4) + le(channels * (bits / 8), 2) +
                       le(bits, 2);
@@ -86,15 +86,27 @@ TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
         double fps;
         std::vector<std::pair<int64_t, int64_t>> times;
     } good[] = {
-        {y4m("W4 H2 F25:1 Ip A1:1 C420jpeg XCOMMENT=1", 2, 12), 4, 2, SurfaceType::yuv420, 25.0,
+        {y4m("W4 H2 F25:1 Ip A1:1 C420jpeg XCOMMENT=1", 2, 12),
+         4,
+         2,
+         SurfaceType::yuv420,
+         25.0,
          {{0, 40 * Ms}, {40 * Ms, 40 * Ms}}},
         // Rate and chroma left out: 25 frames a second, 4:2:0 (odd sizes round chroma up).
         {y4m("W3 H3", 1, 9 + 2 * 4), 3, 3, SurfaceType::yuv420, 25.0, {{0, 40 * Ms}}},
-        {y4m("W3 H3 F30000:1001 Cmono", 2, 9), 3, 3, SurfaceType::gray, 30000.0 / 1001,
+        {y4m("W3 H3 F30000:1001 Cmono", 2, 9),
+         3,
+         3,
+         SurfaceType::gray,
+         30000.0 / 1001,
          {{0, 33366667}, {33366667, 33366667}}},
         {y4m("C444 H1 W2 F2000000000:1", 1, 6), 2, 1, SurfaceType::yuv444, 2e9, {{0, 1}}},
         // The longest frames whose four ends still lie on the time line.
-        {y4m("W1 H1 Cmono F1:2147483647", 4, 1), 1, 1, SurfaceType::gray, 1.0 / 2147483647,
+        {y4m("W1 H1 Cmono F1:2147483647", 4, 1),
+         1,
+         1,
+         SurfaceType::gray,
+         1.0 / 2147483647,
          {{0, 2147483647000000000},
           {2147483647000000000, 2147483647000000000},
           {4294967294000000000, 2147483647000000000},
@@ -124,7 +136,7 @@ TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
         y4m("W H2", 1, 12),
         y4m("W4 H2 F1:10000000000", 1, 12),
         y4m("W4 H2 F10000000000:1", 1, 12),
-        y4m("W4 H2 F2147483647:1", 1, 12), // a frame under half a nanosecond
+        y4m("W4 H2 F2147483647:1", 1, 12),      // a frame under half a nanosecond
         y4m("W1 H1 Cmono F1:2147483647", 5, 1), // the fifth frame ends past the time line
         y4m("W4 H2 F25", 1, 12),
         y4m("W4 H2 F25:", 1, 12),
