@@ -3,3 +3,7 @@
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/show_files.cpp
                ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
+# The media file targets' findings are replayed through the stand-in media module's own
+# readers, compiled in as in the fuzz targets.
+target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})
+target_include_directories(${target} PRIVATE ${GLIM_STAND_IN_MEDIA_DIR})

@@ -12,6 +12,7 @@
 
 #include "../../fuzz/fuzz_checks.h"
 #include "../../fuzz/fuzz_checks_media.h"
+#include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_persistence.h"
 #include "../../fuzz/fuzz_checks_preview.h"
 #include "../../fuzz/fuzz_checks_show.h"
@@ -71,6 +72,9 @@ const Target kTargets[] = {
     {"link_lines", glim_fuzz::checkLinkLines},
     {"http_request", glim_fuzz::checkHttpRequest},
     {"websocket_frames", glim_fuzz::checkWebsocketFrames},
+    {"http_router", glim_fuzz::checkHttpRouter},
+    {"y4m", glim_fuzz::checkY4m},
+    {"wav", glim_fuzz::checkWav},
     {"patch_line_reader", glim_fuzz::checkPatchLineReader},
     {"preview_packets", glim_fuzz::checkPreviewPackets},
     {"preview_server_input", glim_fuzz::checkPreviewServerInput},
