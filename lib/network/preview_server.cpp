@@ -141,15 +141,23 @@ void PreviewServer::threadMain() {
         }
         bool tookAny = false;
         {
-            std::lock_guard guard(lock_);
-            pruneChannels();
-            for (auto& channel : channels_) {
-                Frame frame;
-                if (channel->recvFrame(frame)) {
-                    tookAny = true;
-                    sendTaken(frame, channel.get());
+            // The packets go out without the server lock: a socket write waits for the I/O
+            // pool, whose threads may themselves wait for that lock (a feed that enters the
+            // scene opens its channel from a client's request).
+            std::lock_guard sending(sendLock_);
+            std::vector<std::pair<Frame, Ref<PreviewChannel>>> taken;
+            {
+                std::lock_guard guard(lock_);
+                pruneChannels();
+                for (auto& channel : channels_) {
+                    Frame frame;
+                    if (channel->recvFrame(frame))
+                        taken.emplace_back(std::move(frame), channel);
                 }
             }
+            tookAny = !taken.empty();
+            for (const auto& [frame, channel] : taken)
+                sendTaken(frame, channel.get());
         }
         if (!tookAny) {
             std::unique_lock wait(wakeLock_);
@@ -159,7 +167,7 @@ void PreviewServer::threadMain() {
 }
 
 bool PreviewServer::update(PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     Frame frame;
     if (!channel || !channel->recvFrame(frame))
         return false;
@@ -211,7 +219,7 @@ void PreviewServer::beginPicturePacket(const Frame& frame, PreviewChannel* chann
 }
 
 void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -231,7 +239,7 @@ void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -268,7 +276,7 @@ void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -289,6 +297,7 @@ void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendPacket(const uint8_t* data, uint64_t length) {
+    std::lock_guard sending(sendLock_);
     std::vector<std::shared_ptr<AbstractTcpClient>> clients;
     {
         std::lock_guard guard(clientsLock_);
