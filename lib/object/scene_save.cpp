@@ -20,24 +20,49 @@ bool isContainer(const Object* object) {
     return Scene::asObjectArray(object) || Scene::asObjectMap(object);
 }
 
-// Drops every operation whose path an earlier one already has. The set points into the
-// operations, which stay in place until the walk is over.
-void dropRepeatedPaths(Patch& patch) {
-    struct Hash {
-        size_t operator()(const Path* path) const { return PathHash()(*path); }
-    };
-    struct Equal {
-        bool operator()(const Path* a, const Path* b) const { return *a == *b; }
-    };
-    std::unordered_set<const Path*, Hash, Equal> seen;
-    seen.reserve(patch.ops.size());
-    std::vector<bool> repeated(patch.ops.size());
-    for (size_t i = 0; i < patch.ops.size(); ++i)
-        repeated[i] = !seen.insert(&patch.ops[i].path).second;
-    seen.clear();
-    size_t index = 0;
-    std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
-}
+// Paths compared by value through pointers to them.
+struct PathPointerHash {
+    size_t operator()(const Path* path) const { return PathHash()(*path); }
+};
+struct PathPointerEqual {
+    bool operator()(const Path* a, const Path* b) const { return *a == *b; }
+};
+using PathPointerSet = std::unordered_set<const Path*, PathPointerHash, PathPointerEqual>;
+
+// Drops the operations of a patch whose path an earlier one already has, a stretch at a time:
+// after each requested path has been described, its new operations are filtered, so that a
+// request that names much the same again holds no more than its answer at any time.
+class RepeatFilter {
+public:
+    // Filters the operations from index from on against those before them and each other.
+    void dropRepeated(Patch& patch, size_t from) {
+        std::vector<PatchOp>& ops = patch.ops;
+        // The set points into the operations: when they moved (the vector grew) it is renewed.
+        if (ops.data() != base_ || seen_.size() != from) {
+            seen_.clear();
+            seen_.reserve(ops.size());
+            for (size_t i = 0; i < from; ++i)
+                seen_.insert(&ops[i].path);
+            base_ = ops.data();
+        }
+        // The kept operations close up in place; the set only ever points at kept ones,
+        // which stay where they are until the vector grows again.
+        size_t kept = from;
+        for (size_t i = from; i < ops.size(); ++i) {
+            if (seen_.contains(&ops[i].path))
+                continue;
+            if (i != kept)
+                ops[kept] = std::move(ops[i]);
+            seen_.insert(&ops[kept].path);
+            ++kept;
+        }
+        ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(kept), ops.end());
+    }
+
+private:
+    PathPointerSet seen_;
+    const PatchOp* base_ = nullptr;
+};
 
 // A property's value as JSON and the kind its read gave; false when it cannot be read or
 // converted.
@@ -249,15 +274,14 @@ bool Scene::save(const Path& path, Patch& patch) { return save(std::span<const P
 
 bool Scene::save(std::span<const Path> paths, Patch& patch) {
     patch.clear();
-    // Two requested paths may overlap, and they share their ancestors' adds.
-    bool mayRepeat = paths.size() > 1;
-    for (const Path& path : paths) {
+    // Appends what describes one path; walkMayRepeat tells whether it may hold a path twice.
+    auto describe = [&](const Path& path, bool& walkMayRepeat) {
         if (PathView(path).empty()) {
             SaveWalk walk(path, patch);
             if (!walk.object(this))
                 return false;
-            mayRepeat = mayRepeat || walk.mayRepeat();
-            continue;
+            walkMayRepeat = walk.mayRepeat();
+            return true;
         }
         const ScenePointer pointer = find(PathView(path));
         switch (pointer.kind) {
@@ -270,8 +294,8 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             SaveWalk walk(path, patch);
             if (!walk.object(object))
                 return false;
-            mayRepeat = mayRepeat || walk.mayRepeat();
-            break;
+            walkMayRepeat = walk.mayRepeat();
+            return true;
         }
         case ScenePointer::Kind::Property:
         case ScenePointer::Kind::Properties: {
@@ -283,25 +307,41 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             // An item's own add would append a second item on a scene that holds it already.
             if (!isContainer(object->getParent()))
                 patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
-            if (pointer.kind == ScenePointer::Kind::Property) {
-                if (!saveObjectProperty(path, object, object->findProperty(pointer.element.text),
-                                        patch))
-                    return false;
-            } else {
-                SaveWalk walk(path, patch);
-                if (!walk.properties(object))
-                    return false;
-                mayRepeat = mayRepeat || walk.mayRepeat();
-            }
-            break;
+            if (pointer.kind == ScenePointer::Kind::Property)
+                return saveObjectProperty(path, object, object->findProperty(pointer.element.text), patch);
+            SaveWalk walk(path, patch);
+            if (!walk.properties(object))
+                return false;
+            walkMayRepeat = walk.mayRepeat();
+            return true;
         }
         default:
             // Nothing at that path can be described.
             return false;
         }
+    };
+
+    // Two requested paths may overlap, and they share their ancestors' adds: with several,
+    // each one's operations are filtered as soon as they are made. A path asked for again
+    // describes exactly what it did before and is not walked twice.
+    const bool several = paths.size() > 1;
+    PathPointerSet described;
+    RepeatFilter repeats;
+    bool mayRepeat = false;
+    for (const Path& path : paths) {
+        if (several && !described.insert(&path).second)
+            continue;
+        const size_t from = patch.ops.size();
+        bool walkMayRepeat = false;
+        if (!describe(path, walkMayRepeat))
+            return false;
+        if (several)
+            repeats.dropRepeated(patch, from);
+        else
+            mayRepeat = walkMayRepeat;
     }
     if (mayRepeat)
-        dropRepeatedPaths(patch);
+        repeats.dropRepeated(patch, 0);
     return true;
 }
 
