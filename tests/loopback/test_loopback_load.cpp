@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace tessarine::test {
@@ -49,6 +50,25 @@ Patch nextRootAnswer(testing::LoopbackSocket& link, std::string& pending) {
         pending.erase(0, end + 1);
         if (parsed && !patch.empty() && patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path())
             return patch;
+    }
+}
+
+// Reads and drops what arrives until the peer closes the connection (true) or the patience
+// runs out while it is still open (false).
+bool endsWithin(const testing::LoopbackSocket& socket, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    char buffer[65536];
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{socket.fd(), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        const ssize_t received = ::recv(socket.fd(), buffer, sizeof buffer, 0);
+        if (received == 0 || (received < 0 && errno == ECONNRESET))
+            return true;
+        if (received < 0)
+            return false;
     }
 }
 
@@ -95,10 +115,12 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     auto preview = std::make_unique<PreviewWatcher>();
     ASSERT_TRUE(link->connect(server->linkPort(), "/device/players"));
     ASSERT_TRUE(preview->connect(server->port("preview")));
-    play(*link, player(0) + "/preview", kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(0) + "/preview", isRed));
-
-    // Each added player opens its feeds' preview channels while pictures go out.
+    // The players of the demo scene draw into their small outputs: pictures go out all the
+    // time, and each added player opens its feeds' preview channels meanwhile.
+    for (int i = 0; i < 2; ++i)
+        for (const char* feed : {"/program", "/preview"})
+            play(*link, player(i) + feed, kRedSlot);
+    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed));
     for (int i = 2; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
         ASSERT_TRUE(link->send(R"([{"op":"add","path":")" + player(i) + R"(","value":{}},)" +
@@ -106,7 +128,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
                                R"("}])"));
         ASSERT_EQ(link->current(player(i) + "/properties/name").asString(), name) << "no answer after adding " << i;
     }
-    for (int i = 0; i < 6; ++i)
+    // The added players have no mapping: they draw full-size pictures.
+    for (int i = 2; i < 6; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
     ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed));
@@ -196,11 +219,8 @@ TEST_F(LoopbackServerTest, ALinkPeerThatNeverReadsIsDroppedOnceFarBehind) {
     }
     EXPECT_EQ(follower.differenceFrom(follower.serverSave()), "");
 
-    // What reached the stalled link ends instead of waiting for more.
-    stalled.receive({}, kSilencePatienceMs);
-    char more;
-    const ssize_t after = ::recv(stalled.fd(), &more, 1, MSG_DONTWAIT);
-    EXPECT_TRUE(after == 0 || (after < 0 && errno == ECONNRESET)) << "the stalled link is still open";
+    // What reached the stalled link ends instead of going on.
+    EXPECT_TRUE(endsWithin(stalled, kStopPatience)) << "the stalled link is still open";
     EXPECT_EQ(server->stop(), 0);
     // The log is whole once the server has ended.
     const std::string log = serverLog(dataFolder());
