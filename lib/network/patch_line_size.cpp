@@ -19,12 +19,9 @@ std::size_t pathSize(const Path& path) {
 std::size_t valueSize(const Json& value) {
     switch (value.type()) {
     case JSON_NULL:
-    case JSON_BOOL:
-        return 5;
-    case JSON_NUMBER:
-        return kNumberBytes;
-    case JSON_STRING:
-        return value.asString().size() + 2;
+    case JSON_BOOL: return 5;
+    case JSON_NUMBER: return kNumberBytes;
+    case JSON_STRING: return value.asString().size() + 2;
     case JSON_ARRAY: {
         std::size_t bytes = 2;
         for (const Json& element : value.asArray())

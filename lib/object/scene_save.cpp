@@ -308,7 +308,8 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             if (!isContainer(object->getParent()))
                 patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
             if (pointer.kind == ScenePointer::Kind::Property)
-                return saveObjectProperty(path, object, object->findProperty(pointer.element.text), patch);
+                return saveObjectProperty(path, object, object->findProperty(pointer.element.text),
+                                          patch);
             SaveWalk walk(path, patch);
             if (!walk.properties(object))
                 return false;

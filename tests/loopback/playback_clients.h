@@ -62,7 +62,9 @@ public:
             return false;
         reader_ = std::thread([client = client_] { client->run(); });
         return send(R"({"op":"get","path":")" + subtree + R"("})") &&
-               waitFor([](const PatchOp& op) { return op.op == PatchOpType::add && op.path == Path(); });
+               waitFor([](const PatchOp& op) {
+                   return op.op == PatchOpType::add && op.path == Path();
+               });
     }
     ~PatchLink() {
         if (client_)

@@ -48,7 +48,8 @@ Patch nextRootAnswer(testing::LoopbackSocket& link, std::string& pending) {
         Patch patch;
         const bool parsed = patch.parseString(pending.substr(0, end));
         pending.erase(0, end + 1);
-        if (parsed && !patch.empty() && patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path())
+        if (parsed && !patch.empty() && patch.ops.front().op == PatchOpType::add &&
+            patch.ops.front().path == Path())
             return patch;
     }
 }
@@ -59,8 +60,8 @@ bool endsWithin(const testing::LoopbackSocket& socket, std::chrono::milliseconds
     const auto deadline = std::chrono::steady_clock::now() + patience;
     char buffer[65536];
     while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd readable{socket.fd(), POLLIN, 0};
         if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
             return false;
@@ -73,7 +74,8 @@ bool endsWithin(const testing::LoopbackSocket& socket, std::chrono::milliseconds
 }
 
 // The server's I/O pool has the threads of the parameter; one is the SDK's default pool.
-class LoopbackDrawingLoadTest : public LoopbackServerTest, public ::testing::WithParamInterface<const char*> {
+class LoopbackDrawingLoadTest : public LoopbackServerTest,
+                                public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         registerPlaceholderTypes();
@@ -83,7 +85,14 @@ protected:
     void TearDown() override {
         if (server)
             server->stopWithin(kStopPatience);
-        if (HasFailure()) { const std::string log = serverLog(dataFolder()); std::istringstream in(log); for (std::string l; std::getline(in, l);) if (l.find("WARN") != std::string::npos || l.find("ERROR") != std::string::npos || l.find("players/2") != std::string::npos) fprintf(stderr, "LOG %s\n", l.substr(0, 250).c_str()); }
+        if (HasFailure()) {
+            const std::string log = serverLog(dataFolder());
+            std::istringstream in(log);
+            for (std::string l; std::getline(in, l);)
+                if (l.find("WARN") != std::string::npos || l.find("ERROR") != std::string::npos ||
+                    l.find("players/2") != std::string::npos)
+                    fprintf(stderr, "LOG %s\n", l.substr(0, 250).c_str());
+        }
     }
 
     // Plays the slot on the feed as a client does, until the server tells that the feed plays
@@ -91,8 +100,9 @@ protected:
     void play(PatchLink& link, const std::string& feed, const std::string& slot) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
-            ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed + R"(/methods/playMedia","value":{"mediaUrl":")" +
-                                  slot + R"("}})"));
+            ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed +
+                                  R"(/methods/playMedia","value":{"mediaUrl":")" + slot +
+                                  R"("}})"));
             if (link.becomes(feed + "/properties/media", slot, std::chrono::seconds(5)))
                 return;
         }
@@ -106,9 +116,10 @@ protected:
 // once. Every request is answered, and the server ends on SIGTERM once the clients left.
 TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops) {
     ASSERT_TRUE(writeSolidClip(dataFolder() + "/media/red.y4m", kRed, 60));
-    ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
-                           R"({"op":"add","path":"/collections/9/slots/1","value":)" +
-                           slotJson("Red", "red.y4m", 60) + "}]")
+    ASSERT_EQ(patchLibrary(
+                  R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
+                  R"({"op":"add","path":"/collections/9/slots/1","value":)" +
+                  slotJson("Red", "red.y4m", 60) + "}]")
                   .status,
               204);
     auto link = std::make_unique<PatchLink>();
@@ -124,9 +135,10 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 2; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
         ASSERT_TRUE(link->send(R"([{"op":"add","path":")" + player(i) + R"(","value":{}},)" +
-                               R"({"op":"replace","path":")" + player(i) + R"(/properties/name","value":")" + name +
-                               R"("}])"));
-        ASSERT_EQ(link->current(player(i) + "/properties/name").asString(), name) << "no answer after adding " << i;
+                               R"({"op":"replace","path":")" + player(i) +
+                               R"(/properties/name","value":")" + name + R"("}])"));
+        ASSERT_EQ(link->current(player(i) + "/properties/name").asString(), name)
+            << "no answer after adding " << i;
     }
     // The added players have no mapping: they draw full-size pictures.
     for (int i = 2; i < 6; ++i)
@@ -136,7 +148,9 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
 
     std::vector<std::future<HttpAnswer>> exports;
     for (int i = 0; i < 4; ++i)
-        exports.push_back(std::async(std::launch::async, [&] { return curlRequest(server->url("/api/core/v1/show/current")); }));
+        exports.push_back(std::async(std::launch::async, [&] {
+            return curlRequest(server->url("/api/core/v1/show/current"));
+        }));
     EXPECT_EQ(link->current(player(5) + "/properties/name").asString(), "P5");
     for (auto& answer : exports) {
         const HttpAnswer exported = answer.get();
@@ -185,7 +199,8 @@ TEST(LoopbackMemoryLimit, ALineAskingForTheWholeSceneManyTimesIsAnsweredOnce) {
     std::string pending;
     const Patch many = nextRootAnswer(link, pending);
     ASSERT_FALSE(many.empty()) << "no answer to the long line";
-    ASSERT_TRUE(link.sendAll(R"({"op":"get","path":"/"})" "\n"));
+    ASSERT_TRUE(link.sendAll(R"({"op":"get","path":"/"})"
+                             "\n"));
     const Patch once = nextRootAnswer(link, pending);
     ASSERT_FALSE(once.empty()) << "no answer after the long line";
     EXPECT_EQ(firstDifference(sceneText(many), sceneText(once)), "");
@@ -197,7 +212,8 @@ TEST(LoopbackMemoryLimit, ALineAskingForTheWholeSceneManyTimesIsAnsweredOnce) {
 // and says so in its log, while a subscriber that keeps reading holds the server's scene.
 TEST_F(LoopbackServerTest, ALinkPeerThatNeverReadsIsDroppedOnceFarBehind) {
     auto stalled = testing::LoopbackSocket::connectTo(server->linkPort());
-    ASSERT_TRUE(stalled.sendAll(R"({"op":"get","path":"/"})" "\n"));
+    ASSERT_TRUE(stalled.sendAll(R"({"op":"get","path":"/"})"
+                                "\n"));
     // Its answer has begun: from now on every change is kept for it.
     const timeval patience{kSilencePatienceMs / 1000, 0};
     setsockopt(stalled.fd(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -211,11 +227,13 @@ TEST_F(LoopbackServerTest, ALinkPeerThatNeverReadsIsDroppedOnceFarBehind) {
     const std::size_t changes = 2 * JsonSceneClient::kMaxQueuedBytes / kChangeBytes;
     for (std::size_t n = 0; n < changes; ++n) {
         const std::string name = std::to_string(n) + std::string(kChangeBytes, 'n');
-        ASSERT_TRUE(changer.sendAll(R"({"op":"replace","path":"/device/players/0/properties/name","value":")" + name +
-                                    "\"}\n"));
+        ASSERT_TRUE(changer.sendAll(
+            R"({"op":"replace","path":"/device/players/0/properties/name","value":")" + name +
+            "\"}\n"));
         // The follower reads as it goes, never more than a few changes behind.
         if (n % 4 == 3 || n + 1 == changes)
-            ASSERT_TRUE(follower.applyUntil([&](const PatchOp& op) { return op.value.asString() == name; }));
+            ASSERT_TRUE(follower.applyUntil(
+                [&](const PatchOp& op) { return op.value.asString() == name; }));
     }
     EXPECT_EQ(follower.differenceFrom(follower.serverSave()), "");
 
@@ -225,7 +243,8 @@ TEST_F(LoopbackServerTest, ALinkPeerThatNeverReadsIsDroppedOnceFarBehind) {
     // The log is whole once the server has ended.
     const std::string log = serverLog(dataFolder());
     EXPECT_NE(log.find("bytes behind; closing the connection"), std::string::npos);
-    EXPECT_EQ(log.find("bytes behind"), log.rfind("bytes behind")) << "a reading subscriber was dropped too";
+    EXPECT_EQ(log.find("bytes behind"), log.rfind("bytes behind"))
+        << "a reading subscriber was dropped too";
 }
 
 } // namespace
