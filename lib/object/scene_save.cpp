@@ -16,53 +16,24 @@ namespace tessarine {
 
 namespace {
 
-bool isContainer(const Object* object) {
-    return Scene::asObjectArray(object) || Scene::asObjectMap(object);
+// Drops every operation whose path an earlier one already has. The set points into the
+// operations, which stay in place until the walk is over.
+void dropRepeatedPaths(Patch& patch) {
+    struct Hash {
+        size_t operator()(const Path* path) const { return PathHash()(*path); }
+    };
+    struct Equal {
+        bool operator()(const Path* a, const Path* b) const { return *a == *b; }
+    };
+    std::unordered_set<const Path*, Hash, Equal> seen;
+    seen.reserve(patch.ops.size());
+    std::vector<bool> repeated(patch.ops.size());
+    for (size_t i = 0; i < patch.ops.size(); ++i)
+        repeated[i] = !seen.insert(&patch.ops[i].path).second;
+    seen.clear();
+    size_t index = 0;
+    std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
 }
-
-// Paths compared by value through pointers to them.
-struct PathPointerHash {
-    size_t operator()(const Path* path) const { return PathHash()(*path); }
-};
-struct PathPointerEqual {
-    bool operator()(const Path* a, const Path* b) const { return *a == *b; }
-};
-using PathPointerSet = std::unordered_set<const Path*, PathPointerHash, PathPointerEqual>;
-
-// Drops the operations of a patch whose path an earlier one already has, a stretch at a time:
-// after each requested path has been described, its new operations are filtered, so that a
-// request that names much the same again holds no more than its answer at any time.
-class RepeatFilter {
-public:
-    // Filters the operations from index from on against those before them and each other.
-    void dropRepeated(Patch& patch, size_t from) {
-        std::vector<PatchOp>& ops = patch.ops;
-        // The set points into the operations: when they moved (the vector grew) it is renewed.
-        if (ops.data() != base_ || seen_.size() != from) {
-            seen_.clear();
-            seen_.reserve(ops.size());
-            for (size_t i = 0; i < from; ++i)
-                seen_.insert(&ops[i].path);
-            base_ = ops.data();
-        }
-        // The kept operations close up in place; the set only ever points at kept ones,
-        // which stay where they are until the vector grows again.
-        size_t kept = from;
-        for (size_t i = from; i < ops.size(); ++i) {
-            if (seen_.contains(&ops[i].path))
-                continue;
-            if (i != kept)
-                ops[kept] = std::move(ops[i]);
-            seen_.insert(&ops[kept].path);
-            ++kept;
-        }
-        ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(kept), ops.end());
-    }
-
-private:
-    PathPointerSet seen_;
-    const PatchOp* base_ = nullptr;
-};
 
 // A property's value as JSON and the kind its read gave; false when it cannot be read or
 // converted.
@@ -268,20 +239,44 @@ private:
     bool mayRepeat_ = false;
 };
 
+// Whether each path lies inside another one of the list (or repeats an earlier one). The
+// other's description holds it whole; described again on its own, the part would come before
+// or after its container's emptying replace, and on a rebuilt scene be lost with it.
+std::vector<bool> coveredPaths(std::span<const Path> paths) {
+    std::vector<bool> covered(paths.size(), false);
+    for (size_t at = 0; at < paths.size(); ++at) {
+        const PathView path(paths[at]);
+        for (size_t other = 0; other < paths.size() && !covered[at]; ++other) {
+            const PathView outer(paths[other]);
+            if (other == at || outer.size() > path.size())
+                continue;
+            if (outer.size() == path.size() && other > at)
+                continue; // the first of two equal paths stays
+            covered[at] = std::equal(outer.begin(), outer.end(), path.begin());
+        }
+    }
+    return covered;
+}
+
 } // namespace
 
 bool Scene::save(const Path& path, Patch& patch) { return save(std::span<const Path>(&path, 1), patch); }
 
 bool Scene::save(std::span<const Path> paths, Patch& patch) {
     patch.clear();
-    // Appends what describes one path; walkMayRepeat tells whether it may hold a path twice.
-    auto describe = [&](const Path& path, bool& walkMayRepeat) {
+    // Two requested paths may overlap, and they share their ancestors' adds.
+    bool mayRepeat = paths.size() > 1;
+    const std::vector<bool> covered = coveredPaths(paths);
+    for (size_t at = 0; at < paths.size(); ++at) {
+        if (covered[at])
+            continue;
+        const Path& path = paths[at];
         if (PathView(path).empty()) {
             SaveWalk walk(path, patch);
             if (!walk.object(this))
                 return false;
-            walkMayRepeat = walk.mayRepeat();
-            return true;
+            mayRepeat = mayRepeat || walk.mayRepeat();
+            continue;
         }
         const ScenePointer pointer = find(PathView(path));
         switch (pointer.kind) {
@@ -292,10 +287,14 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
                 return false;
             saveAncestors(path, object, patch);
             SaveWalk walk(path, patch);
-            if (!walk.object(object))
+            // A container is described as its parent's description holds it: emptied, then
+            // its items. As a plain object it would be an add that says nothing of them.
+            const ObjectArray* array = asObjectArray(object);
+            const ObjectMap* map = array ? nullptr : asObjectMap(object);
+            if (!(array ? walk.array(array) : map ? walk.map(map) : walk.object(object)))
                 return false;
-            walkMayRepeat = walk.mayRepeat();
-            return true;
+            mayRepeat = mayRepeat || walk.mayRepeat();
+            break;
         }
         case ScenePointer::Kind::Property:
         case ScenePointer::Kind::Properties: {
@@ -304,60 +303,53 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             if (!object || !pathOf(object, objectPath))
                 return false;
             saveAncestors(objectPath, object, patch);
-            // An item's own add would append a second item on a scene that holds it already.
-            if (!isContainer(object->getParent()))
-                patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
-            if (pointer.kind == ScenePointer::Kind::Property)
-                return saveObjectProperty(path, object, object->findProperty(pointer.element.text),
-                                          patch);
-            SaveWalk walk(path, patch);
-            if (!walk.properties(object))
-                return false;
-            walkMayRepeat = walk.mayRepeat();
-            return true;
+            patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
+            if (pointer.kind == ScenePointer::Kind::Property) {
+                if (!saveObjectProperty(path, object, object->findProperty(pointer.element.text),
+                                        patch))
+                    return false;
+            } else {
+                SaveWalk walk(path, patch);
+                if (!walk.properties(object))
+                    return false;
+                mayRepeat = mayRepeat || walk.mayRepeat();
+            }
+            break;
         }
         default:
             // Nothing at that path can be described.
             return false;
         }
-    };
-
-    // Two requested paths may overlap, and they share their ancestors' adds: with several,
-    // each one's operations are filtered as soon as they are made. A path asked for again
-    // describes exactly what it did before and is not walked twice.
-    const bool several = paths.size() > 1;
-    PathPointerSet described;
-    RepeatFilter repeats;
-    bool mayRepeat = false;
-    for (const Path& path : paths) {
-        if (several && !described.insert(&path).second)
-            continue;
-        const size_t from = patch.ops.size();
-        bool walkMayRepeat = false;
-        if (!describe(path, walkMayRepeat))
-            return false;
-        if (several)
-            repeats.dropRepeated(patch, from);
-        else
-            mayRepeat = walkMayRepeat;
     }
     if (mayRepeat)
-        repeats.dropRepeated(patch, 0);
+        dropRepeatedPaths(patch);
     return true;
 }
 
 void Scene::saveAncestors(const Path& path, const Object* object, Patch& patch) const {
-    // Only the skeleton's objects (the scene and fixed children) get their add, which a scene
-    // with the same skeleton refuses. Emptying a container would take every other item with
-    // it, and adding an item that the other side holds would append a second one.
+    // Every plain ancestor gets its add, and an array ancestor the adds of the items before the
+    // one on the way (placeholders, null), so that on a scene without them the part lands at
+    // its own index. A scene that holds them already takes each of these adds as satisfied.
+    // Containers are not emptied: that would take every other item with it.
     std::vector<PatchOp> ancestors;
     std::vector<PathElement> elements(path.begin(), path.end());
+    const auto here = [&] { return PathView(elements.data(), elements.data() + elements.size()); };
     for (const Object* ancestor = object->getParent(); ancestor && !elements.empty();
          ancestor = ancestor->getParent()) {
+        const PathElement last = elements.back();
         elements.pop_back();
-        if (!isContainer(ancestor) && !isContainer(ancestor->getParent()))
-            ancestors.push_back(PatchOp::add(
-                PathView(elements.data(), elements.data() + elements.size()), JsonObject{}));
+        if (asObjectArray(ancestor)) {
+            long long index = 0;
+            if (!last.parseIndex(&index))
+                continue;
+            for (long long before = index - 1; before >= 0; --before) {
+                elements.emplace_back(static_cast<int>(before));
+                ancestors.push_back(PatchOp::add(here(), Json()));
+                elements.pop_back();
+            }
+        } else if (!asObjectMap(ancestor)) {
+            ancestors.push_back(PatchOp::add(here(), JsonObject{}));
+        }
     }
     for (auto op = ancestors.rbegin(); op != ancestors.rend(); ++op)
         patch.append(std::move(*op));

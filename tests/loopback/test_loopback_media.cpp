@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace tessarine::test {
@@ -314,6 +315,98 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     }
     EXPECT_EQ(metadataOf(url).status, 404);
     EXPECT_EQ(thumbnailOf(url).status, 404);
+}
+
+// Files whose headers no module reads, dropped into the media folder: the server describes
+// them as unsupported and goes on serving (the demuxers once threw or overflowed on them).
+TEST_F(LoopbackMediaTest, FilesThatNoModuleCanPlayAreDescribedAsUnsupported) {
+    const std::string frame = "FRAME\n" + std::string(12, '\x10');
+    // A 16-bit mono WAV file whose rate is 2^31.
+    const std::string wav = std::string("RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24) +
+                            std::string("\0\0\0\x80\0\0\0\0\x02\0\x10\0data\x08\0\0\0", 20) +
+                            std::string(8, '\x40');
+    const struct {
+        const char* file;
+        std::string bytes;
+    } files[] = {
+        {"letters.y4m", "YUV4MPEG2 Wabc H2\n" + frame},
+        {"wide.y4m", "YUV4MPEG2 W99999999999 H2\n" + frame},
+        {"bare.y4m", "YUV4MPEG2 W4 H\n" + frame},
+        {"fast.y4m", "YUV4MPEG2 W4 H2 F1:10000000000\n" + frame},
+        {"rate.wav", wav},
+    };
+    EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
+    std::set<std::string> expected;
+    for (const auto& file : files) {
+        std::ofstream(data.file(file.file), std::ios::binary) << file.bytes;
+        fs::rename(data.file(file.file), mediaFolder() + "/" + file.file);
+        expected.insert(std::string("metadata-added file:///") + file.file);
+    }
+    ASSERT_TRUE(waitForEvents(stream, expected));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        const MediaMetadata metadata = metadataRecordOf(std::string("file:///") + file.file);
+        EXPECT_FALSE(metadata.supported);
+        EXPECT_FALSE(metadata.container.supported);
+        EXPECT_FALSE(metadata.duration.has_value());
+    }
+    // Still serving, and still describing what it can play.
+    fs::copy_file(mediaFolder() + "/bars.y4m", mediaFolder() + "/after.y4m");
+    ASSERT_TRUE(waitForEvents(stream, {"metadata-added file:///after.y4m"}));
+    EXPECT_TRUE(metadataRecordOf("file:///after.y4m").supported);
+}
+
+TEST_F(LoopbackMediaTest, LibraryReplacedWholeHasItsSlotsBroughtUpToDateWithTheirMedia) {
+    // A slot that claims a missing file exists and plays, and one of a described clip that
+    // brings no metadata and no duration of its own.
+    const std::string collections =
+        R"({"5":{"name":"Replaced","slots":{)"
+        R"("1":{"name":"Gone","contentUrl":"file:///gone.y4m","mediaExists":true,"isPlayable":true},)"
+        R"("2":{"name":"Countdown again","contentUrl":"file:///countdown.y4m"}}}})";
+    const struct {
+        const char* road;
+        std::function<HttpAnswer()> replace;
+    } roads[] = {
+        {"a whole library posted",
+         [&] {
+             return curlRequest(libraryUrl(), "POST",
+                                R"({"playlists":{},"collections":)" + collections + "}");
+         }},
+        {"a show imported with its library",
+         [&] {
+             Json show;
+             EXPECT_TRUE(Json::parseString(
+                 curlRequest(server->url("/api/core/v1/show/current")).body, show));
+             Json replaced;
+             EXPECT_TRUE(Json::parseString(collections, replaced));
+             show["medialibrary"]["collections"] = replaced;
+             return curlRequest(server->url("/api/core/v1/show/current?include=medialibrary"),
+                                "POST", show.toString(true), "application/x-www-form-urlencoded");
+         }},
+    };
+    const MediaMetadata countdown = metadataRecordOf("file:///countdown.y4m");
+    ASSERT_TRUE(countdown.duration.has_value());
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        LibraryReplica replica(server->httpPort(), libraryUrl());
+        ASSERT_TRUE(replica.load());
+        const HttpAnswer answer = road.replace();
+        ASSERT_EQ(answer.status, 204) << answer.body;
+
+        const Ref<MediaLibrary> library = readLibrary();
+        const MediaSlot* gone = MediaLibraryUtils::findSlot(library->collections, 5, 1);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_FALSE(gone->getMediaExists());
+        EXPECT_FALSE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/5/slots/1"));
+        const MediaSlot* clip = MediaLibraryUtils::findSlot(library->collections, 5, 2);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(clip->getMediaExists());
+        EXPECT_TRUE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/5/slots/2"));
+        EXPECT_TRUE(clip->getMetadata() == countdown);
+        EXPECT_EQ(clip->getInherentMediaDuration(), countdown.duration);
+        // The update is told like any change.
+        EXPECT_TRUE(replica.followUntilEqual());
+    }
 }
 
 TEST_F(LoopbackMediaTest, MediaChangedWhileTheServerWasAwayAreDescribedWhenItStarts) {
