@@ -93,8 +93,11 @@ Ref<PreviewChannel> PreviewServer::findChannel(const std::string& name) {
 void PreviewServer::pruneChannels() {
     // Only the server's own reference left: the feed is gone and nobody can find the channel
     // again, since lookups run under the server lock too. Frames it still queued go out first.
-    auto dead = [](const Ref<PreviewChannel>& channel) {
+    auto dead = [this](const Ref<PreviewChannel>& channel) {
         if (channel->refCount() > 1)
+            return false;
+        // The worker sends a frame of it without the lock: it stays until that is done.
+        if (std::find(sending_.begin(), sending_.end(), channel.get()) != sending_.end())
             return false;
         std::lock_guard guard(channel->lock_);
         return channel->queue_.empty();
@@ -145,19 +148,23 @@ void PreviewServer::threadMain() {
             // pool, whose threads may themselves wait for that lock (a feed that enters the
             // scene opens its channel from a client's request).
             std::lock_guard sending(sendLock_);
-            std::vector<std::pair<Frame, Ref<PreviewChannel>>> taken;
+            std::vector<Frame> taken;
             {
                 std::lock_guard guard(lock_);
                 pruneChannels();
                 for (auto& channel : channels_) {
                     Frame frame;
-                    if (channel->recvFrame(frame))
-                        taken.emplace_back(std::move(frame), channel);
+                    if (channel->recvFrame(frame)) {
+                        taken.push_back(std::move(frame));
+                        sending_.push_back(channel.get());
+                    }
                 }
             }
             tookAny = !taken.empty();
-            for (const auto& [frame, channel] : taken)
-                sendTaken(frame, channel.get());
+            for (size_t i = 0; i < taken.size(); ++i)
+                sendTaken(taken[i], sending_[i]);
+            std::lock_guard guard(lock_);
+            sending_.clear();
         }
         if (!tookAny) {
             std::unique_lock wait(wakeLock_);

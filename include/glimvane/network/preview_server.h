@@ -82,6 +82,9 @@ private:
     // Bytes of packet_ that the packet being built takes.
     uint64_t packetLength_ = 0;
     std::vector<Ref<PreviewChannel>> channels_;
+    // The channels whose frames the worker is sending, which pruning keeps. Only the worker
+    // changes the list, under the server lock; it reads it without.
+    std::vector<PreviewChannel*> sending_;
     // A short lock of its own, so that accepting never waits for the worker's writes.
     std::mutex clientsLock_;
     std::vector<std::shared_ptr<AbstractTcpClient>> clients_;
