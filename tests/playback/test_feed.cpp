@@ -91,8 +91,13 @@ TEST_F(FeedTest, SetMediaAnswersWithItsResultCodes) {
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/1"), 0);
     EXPECT_TRUE(log.contains("Set media to core://collections/1/slots/1 with play state play"));
     EXPECT_EQ(preview->getMedia(), "core://collections/1/slots/1");
+    // A refusal names the media and why, whether the slot is not playable or not there.
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/2"), 3);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Unable to set media, media not playable: core://collections/1/slots/2"));
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/9"), 3);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Unable to set media, media not playable: core://collections/1/slots/9"));
     EXPECT_EQ(preview->getMedia(), "core://collections/1/slots/1");
 
     {
