@@ -277,7 +277,9 @@ TEST_F(FeedTest, APlayerTriggersACueByHandAndTellsTheLibrary) {
 namespace tessarine {
 namespace {
 
-// Without a factory of their own, feeds play real playback sources.
+// Without a factory of their own, feeds play real playback sources: with no media they tell
+// that nothing plays, and a take between them runs to its end. (A source that plays nothing
+// passes this too; that the media play is shown beside the playback source's tests.)
 TEST_F(FeedTest, FeedsPlayRealPlaybackSourcesByDefault) {
     setFeedSourceFactory({});
     Ref<Player> player(new Player);
