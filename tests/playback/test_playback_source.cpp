@@ -295,9 +295,12 @@ TEST_F(PlaybackSourceTest, SeeksAndSteps) {
             std::optional<Frame> shown = pipeline->requestVideoFrame();
             return shown ? shown->getPts() : int64_t(-1);
         };
+        // The position of a seek is told before its picture is decoded: the steps count from
+        // the picture of the position, not from one of the seeks before.
         ASSERT_TRUE(waitUntil([&] {
             frame(source, now += Period);
-            return shownPts() >= 0;
+            const std::optional<Frame> shown = pipeline->requestVideoFrame();
+            return shown && shown->getRelativePts() == 1400 * Ms;
         }));
         const int64_t before = shownPts();
         source.step(-1);
