@@ -180,7 +180,8 @@ TEST_F(LoopbackPlaybackTest, EveryAudioDeviceCanBeChosenAndSwitchedOffAgain) {
 }
 
 TEST_F(LoopbackPlaybackTest, TheDemoLibrarysClipPlays) {
-    // The demo clip's slot is playable once the server has described its file.
+    // The demo clip's slot is playable at once: the server describes its file before it says
+    // it is ready.
     play("preview", "core://collections/1/slots/1");
     EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", [](const Rgb&) { return true; }));
 }
