@@ -24,12 +24,10 @@ constexpr long long kSecondNs = 1'000'000'000;
 
 IDiscovery::~IDiscovery() = default;
 
-HeartbeatSender::HeartbeatSender(std::unique_ptr<UTF8> utf8, int32_t intervalSeconds,
-                                 int32_t port, std::string instanceId, std::string instanceName,
+HeartbeatSender::HeartbeatSender(std::unique_ptr<UTF8> utf8, int32_t intervalSeconds, int32_t port,
+                                 std::string instanceId, std::string instanceName,
                                  std::string productCode, std::string firmwareVersion)
-    : utf8_(std::move(utf8)),
-      interval_(intervalSeconds),
-      port_(port),
+    : utf8_(std::move(utf8)), waitStep_(ustclock_wait), interval_(intervalSeconds), port_(port),
       message_(std::move(instanceId), std::move(instanceName), std::move(productCode),
                std::move(firmwareVersion)) {}
 
@@ -60,6 +58,10 @@ void HeartbeatSender::setPortNumber(int32_t port) {
 void HeartbeatSender::setInterval(int32_t seconds) {
     std::lock_guard lock(mutex_);
     interval_ = seconds;
+}
+
+void HeartbeatSender::setWaitStep(std::function<void(long long ns)> waitStep) {
+    waitStep_ = std::move(waitStep);
 }
 
 int32_t HeartbeatSender::getInterval() const {
@@ -137,7 +139,7 @@ void HeartbeatSender::threadMain() {
         // Never faster than once a second: a zero or negative interval would flood the group.
         const int32_t seconds = std::max(getInterval(), kMinimumIntervalSeconds);
         for (int32_t waited = 0; waited < seconds && !thread_->isStopRequested(); ++waited)
-            ustclock_wait(kSecondNs);
+            waitStep_(kSecondNs);
         sendHeartbeat();
     }
 }

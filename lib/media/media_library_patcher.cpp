@@ -185,12 +185,14 @@ MediaLibraryPatcher::~MediaLibraryPatcher() = default;
 
 int32_t MediaLibraryPatcher::patch(MediaLibrary& library, const Patch& patch) {
     const std::vector<PatchOp>& ops = patch.ops;
+    m_appliedCount = 0;
     for (size_t at = 0; at < ops.size();) {
         const PatchOp& op = ops[at];
         size_t next = at + 1;
         if (!parsePath(op.path)) {
             TLOG_WARNING("Skipped patch op, its path names no library item: {}", describe(op));
             at = next;
+            m_appliedCount = at;
             continue;
         }
         int32_t result = applied;
@@ -221,6 +223,7 @@ int32_t MediaLibraryPatcher::patch(MediaLibrary& library, const Patch& patch) {
         if (result != applied)
             return result;
         at = next;
+        m_appliedCount = at;
     }
     return applied;
 }

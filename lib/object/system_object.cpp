@@ -12,6 +12,7 @@
 #include "glimvane/storage/job.h"
 #include "glimvane/storage/storage.h"
 #include "glimvane/util/log.h"
+#include "util/metrics_registry.h"
 
 #include <ctime>
 
@@ -75,9 +76,14 @@ bool SystemObject::resetOutputConfiguration() {
 }
 
 bool SystemObject::resetMetrics() {
-    // The metrics library offers no way to set a counter back; saying so beats pretending.
-    TLOG_WARNING("Metrics counters cannot be reset");
-    return false;
+    MetricsRegistry* registry = MetricsRegistry::global();
+    if (!registry) {
+        // A registry put in by a caller holds prometheus-cpp's counters, which only go up.
+        TLOG_WARNING("Metrics counters cannot be reset");
+        return false;
+    }
+    registry->ResetCounters();
+    return true;
 }
 
 int64_t SystemObject::getUptimeSeconds() {

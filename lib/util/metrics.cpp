@@ -1,12 +1,11 @@
 #include "glimvane/util/metrics.h"
 
-#include <prometheus/registry.h>
+#include "util/metrics_registry.h"
 
 namespace tessarine {
 
 std::shared_ptr<prometheus::Registry>& globalMetrics() {
-    static std::shared_ptr<prometheus::Registry> registry =
-        std::make_shared<prometheus::Registry>();
+    static std::shared_ptr<prometheus::Registry> registry = std::make_shared<MetricsRegistry>();
     return registry;
 }
 

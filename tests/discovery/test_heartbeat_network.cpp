@@ -12,7 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace tessarine::test {
 namespace {
@@ -134,6 +142,142 @@ TEST(HeartbeatNetwork, RandomAndTruncatedDatagramsNeverStopTheListener) {
     });
 }
 
+// The sender's wait, taken over step by step: each step is written down beside each heartbeat
+// ("s" and "b", both on the sender's thread; a heartbeat shows as the shortening of its name),
+// so the rate is counted against the sender's own ticks, not a clock. The sender is held at the
+// step after the allowed ones, or seen as held once it sent more heartbeats than allowed.
+class SenderTimeline {
+public:
+    SenderTimeline(int allowedSteps, int allowedHeartbeats)
+        : allowedSteps_(allowedSteps), allowedHeartbeats_(allowedHeartbeats) {}
+
+    void step(long long ns) {
+        std::unique_lock lock(mutex_);
+        if (released_) {
+            // Gently, until the stop request ends the wait.
+            lock.unlock();
+            ustclock_wait(1'000'000);
+            return;
+        }
+        events_ += 's';
+        lengths_.push_back(ns);
+        if (onStep_)
+            onStep_(int(lengths_.size()));
+        if (int(lengths_.size()) <= allowedSteps_)
+            return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    // Never blocks: the sender holds its own lock here.
+    void heartbeat() {
+        std::lock_guard lock(mutex_);
+        if (released_)
+            return;
+        events_ += 'b';
+        if (++heartbeats_ > allowedHeartbeats_) {
+            held_ = true;
+            changed_.notify_all();
+        }
+    }
+    // Called at each step with its number, before the step is taken.
+    void onStep(std::function<void(int)> action) { onStep_ = std::move(action); }
+    // Waits for a state; the bound only keeps a broken sender from hanging the test.
+    bool waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::string events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<long long> lengths() const {
+        std::lock_guard lock(mutex_);
+        return lengths_;
+    }
+
+private:
+    const int allowedSteps_;
+    const int allowedHeartbeats_;
+    int heartbeats_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string events_;
+    std::vector<long long> lengths_;
+    std::function<void(int)> onStep_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// The name is shortened once per heartbeat, on the sender's thread, just before it is sent.
+struct MarkHeartbeats : UTF8 {
+    explicit MarkHeartbeats(SenderTimeline& timeline) : timeline(timeline) {}
+    std::string truncate(const std::string& text, unsigned first, unsigned) const override {
+        if (first == 32)
+            timeline.heartbeat();
+        return text;
+    }
+    SenderTimeline& timeline;
+};
+
+// Three heartbeats' worth of steps and one more: every heartbeat leaves after its interval's
+// steps of one second, none sooner and none later. A change of interval during a wait leaves
+// that wait as it was and sets the next ones.
+TEST(HeartbeatNetwork, HeartbeatsLeaveEveryIntervalOfOneSecondSteps) {
+    struct Case {
+        int32_t interval;
+        std::optional<std::pair<int, int32_t>> changeAtStep; // step number, new interval
+        std::string events;
+    };
+    const Case cases[] = {
+        {1, std::nullopt, "sbsbsbs"},
+        {3, std::nullopt, "sssbsssbsssbs"},
+        {5, std::nullopt, "sssssbsssssbsssssbs"},
+        // Never more often than once a second.
+        {0, std::nullopt, "sbsbsbs"},
+        {-4, std::nullopt, "sbsbsbs"},
+        {3, std::pair{2, 1}, "sssbsbsbs"},
+        {1, std::pair{2, 2}, "sbsbssbs"},
+    };
+    RUN_IN_NETWORK_NAMESPACE([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.events);
+            const int steps = int(std::count(c.events.begin(), c.events.end(), 's')) - 1;
+            SenderTimeline timeline(steps, 3);
+            HeartbeatReceiver receiver(kPort);
+            auto sender = makeSender(kPort, c.interval, std::make_unique<MarkHeartbeats>(timeline));
+            // Released before the sender is destroyed, also when an assertion ends the case.
+            struct Release {
+                SenderTimeline& timeline;
+                ~Release() { timeline.release(); }
+            } release{timeline};
+            sender->setWaitStep([&timeline](long long ns) { timeline.step(ns); });
+            if (c.changeAtStep)
+                timeline.onStep([&sender, change = *c.changeAtStep](int step) {
+                    if (step == change.first)
+                        sender->setInterval(change.second);
+                });
+            sender->threadStart();
+            ASSERT_TRUE(timeline.waitUntilHeld());
+            const std::string events = timeline.events();
+            EXPECT_EQ(events, c.events);
+            EXPECT_EQ(timeline.lengths(), std::vector<long long>(steps + 1, 1'000'000'000));
+            // Each heartbeat made went out.
+            for (auto i = std::count(events.begin(), events.end(), 'b'); i > 0; --i) {
+                const auto heard = receiver.receiveMessage(10.0);
+                ASSERT_TRUE(heard.has_value());
+                EXPECT_EQ(heard->second.instanceId(), "id-7");
+            }
+        }
+    });
+}
+
+// Uncounted, the steps are real seconds: two heartbeats take at least two of them.
 TEST(HeartbeatNetwork, AZeroIntervalStillWaitsASecondBetweenHeartbeats) {
     RUN_IN_NETWORK_NAMESPACE([] {
         HeartbeatReceiver receiver(kPort);
@@ -144,7 +288,7 @@ TEST(HeartbeatNetwork, AZeroIntervalStillWaitsASecondBetweenHeartbeats) {
         ASSERT_TRUE(receiver.receiveMessage(10.0).has_value());
         const int64_t elapsed = ustclock_get() - start;
         sender->threadStop();
-        // A lower bound only: two heartbeats can come no sooner than two waits of a second.
+        // A lower bound only, which load cannot break: the rate itself is counted above.
         EXPECT_GE(elapsed, 1'900'000'000);
     });
 }

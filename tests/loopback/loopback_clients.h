@@ -126,9 +126,16 @@ public:
         }
         if (!send(R"({"op":"get","path":"/"})"))
             return false;
-        Patch whole = next();
-        apply(whole);
-        return !whole.empty();
+        // Changes broadcast before the answer (the uptime, once a second) are already in it,
+        // and on an empty replica they would apply to nothing: the answer starts with the add
+        // of the root.
+        for (Patch patch = next(); !patch.empty(); patch = next()) {
+            if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path()) {
+                apply(patch);
+                return true;
+            }
+        }
+        return false;
     }
     void disconnect() {
         if (client_)
@@ -321,6 +328,21 @@ public:
             applied = applied && patch.parseJson(event) &&
                       patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
             return !applied || text() == server;
+        });
+        return reached && applied;
+    }
+    // Applies stream events up to the one that changes markerPath (a change made after those
+    // of interest); false when the stream ended first or an event did not apply.
+    bool followThrough(const std::string& markerPath) {
+        const Path marker(markerPath);
+        bool applied = true;
+        const bool reached = stream_.waitFor([&](const Json& event) {
+            Patch patch;
+            MediaLibraryPatcher patcher;
+            applied = applied && patch.parseJson(event) &&
+                      patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
+            return !applied || std::any_of(patch.ops.begin(), patch.ops.end(),
+                                           [&](const PatchOp& op) { return op.path == marker; });
         });
         return reached && applied;
     }

@@ -76,6 +76,40 @@ TEST_F(LoopbackServerTest, ChangeStreamKeepsAReplicaEqualThroughEditsOfOtherClie
     EXPECT_TRUE(replica.followUntilEqual());
 }
 
+TEST_F(LoopbackServerTest, PatchRefusedPartWayKeepsWhatItAppliedAndTellsTheReplicas) {
+    LibraryReplica replica(server->httpPort(), libraryUrl());
+    ASSERT_TRUE(replica.load());
+    const std::string before = curlRequest(libraryUrl()).body;
+    // The third operation names a missing collection: the two before it stay, the last is
+    // never applied.
+    const HttpAnswer refused = patchLibrary(
+        R"([{"op":"replace","path":"/collections/1/name","value":"Partly"},)"
+        R"({"op":"add","path":"/collections/1/slots/21","value":{"name":"Kept","contentUrl":"file:///countdown.y4m"}},)"
+        R"({"op":"remove","path":"/collections/99"},)"
+        R"({"op":"replace","path":"/playlists/1/name","value":"Never"}])");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("Patch operation(s) failed."), std::string::npos) << refused.body;
+    Json library;
+    ASSERT_TRUE(Json::parseString(curlRequest(libraryUrl()).body, library));
+    EXPECT_EQ(library["collections"]["1"]["name"].asString(), "Partly");
+    EXPECT_TRUE(library["collections"]["1"]["slots"].hasKey("21"));
+    EXPECT_NE(library["playlists"]["1"]["name"].asString(), "Never");
+
+    // A patch refused at its first operation changes nothing.
+    EXPECT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/99"},)"
+                           R"({"op":"replace","path":"/playlists/1/name","value":"Never"}])")
+                  .status,
+              400);
+
+    // Everything told before a later change, applied as told, makes the server's library.
+    ASSERT_EQ(
+        patchLibrary(R"([{"op":"replace","path":"/cuegroups/1/name","value":"Marker"}])").status,
+        204);
+    ASSERT_TRUE(replica.followThrough("/cuegroups/1/name"));
+    EXPECT_EQ(firstDifference(replica.text(), curlRequest(libraryUrl()).body), "");
+    EXPECT_NE(replica.text(), before);
+}
+
 TEST_F(LoopbackServerTest, SlotChangesArriveAsEventsOnTheWebsocketAndTheEventStream) {
     EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
     WebSocketSyncClient websocket;

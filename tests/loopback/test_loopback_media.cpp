@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace tessarine::test {
@@ -314,6 +315,59 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     }
     EXPECT_EQ(metadataOf(url).status, 404);
     EXPECT_EQ(thumbnailOf(url).status, 404);
+}
+
+TEST_F(LoopbackMediaTest, LibraryReplacedWholeHasItsSlotsBroughtUpToDateWithTheirMedia) {
+    // A slot that claims a missing file exists and plays, and one of a described clip that
+    // brings no metadata and no duration of its own.
+    const std::string collections =
+        R"({"5":{"name":"Replaced","slots":{)"
+        R"("1":{"name":"Gone","contentUrl":"file:///gone.y4m","mediaExists":true,"isPlayable":true},)"
+        R"("2":{"name":"Countdown again","contentUrl":"file:///countdown.y4m"}}}})";
+    const struct {
+        const char* road;
+        std::function<HttpAnswer()> replace;
+    } roads[] = {
+        {"a whole library posted",
+         [&] {
+             return curlRequest(libraryUrl(), "POST",
+                                R"({"playlists":{},"collections":)" + collections + "}");
+         }},
+        {"a show imported with its library",
+         [&] {
+             Json show;
+             EXPECT_TRUE(Json::parseString(
+                 curlRequest(server->url("/api/core/v1/show/current")).body, show));
+             Json replaced;
+             EXPECT_TRUE(Json::parseString(collections, replaced));
+             show["medialibrary"]["collections"] = replaced;
+             return curlRequest(server->url("/api/core/v1/show/current?include=medialibrary"),
+                                "POST", show.toString(true), "application/x-www-form-urlencoded");
+         }},
+    };
+    const MediaMetadata countdown = metadataRecordOf("file:///countdown.y4m");
+    ASSERT_TRUE(countdown.duration.has_value());
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        LibraryReplica replica(server->httpPort(), libraryUrl());
+        ASSERT_TRUE(replica.load());
+        const HttpAnswer answer = road.replace();
+        ASSERT_EQ(answer.status, 204) << answer.body;
+
+        const Ref<MediaLibrary> library = readLibrary();
+        const MediaSlot* gone = MediaLibraryUtils::findSlot(library->collections, 5, 1);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_FALSE(gone->getMediaExists());
+        EXPECT_FALSE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/5/slots/1"));
+        const MediaSlot* clip = MediaLibraryUtils::findSlot(library->collections, 5, 2);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(clip->getMediaExists());
+        EXPECT_TRUE(MediaLibraryUtils::isMediaPlayable(*library, "core://collections/5/slots/2"));
+        EXPECT_TRUE(clip->getMetadata() == countdown);
+        EXPECT_EQ(clip->getInherentMediaDuration(), countdown.duration);
+        // The update is told like any change.
+        EXPECT_TRUE(replica.followUntilEqual());
+    }
 }
 
 TEST_F(LoopbackMediaTest, MediaChangedWhileTheServerWasAwayAreDescribedWhenItStarts) {

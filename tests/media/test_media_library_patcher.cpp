@@ -273,6 +273,51 @@ TEST(MediaLibraryPatcher, ResultCodes) {
     });
 }
 
+TEST(MediaLibraryPatcher, AppliedOperationsOfARefusedPatchMakeTheSameLibraryElsewhere) {
+    const struct {
+        const char* name;
+        const char* patch;
+        size_t applied;
+    } cases[] = {
+        {"empty", "[]", 0},
+        {"all applied",
+         R"([{"op":"replace","path":"/collections/1/name","value":"x"},{"op":"remove","path":"/playlists/2"}])",
+         2},
+        {"refused at the second",
+         R"([{"op":"add","path":"/collections/4","value":{"name":"Four"}},)"
+         R"({"op":"remove","path":"/collections/9"},)"
+         R"({"op":"add","path":"/collections/5","value":{"name":"Five"}}])",
+         1},
+        {"refused at the first",
+         R"([{"op":"remove","path":"/collections/9"},{"op":"remove","path":"/playlists/2"}])", 0},
+        {"a skipped operation counts as applied",
+         R"([{"op":"replace","path":"/playlists","value":{}},{"op":"copy","path":"/collections/3/name",)"
+         R"("from":"/collections/1/name"}])",
+         1},
+        {"changes of one slot go together",
+         R"([{"op":"replace","path":"/cuegroups/1/name","value":"x"},)"
+         R"({"op":"replace","path":"/collections/3/slots/5/name","value":"x"},)"
+         R"({"op":"remove","path":"/collections/3/slots/5/nothing"}])",
+         1},
+    };
+    MediaLibraryPatcher patcher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Patch patch = patchOf(c.patch);
+        Ref<MediaLibrary> library = makeLibrary();
+        patcher.patch(*library, patch);
+        ASSERT_EQ(patcher.appliedCount(), c.applied);
+        // A replica told only the applied operations reads as the library.
+        Patch applied;
+        applied.ops.assign(patch.ops.begin(),
+                           patch.ops.begin() + static_cast<std::ptrdiff_t>(c.applied));
+        Ref<MediaLibrary> replica = makeLibrary();
+        MediaLibraryPatcher replicaPatcher;
+        EXPECT_EQ(replicaPatcher.patch(*replica, applied), MediaLibraryPatcher::applied);
+        EXPECT_EQ(replica->toJson(), library->toJson());
+    }
+}
+
 TEST(MediaLibraryPatcher, IndicesReadAsLeadingNumbers) {
     MediaLibraryPatcher patcher;
     const struct {

@@ -2,16 +2,24 @@
 // the installed command runner (never a real one here) and give back the real result.
 #include "device_test_support.h"
 #include "glimvane/object/system_object.h"
+#include "glimvane/pipeline/metric.h"
+#include "glimvane/util/metrics.h"
 #include "support/log_capture.h"
+
+#include <prometheus/registry.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
 
 namespace tessarine::test {
 namespace {
 
 using Command = std::vector<std::string>;
 using Commands = std::vector<Command>;
+using Labels = std::map<std::string, std::string>;
 
 class SystemObjectTest : public DeviceTypesTest {
 protected:
@@ -153,9 +161,72 @@ TEST_F(SystemObjectTest, ResetsReportWhetherTheyHappened) {
         EXPECT_TRUE(invoke("resetOutputConfiguration").equals(Variant(true)));
     });
     EXPECT_EQ(application.calls, std::vector<std::string>{"resetOutputConfiguration"});
-    LogCapture log(LogLevel::WARNING);
-    EXPECT_TRUE(invoke("resetMetrics").equals(Variant(false)));
-    EXPECT_TRUE(log.contains(LogLevel::WARNING, "Metrics counters cannot be reset"));
+}
+
+// The value of the series of this family with exactly these labels; none without one.
+std::optional<double> seriesValue(const std::string& family, const Labels& labels) {
+    for (const prometheus::MetricFamily& collected : globalMetrics()->Collect()) {
+        if (collected.name != family)
+            continue;
+        for (const prometheus::ClientMetric& metric : collected.metric) {
+            Labels found;
+            for (const auto& label : metric.label)
+                found[label.name] = label.value;
+            if (found == labels)
+                return collected.type == prometheus::MetricType::Counter ? metric.counter.value
+                                                                         : metric.gauge.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// Families outlive their metrics: a name of its own per run keeps repeated tests apart.
+std::string freshMetricName(const std::string& base) {
+    static int next = 0;
+    return base + "_" + std::to_string(next++);
+}
+
+TEST_F(SystemObjectTest, ResetMetricsZeroesEveryCounterAndLeavesGauges) {
+    const std::string frames = freshMetricName("reset_frames_total");
+    const std::string spikes = freshMetricName("reset_spikes_seconds_total");
+    const std::string level = freshMetricName("reset_level");
+    Counter unlabelled(frames, "Frames", true);
+    Counter program(frames, "Frames", false);
+    program.setLabels({{"feed", "program"}});
+    Counter other(spikes, "Spikes", false);
+    other.setLabels({{"feed", "preview"}});
+    Gauge gauge(level, "Level", true);
+    unlabelled.increment(4);
+    program.increment(2.5);
+    other.increment(0.02);
+    gauge.set(7);
+
+    LogCapture log(LogLevel::DEBUG);
+    EXPECT_TRUE(invoke("resetMetrics").equals(Variant(true)));
+    EXPECT_TRUE(log.messagesAt(LogLevel::WARNING).empty());
+    // The series stay, at zero, and count on from there.
+    EXPECT_EQ(seriesValue(frames, {}), 0.0);
+    EXPECT_EQ(seriesValue(frames, {{"feed", "program"}}), 0.0);
+    EXPECT_EQ(seriesValue(spikes, {{"feed", "preview"}}), 0.0);
+    EXPECT_EQ(seriesValue(level, {}), 7.0);
+    program.increment();
+    EXPECT_EQ(seriesValue(frames, {{"feed", "program"}}), 1.0);
+    EXPECT_EQ(seriesValue(frames, {}), 0.0);
+}
+
+// Counters live only in the registry the library made: one put in its place cannot reset them,
+// and says so.
+TEST_F(SystemObjectTest, ResetMetricsReportsAReplacedRegistry) {
+    const std::shared_ptr<prometheus::Registry> made = globalMetrics();
+    globalMetrics() = std::make_shared<prometheus::Registry>();
+    {
+        LogCapture log(LogLevel::WARNING);
+        EXPECT_TRUE(invoke("resetMetrics").equals(Variant(false)));
+        EXPECT_TRUE(log.contains(LogLevel::WARNING, "Metrics counters cannot be reset"));
+        EXPECT_THROW(Counter(freshMetricName("replaced_total"), "", true), std::logic_error);
+    }
+    globalMetrics() = made;
+    EXPECT_TRUE(invoke("resetMetrics").equals(Variant(true)));
 }
 
 TEST_F(SystemObjectTest, MembersWrittenDirectlyReachListenersOnTheNextTick) {

@@ -2,12 +2,14 @@
 // checked by promtool, and when presentation counts late and duplicated frames.
 #include "pipeline_fixture.h"
 
+#include "glimvane/object/system_object.h"
 #include "glimvane/pipeline/metric.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -78,6 +80,25 @@ TEST(PipelineMetricsTest, MetricsWithoutLabelsSkipUpdates) {
     EXPECT_NE(text.find("probe_plain_value 4"), std::string::npos);
 }
 
+// A reset through the system object zeroes the pipeline's counters in every feed it has used;
+// the series stay and count on.
+TEST(PipelineMetricsTest, ResettingTheMetricsZeroesThePipelinesCounters) {
+    const std::string resetName = freshName("reset");
+    Pipeline pipeline(resetName);
+    pipeline.onFrameDropped(1000000);
+    pipeline.setFeedType(FeedType::program);
+    pipeline.onFrameDropped(1000000);
+    pipeline.onFrameDropped(1000000);
+    ASSERT_EQ(metricValue("dropped_frames", resetName, "program"), 2.0);
+    SystemObject system;
+    EXPECT_TRUE(system.resetMetrics());
+    EXPECT_EQ(metricValue("dropped_frames", resetName, "preview"), 0.0);
+    EXPECT_EQ(metricValue("dropped_frames", resetName, "program"), 0.0);
+    pipeline.onFrameDropped(1000000);
+    EXPECT_EQ(metricValue("dropped_frames", resetName, "program"), 1.0);
+    EXPECT_EQ(metricValue("dropped_frames", resetName, "preview"), 0.0);
+}
+
 // Relabelling switches the series while other threads update through the metric: every
 // update lands in one of the series, none is lost and nothing is torn (run under
 // ThreadSanitizer, the switch shows no race).
@@ -110,36 +131,48 @@ TEST(PipelineMetricsTest, RelabellingWhileOtherThreadsUpdateLosesNothing) {
     EXPECT_EQ(total, 3.0 * Updates);
 }
 
-// promtool's lint wants counters named with "_total"; the three frame counters keep the
-// names the server has always published.
+// promtool (Debian package prometheus, installed with the other dependencies) lints the
+// pipelines' families, with series of every feed and a name that needs escapes. Its one
+// accepted complaint: the three frame counters lack the "_total" suffix, and those names are
+// the ones the server has always published.
 TEST(PipelineMetricsTest, TheExpositionPassesPromtool) {
-    if (std::system("command -v promtool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "promtool (Debian package prometheus) is not installed";
-    Pipeline pipeline("promtool-check");
+    ASSERT_EQ(std::system("command -v promtool >/dev/null 2>&1"), 0)
+        << "promtool (Debian package prometheus, scripts/install-deps.sh) is not installed";
+    Pipeline pipeline(freshName("promtool \"check\"\\"));
     pipeline.onFrameDropped(5000000);
+    pipeline.setFeedType(FeedType::program);
+    pipeline.onFrameDropped(5000000);
+    {
+        LogCapture quiet(LogLevel::WARNING);
+        pipeline.setFeedType(static_cast<FeedType>(7));
+    }
+    std::vector<prometheus::MetricFamily> families;
+    for (prometheus::MetricFamily& family : globalMetrics()->Collect()) {
+        for (const auto& [name, help] : PipelineMetrics) {
+            if (family.name == name)
+                families.push_back(std::move(family));
+        }
+    }
+    ASSERT_EQ(families.size(), PipelineMetrics.size());
     TempDir temp;
     const std::string input = temp.file("metrics.txt");
     const std::string output = temp.file("promtool.txt");
-    std::ofstream(input) << metricsExposition();
+    std::ofstream(input) << prometheus::TextSerializer().Serialize(families);
     const int status =
         std::system(("promtool check metrics < '" + input + "' > '" + output + "' 2>&1").c_str());
     std::ifstream report(output);
-    std::string line;
-    std::vector<std::string> problems;
-    while (std::getline(report, line)) {
-        if (line.empty())
-            continue;
-        const bool knownName = line.rfind("dropped_frames ", 0) == 0 ||
-                               line.rfind("late_frames ", 0) == 0 ||
-                               line.rfind("duplicated_frames ", 0) == 0;
-        if (!(knownName &&
-              line.find("counter metrics should have \"_total\" suffix") != std::string::npos))
-            problems.push_back(line);
+    std::set<std::string> complaints;
+    for (std::string line; std::getline(report, line);) {
+        if (!line.empty())
+            complaints.insert(line);
     }
-    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-    // Exit status 3 is promtool's "lint problems found", 0 none; anything else failed to parse.
-    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3))
-        << status;
+    EXPECT_EQ(complaints, (std::set<std::string>{
+                              R"(dropped_frames counter metrics should have "_total" suffix)",
+                              R"(duplicated_frames counter metrics should have "_total" suffix)",
+                              R"(late_frames counter metrics should have "_total" suffix)",
+                          }));
+    // 3 is promtool's "lint problems found"; anything else means it did not lint at all.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
 class PresentationMetrics : public PipelineTest {};

@@ -48,16 +48,23 @@ Json LibraryEditor::read(const std::string& member) const {
 int32_t LibraryEditor::applyPatch(const Patch& patch) {
     std::lock_guard order(changeOrder_);
     int32_t result = 0;
+    size_t applied = 0;
     {
         std::lock_guard lock(library_->getMutex());
         MediaLibraryPatcher patcher;
         result = patcher.patch(*library_, patch);
+        applied = patcher.appliedCount();
     }
-    // A refused patch may have applied its first operations, which the file keeper does not
-    // hear of: only a whole patch is told, since the replicas would refuse it at the same
-    // operation. The keeper saves them with the next change.
-    if (result == MediaLibraryPatcher::applied)
+    // A refused patch keeps the operations applied before the one that failed: those are
+    // told like any change, so that the replicas, the file and the slots follow them.
+    if (applied == patch.ops.size()) {
         library_->notifyListeners(patch);
+    } else if (applied > 0) {
+        Patch part;
+        part.ops.assign(patch.ops.begin(),
+                        patch.ops.begin() + static_cast<std::ptrdiff_t>(applied));
+        library_->notifyListeners(part);
+    }
     return result;
 }
 
@@ -88,11 +95,18 @@ void LibraryEditor::reset(const MediaLibrary& content) {
     announceReplacement(before);
 }
 
+void LibraryEditor::setSlotRefresh(std::function<void()> refresh) {
+    std::lock_guard order(changeOrder_);
+    slotRefresh_ = std::move(refresh);
+}
+
 void LibraryEditor::announceReplacement(const Json& before) {
     const Json after = read({});
     const Patch patch = replacementPatch(before, after);
     if (!patch.empty())
         library_->notifyListeners(patch);
+    if (slotRefresh_)
+        slotRefresh_();
 }
 
 } // namespace tessarine

@@ -7,6 +7,7 @@
 #include "glimvane/media/media_library.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace tessarine {
@@ -21,14 +22,20 @@ public:
     // for an empty name.
     Json read(const std::string& member) const;
 
-    // The library patcher's result code; an applied patch is told to the listeners.
+    // The library patcher's result code. What the patch applied is told to the listeners,
+    // also when a later operation of it failed.
     int32_t applyPatch(const Patch& patch);
     // Replaces the members the JSON holds (all or nothing, as the library reads it); the change
-    // is told as the removals of the old items and the adds of the new ones. False when the
-    // JSON does not read as a library.
+    // is told as the removals of the old items and the adds of the new ones, then the slots
+    // are brought up to date with their media. False when the JSON does not read as a library.
     bool replace(const Json& json);
-    // The content, replaced from start-up code; told like a replace.
+    // The content, replaced from start-up code or a show; told like a replace.
     void reset(const MediaLibrary& content);
+
+    // What brings every slot up to date with its media (the library service's full pass),
+    // run in turn after each replacement: a whole library told as adds names no slot for the
+    // service to follow, unlike a patch. Empty for none.
+    void setSlotRefresh(std::function<void()> refresh);
 
     // Runs a change made beside the editor (the library service's slot updates) in turn with
     // the editor's own, so that the listeners hear every change in the order it was made.
@@ -49,6 +56,8 @@ private:
     // Held from a change to its announcement, so that the listeners hear the changes in the
     // order they were made.
     std::mutex changeOrder_;
+    // Set and run under changeOrder_.
+    std::function<void()> slotRefresh_;
 };
 
 } // namespace tessarine

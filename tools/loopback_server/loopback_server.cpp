@@ -123,8 +123,8 @@ bool LoopbackServer::start() {
     libraryFile_->setFilesystem(filesystem_.get());
     libraryFile_->setMediaLibrary(library.get());
     libraryFile_->setFilePath(shows_->libraryPath());
-    // Every change goes to the file at the next tick, so that a killed server loses none
-    // that a client was told of.
+    // Every change goes to the file at the next tick, on a thread of its own; a change answered
+    // just before a kill may not be there yet.
     libraryFile_->setAutosaveRateLimit(0);
     libraryFile_->enableAutosave();
     if (!shows_->start())

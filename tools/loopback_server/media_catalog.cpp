@@ -22,6 +22,7 @@ MediaCatalog::MediaCatalog(MediaFolders folders, LibraryEditor& library, Publish
     : folders_(std::move(folders)), library_(library), publish_(std::move(publish)), indexer_(folders_) {}
 
 MediaCatalog::~MediaCatalog() {
+    library_.setSlotRefresh({});
     if (metadata_)
         metadata_->removeListener(this);
     // Slot updates of the library service are changes like the editor's: none may be half made.
@@ -39,6 +40,7 @@ void MediaCatalog::start() {
         slots_ = std::make_unique<MediaLibraryService>(library_.libraryRef(), *metadata_);
         slots_->updateAllMedias();
     });
+    library_.setSlotRefresh([this] { slots_->updateAllMedias(); });
     indexer_.start();
 }
 

@@ -6,6 +6,7 @@
 #include "glimvane/util/export.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,12 +47,18 @@ public:
     // One heartbeat on every interface; failures are logged and send nothing.
     void sendHeartbeat();
 
+    // Takes one step of the wait between heartbeats, given its length in nanoseconds:
+    // ustclock_wait by default. Tests count the sender's steps through it. Set before
+    // threadStart.
+    void setWaitStep(std::function<void(long long ns)> waitStep);
+
 private:
     void threadMain();
 
     mutable std::mutex mutex_;
     std::unique_ptr<ThreadFunc> thread_;
     std::unique_ptr<UTF8> utf8_;
+    std::function<void(long long ns)> waitStep_;
     std::vector<std::unique_ptr<ISendingSocketWrapper>> sockets_;
     int32_t interval_;
     int32_t port_;

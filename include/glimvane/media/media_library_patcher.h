@@ -6,6 +6,7 @@
 #include "glimvane/core/object.h"
 #include "glimvane/util/export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,10 @@ public:
     // is the caller's part. The indices of the operation being applied live in the object, so
     // one object serves one call at a time.
     int32_t patch(MediaLibrary& library, const Patch& patch);
+    // How many leading operations of the last patch were applied (or skipped): all of them
+    // after a success, those before the failed one otherwise. A caller that tells others of
+    // a refused patch tells them these, so that they can stay equal to the library.
+    size_t appliedCount() const { return m_appliedCount; }
 
     // Reads the collection, playlist or cue group number and the slot index or cue id of a
     // path into this object; false when the path names no item.
@@ -83,6 +88,8 @@ private:
     int32_t m_firstIndex = 0;
     // Slot index or cue id (path element 3).
     int32_t m_secondIndex = 0;
+    // Leading operations of the last patch that were applied.
+    size_t m_appliedCount = 0;
 };
 
 } // namespace tessarine

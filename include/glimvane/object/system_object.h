@@ -33,7 +33,8 @@ public:
     int clearCaches();
     // True when a running application took the request.
     bool resetOutputConfiguration();
-    // False: counters of the metrics registry cannot be set back.
+    // Sets every counter of the process-wide metrics registry back to zero; gauges keep their
+    // values. False (WARNING) only when a caller replaced the registry the library made.
     bool resetMetrics();
 
     // Seconds since the machine started.

@@ -1,6 +1,8 @@
 #pragma once
-// Thin labelled wrappers over Prometheus metric families in the process-wide registry: each
-// wrapper writes to one current series of its family, chosen by setLabels.
+// Thin labelled wrappers over metric families in the process-wide registry: each wrapper
+// writes to one current series of its family, chosen by setLabels. Gauges are prometheus-cpp's
+// own; counters are the SDK's, which the server can set back to zero (prometheus-cpp's
+// counters cannot be) and which read the same in the exposition.
 #include "glimvane/util/export.h"
 
 #include <atomic>
@@ -8,13 +10,15 @@
 #include <string>
 
 namespace prometheus {
-class Counter;
 class Gauge;
 template <typename T>
 class Family;
 } // namespace prometheus
 
 namespace tessarine {
+
+class CounterFamily;
+class CounterSeries;
 
 class GLIM_EXPORT Metric {
 public:
@@ -25,22 +29,25 @@ public:
     virtual void setLabels(const std::map<std::string, std::string>& labels) = 0;
 };
 
-template <typename T>
+// T is the type of one series, F that of the family holding every series of the name.
+template <typename T, typename F>
 class GLIM_EXPORT BaseMetric : public Metric {
 public:
     // Registers the family (or joins the one of that name); createUnlabelled: start with the
-    // series without labels as the current one.
+    // series without labels as the current one. Throws std::invalid_argument for a name that
+    // Prometheus does not accept or that a family of the other kind holds.
     BaseMetric(const std::string& name, const std::string& help, bool createUnlabelled);
     void setLabels(const std::map<std::string, std::string>& labels) override;
     // Null until labels are set.
     T* current() const { return metric.load(std::memory_order_acquire); }
 
 protected:
-    prometheus::Family<T>* family = nullptr;
+    F* family = nullptr;
     std::atomic<T*> metric{nullptr};
 };
 
-class GLIM_EXPORT Gauge : public BaseMetric<prometheus::Gauge> {
+class GLIM_EXPORT Gauge
+    : public BaseMetric<prometheus::Gauge, prometheus::Family<prometheus::Gauge>> {
 public:
     using BaseMetric::BaseMetric;
     // Skipped while there is no current series.
@@ -50,10 +57,13 @@ public:
     void setTimestamped(double value);
 };
 
-class GLIM_EXPORT Counter : public BaseMetric<prometheus::Counter> {
+// Marked here as well: an instantiation over types the library keeps hidden would be hidden.
+extern template class GLIM_EXPORT BaseMetric<CounterSeries, CounterFamily>;
+
+class GLIM_EXPORT Counter : public BaseMetric<CounterSeries, CounterFamily> {
 public:
     using BaseMetric::BaseMetric;
-    // Skipped while there is no current series.
+    // Skipped while there is no current series; a negative amount is ignored.
     void increment(double amount = 1.0);
 };
 

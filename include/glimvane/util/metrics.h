@@ -11,7 +11,9 @@ class Registry;
 
 namespace tessarine {
 
-// Made on the first call, from any thread; the pointer lives until the process ends.
+// Made on the first call, from any thread; the pointer lives until the process ends. The SDK's
+// counters live in the registry made here: metrics made after a caller put another registry
+// in its place throw std::logic_error.
 GLIM_EXPORT std::shared_ptr<prometheus::Registry>& globalMetrics();
 
 } // namespace tessarine
