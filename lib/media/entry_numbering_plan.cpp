@@ -59,7 +59,14 @@ EntryNumberingPlan EntryNumberingPlan::createSingleFreshMajorPlan(int32_t major)
 
 EntryNumberingPlan EntryNumberingPlan::createSingleMajorContinuePlan(int32_t major,
                                                                      int32_t minor) {
-    return {{major, getNextAlignedPosition(minor, minorStep)}, false, minorStep, -1, {}};
+    const int32_t start = getNextAlignedPosition(minor, minorStep);
+    // Near the top of the range the grid of hundreds runs out after a few steps (or has no
+    // start), and advance would then hand out its last address again and again. There the
+    // minors go on from minor by one, which gives a hundred times as many.
+    const int64_t gridEnd = int64_t(start) + int64_t(minorStep - 1) * minorStep;
+    if (start < minor || gridEnd > std::numeric_limits<int32_t>::max())
+        return {{major, minor}, false, 1, -1, {}};
+    return {{major, start}, false, minorStep, -1, {}};
 }
 
 EntryNumberingPlan EntryNumberingPlan::createSingleMajorSquezeInPlan(int32_t count,

@@ -6,19 +6,44 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace tessarine {
 
 namespace {
 
-// Minors under previous's major from the next multiple of the step above it; none are left
-// after the largest minor.
-EntryNumberingPlan continueAfter(EntryAddress previous) {
+// Whether a minor plan's count-th address still lies in the 32-bit range: past it advance
+// would give the last address again.
+bool holdsMinors(const EntryNumberingPlan& plan, int count) {
+    return int64_t(plan.getFirstAddress().minor) +
+               int64_t(std::max(count, 1) - 1) * plan.getAdvanceIncrement() <=
+           INT_MAX;
+}
+
+// Minors under previous's major from the next multiple of the step above it, for count new
+// entries; steps of one where the hundreds leave no room for count, and no plan where even
+// those do not.
+EntryNumberingPlan continueAfter(EntryAddress previous, int count) {
     if (previous.minor == INT_MAX)
         return EntryNumberingPlan::invalidPlan(
             fmt::format("pickNumberingPlan, no minor left after {}", previous.toString(true)));
-    return EntryNumberingPlan::createSingleMajorContinuePlan(previous.major, previous.minor + 1);
+    EntryNumberingPlan plan =
+        EntryNumberingPlan::createSingleMajorContinuePlan(previous.major, previous.minor + 1);
+    if (holdsMinors(plan, count))
+        return plan;
+    EntryNumberingPlan byOne({previous.major, previous.minor + 1}, false, 1, -1, {});
+    if (holdsMinors(byOne, count))
+        return byOne;
+    return EntryNumberingPlan::invalidPlan(fmt::format(
+        "pickNumberingPlan, no room for {} minors after {}", count, previous.toString(true)));
+}
+
+// count new entries after the last one.
+EntryNumberingPlan appendingPlan(const Playlist::Entries& entries, int count) {
+    if (entries.empty())
+        return EntryNumberingPlan::createSingleFreshMajorPlan(1);
+    return continueAfter(entries.rbegin()->first, count);
 }
 
 } // namespace
@@ -132,7 +157,7 @@ EntryNumberingPlan Playlist::pickPlanPreviousIsValid(EntryAddress address, Entry
         return EntryNumberingPlan::createMajorAppendPlan(previous.major + 1, address.major);
     if (majorSpace >= 1)
         return EntryNumberingPlan::createSingleFreshMajorPlan(previous.major + 1);
-    return continueAfter(previous);
+    return continueAfter(previous, count);
 }
 
 EntryNumberingPlan Playlist::pickPlanNextIsValid(EntryAddress after, EntryAddress next, int count) {
@@ -160,13 +185,11 @@ EntryNumberingPlan Playlist::pickAppendingNumberingPlan(EntryAddress after, int 
     const auto next = m_entries.upper_bound(after);
     if (next != m_entries.end())
         return pickPlanPreviousIsValid(next->first, after, count);
-    return pickAppendingNumberingPlan();
+    return appendingPlan(m_entries, count);
 }
 
 EntryNumberingPlan Playlist::pickAppendingNumberingPlan() const {
-    if (m_entries.empty())
-        return EntryNumberingPlan::createSingleFreshMajorPlan(1);
-    return continueAfter(m_entries.rbegin()->first);
+    return appendingPlan(m_entries, 1);
 }
 
 EntryNumberingPlan Playlist::pickPrependingNumberingPlan(EntryAddress before, int count) const {

@@ -57,6 +57,22 @@ void appendForwarded(const Scene& scene, const SceneChange& change, PatchOp op, 
     outgoing.append(std::move(op));
 }
 
+// The changes of the patch took a requested part away: the others are still answered.
+void saveWhatIsLeft(Scene& scene, std::vector<Path>& requested, Patch& saved) {
+    std::vector<Path> answerable;
+    for (const Path& path : requested) {
+        Patch probe;
+        if (scene.save(path, probe))
+            answerable.push_back(path);
+        else
+            TLOG_WARNING("Could not answer the get of {}", path.toString());
+    }
+    requested.swap(answerable);
+    saved.clear();
+    if (!requested.empty())
+        scene.save(requested, saved);
+}
+
 } // namespace
 
 JsonSceneClient::~JsonSceneClient() { setScene(nullptr); }
@@ -108,29 +124,21 @@ Patch JsonSceneClient::onPatchUnlocked(const Patch& patch) {
         }
     }
 
-    // Changes first: their patches go to the peer before the reply, so the reply must show
-    // the state after them, or the peer ends with the old state on top of its own change.
-    if (!changes.empty())
+    // A patch with a get that cannot be answered is dropped whole: nothing of it is applied
+    // or answered, and the peer subscribes to nothing.
+    Patch saved;
+    if (!requested.empty() && !scene_->save(requested, saved))
+        return {};
+    if (!changes.empty()) {
+        // Changes before the answer: their patches go to the peer before the reply, so the
+        // reply must show the state after them, or the peer ends with the old state on top of
+        // its own change.
         scene_->apply(changes, false);
+        if (!requested.empty() && !scene_->save(requested, saved))
+            saveWhatIsLeft(*scene_, requested, saved);
+    }
     if (requested.empty())
         return reply;
-
-    Patch saved;
-    if (!scene_->save(requested, saved)) {
-        // One unknown path must not cost the peer the answers to the others.
-        std::vector<Path> answerable;
-        for (const Path& path : requested) {
-            Patch probe;
-            if (scene_->save(path, probe))
-                answerable.push_back(path);
-            else
-                TLOG_WARNING("Could not answer the get of {}", path.toString());
-        }
-        requested.swap(answerable);
-        saved.clear();
-        if (!requested.empty())
-            scene_->save(requested, saved);
-    }
     {
         std::lock_guard lock(queueMutex_);
         for (const Path& path : requested)

@@ -57,6 +57,9 @@ TcpClient::~TcpClient() {
 
 bool TcpClient::connect(const std::string& host, uint16_t port, uint32_t timeoutMs, int* error) {
     const tcp::endpoint endpoint(asio::ip::make_address(host), port);
+    // A connection still open (its peer may have closed it long ago) ends first: a connect on
+    // it would not make a new one.
+    TcpClient::disconnect();
     const auto executor = d_->socket.get_executor();
     runOnStrand(executor, [&] {
         if (!d_->socket.is_open())

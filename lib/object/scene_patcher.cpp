@@ -18,6 +18,32 @@ bool handleGet() {
     return false;
 }
 
+// Whether the place an add names already holds an object: a fixed object of the tree (the
+// scene, the device and their fixed children), an item at an index within an array, or one
+// under a key of a map.
+bool holdsObject(const ScenePointer& pointer) {
+    if (pointer.kind == ScenePointer::Kind::Object)
+        return pointer.object != nullptr;
+    if (pointer.kind != ScenePointer::Kind::Element)
+        return false;
+    if (const ObjectArray* array = Scene::asObjectArray(pointer.object)) {
+        long long index = 0;
+        return pointer.element.parseIndex(&index) && index >= 0 && index < array->size();
+    }
+    const ObjectMap* map = Scene::asObjectMap(pointer.object);
+    return map && map->containsKey(pointer.element.text);
+}
+
+// An add names the place where an object is to be. A place that holds one already satisfies
+// it, and the operations after it (a save's property replaces) describe that object in place:
+// so a saved part applied to a scene that holds it changes nothing beside it, and an add of an
+// index or key that is taken does not make a second item. Elsewhere the scene makes the item
+// (an array appends it, whatever index the add names).
+bool handleAdd(Scene& scene, const PatchOp& op) {
+    const ScenePointer pointer = scene.find(PathView(op.path));
+    return holdsObject(pointer) || scene.addObject(pointer);
+}
+
 bool handleReplaceProperty(Scene& scene, const ScenePointer& pointer, const Json& value) {
     Object* object = pointer.object;
     const PropertyInfo* property = pointer.property;
@@ -89,7 +115,7 @@ bool handleInvoke(Scene& scene, const PatchOp& op) {
 bool patchScene(Scene& scene, const PatchOp& op) {
     switch (op.op) {
     case PatchOpType::add:
-        return scene.addObject(scene.find(PathView(op.path)));
+        return handleAdd(scene, op);
     case PatchOpType::get:
         return handleGet();
     case PatchOpType::replace:

@@ -16,10 +16,6 @@ namespace tessarine {
 
 namespace {
 
-bool isContainer(const Object* object) {
-    return Scene::asObjectArray(object) || Scene::asObjectMap(object);
-}
-
 // Drops every operation whose path an earlier one already has. The set points into the
 // operations, which stay in place until the walk is over.
 void dropRepeatedPaths(Patch& patch) {
@@ -243,6 +239,25 @@ private:
     bool mayRepeat_ = false;
 };
 
+// Whether each path lies inside another one of the list (or repeats an earlier one). The
+// other's description holds it whole; described again on its own, the part would come before
+// or after its container's emptying replace, and on a rebuilt scene be lost with it.
+std::vector<bool> coveredPaths(std::span<const Path> paths) {
+    std::vector<bool> covered(paths.size(), false);
+    for (size_t at = 0; at < paths.size(); ++at) {
+        const PathView path(paths[at]);
+        for (size_t other = 0; other < paths.size() && !covered[at]; ++other) {
+            const PathView outer(paths[other]);
+            if (other == at || outer.size() > path.size())
+                continue;
+            if (outer.size() == path.size() && other > at)
+                continue; // the first of two equal paths stays
+            covered[at] = std::equal(outer.begin(), outer.end(), path.begin());
+        }
+    }
+    return covered;
+}
+
 } // namespace
 
 bool Scene::save(const Path& path, Patch& patch) { return save(std::span<const Path>(&path, 1), patch); }
@@ -251,7 +266,11 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
     patch.clear();
     // Two requested paths may overlap, and they share their ancestors' adds.
     bool mayRepeat = paths.size() > 1;
-    for (const Path& path : paths) {
+    const std::vector<bool> covered = coveredPaths(paths);
+    for (size_t at = 0; at < paths.size(); ++at) {
+        if (covered[at])
+            continue;
+        const Path& path = paths[at];
         if (PathView(path).empty()) {
             SaveWalk walk(path, patch);
             if (!walk.object(this))
@@ -268,7 +287,11 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
                 return false;
             saveAncestors(path, object, patch);
             SaveWalk walk(path, patch);
-            if (!walk.object(object))
+            // A container is described as its parent's description holds it: emptied, then
+            // its items. As a plain object it would be an add that says nothing of them.
+            const ObjectArray* array = asObjectArray(object);
+            const ObjectMap* map = array ? nullptr : asObjectMap(object);
+            if (!(array ? walk.array(array) : map ? walk.map(map) : walk.object(object)))
                 return false;
             mayRepeat = mayRepeat || walk.mayRepeat();
             break;
@@ -280,9 +303,7 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
             if (!object || !pathOf(object, objectPath))
                 return false;
             saveAncestors(objectPath, object, patch);
-            // An item's own add would append a second item on a scene that holds it already.
-            if (!isContainer(object->getParent()))
-                patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
+            patch.append(PatchOp::add(PathView(objectPath), JsonObject{}));
             if (pointer.kind == ScenePointer::Kind::Property) {
                 if (!saveObjectProperty(path, object, object->findProperty(pointer.element.text),
                                         patch))
@@ -306,17 +327,29 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
 }
 
 void Scene::saveAncestors(const Path& path, const Object* object, Patch& patch) const {
-    // Only the skeleton's objects (the scene and fixed children) get their add, which a scene
-    // with the same skeleton refuses. Emptying a container would take every other item with
-    // it, and adding an item that the other side holds would append a second one.
+    // Every plain ancestor gets its add, and an array ancestor the adds of the items before the
+    // one on the way (placeholders, null), so that on a scene without them the part lands at
+    // its own index. A scene that holds them already takes each of these adds as satisfied.
+    // Containers are not emptied: that would take every other item with it.
     std::vector<PatchOp> ancestors;
     std::vector<PathElement> elements(path.begin(), path.end());
+    const auto here = [&] { return PathView(elements.data(), elements.data() + elements.size()); };
     for (const Object* ancestor = object->getParent(); ancestor && !elements.empty();
          ancestor = ancestor->getParent()) {
+        const PathElement last = elements.back();
         elements.pop_back();
-        if (!isContainer(ancestor) && !isContainer(ancestor->getParent()))
-            ancestors.push_back(PatchOp::add(
-                PathView(elements.data(), elements.data() + elements.size()), JsonObject{}));
+        if (asObjectArray(ancestor)) {
+            long long index = 0;
+            if (!last.parseIndex(&index))
+                continue;
+            for (long long before = index - 1; before >= 0; --before) {
+                elements.emplace_back(static_cast<int>(before));
+                ancestors.push_back(PatchOp::add(here(), Json()));
+                elements.pop_back();
+            }
+        } else if (!asObjectMap(ancestor)) {
+            ancestors.push_back(PatchOp::add(here(), JsonObject{}));
+        }
     }
     for (auto op = ancestors.rbegin(); op != ancestors.rend(); ++op)
         patch.append(std::move(*op));

@@ -41,6 +41,13 @@ TEST(EntryNumberingPlan, Factories) {
         {EntryNumberingPlan::createSingleFreshMajorPlan(3), {{3, 0}, {3, 100}, {3, 200}}, false, 100, -1},
         {EntryNumberingPlan::createSingleMajorContinuePlan(3, 1), {{3, 100}, {3, 200}}, false, 100, -1},
         {EntryNumberingPlan::createSingleMajorContinuePlan(3, 200), {{3, 200}, {3, 300}}, false, 100, -1},
+        // Where fewer than a hundred steps of the grid are left, the plan steps by one.
+        {EntryNumberingPlan::createSingleMajorContinuePlan(3, 2147483601), {{3, 2147483601}, {3, 2147483602}}, false, 1,
+         -1},
+        {EntryNumberingPlan::createSingleMajorContinuePlan(3, INT_MAX - 9000), {{3, INT_MAX - 9000}, {3, INT_MAX - 8999}},
+         false, 1, -1},
+        {EntryNumberingPlan::createSingleMajorContinuePlan(3, INT_MAX - 10100), {{3, 2147473600}, {3, 2147473700}}, false,
+         100, -1},
         {EntryNumberingPlan::createSingleMajorSquezeInPlan(2, 2, 1, 500), {{2, 100}, {2, 200}}, false, 100, 500},
         {EntryNumberingPlan::createSingleMajorSquezeInPlan(3, 2, 101, 200), {{2, 125}, {2, 150}, {2, 175}}, false, 25, 200},
         {EntryNumberingPlan::createSingleMajorSquezeInPlan(3, 0, 1, 50), {{0, 12}, {0, 24}, {0, 36}}, false, 12, 50},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +91,45 @@ TEST(PlaylistNumbering, PrependingBeyondTheLastEntryDoesNotCollide) {
     EXPECT_EQ(addressesOf(plan, 3), (std::vector<EntryAddress>{{9, 100}, {9, 200}, {9, 300}}));
     const auto wider = playlist.pickPrependingNumberingPlan({20, 0}, 3);
     EXPECT_EQ(addressesOf(wider, 3), (std::vector<EntryAddress>{{10, 0}, {11, 0}, {12, 0}}));
+}
+
+// Near the top of the minor range a plan gives count distinct addresses above the entry, or is
+// invalid; it never hands out one address twice. After 3.2147483600 the continuing plan used
+// to give 3.2147483601 for every entry.
+TEST(PlaylistNumbering, PlansNearTheTopOfTheMinorsGiveDistinctAddressesOrNone) {
+    const struct {
+        EntryAddress last;
+        int count;
+    } cases[] = {
+        {{3, INT_MAX - 47}, 1}, {{3, INT_MAX - 47}, 3}, {{3, INT_MAX - 47}, 47},
+        {{3, INT_MAX - 47}, 48}, {{3, INT_MAX - 150}, 3}, {{3, INT_MAX - 250}, 3},
+        {{3, INT_MAX - 1}, 1}, {{3, INT_MAX - 1}, 2}, {{3, INT_MAX}, 1}, {{3, 2147483600}, 3},
+    };
+    for (const auto& c : cases) {
+        const Playlist playlist = playlistOf({{3, 0}, c.last});
+        const std::string what = c.last.toString(true) + " x" + std::to_string(c.count);
+        const int room = INT_MAX - c.last.minor;
+        const EntryNumberingPlan after = playlist.pickAppendingNumberingPlan(c.last, c.count);
+        EXPECT_EQ(after.isValid(), c.count <= room) << what;
+        const EntryNumberingPlan appended = playlist.pickAppendingNumberingPlan();
+        EXPECT_EQ(appended.isValid(), room > 0) << what;
+        for (const EntryNumberingPlan* plan : {&after, &appended}) {
+            if (!plan->isValid())
+                continue;
+            // The plan without a count gives as many as the range holds.
+            const int count = plan == &after ? c.count : std::min(room, 60);
+            const std::vector<EntryAddress> addresses = addressesOf(*plan, count);
+            for (size_t at = 0; at < addresses.size(); ++at) {
+                EXPECT_EQ(addresses[at].major, 3) << what;
+                EXPECT_GT(addresses[at], at ? addresses[at - 1] : c.last) << what << " #" << at;
+            }
+        }
+        if (!after.isValid())
+            EXPECT_NE(after.getDescription(), "") << what;
+    }
+    // Away from the top the plans keep their grid of hundreds.
+    EXPECT_EQ(addressesOf(playlistOf({{3, 150}}).pickAppendingNumberingPlan({3, 150}, 3), 3),
+              (std::vector<EntryAddress>{{3, 200}, {3, 300}, {3, 400}}));
 }
 
 TEST(PlaylistNumbering, NextIsValidMirrorsPreviousIsValid) {

@@ -221,6 +221,34 @@ TEST_F(JsonSceneServerTest, ChangesMadeWhileAGetIsAnsweredFollowTheAnswer) {
     EXPECT_EQ(changesFirst, 0) << "of 100 gets";
 }
 
+// The answer to a get of a part, applied to a replica that holds the scene, changes nothing:
+// it makes no second item of an array.
+TEST_F(JsonSceneServerTest, TheAnswerToAGetOfAPartLeavesAnEqualReplicaEqual) {
+    {
+        std::lock_guard lock(*scene->getMutex());
+        ASSERT_TRUE(scene->addObject("/device/players/2", {{"name", Variant("Third")}}));
+        ASSERT_TRUE(scene->addObject("/device/players/1/mappings/0"));
+        ASSERT_TRUE(scene->addObject("/device/system/gpus/0"));
+        ASSERT_TRUE(scene->addObject("/device/system/gpus/0/members/0"));
+    }
+    LinkPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
+    applyToReplica(peer.nextPatch());
+    const std::string whole = saveText(*scene);
+    ASSERT_EQ(saveText(*replica), whole);
+    for (const char* part : {"/device/players/1", "/device/players/1/mappings/0",
+                             "/device/system/gpus/0/members/0", "/device/players/2/properties/name"}) {
+        ASSERT_TRUE(peer.send(std::string(R"({"op":"get","path":")") + part + R"("})"));
+        const Patch answer = peer.nextPatch();
+        EXPECT_EQ(answer.toString(), saveText(*scene, Path(part))) << part;
+        PlaceholderFactories placeholders;
+        std::lock_guard lock(*replica->getMutex());
+        EXPECT_TRUE(replica->apply(answer, false)) << part;
+        EXPECT_EQ(saveText(*replica), whole) << part;
+    }
+}
+
 // A new object starts on the peer from its type's registered defaults. Whatever differs from
 // those here (a take that starts at 0 s, properties given to the add, a copy's values) must
 // reach the replica all the same.
@@ -261,28 +289,51 @@ TEST_F(JsonSceneServerTest, AddedObjectsReachTheReplicaWithTheValuesTheyHaveHere
     }
 }
 
-// One path that cannot be saved costs the peer neither the answers to the others nor its
-// changes; the failure is logged. Read raw: the SDK's parser drops the value of a get.
-TEST_F(JsonSceneServerTest, AnUnknownPathIsLoggedAndTheRestIsAnswered) {
+// A patch with a get the server cannot answer is dropped whole: its changes are not applied,
+// nothing is answered and nothing subscribed. Read raw: the SDK's parser drops the value of a
+// get.
+TEST_F(JsonSceneServerTest, APatchWithAGetThatFailsIsDroppedWhole) {
+    auto socket = LoopbackSocket::connectTo(port);
+    ASSERT_GE(socket.fd(), 0);
+    Patch schema;
+    schema.append(PatchOp::get("/schema"));
+    ASSERT_TRUE(Json::fromVariant(scene->schema(), schema.ops.front().value));
+    // The answer to a get of the schema sent after a line tells that the line was handled.
+    const std::string marker = R"({"op":"get","path":"/schema"})" "\n";
+
+    ASSERT_TRUE(socket.sendAll(
+        R"([{"op":"get","path":"/schema"},{"op":"get","path":"/device/nowhere"},)"
+        R"({"op":"get","path":"/device/system"},)"
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"h2"},)"
+        R"({"op":"add","path":"/device/players/2","value":{}}])" "\n" + marker));
+    EXPECT_EQ(socket.receive("\n"), schema.toString() + "\n");
+    {
+        std::lock_guard lock(*scene->getMutex());
+        Variant hostname;
+        ASSERT_TRUE(scene->getProperty("/device/system/properties/hostname", hostname));
+        EXPECT_EQ(hostname.asString(), "srv1");
+        EXPECT_EQ(Scene::asObjectArray(scene->findObject("/device/players"))->size(), 2);
+    }
+    // Not subscribed to the part it asked for.
+    changeLocally("/device/system/properties/hostname", Variant("h3"));
+    ASSERT_TRUE(socket.sendAll(marker));
+    EXPECT_EQ(socket.receive("\n"), schema.toString() + "\n");
+}
+
+// A part that the patch's own changes take away cannot be answered after them: that is logged,
+// the other gets are answered with the state after the changes and subscribed.
+TEST_F(JsonSceneServerTest, APartThePatchRemovesIsLoggedAndTheRestIsAnswered) {
     auto socket = LoopbackSocket::connectTo(port);
     ASSERT_GE(socket.fd(), 0);
     test::LogCapture capture(LogLevel::WARNING);
     ASSERT_TRUE(socket.sendAll(
-        R"([{"op":"get","path":"/schema"},{"op":"get","path":"/device/nowhere"},)"
-        R"({"op":"get","path":"/device/system"},)"
-        R"({"op":"replace","path":"/device/system/properties/hostname","value":"h2"}])" "\n"));
+        R"([{"op":"get","path":"/device/players/1"},{"op":"get","path":"/device/system"},)"
+        R"({"op":"replace","path":"/device/system/properties/hostname","value":"h2"},)"
+        R"({"op":"remove","path":"/device/players/1"}])" "\n"));
     const std::string reply = socket.receive("\n");
-
-    Patch expected;
-    PatchOp schema = PatchOp::get("/schema");
-    ASSERT_TRUE(Json::fromVariant(scene->schema(), schema.value));
-    expected.append(std::move(schema));
-    Patch system;
-    ASSERT_TRUE(system.parseString(saveText(*scene, Path("/device/system"))));
-    expected.merge(std::move(system));
-    EXPECT_EQ(reply, expected.toString() + "\n");
+    EXPECT_EQ(reply, saveText(*scene, Path("/device/system")) + "\n");
     EXPECT_NE(reply.find(R"("value":"h2")"), std::string::npos);
-    EXPECT_TRUE(capture.contains(LogLevel::WARNING, "Could not answer the get of /device/nowhere"));
+    EXPECT_TRUE(capture.contains(LogLevel::WARNING, "Could not answer the get of /device/players/1"));
 
     // Subscribed to the part it got, and only to that.
     changeLocally(kName, Variant("outside"));

@@ -113,6 +113,41 @@ TEST(TcpClient, ReadAfterThePeerClosedFailsWhileStillCountingAsConnected) {
     EXPECT_FALSE(client.isConnected());
 }
 
+// A socket whose peer has closed still counts as connected; connecting it again closes it first
+// and opens a new connection (the program's patch connection reconnects this way).
+TEST(TcpClient, ConnectAfterThePeerClosedOpensANewConnection) {
+    Ref<TcpServer> server(new TcpServer);
+    ASSERT_TRUE(server->listen("127.0.0.1", 0));
+    std::mutex mutex;
+    std::vector<std::shared_ptr<AbstractTcpClient>> accepted;
+    server->addConnectionCallback([&] {
+        std::lock_guard lock(mutex);
+        accepted.push_back(server->getNextConnection());
+    });
+    const auto acceptedCount = [&] {
+        std::lock_guard lock(mutex);
+        return accepted.size();
+    };
+    TcpClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", server->getPort(), 2000, nullptr));
+    ASSERT_TRUE(eventually([&] { return acceptedCount() == 1; }));
+    accepted[0]->disconnect();
+    char buffer[8];
+    ASSERT_EQ(client.read(buffer, sizeof buffer, 0), -1);
+    ASSERT_TRUE(client.isConnected());
+
+    int error = -1;
+    ASSERT_TRUE(client.connect("127.0.0.1", server->getPort(), 2000, &error));
+    EXPECT_EQ(error, 0);
+    ASSERT_TRUE(eventually([&] { return acceptedCount() == 2; }));
+    ASSERT_EQ(client.write("ping", 4, 5000), 4);
+    EXPECT_EQ(accepted[1]->read(buffer, sizeof buffer, 5000), 4);
+    EXPECT_EQ(std::string(buffer, 4), "ping");
+    EXPECT_EQ(accepted[1]->write("pong", 4, 5000), 4);
+    EXPECT_EQ(client.read(buffer, sizeof buffer, 5000), 4);
+    EXPECT_EQ(std::string(buffer, 4), "pong");
+}
+
 TEST(TcpClient, WriteTimeOutOnAPeerThatDoesNotReadCancelsAConcurrentRead) {
     auto client = std::make_shared<TcpClient>();
     auto peer = testing::connectedPeer(*client);

@@ -37,6 +37,33 @@ TEST_F(ScenePatchTest, AddIgnoresTheValue) {
     EXPECT_TRUE(applyText(R"([])"));
 }
 
+// An add names where an object is to be; one that is there already satisfies it, so that a
+// saved part applied to a scene that holds it makes no second item.
+TEST_F(ScenePatchTest, AnAddOfAPlaceThatHoldsAnObjectKeepsIt) {
+    ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("p0")}}));
+    ASSERT_TRUE(scene->addObject("/device/system/storages/a"));
+    Object* first = player(0);
+    Object* storage = scene->findObject("/device/system/storages/a");
+    journal.batches.clear();
+    LogCapture capture(LogLevel::WARNING);
+    for (const char* path : {"/", "/device", "/device/system", "/device/players", "/device/players/0",
+                             "/device/players/0/take", "/device/system/storages/a"})
+        EXPECT_TRUE(scene->apply(PatchOp::add(path, Json()))) << path;
+    EXPECT_TRUE(capture.messages().empty());
+    EXPECT_TRUE(journal.batches.empty());
+    ASSERT_EQ(players()->size(), 1);
+    EXPECT_EQ(player(0), first);
+    EXPECT_EQ(scene->findObject("/device/system/storages/a"), storage);
+    // Beyond the items, or not an index, it makes one, at the end.
+    EXPECT_TRUE(applyText(R"({"op":"add","path":"/device/players/5","value":{}})"));
+    EXPECT_TRUE(applyText(R"({"op":"add","path":"/device/players/-","value":{}})"));
+    EXPECT_TRUE(applyText(R"({"op":"add","path":"/device/system/storages/b","value":{}})"));
+    EXPECT_EQ(players()->size(), 3);
+    EXPECT_EQ(player(0), first);
+    EXPECT_EQ(journal.flat(), (Lines{"add /device/players/1", "add /device/players/2",
+                                     "add /device/system/storages/b"}));
+}
+
 TEST_F(ScenePatchTest, RemoveMoveAndCopy) {
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("p" + std::to_string(i))}}));
@@ -87,8 +114,8 @@ TEST_F(ScenePatchTest, Refusals) {
          "Can't replace /device/players/0 with {}"},
         {R"({"op":"replace","path":"/device/players/0/mappings/0/properties/backgroundColor","value":"red"})",
          "Could not convert \"red\" to variant"},
-        {R"({"op":"add","path":"/device","value":{}})",
-         "Can't add object as child (is <object SaveDevice>)"},
+        {R"({"op":"add","path":"/device/properties","value":{}})",
+         "Can't add object as child (is <object properties>)"},
         {R"({"op":"get","path":"/device"})", "Scene does not support GET operations"},
     };
     for (const Refusal& refusal : cases) {

@@ -121,6 +121,92 @@ TEST_F(SceneReplicaTest, RootSaveAfterClearGivesAnIdenticalReplica) {
         EXPECT_EQ(message.rfind("Can't add object as child (is <object ", 0), 0u) << message;
 }
 
+// Parts of the scene as a link's get asks for them: one item of every kind of container, items
+// with their ancestors or beside each other, and properties of items.
+const std::vector<std::vector<std::string>> kParts = {
+    {"/device/players/1"},
+    {"/device/players/1/mappings/0"},
+    {"/device/system/gpus/0/members/0/leaves/0"},
+    {"/device/system/storages/sda1"},
+    {"/device/players/1/properties/name"},
+    {"/device/players/1/take/properties"},
+    {"/device/system/storages/sda1", "/device/system"},
+    {"/device/players/1/mappings/0", "/device/players"},
+    {"/device/system/gpus/0/members/0/leaves/0", "/device/system/gpus/0"},
+    {"/device/players/1", "/device/players/0"},
+    {"/device/players/1/properties/volume", "/device/players/1"},
+};
+
+std::string joined(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths)
+        text += (text.empty() ? "" : " + ") + path;
+    return text;
+}
+
+bool inside(const std::string& path, const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
+        if (path.compare(0, part.size(), part) == 0 &&
+            (path.size() == part.size() || path[part.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+// A part applied to a replica that holds the scene already (a link's answer to a get) changes
+// nothing beside the part, and nothing at all in the end.
+TEST_F(SceneReplicaTest, APartAppliedToAnIdenticalReplicaChangesNothing) {
+    populate(*original);
+    ASSERT_TRUE(original->addObject("/device/players/0", {{"name", Variant("P2")}}));
+    Patch root;
+    ASSERT_TRUE(original->save(Path(), root));
+    replica->clear();
+    sendToReplica(root);
+    expectSameSaves("start");
+    ChangeJournal journal;
+    journal.attach(*replica);
+    for (const std::vector<std::string>& part : kParts) {
+        SCOPED_TRACE(joined(part));
+        const std::vector<Path> paths(part.begin(), part.end());
+        Patch patch;
+        ASSERT_TRUE(original->save(paths, patch));
+        journal.batches.clear();
+        LogCapture capture(LogLevel::WARNING);
+        PlaceholderFactories placeholders;
+        EXPECT_TRUE(replica->apply(patch, false));
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{});
+        for (const std::string& change : journal.flat())
+            EXPECT_TRUE(inside(change.substr(change.find(' ') + 1, change.find(" = ") - change.find(' ') - 1), part))
+                << change;
+        expectSameSaves(joined(part));
+    }
+}
+
+// The same parts applied to a cleared replica rebuild each part at its own place.
+TEST_F(SceneReplicaTest, APartAppliedToAClearedReplicaLandsAtItsPlace) {
+    populate(*original);
+    ASSERT_TRUE(original->addObject("/device/players/0", {{"name", Variant("P2")}}));
+    for (const std::vector<std::string>& part : kParts) {
+        SCOPED_TRACE(joined(part));
+        const std::vector<Path> paths(part.begin(), part.end());
+        Patch patch;
+        ASSERT_TRUE(original->save(paths, patch));
+        replica = new Scene(new SaveDevice);
+        LogCapture capture(LogLevel::WARNING);
+        {
+            PlaceholderFactories placeholders;
+            EXPECT_TRUE(replica->apply(patch, false));
+        }
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{});
+        for (const Path& path : paths) {
+            Patch mine, theirs;
+            ASSERT_TRUE(original->save(path, mine));
+            ASSERT_TRUE(replica->save(path, theirs)) << path.toString();
+            EXPECT_EQ(theirs.toString(true), mine.toString(true)) << path.toString();
+        }
+    }
+}
+
 // One random change of the original, through the scene as clients and objects make them.
 class RandomEditor {
 public:

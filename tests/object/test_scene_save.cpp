@@ -99,16 +99,81 @@ TEST_F(SceneSaveTest, PartsLeaveTheirContainersAlone) {
 
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(scene->addObject("/device/players/0"));
+    // The items before an array item are named by placeholders (null), so that on a scene
+    // without them the item lands at its own index; a scene that holds them keeps them.
     const Lines player = linesOf(saved("/device/players/2"));
-    ASSERT_GE(player.size(), 3u);
-    EXPECT_EQ(player[2], R"({"op":"add","path":"/device/players/2","value":{}})");
-    // An item's property: no add of the item, which would append a second one.
+    ASSERT_GE(player.size(), 5u);
+    EXPECT_EQ(Lines(player.begin(), player.begin() + 5),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/players/0","value":null})",
+                     R"({"op":"add","path":"/device/players/1","value":null})",
+                     R"({"op":"add","path":"/device/players/2","value":{}})"}));
     EXPECT_EQ(linesOf(saved("/device/players/1/properties/volume")),
               (Lines{R"({"op":"add","path":"/","value":{}})",
                      R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/players/0","value":null})",
+                     R"({"op":"add","path":"/device/players/1","value":{}})",
                      R"({"op":"replace","path":"/device/players/1/properties/volume","value":1})"}));
     EXPECT_EQ(linesOf(saved("/device/players/1/take/properties")).back(),
               R"({"op":"replace","path":"/device/players/1/take/properties/transitionDuration","value":0})");
+    // Items on the way to a part get their adds too.
+    ASSERT_TRUE(scene->addObject("/device/players/1/mappings/0"));
+    const Lines mapping = linesOf(saved("/device/players/1/mappings/0"));
+    ASSERT_GE(mapping.size(), 5u);
+    EXPECT_EQ(Lines(mapping.begin() + 2, mapping.begin() + 5),
+              (Lines{R"({"op":"add","path":"/device/players/0","value":null})",
+                     R"({"op":"add","path":"/device/players/1","value":{}})",
+                     R"({"op":"add","path":"/device/players/1/mappings/0","value":{}})"}));
+}
+
+// A container is described as its parent's save holds it: emptied, then its items.
+TEST_F(SceneSaveTest, AContainersSaveHoldsItsItems) {
+    ASSERT_TRUE(scene->addObject("/device/players/0", {{"name", Variant("P")}}));
+    ASSERT_TRUE(scene->addObject("/device/system/storages/a", {{"label", Variant("A")}}));
+    const Lines players = linesOf(saved("/device/players"));
+    ASSERT_GE(players.size(), 5u);
+    EXPECT_EQ(Lines(players.begin(), players.begin() + 5),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"replace","path":"/device/players","value":[]})",
+                     R"({"op":"add","path":"/device/players/0","value":{}})",
+                     R"({"op":"replace","path":"/device/players/0/properties/name","value":"P"})"}));
+    EXPECT_EQ(linesOf(saved("/device/system/storages")),
+              (Lines{R"({"op":"add","path":"/","value":{}})",
+                     R"({"op":"add","path":"/device","value":{}})",
+                     R"({"op":"add","path":"/device/system","value":{}})",
+                     R"({"op":"replace","path":"/device/system/storages","value":{}})",
+                     R"({"op":"add","path":"/device/system/storages/a","value":{}})",
+                     R"({"op":"replace","path":"/device/system/storages/a/properties/label","value":"A"})",
+                     R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"}));
+}
+
+// A path inside another requested path is described by the other's save alone, wherever it
+// stands in the list: described on its own too, it would land before its container's emptying
+// replace and be lost with it.
+TEST_F(SceneSaveTest, APathInsideAnotherIsDescribedByTheOther) {
+    ASSERT_TRUE(scene->addObject("/device/system/storages/sda1", {{"label", Variant("S")}}));
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    const struct {
+        std::vector<std::string> paths;
+        std::string alone;
+    } cases[] = {
+        {{"/device/system/storages/sda1", "/device/system"}, "/device/system"},
+        {{"/device/system", "/device/system/storages/sda1/properties/label"}, "/device/system"},
+        {{"/device/players/0/mappings/0", "/device/players/0/properties", "/device/players/0"},
+         "/device/players/0"},
+        {{"/device/players/0/mappings/0", "/device/players"}, "/device/players"},
+        {{"/device/players/0/mappings/0", "/"}, "/"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.alone);
+        const std::vector<Path> paths(test.paths.begin(), test.paths.end());
+        Patch patch;
+        ASSERT_TRUE(scene->save(paths, patch));
+        EXPECT_EQ(linesOf(patch), linesOf(saved(test.alone)));
+    }
 }
 
 TEST_F(SceneSaveTest, ApplyingAPartialSaveKeepsTheSiblings) {
@@ -146,6 +211,7 @@ TEST_F(SceneSaveTest, SharedAncestorsOnce) {
                      R"({"op":"add","path":"/device","value":{}})",
                      R"({"op":"add","path":"/device/system","value":{}})",
                      R"({"op":"replace","path":"/device/system/properties/hostname","value":"srv1"})",
+                     R"({"op":"add","path":"/device/players/0","value":{}})",
                      R"({"op":"replace","path":"/device/players/0/properties/name","value":""})"}));
 }
 
@@ -237,6 +303,7 @@ TEST_F(SceneSaveTest, RepeatedPathsAreDescribedOnce) {
          {"/device/system/storages/a/relabelled"},
          {R"({"op":"add","path":"/","value":{}})", R"({"op":"add","path":"/device","value":{}})",
           R"({"op":"add","path":"/device/system","value":{}})",
+          R"({"op":"add","path":"/device/system/storages/a","value":{}})",
           R"({"op":"add","path":"/device/system/storages/a/relabelled","value":{}})",
           R"({"op":"replace","path":"/device/system/storages/a/relabelled/properties/label","value":"inherited"})"},
          true},

@@ -64,6 +64,9 @@ public:
 
     // Carries out the operations in order (get and invoke change nothing). All or nothing: when
     // an operation fails the answer is false and the document is left as it was before the call.
+    // A move or copy fails too when its value cannot be placed at path (an array index beyond
+    // the end, a parent that is no array or object): the document is kept, the moved value is
+    // not lost.
     bool apply(Json& document) const;
 };
 

@@ -37,6 +37,9 @@ public:
 
     static EntryNumberingPlan createMajorAppendPlan(int32_t firstMajor, int32_t boundary);
     static EntryNumberingPlan createSingleFreshMajorPlan(int32_t major);
+    // Minors from the next multiple of minorStep at or above minor, stepping by minorStep;
+    // where fewer than minorStep steps of that grid are left below 2^31, from minor itself by
+    // one (the grid would soon hand out its last address again).
     static EntryNumberingPlan createSingleMajorContinuePlan(int32_t major, int32_t minor);
     // count minors under major, within [low, high).
     static EntryNumberingPlan createSingleMajorSquezeInPlan(int32_t count, int32_t major,

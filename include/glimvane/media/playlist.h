@@ -48,6 +48,10 @@ public:
     bool removeEntry(EntryAddress address) { return m_entries.erase(address) > 0; }
     bool moveEntry(EntryAddress from, EntryAddress to);
 
+    // A plan that continues the minors under an entry's major steps by one near the top of
+    // the 32-bit range (where the grid of hundreds runs out), and is invalid when even that
+    // leaves no room for count addresses. The plan without a count gives distinct addresses
+    // for as long as the range has room; advance then stays on the last one.
     EntryNumberingPlan pickAppendingNumberingPlan(EntryAddress after, int count) const;
     EntryNumberingPlan pickAppendingNumberingPlan() const;
     EntryNumberingPlan pickPrependingNumberingPlan(EntryAddress before, int count) const;

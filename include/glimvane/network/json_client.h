@@ -53,9 +53,12 @@ public:
     // Every queued patch, oldest first, appended to out; false, out untouched, when none is.
     bool recvAllPatches(Patch& out);
 
-    // Reads until the connection ends or another thread disconnects.
+    // Reads until the connection ends or another thread disconnects, up to 256 KiB per read
+    // (a whole scene is megabytes on one line; the server side reads 512 bytes at a time).
     void run();
-    // Parses one received line and hands the patch to onPatch.
+    // Parses one received line and hands the patch to onPatch. A line that is no JSON or no
+    // patch is dropped with a warning; one longer than 200 bytes is quoted cut, as its first
+    // 200 bytes (fewer, so as not to cut a UTF-8 character), "..." and " (<length> bytes)".
     void onLine(const std::string& line);
     // Default: queue the patch, then call the receive callback.
     virtual void onPatch(Patch patch);

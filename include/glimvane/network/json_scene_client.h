@@ -27,8 +27,9 @@ public:
     // Handles one patch from the peer and queues the reply, both under the scene's mutex.
     void onPatch(Patch patch) override;
     // The work of onPatch, with the scene's mutex held: applies the changes, then answers the
-    // gets with the state after them. A path that cannot be saved is logged and left
-    // unanswered; the rest is answered. Returns the reply.
+    // gets with the state after them. A patch with a get that cannot be answered is dropped
+    // whole (nothing applied, answered or subscribed). A part that the patch's own changes
+    // took away is logged and left unanswered; the rest is answered. Returns the reply.
     Patch onPatchUnlocked(const Patch& patch);
     // Queues one patch for the peer with the operations of the changes inside the
     // subscriptions (at most one line per batch); an added object is sent with its saved

@@ -51,6 +51,11 @@ public:
     // ignored until the next run.
     void recvBytes(const uint8_t* data, uint64_t length);
     // Decodes one whole packet and queues its frame; a malformed packet is dropped (logged).
+    // A compressed picture's three planes become pixels through the exact inverse of the
+    // servers' encoding, which gives every colour back within one step per byte. The formula
+    // with the rounded factors (byte 0 = 1.4·(plane 1 − 128) + luma, byte 1 = luma −
+    // 0.711·(plane 1 − 128) − 0.343·(plane 2 − 128), byte 2 = 1.765·(plane 2 − 128) + luma,
+    // truncated) is not used: against this encoding it is up to 64 steps off.
     void recvPreview(const uint8_t* data, uint64_t length);
 
 private:

@@ -22,6 +22,8 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     // host must be a numeric IPv4 or IPv6 address; other text throws boost::system::system_error.
+    // A connection still open is disconnected first (logged, onDisconnected called), also one
+    // whose peer has closed it.
     bool connect(const std::string& host, uint16_t port, uint32_t timeoutMs, int* error) override;
     void disconnect() override;
     bool isConnected() const override;

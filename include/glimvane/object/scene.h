@@ -51,7 +51,10 @@ public:
     // ---- Resolution. Failures are logged at WARNING and give a NonExistent pointer.
     ScenePointer find(const std::string& path);
     ScenePointer find(const PathView& path);
-    // The segments after "properties" / "methods" on object.
+    // The segments after "properties" / "methods" on object. Segments after the name are
+    // refused with "Trailing characters: '<text>'": for a property the text holds the name and
+    // what follows it ("/hostname/x"), for a method only what follows the name ("/now" for
+    // ".../methods/reboot/now").
     ScenePointer findProperty(const PathView& rest, Object* object);
     ScenePointer findMethod(const PathView& rest, Object* object);
     Object* findObject(const std::string& path);
@@ -148,11 +151,15 @@ public:
     void onChildRemoved(Object* child) override;
 
     // ---- Saving: the scene, or parts of it, as a patch that rebuilds them on a scene with the
-    // same skeleton. A part is preceded by the adds of its plain ancestors, which such a
-    // scene refuses harmlessly; its containers are left as they are, so that applying the
-    // part changes nothing beside it.
-    // Empties patch, describes each path in order and drops operations on a path already
-    // described. False at the first path that cannot be described (the patch is then partial).
+    // same skeleton. A part is preceded by the adds of its plain ancestors (items included)
+    // and, for each array on the way, adds of the items before it with a null value, so that
+    // it lands at its own index on a scene without them; a scene that holds them takes those
+    // adds as satisfied (see apply). Containers on the way are not emptied, so that applying
+    // the part changes nothing beside it. A container's own path is described as its parent's
+    // save holds it: emptied, then its items.
+    // Empties patch, describes each path in order (a path inside another one of the list is
+    // left to the other's description) and drops operations on a path already described.
+    // False at the first path that cannot be described (the patch is then partial).
     bool save(std::span<const Path> paths, Patch& patch);
     bool save(const Path& path, Patch& patch);
     // An add of path, its properties, and its named children recursively (arrays as an
@@ -171,8 +178,11 @@ public:
     Variant schema() const;
 
     // ---- Patching: each operation maps onto the operations above and is announced like them.
-    // With stopOnFailure the first failing operation ends the patch; without it every
-    // operation is applied. Either way the result is false when any operation failed.
+    // An add whose place already holds an object (a fixed object, an array index within the
+    // items, a taken map key) is satisfied by it and changes nothing; elsewhere it makes the
+    // container's item (an array appends it). With stopOnFailure the first failing operation
+    // ends the patch; without it every operation is applied. Either way the result is false
+    // when any operation failed.
     bool apply(const Patch& patch, bool stopOnFailure);
     bool apply(const PatchOp& op);
 

@@ -28,6 +28,9 @@ enum class EncodingErrorHandling : int32_t {
     // A character that cannot be converted fails the conversion.
     strict = 0,
     transliterate = 1,
+    // Characters that cannot be converted are left out and the conversion succeeds with the
+    // rest (iconv still reports them as an error once the input is used up; that is not taken
+    // as a failure).
     ignore = 2,
 };
 
@@ -84,14 +87,17 @@ public:
     void addUnicode16(const std::wstring& text);
 
     // One iconv conversion: the bytes produced, -1 when the conversion failed (reported on
-    // standard error), 0 when it could not be set up (reported on standard output).
+    // standard error), 0 when it could not be set up (reported on standard output). With
+    // "//IGNORE" in toCode, characters left out are no failure: the bytes produced.
     static long doIconv(const char* toCode, const char* fromCode, char* input, size_t inputLength,
                         char* output, size_t outputLength);
     // A 0-terminated UCS-2LE text, terminator included, as UTF-8; as doIconv.
     static long deunicoder(unsigned short* text, unsigned char* output, size_t outputLength);
 
-    // Each reads at the cursor and moves it past the value. Raises ByteBufferException "End of
-    // data" when the value is not all there, leaving the cursor where it was.
+    // Each reads at the cursor and moves it past the value. A value of fixed size, readBytes and
+    // readString raise ByteBufferException "End of data" when the value is not all there,
+    // leaving the cursor where it was. The 16-bit text readers and readVariant read piece by
+    // piece: what they read before the piece that failed stays consumed (see each).
     uint8_t readUByte();
     int8_t readByte();
     uint16_t readUWord();
@@ -104,16 +110,22 @@ public:
     double readDouble();
     Uuid readUuid();
     void readBytes(size_t length, unsigned char* destination);
-    // Up to the next 0 byte, which is consumed.
+    // Up to the next 0 byte, which is consumed; without one "End of data", the cursor unmoved.
     std::string readString();
-    // 16-bit units up to the next 0 unit, each widened unchanged.
+    // The three 16-bit text readers take unit after unit up to the next 0 unit. Data that ends
+    // before it raises "End of data" with the units read so far consumed; the cursor stays
+    // behind the last whole unit.
+    // Each unit widened unchanged.
     std::wstring readUcs2WString();
-    // UTF-16LE up to the next 0 unit, decoded to code points.
+    // Decoded to code points. A bad surrogate raises ByteBufferException "Bad UTF-16
+    // surrogate", the units up to it consumed.
     std::wstring readUtf16WString();
-    // UCS-2LE up to the next 0 unit, as UTF-8; empty when the units are no valid UCS-2.
+    // As UTF-8; empty (the units consumed all the same) when they are no valid UCS-2.
     std::string readUcs2String();
     // Replaces target with the next value of the Variant form; an unknown tag leaves it as it
-    // was. Counts are checked against the bytes left before anything is made of them.
+    // was, and so does a failing read, which leaves what it read consumed: the tag, an array's
+    // count, the texts of a text array before the one that ran out. Counts are checked against
+    // the bytes left before anything is made of them.
     void readVariant(Variant& target);
 
 private:
