@@ -9,6 +9,7 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/discovery/heartbeat_message.h"
 #include "glimvane/http/http_connection.h"
+#include "glimvane/http/http_request.h"
 #include "glimvane/http/http_route_match.h"
 #include "glimvane/http/http_router.h"
 #include "glimvane/http/http_server.h"
@@ -29,6 +30,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace glim_fuzz {
 
@@ -259,6 +264,61 @@ public:
 private:
     int fd_ = -1;
 };
+
+// --- HTTP router ----------------------------------------------------------------------------
+
+// The input is a route pattern, a newline, and a request path (any bytes). A pattern that ends
+// in a lone backslash raises "Invalid terminal escape"; any other adds one route or, malformed,
+// none. A path matches the route exactly where the route's expression matches it as an
+// ECMAScript expression, with the same captures (compared on short paths, where std::regex
+// neither recurses deep nor backtracks long); on any path, a match gives every placeholder a
+// value without a slash, one the path holds between slashes.
+inline void checkHttpRouter(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    const std::string_view input = textOf(data, size);
+    const size_t newline = input.find('\n');
+    // Patterns are the program's own, and short.
+    if (newline == std::string_view::npos || newline > 256)
+        return;
+    const std::string_view pattern = input.substr(0, newline);
+    HttpRouter router;
+    try {
+        router.addPath(HttpMethod::GET, pattern, nullptr, "");
+    } catch (const std::runtime_error& error) {
+        GLIM_FUZZ_CHECK(std::string_view(error.what()) == "Invalid terminal escape");
+        GLIM_FUZZ_CHECK(pattern.back() == '\\');
+        return;
+    }
+    if (router.getRoutes().empty())
+        return;
+    GLIM_FUZZ_CHECK(router.getRoutes().size() == 1);
+    const HttpRoute& route = router.getRoutes()[0];
+    HttpRequest request;
+    request.path = std::string(input.substr(newline + 1));
+    HttpRouteMatch match;
+    const bool matched = router.match(request, match);
+    GLIM_FUZZ_CHECK(matched == match.matched);
+    if (matched) {
+        GLIM_FUZZ_CHECK(match.pattern == pattern);
+        for (const auto& [name, value] : match.variables) {
+            GLIM_FUZZ_CHECK(value.find('/') == std::string::npos);
+            GLIM_FUZZ_CHECK(value.empty() || request.path.find("/" + value) != std::string::npos);
+        }
+    }
+    const size_t placeholders = route.variableNames.size();
+    if (request.path.size() > (placeholders <= 3 ? 64 : 20))
+        return;
+    const std::regex expression(route.regexText, std::regex::ECMAScript);
+    std::smatch groups;
+    GLIM_FUZZ_CHECK(std::regex_match(request.path, groups, expression) == matched);
+    if (!matched)
+        return;
+    // Later placeholders of the same name replace earlier ones.
+    std::unordered_map<std::string, std::string> expected;
+    for (size_t i = 0; i < placeholders; ++i)
+        expected[route.variableNames[i]] = groups[i + 1].str();
+    GLIM_FUZZ_CHECK(match.variables == expected);
+}
 
 // --- HTTP requests --------------------------------------------------------------------------
 

@@ -1,17 +1,17 @@
 #include "glimvane/http/http_router.h"
 
+#include "route_expression.h"
+
 #include "glimvane/http/http_request.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/split_escaped.h"
 #include "glimvane/util/uri.h"
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace tessarine {
-
-struct RouteExpression {
-    std::regex regex;
-};
 
 const std::string HttpRouteMatch::nullString;
 
@@ -29,8 +29,12 @@ bool HttpRouteMatch::hasVariable(const std::string& name) const { return variabl
 namespace {
 
 bool isLiteralPiece(const std::string& piece) {
-    static const std::regex literal("^[a-zA-Z0-9-]+$");
-    return std::regex_match(piece, literal);
+    // ASCII only, whatever the locale.
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-';
+    };
+    return !piece.empty() && std::all_of(piece.begin(), piece.end(), allowed);
 }
 
 } // namespace
@@ -38,6 +42,7 @@ bool isLiteralPiece(const std::string& piece) {
 void HttpRouter::addPath(HttpMethod method, std::string_view pattern, const HttpHandler& handler,
                          std::string label) {
     HttpRoute route;
+    auto expression = std::make_shared<RouteExpression>();
     route.regexText = "^\\/";
     for (const std::string& piece : splitEscaped(pattern, "/")) {
         if (piece.empty())
@@ -49,18 +54,19 @@ void HttpRouter::addPath(HttpMethod method, std::string_view pattern, const Http
             }
             route.regexText += "([^\\/]*)";
             route.variableNames.push_back(piece.substr(1, piece.size() - 2));
+            expression->pieces.push_back({true, {}});
         } else {
             if (!isLiteralPiece(piece)) {
                 TLOG_ERROR("Expecting path chunks to contain only alphanumeric characters and hyphens");
                 return;
             }
             route.regexText += piece;
+            expression->pieces.push_back({false, piece});
         }
         route.regexText += "(?:\\/+)";
     }
     route.regexText += "?";
-    route.regex = std::make_shared<RouteExpression>(
-        RouteExpression{std::regex(route.regexText, std::regex::ECMAScript)});
+    route.regex = std::move(expression);
     route.method = method;
     route.pattern = std::string(pattern);
     route.handler = handler;
@@ -74,12 +80,14 @@ void HttpRouter::addPath(std::string_view pattern, const HttpHandler& handler, c
 
 bool HttpRouter::match(const HttpRequest& request, HttpRouteMatch& match) const {
     match = HttpRouteMatch();
-    std::smatch groups;
+    std::vector<std::string_view> values;
     for (const HttpRoute& route : routes_) {
-        if (route.method != request.method || !std::regex_match(request.path, groups, route.regex->regex))
+        if (route.method != request.method || !route.regex->matches(request.path, values))
             continue;
-        for (std::size_t i = 0; i < route.variableNames.size(); ++i)
-            match.variables[route.variableNames[i]] = groups[i + 1].matched ? groups[i + 1].str() : std::string();
+        size_t variable = 0;
+        for (size_t piece = 0; piece < values.size(); ++piece)
+            if (route.regex->pieces[piece].placeholder)
+                match.variables[route.variableNames[variable++]] = std::string(values[piece]);
         match.method = route.method;
         match.pattern = route.pattern;
         match.handler = route.handler;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tessarine::modules {
 
@@ -50,7 +51,9 @@ bool WavDemuxer::index(std::ifstream& file, uint64_t fileSize) {
         file.seekg(std::streamoff(start + size + (size & 1)));
     }
     file.clear();
-    if (!dataOffset || channels == 0 || rate == 0)
+    // The stream's rate is a signed 32-bit value: a larger one would read as negative.
+    if (!dataOffset || channels == 0 || rate == 0 ||
+        rate > uint32_t(std::numeric_limits<int32_t>::max()))
         return false;
     if (format == 1 && bits == 8)
         stream_.codec = "pcm_u8";

@@ -12,6 +12,7 @@
 
 #include "../../fuzz/fuzz_checks.h"
 #include "../../fuzz/fuzz_checks_media.h"
+#include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_wire.h"
 #include "glimvane/util/log.h"
 
@@ -68,6 +69,9 @@ const Target kTargets[] = {
     {"link_lines", glim_fuzz::checkLinkLines},
     {"http_request", glim_fuzz::checkHttpRequest},
     {"websocket_frames", glim_fuzz::checkWebsocketFrames},
+    {"http_router", glim_fuzz::checkHttpRouter},
+    {"y4m", glim_fuzz::checkY4m},
+    {"wav", glim_fuzz::checkWav},
 };
 
 std::vector<fs::path> inputsOf(const char* name) {

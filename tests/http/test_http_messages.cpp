@@ -10,6 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tessarine {
 namespace {
 
@@ -89,6 +97,110 @@ TEST(HttpRouter, MatchesWholePathsWithPlaceholders) {
             EXPECT_EQ(match.method, c.method);
             EXPECT_EQ(match.pattern, "/a/<b>/c");
         }
+    }
+}
+
+// Every path of up to eight characters of "/", "a" and "x" against routes of every shape:
+// the router matches exactly where the route's expression does, as std::regex reads it, and
+// each placeholder takes what the expression's group takes (where slashes can be shared out
+// among empty placeholders in several ways too).
+TEST(HttpRouter, MatchesWhereTheRouteExpressionMatchesWithTheSameCaptures) {
+    const char* patterns[] = {"/",
+                              "/a",
+                              "/<p>",
+                              "/a/<b>/x",
+                              "/<a>/<b>",
+                              "/<a>/<b>/<c>",
+                              "/a/<b>/<c>/x",
+                              "/<a>/a/<b>/<c>",
+                              "/x/<a>/<b>/a/<c>"};
+    std::vector<std::string> paths{""};
+    for (size_t from = 0; paths[from].size() < 8; ++from)
+        for (char c : {'/', 'a', 'x'})
+            paths.push_back(paths[from] + c);
+    for (const char* pattern : patterns) {
+        HttpRouter router;
+        router.addPath(pattern, nullptr, "");
+        const HttpRoute& route = router.getRoutes().at(0);
+        const std::regex expression(route.regexText, std::regex::ECMAScript);
+        size_t matched = 0;
+        for (const std::string& path : paths) {
+            HttpRequest request;
+            request.path = path;
+            HttpRouteMatch match;
+            std::smatch groups;
+            const bool expected = std::regex_match(path, groups, expression);
+            ASSERT_EQ(router.match(request, match), expected) << pattern << " on " << path;
+            if (!expected)
+                continue;
+            ++matched;
+            for (size_t i = 0; i < route.variableNames.size(); ++i)
+                EXPECT_EQ(match.getVariable(route.variableNames[i]), groups[i + 1].str())
+                    << pattern << " on " << path << ": " << route.variableNames[i];
+        }
+        EXPECT_GT(matched, 0u) << pattern;
+    }
+}
+
+// Runs body on a thread whose stack is 128 KiB.
+void onSmallStack(const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    pthread_t thread;
+    const auto call = [](void* function) -> void* {
+        (*static_cast<const std::function<void()>*>(function))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&body)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(HttpRouter, MatchesPathsOfAMegabyteOnASmallStack) {
+    HttpRouter router;
+    router.addPath("/a/<b>/c", nullptr, "abc");
+    router.addPath("/<x>/<y>", nullptr, "xy");
+    const std::string mega(1 << 20, 'x');
+    const std::string slashes(1 << 20, '/');
+    std::string runs;
+    for (int i = 0; i < (1 << 19); ++i)
+        runs += "/x";
+    const struct {
+        std::string path;
+        const char* label;  // empty when nothing matches
+        std::string first;  // b or x
+        std::string second; // y
+    } cases[] = {
+        {"/a/" + mega + "/c", "abc", mega, ""},
+        {"/a" + slashes + "x" + slashes + "c" + slashes, "abc", "x", ""},
+        {"/" + mega + "/" + mega, "xy", mega, mega},
+        {slashes, "xy", "", ""},
+        {"/a/" + mega + "/" + mega + "/c", "", "", ""},
+        {runs, "", "", ""},
+    };
+    std::vector<HttpRouteMatch> matches(std::size(cases));
+    std::vector<bool> results(std::size(cases));
+    onSmallStack([&] {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            HttpRequest request;
+            request.path = cases[i].path;
+            results[i] = router.match(request, matches[i]);
+        }
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const bool expected = *cases[i].label != 0;
+        ASSERT_EQ(results[i], expected);
+        if (!expected)
+            continue;
+        const HttpRouteMatch& match = matches[i];
+        const bool abc = std::string_view(cases[i].label) == "abc";
+        EXPECT_EQ(match.pattern, abc ? "/a/<b>/c" : "/<x>/<y>");
+        EXPECT_EQ(match.variables.at(abc ? "b" : "x"), cases[i].first);
+        if (!abc)
+            EXPECT_EQ(match.variables.at("y"), cases[i].second);
     }
 }
 

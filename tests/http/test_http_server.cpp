@@ -183,6 +183,37 @@ print(r.status, r.getheader('Connection'), r.read().decode())
     EXPECT_TRUE(eventually([&] { return server->state->live == 0; }));
 }
 
+// Request paths as long as the server takes (its header limit is 8 KiB): routed like short
+// ones, on the server's own I/O threads, whose stacks do not grow with the path.
+TEST_F(HttpServerTest, PathsAsLongAsTheHeaderLimitAreRouted) {
+    const std::string id(8000, 'x');
+    const std::string slashes(8000, '/');
+    std::string runs;
+    for (int i = 0; i < 4000; ++i)
+        runs += "/x";
+    const struct {
+        std::string requestLine;
+        std::string answerStarts;
+    } cases[] = {
+        {"DELETE /items/" + id, "HTTP/1.1 204 No Content\r\n"},
+        {"DELETE /items" + slashes.substr(0, 4000) + id.substr(0, 4000),
+         "HTTP/1.1 204 No Content\r\n"},
+        {"GET /hello" + slashes, "HTTP/1.1 200 OK\r\n"},
+        {"GET " + runs, "HTTP/1.1 404 Not Found\r\n"},
+        {"GET /" + id + "/" + id.substr(0, 100), "HTTP/1.1 404 Not Found\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requestLine.substr(0, 40));
+        LoopbackSocket client = LoopbackSocket::connectTo(port);
+        ASSERT_GE(client.fd(), 0);
+        ASSERT_TRUE(
+            client.sendAll(c.requestLine + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        const std::string answer = client.receive();
+        EXPECT_EQ(answer.substr(0, c.answerStarts.size()), c.answerStarts);
+    }
+    EXPECT_EQ(curl(port, "/hello").substr(0, 15), "HTTP/1.1 200 OK");
+}
+
 TEST_F(HttpServerTest, AThousandVanishingClientsLeaveNoConnectionBehind) {
     ASSERT_GE(testing::raiseDescriptorLimit(4096), 2200u);
     std::vector<LoopbackSocket> clients;

@@ -317,6 +317,45 @@ TEST_F(LoopbackMediaTest, FilesAddedToTheMediaFolderAppearWithMetadataAndLeaveWi
     EXPECT_EQ(thumbnailOf(url).status, 404);
 }
 
+// Files whose headers no module reads, dropped into the media folder: the server describes
+// them as unsupported and goes on serving (the demuxers once threw or overflowed on them).
+TEST_F(LoopbackMediaTest, FilesThatNoModuleCanPlayAreDescribedAsUnsupported) {
+    const std::string frame = "FRAME\n" + std::string(12, '\x10');
+    // A 16-bit mono WAV file whose rate is 2^31.
+    const std::string wav = std::string("RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24) +
+                            std::string("\0\0\0\x80\0\0\0\0\x02\0\x10\0data\x08\0\0\0", 20) +
+                            std::string(8, '\x40');
+    const struct {
+        const char* file;
+        std::string bytes;
+    } files[] = {
+        {"letters.y4m", "YUV4MPEG2 Wabc H2\n" + frame},
+        {"wide.y4m", "YUV4MPEG2 W99999999999 H2\n" + frame},
+        {"bare.y4m", "YUV4MPEG2 W4 H\n" + frame},
+        {"fast.y4m", "YUV4MPEG2 W4 H2 F1:10000000000\n" + frame},
+        {"rate.wav", wav},
+    };
+    EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
+    std::set<std::string> expected;
+    for (const auto& file : files) {
+        std::ofstream(data.file(file.file), std::ios::binary) << file.bytes;
+        fs::rename(data.file(file.file), mediaFolder() + "/" + file.file);
+        expected.insert(std::string("metadata-added file:///") + file.file);
+    }
+    ASSERT_TRUE(waitForEvents(stream, expected));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        const MediaMetadata metadata = metadataRecordOf(std::string("file:///") + file.file);
+        EXPECT_FALSE(metadata.supported);
+        EXPECT_FALSE(metadata.container.supported);
+        EXPECT_FALSE(metadata.duration.has_value());
+    }
+    // Still serving, and still describing what it can play.
+    fs::copy_file(mediaFolder() + "/bars.y4m", mediaFolder() + "/after.y4m");
+    ASSERT_TRUE(waitForEvents(stream, {"metadata-added file:///after.y4m"}));
+    EXPECT_TRUE(metadataRecordOf("file:///after.y4m").supported);
+}
+
 TEST_F(LoopbackMediaTest, LibraryReplacedWholeHasItsSlotsBroughtUpToDateWithTheirMedia) {
     // A slot that claims a missing file exists and plays, and one of a described clip that
     // brings no metadata and no duration of its own.

@@ -22,7 +22,7 @@ struct GLIM_EXPORT HttpRoute {
     HttpMethod method = HttpMethod::GET;
     std::string pattern;
     std::string regexText;
-    std::shared_ptr<const RouteExpression> regex; // compiled regexText (ECMAScript)
+    std::shared_ptr<const RouteExpression> regex; // matches what regexText matches (ECMAScript)
     std::vector<std::string> variableNames;       // the n-th belongs to capture group n
     HttpHandler handler;
     std::string label; // the caller's; unused here
