@@ -271,7 +271,7 @@ TEST(PreviewClient, PicturesOfEverySizeDecodeAlike) {
     const Bytes whole = decodedPixels(client, 64, 64, planesOf(4096));
     ASSERT_EQ(whole.size(), 3u * 4096);
     const std::vector<std::pair<uint32_t, uint32_t>> sizes = {
-        {1, 1}, {2, 1}, {7, 1}, {15, 1}, {17, 1}, {31, 1}, {33, 1},
+        {1, 1},  {2, 1}, {7, 1},  {15, 1}, {17, 1}, {31, 1}, {33, 1},
         {47, 1}, {3, 5}, {13, 7}, {65, 3}, {1, 63}, {33, 33}};
     for (auto [width, height] : sizes) {
         const size_t pixels = size_t{width} * height;

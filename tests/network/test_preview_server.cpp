@@ -279,9 +279,9 @@ TEST(PreviewServer, PicturePacketsAreTheReferenceBytesForEverySizeAndLayout) {
     ServerWithPeers setup;
     Ref<PreviewChannel> channel(new PreviewChannel("layouts"));
     const std::vector<std::pair<uint32_t, uint32_t>> sizes = {
-        {1, 1},  {2, 1},  {3, 3},  {5, 2},   {15, 2},  {16, 1},  {17, 3},   {18, 2},
-        {31, 5}, {32, 2}, {33, 7}, {47, 2},  {48, 3},  {100, 3}, {641, 3},  {1920, 2},
-        {1, 40}, {7, 33}, {1921, 9}};
+        {1, 1},   {2, 1},    {3, 3},  {5, 2},  {15, 2},  {16, 1}, {17, 3},
+        {18, 2},  {31, 5},   {32, 2}, {33, 7}, {47, 2},  {48, 3}, {100, 3},
+        {641, 3}, {1920, 2}, {1, 40}, {7, 33}, {1921, 9}};
     enum class Content { Noise, Grey, Gradient };
     enum class Layout { Tight, NoLineSize, Padded, Bgr24, Gray };
     uint32_t state = 99;
