@@ -82,28 +82,24 @@ void countFrames(benchmark::State& state, uint32_t width, uint32_t height) {
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
-void PreviewEncode(benchmark::State& state) {
+// The first frame grows the server's and the client's buffers, which a stream of frames then
+// reuses: it is sent before the timing starts.
+void encodeFrames(benchmark::State& state, bool grey) {
     const auto width = static_cast<uint32_t>(state.range(0));
     const auto height = static_cast<uint32_t>(state.range(1));
-    const Frame frame = picture(width, height);
+    const Frame frame = picture(width, height, grey);
     // No listener and no clients: the packet is built, compressed and written to nobody.
     Ref<PreviewServer> server(new PreviewServer());
     Ref<PreviewChannel> channel(new PreviewChannel("bench"));
+    server->sendVideoYUV(frame, channel.get());
     for (auto _ : state)
         server->sendVideoYUV(frame, channel.get());
     countFrames(state, width, height);
 }
 
-void PreviewEncodeGrey(benchmark::State& state) {
-    const auto width = static_cast<uint32_t>(state.range(0));
-    const auto height = static_cast<uint32_t>(state.range(1));
-    const Frame frame = picture(width, height, true);
-    Ref<PreviewServer> server(new PreviewServer());
-    Ref<PreviewChannel> channel(new PreviewChannel("bench"));
-    for (auto _ : state)
-        server->sendVideoYUV(frame, channel.get());
-    countFrames(state, width, height);
-}
+void PreviewEncode(benchmark::State& state) { encodeFrames(state, false); }
+
+void PreviewEncodeGrey(benchmark::State& state) { encodeFrames(state, true); }
 
 void PreviewDecode(benchmark::State& state) {
     const auto width = static_cast<uint32_t>(state.range(0));
@@ -111,10 +107,13 @@ void PreviewDecode(benchmark::State& state) {
     const std::vector<uint8_t> packet = capturePacket(picture(width, height));
     PreviewClient client;
     PreviewFrame taken;
-    for (auto _ : state) {
+    auto decode = [&] {
         client.recvPreview(packet.data(), packet.size());
         client.pollFrame(taken, 0);
-    }
+    };
+    decode();
+    for (auto _ : state)
+        decode();
     state.counters["ratio"] = static_cast<double>(packet.size() - 56) / (3.0 * width * height);
     countFrames(state, width, height);
 }
@@ -128,11 +127,14 @@ void PreviewEncodeAndDecode(benchmark::State& state) {
     Ref<PreviewChannel> channel(new PreviewChannel("bench"));
     PreviewClient client;
     PreviewFrame taken;
-    for (auto _ : state) {
+    auto encodeAndDecode = [&] {
         server->sendVideoYUV(frame, channel.get());
         client.recvPreview(packet.data(), packet.size());
         client.pollFrame(taken, 0);
-    }
+    };
+    encodeAndDecode();
+    for (auto _ : state)
+        encodeAndDecode();
     countFrames(state, width, height);
 }
 

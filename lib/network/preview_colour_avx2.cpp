@@ -24,8 +24,9 @@ constexpr int32_t pair(int32_t first, int32_t second) {
                                 (static_cast<uint32_t>(first) & 0xFFFFu));
 }
 
-// Where a 128-bit lane holds 4 pixels from byte `from` on: (byte 0, byte 1) of each pixel as
-// two 16-bit values in a 32-bit lane, and byte 2 alone.
+// Shuffles for a register whose low and high 128-bit lanes each hold 4 pixels, from their
+// byte lowFrom and highFrom on: (byte 0, byte 1) of each pixel as two 16-bit values in a 32-bit
+// lane, and byte 2 alone in one.
 GLIM_AVX2 inline __m256i firstBytes(int lowFrom, int highFrom) {
     auto at = [](int from, int pixel, int byte) {
         return static_cast<char>(from + 3 * pixel + byte);
@@ -86,7 +87,7 @@ GLIM_AVX2 inline EightPixels encodeEight(__m256i pairs, __m256i last, const uint
     const __m256i either = _mm256_or_si256(multiple[0], multiple[1]);
     if (_mm256_testz_si256(either, either))
         return out;
-    // Rare in pictures of the world, every pixel in grey ones: the table decides.
+    // Rare in camera pictures, every pixel in grey ones: the table decides.
     const __m256i index =
         _mm256_or_si256(_mm256_and_si256(pairs, _mm256_set1_epi32(0xFF)),
                         _mm256_and_si256(_mm256_srli_epi32(pairs, 8), _mm256_set1_epi32(0xFF00)));
