@@ -27,7 +27,7 @@ using testing::get32;
 using testing::LoopbackSocket;
 using testing::readPacket;
 
-// The planes the Part's encoding gives for tightly packed pixels: the test's own oracle.
+// The planes the preview encoding gives for tightly packed pixels: the test's own oracle.
 Bytes referencePlanes(const uint8_t* rgb, size_t pixels) {
     auto clamp = [](double v) -> uint8_t {
         return v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(static_cast<int>(v));
@@ -339,7 +339,7 @@ TEST(PreviewServer, PicturePacketsAreTheReferenceBytesForEverySizeAndLayout) {
 }
 
 // Python's lz4 module (a separate implementation of the block format) reads what the server
-// wrote and gets the planes of the Part's encoding.
+// wrote and gets the planes of the preview encoding.
 TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
     const std::string python = testing::python3();
     if (!testing::commandOutput(python + " -c 'import lz4.block' 2>/dev/null"))
