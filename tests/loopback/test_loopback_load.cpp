@@ -119,7 +119,7 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     ASSERT_EQ(patchLibrary(
                   R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
                   R"({"op":"add","path":"/collections/9/slots/1","value":)" +
-                  slotJson("Red", "red.y4m", 60) + "}]")
+                  slotJson("Red", "red.y4m") + "}]")
                   .status,
               204);
     auto link = std::make_unique<PatchLink>();
