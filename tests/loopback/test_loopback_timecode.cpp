@@ -132,11 +132,15 @@ TEST_F(LoopbackTimecodeTest, TheGeneratorTellsTheTimeOfDayAtTheShowsFormat) {
         bool dropFrame;
         long long frames;
     } rows[] = {
-        {"25", 25.0, false, 250},         {"24", 24.0, false, 240},
-        {"30", 30.0, false, 300},         {"23.976", 23.976, false, 239},
-        {"29.97 NDF", 29.97, false, 299}, {"Realtime", 1000.0, false, 10000},
+        {"25", 25.0, false, 250},
+        {"24", 24.0, false, 240},
+        {"30", 30.0, false, 300},
+        {"23.976", 23.976, false, 239},
+        {"29.97 NDF", 29.97, false, 299},
+        {"Realtime", 1000.0, false, 10000},
         // A format without a rate tells no timecode; the time of day is kept for the next.
-        {"Unknown", 0.0, false, 0},       {"29.97 DF", 29.97, true, 299},
+        {"Unknown", 0.0, false, 0},
+        {"29.97 DF", 29.97, true, 299},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format);
