@@ -7,9 +7,13 @@
 #include "loopback_fixture.h"
 #include "playback_clients.h"
 
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -261,20 +265,24 @@ TEST_F(LoopbackTimecodeTest, TheLtcInputIsNoGenerator) {
 class LoopbackTimecodeCueTest : public LoopbackTimecodeTest {
 protected:
     void SetUp() override {
-        LoopbackTimecodeTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
+        // Written before the server starts, which describes them before it says it is ready:
+        // their slots play from the moment they are added.
         const std::string media = dataFolder() + "/media";
+        std::filesystem::create_directories(media);
         ASSERT_TRUE(writeSolidClip(media + "/red.y4m", kRed, 60));
         ASSERT_TRUE(writeSolidClip(media + "/blue.y4m", kBlue, 60));
+        LoopbackTimecodeTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(
             patchLibrary(
                 R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
                 R"({"op":"add","path":"/collections/9/slots/1","value":)" +
-                slotJson("Red", "red.y4m", 60) +
+                slotJson("Red", "red.y4m") +
                 R"(},{"op":"add","path":"/collections/9/slots/2","value":)" +
-                slotJson("Blue", "blue.y4m", 60) + "}]")
+                slotJson("Blue", "blue.y4m") + "}]")
                 .status,
             204);
+        ASSERT_TRUE(playable(kRedSlot) && playable(kBlueSlot));
         useFormat("25", 25.0);
         invoke("setTimecodeCurrentTime", "internal0", kTen);
         ASSERT_TRUE(generatorBecomes([](const Reading& r) { return r.frames == 900000; }));
@@ -323,6 +331,13 @@ protected:
         })) << "the program feed never played "
             << until;
         return media;
+    }
+    // Whether the server's library, as a client reads it, holds the media as playable.
+    bool playable(const std::string& url) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        Json json;
+        return Json::parseString(curlRequest(libraryUrl()).body, json) &&
+               library->parseJson(json) && MediaLibraryUtils::isMediaPlayable(*library, url);
     }
     std::string cueState(int group, int cue) {
         Json groups;
