@@ -53,8 +53,8 @@ inline std::string slotJson(const std::string& name, const std::string& file) {
 class PatchLink {
 public:
     // Connects and asks for the subtree, as a client does: the server tells later changes
-    // inside what a client asked for. The answer's start is taken, so that the first current()
-    // does not read the subtree's answer for its own.
+    // inside what a client asked for. Returns once the answer came, so that the answers
+    // current() waits for are those of its own gets.
     bool connect(uint16_t port, const std::string& subtree) {
         client_ = std::make_shared<JsonClient>();
         client_->setRecvCallback(&PatchLink::onReceive, this);
