@@ -161,9 +161,10 @@ public:
             reader_.join();
     }
     // Waits until a picture of the channel has a centre colour that accepts takes; false when
-    // no such picture came for half a minute.
-    bool waitForPicture(const std::string& channel, const std::function<bool(const Rgb&)>& accepts) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // no such picture came within the patience (half a minute unless given).
+    bool waitForPicture(const std::string& channel, const std::function<bool(const Rgb&)>& accepts,
+                        std::chrono::seconds patience = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         PreviewFrame frame;
         while (std::chrono::steady_clock::now() < deadline) {
             if (!client_.pollFrame(frame, 1000) || frame.channelName != channel)

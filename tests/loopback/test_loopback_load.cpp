@@ -22,6 +22,8 @@ namespace {
 
 // Failure guards for a server that would never answer or never end; never speed goals.
 constexpr auto kStopPatience = std::chrono::seconds(120);
+// Six players drawing full-size pictures on the CPU take seconds a frame on a busy machine.
+constexpr auto kDrawingPatience = std::chrono::seconds(180);
 constexpr int kSilencePatienceMs = 60000;
 
 const std::string kRedSlot = "core://collections/9/slots/1";
@@ -131,7 +133,7 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 0; i < 2; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed));
+    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed, kDrawingPatience));
     for (int i = 2; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
         ASSERT_TRUE(link->send(R"([{"op":"add","path":")" + player(i) + R"(","value":{}},)" +
@@ -144,7 +146,7 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 2; i < 6; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed));
+    ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed, kDrawingPatience));
 
     std::vector<std::future<HttpAnswer>> exports;
     for (int i = 0; i < 4; ++i)
@@ -158,7 +160,7 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
         EXPECT_FALSE(exported.body.empty());
     }
     EXPECT_EQ(link->current(player(0) + "/preview/properties/media").asString(), kRedSlot);
-    EXPECT_TRUE(preview->waitForPicture(player(3) + "/preview", isRed));
+    EXPECT_TRUE(preview->waitForPicture(player(3) + "/preview", isRed, kDrawingPatience));
 
     link.reset();
     preview.reset();
