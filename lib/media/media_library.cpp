@@ -31,11 +31,12 @@ bool MediaLibrary::parseJson(const Json& json) {
         TLOG_WARNING("Invalid source JSON type, must be an object");
         return false;
     }
-    // Read into copies and replace only when all present members read, so that a failed load
-    // does not leave some libraries of the new content beside old ones.
-    CollectionLibrary newCollections = collections;
-    CueLibrary newCueGroups = cueGroups;
-    PlaylistLibrary newPlaylists = playlists;
+    // Read into libraries of their own and replace only when all present members read, so
+    // that a failed load does not leave some libraries of the new content beside old ones.
+    // Each library's reader replaces its whole content, so they need not start as copies.
+    CollectionLibrary newCollections;
+    CueLibrary newCueGroups;
+    PlaylistLibrary newPlaylists;
     if (json.hasKey("collections") && !newCollections.parseJson(json["collections"])) {
         TLOG_ERROR("Failed to parse Collection library from JSON");
         return false;
@@ -48,9 +49,12 @@ bool MediaLibrary::parseJson(const Json& json) {
         TLOG_ERROR("Failed to parse Playlist library from JSON");
         return false;
     }
-    collections = std::move(newCollections);
-    cueGroups = std::move(newCueGroups);
-    playlists = std::move(newPlaylists);
+    if (json.hasKey("collections"))
+        collections = std::move(newCollections);
+    if (json.hasKey("cuegroups"))
+        cueGroups = std::move(newCueGroups);
+    if (json.hasKey("playlists"))
+        playlists = std::move(newPlaylists);
     return true;
 }
 

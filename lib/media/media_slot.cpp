@@ -6,6 +6,7 @@
 #include "glimvane/util/log.h"
 #include "media/json_integers.h"
 #include "media/json_key_cursor.h"
+#include "media/modifiers_reading.h"
 
 #include <iterator>
 
@@ -33,6 +34,25 @@ std::optional<double> readNullableNumber(const Json& value) {
 } // namespace
 
 MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
+
+void MediaSlot::resetToDefaults() {
+    // The three default thumbnail entries are kept when the slot holds just them, as a slot
+    // made to be read does: reading a library then makes them once per slot, not twice.
+    static const std::map<std::string, MediaThumbnail> defaults = defaultThumbnails();
+    std::map<std::string, MediaThumbnail> thumbnails = std::move(m_thumbnails);
+    if (thumbnails != defaults)
+        thumbnails = defaults;
+    std::string name = std::move(m_name);
+    std::string url = std::move(m_url);
+    name.clear();
+    url.clear();
+    // Members added to the class are reset by this assignment of defaults; only the
+    // allocations of the three above are carried over.
+    *this = MediaSlot(Unfilled{});
+    m_name = std::move(name);
+    m_url = std::move(url);
+    m_thumbnails = std::move(thumbnails);
+}
 
 MediaSlot::MediaSlot(std::string name, std::string url)
     : m_name(std::move(name)), m_url(std::move(url)), m_thumbnails(defaultThumbnails()) {}
@@ -126,12 +146,25 @@ const MediaThumbnail* MediaSlot::getThumbnail(ThumbnailSize size) const {
     return found == m_thumbnails.end() ? nullptr : &found->second;
 }
 
-void MediaSlot::addThumbnails(const std::map<std::string, Json>& members) {
+namespace {
+
+template <typename Members>
+void storeThumbnails(const Members& members, std::map<std::string, MediaThumbnail>& into) {
     for (const auto& [key, value] : members) {
         MediaThumbnail thumbnail;
         if (thumbnail.parseJson(value))
-            m_thumbnails[key] = std::move(thumbnail);
+            into[key] = std::move(thumbnail);
     }
+}
+
+} // namespace
+
+void MediaSlot::addThumbnails(const std::map<std::string, Json>& members) {
+    storeThumbnails(members, m_thumbnails);
+}
+
+void MediaSlot::addThumbnails(const JsonObject& members) {
+    storeThumbnails(members, m_thumbnails);
 }
 
 void MediaSlot::addImageSequence(const Json& json) {
@@ -186,7 +219,9 @@ bool MediaSlot::parseJson(const Json& json) {
         TLOG_WARNING("Invalid source JSON type, must be an object");
         return false;
     }
-    MediaSlot read;
+    // Nothing below fails, so the slot is read in place, from its defaults.
+    resetToDefaults();
+    MediaSlot& read = *this;
     JsonKeyCursor cursor(json);
     if (const Json* value = cursor.find("contentUrl"))
         read.m_url = value->asString();
@@ -207,10 +242,7 @@ bool MediaSlot::parseJson(const Json& json) {
     if (const Json* value = cursor.find("metadata"))
         read.m_metadata.parseJson(*value);
     if (const Json* value = cursor.find("modifiers")) {
-        const JsonArray& modifiers = value->asArray();
-        if (!readModifiers(modifiers, read.m_color) || !readModifiers(modifiers, read.m_geometry) ||
-            !readModifiers(modifiers, read.m_volume))
-            return false;
+        readAllModifiers(value->asArray(), read.m_color, read.m_geometry, read.m_volume);
     }
     if (const Json* value = cursor.find("name"))
         read.m_name = value->asString();
@@ -220,7 +252,6 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     if (const Json* value = cursor.find("thumbnails"))
         read.addThumbnails(value->asObject());
-    *this = std::move(read);
     return true;
 }
 
