@@ -89,6 +89,8 @@ public:
     bool operator==(const MediaSlot&) const = default;
 
 private:
+    // Reads slots from library text straight into their members.
+    friend class LibraryTextHandler;
     struct Unfilled {};
     // Every member at its default but the thumbnails, which are left empty.
     explicit MediaSlot(Unfilled) {}
