@@ -54,12 +54,16 @@ FileType fileTypeOf(fs::file_type type) {
 
 // Reads up to length bytes, growing the buffer as data arrives rather than trusting the
 // length up front: a directory or a special file may claim a length it does not deliver.
-bool readExactly(std::istream& in, uint64_t length, std::string& out) {
+// A regular file's length is taken at its word for the first chunk: growing a buffer of a
+// library file of a hundred megabytes step by step would copy it over and over and hold it
+// twice at the end.
+bool readExactly(std::istream& in, uint64_t length, std::string& out, bool regularFile) {
     constexpr uint64_t kFirstChunk = 1 << 20;
     std::string buffer;
     uint64_t got = 0;
     while (got < length) {
-        const uint64_t chunk = std::min(length - got, std::max(got, kFirstChunk));
+        const uint64_t chunk =
+            regularFile ? length - got : std::min(length - got, std::max(got, kFirstChunk));
         buffer.resize(got + chunk);
         in.read(buffer.data() + got, static_cast<std::streamsize>(chunk));
         got += static_cast<uint64_t>(in.gcount());
@@ -117,7 +121,8 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
     if (refusedPath(path))
         return false;
     try {
-        if (!fs::exists(fs::status(path))) {
+        const fs::file_status status = fs::status(path);
+        if (!fs::exists(status)) {
             TLOG_ERROR("File does not exist: {}", path);
             return false;
         }
@@ -129,7 +134,7 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
         in.seekg(0, std::ios::end);
         const std::streamoff length = in.tellg();
         in.seekg(0, std::ios::beg);
-        if (length < 0 || !in || !readExactly(in, static_cast<uint64_t>(length), data)) {
+        if (length < 0 || !in || !readExactly(in, static_cast<uint64_t>(length), data, fs::is_regular_file(status))) {
             TLOG_ERROR("Could not read: {}", path);
             return false;
         }

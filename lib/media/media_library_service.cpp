@@ -7,6 +7,7 @@
 #include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/metadata_service.h"
 #include "glimvane/util/log.h"
+#include "media/slot_snapshots.h"
 
 #include <map>
 #include <mutex>
@@ -34,9 +35,11 @@ void MediaLibraryService::publishPass(Update&& update) {
     Patch patch;
     {
         std::lock_guard lock(m_library->getMutex());
-        const Json before = m_library->toJson();
-        update(m_library->collections);
-        Patch::diff(before, m_library->toJson(), patch);
+        // Only the slots a pass updates can change: their JSON before and after gives the
+        // patch that the whole library's JSON before and after would.
+        SlotSnapshots snapshots;
+        update(m_library->collections, snapshots);
+        snapshots.diff(m_library->collections, patch);
     }
     m_library->notifyListeners(patch);
 }
@@ -53,7 +56,7 @@ void MediaLibraryService::updateAllMedias() {
 }
 
 void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& urls) {
-    publishPass([&](CollectionLibrary& collections) {
+    publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
         // The slots of every URL from one walk of the library, in collection then slot order as
         // findSlotsUsingUrl gives them: a search per URL would take as long as the library
         // times the number of URLs, minutes for a full library.
@@ -62,6 +65,8 @@ void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& ur
             for (const auto& [slotIndex, slot] : collection.slots)
                 if (urls.count(slot.getUrl()))
                     slotsByUrl[slot.getUrl()].push_back(MediaAddress{index, slotIndex});
+        for (const auto& [url, addresses] : slotsByUrl)
+            snapshots.take(collections, addresses);
         for (const std::string& url : urls) {
             const auto found = slotsByUrl.find(url);
             updateSlots(collections, found == slotsByUrl.end() ? std::vector<MediaAddress>() : found->second,
@@ -72,8 +77,10 @@ void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& ur
 
 void MediaLibraryService::updateSlotDurationsForMediaUrl(const std::string& url,
                                                          const MediaMetadata* metadata) {
-    publishPass([&](CollectionLibrary& collections) {
-        updateSlots(collections, MediaLibraryUtils::findSlotsUsingUrl(collections, url), metadata);
+    publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
+        const std::vector<MediaAddress> addresses = MediaLibraryUtils::findSlotsUsingUrl(collections, url);
+        snapshots.take(collections, addresses);
+        updateSlots(collections, addresses, metadata);
     });
 }
 
@@ -110,7 +117,9 @@ void MediaLibraryService::updateSlots(CollectionLibrary& collections,
 
 void MediaLibraryService::updateSlot(MediaSlot& slot, const MediaMetadata* metadata) {
     if (!metadata) {
-        TLOG_WARNING("Media {} is no longer playable. Metadata missing.", slot.getUrl());
+        // Once when the media goes, not again at every pass (every start) while it stays away.
+        if (slot.getMediaExists())
+            TLOG_WARNING("Media {} is no longer playable. Metadata missing.", slot.getUrl());
         slot.setMediaExists(false);
         return;
     }
