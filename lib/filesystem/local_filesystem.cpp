@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,38 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
         const std::streamoff length = in.tellg();
         in.seekg(0, std::ios::beg);
         if (length < 0 || !in || !readExactly(in, static_cast<uint64_t>(length), data, fs::is_regular_file(status))) {
+            TLOG_ERROR("Could not read: {}", path);
+            return false;
+        }
+        return true;
+    } catch (const fs::filesystem_error&) {
+        TLOG_ERROR("Could not read: {}", path);
+        return false;
+    }
+}
+
+bool LocalFilesystem::readPieces(const std::string& path,
+                                 const std::function<bool(std::string_view)>& piece) {
+    if (refusedPath(path))
+        return false;
+    try {
+        if (!fs::exists(fs::status(path))) {
+            TLOG_ERROR("File does not exist: {}", path);
+            return false;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) {
+            TLOG_ERROR("Failed to open file: {}", path);
+            return false;
+        }
+        std::vector<char> buffer(std::size_t(1) << 20);
+        while (in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (got > 0 && !piece(std::string_view(buffer.data(), got)))
+                return false;
+        }
+        if (!in.eof()) {
             TLOG_ERROR("Could not read: {}", path);
             return false;
         }

@@ -741,11 +741,12 @@ private:
 };
 
 struct LibraryTextReader::Impl {
-    Impl() : parser(boost::json::parse_options{}) {}
+    Impl() : parser(boost::json::parse_options{}) { hold.pause(); }
 
     boost::json::basic_parser<LibraryTextHandler> parser;
     // What reading logs waits until the caller knows it takes this way.
     LogHold hold;
+    bool stopped = false;
 };
 
 LibraryTextReader::LibraryTextReader() = default;
@@ -753,11 +754,35 @@ LibraryTextReader::LibraryTextReader() = default;
 LibraryTextReader::~LibraryTextReader() = default;
 
 LibraryTextReader::Outcome LibraryTextReader::read(std::string_view text) {
-    impl_ = std::make_unique<Impl>();
+    write(text);
+    return finish();
+}
+
+bool LibraryTextReader::write(std::string_view piece) {
+    if (!impl_)
+        impl_ = std::make_unique<Impl>();
+    if (impl_->stopped)
+        return false;
+    // Only what the parse logs is held, not what the caller logs between the pieces.
+    impl_->hold.resume();
     error_code error;
-    const std::size_t used = impl_->parser.write_some(false, text.data(), text.size(), error);
-    if (!error && used == text.size() && impl_->parser.done())
-        return Outcome::read;
+    const std::size_t used = impl_->parser.write_some(true, piece.data(), piece.size(), error);
+    impl_->hold.pause();
+    impl_->stopped = error || used != piece.size();
+    return !impl_->stopped;
+}
+
+LibraryTextReader::Outcome LibraryTextReader::finish() {
+    if (!impl_)
+        impl_ = std::make_unique<Impl>();
+    if (!impl_->stopped) {
+        impl_->hold.resume();
+        error_code error;
+        impl_->parser.write_some(false, nullptr, 0, error);
+        impl_->hold.pause();
+        if (!error && impl_->parser.done())
+            return Outcome::read;
+    }
     impl_->hold.discard();
     return impl_->parser.handler().elsewhere ? Outcome::elsewhere : Outcome::notJson;
 }

@@ -32,8 +32,11 @@ public:
     LibraryTextReader(const LibraryTextReader&) = delete;
     LibraryTextReader& operator=(const LibraryTextReader&) = delete;
 
-    // Once for a reader.
+    // Once for a reader: the whole text, or pieces given to write() and then finish().
     Outcome read(std::string_view text);
+    // False once reading on is of no use: the text is no JSON or is left to its document.
+    bool write(std::string_view piece);
+    Outcome finish();
 
     // After Outcome::read: the top-level "version" member, null when there is none.
     const Json* version() const;

@@ -201,21 +201,28 @@ bool MediaLibraryPersistence::loadFile() {
     // Until a load succeeds or the library really changes, automatic saves would write over
     // the user's file (or its place) a library that did not come from it.
     m_autosaveHeld = true;
-    std::string text;
-    if (!m_filesystem->read(path, text)) {
-        TLOG_INFO("Couldn't read medialibrary file: {}", path);
-        refuseOverwrite("it could not be read");
-        return false;
-    }
     int version = currentVersion;
     // Read into a library of its own: one unreadable item leaves the shared one untouched.
     Ref<MediaLibrary> loaded(new MediaLibrary);
     FileMembers members;
-    // A file of the current version, as this program writes it, is read from its text
-    // straight into the library; any other goes through its JSON document (and migration).
+    // A file of the current version, as this program writes it, is read piece by piece
+    // straight into the library, without holding its text or its document; any other file is
+    // read whole and goes through its JSON document (and migration).
     LibraryTextReader reader;
-    if (reader.read(text) == LibraryTextReader::Outcome::read && currentVersionIn(reader.version(), version)) {
-        std::string().swap(text);
+    bool readerStopped = false;
+    const bool streamed = m_filesystem->readPieces(path, [&](std::string_view piece) {
+        readerStopped = !reader.write(piece);
+        return !readerStopped;
+    });
+    if (!streamed && !readerStopped) {
+        // Logged by the file system.
+        reader.discard();
+        TLOG_INFO("Couldn't read medialibrary file: {}", path);
+        refuseOverwrite("it could not be read");
+        return false;
+    }
+    if (reader.finish() == LibraryTextReader::Outcome::read &&
+        currentVersionIn(reader.version(), version)) {
         members = {reader.hasMember("collections"), reader.hasMember("playlists"),
                    reader.hasMember("cuegroups")};
         if (!reader.fill(*loaded)) {
@@ -226,6 +233,12 @@ bool MediaLibraryPersistence::loadFile() {
     } else {
         reader.discard();
         version = currentVersion;
+        std::string text;
+        if (!m_filesystem->read(path, text)) {
+            TLOG_INFO("Couldn't read medialibrary file: {}", path);
+            refuseOverwrite("it could not be read");
+            return false;
+        }
         Json json;
         if (!parseCurrent(text, json, version)) {
             std::optional<std::string> migrated = migrateFile(*this, text, version);

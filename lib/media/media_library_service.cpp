@@ -30,6 +30,20 @@ MediaLibraryService::~MediaLibraryService() {
     m_library->removeListener(this);
 }
 
+namespace {
+
+// updateSlots one address at a time, each change seen by the snapshots.
+void updateWatched(CollectionLibrary& collections, SlotSnapshots& snapshots,
+                   const std::vector<MediaAddress>& addresses, const MediaMetadata* metadata) {
+    for (const MediaAddress& address : addresses) {
+        snapshots.before(collections, address);
+        MediaLibraryService::updateSlots(collections, {address}, metadata);
+        snapshots.after(collections);
+    }
+}
+
+} // namespace
+
 template <class Update>
 void MediaLibraryService::publishPass(Update&& update) {
     Patch patch;
@@ -65,12 +79,13 @@ void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& ur
             for (const auto& [slotIndex, slot] : collection.slots)
                 if (urls.count(slot.getUrl()))
                     slotsByUrl[slot.getUrl()].push_back(MediaAddress{index, slotIndex});
-        for (const auto& [url, addresses] : slotsByUrl)
-            snapshots.take(collections, addresses);
         for (const std::string& url : urls) {
             const auto found = slotsByUrl.find(url);
-            updateSlots(collections, found == slotsByUrl.end() ? std::vector<MediaAddress>() : found->second,
-                        m_metadata.getMetadata(url));
+            if (found == slotsByUrl.end()) {
+                updateSlots(collections, {}, m_metadata.getMetadata(url));
+                continue;
+            }
+            updateWatched(collections, snapshots, found->second, m_metadata.getMetadata(url));
         }
     });
 }
@@ -78,9 +93,7 @@ void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& ur
 void MediaLibraryService::updateSlotDurationsForMediaUrl(const std::string& url,
                                                          const MediaMetadata* metadata) {
     publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
-        const std::vector<MediaAddress> addresses = MediaLibraryUtils::findSlotsUsingUrl(collections, url);
-        snapshots.take(collections, addresses);
-        updateSlots(collections, addresses, metadata);
+        updateWatched(collections, snapshots, MediaLibraryUtils::findSlotsUsingUrl(collections, url), metadata);
     });
 }
 

@@ -20,13 +20,24 @@ const MediaSlot* slotAt(const CollectionLibrary& collections, const MediaAddress
 
 } // namespace
 
-void SlotSnapshots::take(const CollectionLibrary& collections, const std::vector<MediaAddress>& addresses) {
-    for (const MediaAddress& address : addresses) {
-        const MediaSlot* slot = slotAt(collections, address);
-        if (slot == nullptr || slot->getUrl().empty())
-            continue;
-        snapshots_.push_back({std::to_string(address.collection), std::to_string(address.slot), address, slot->toJson()});
-    }
+void SlotSnapshots::before(const CollectionLibrary& collections, const MediaAddress& address) {
+    pending_.reset();
+    const MediaSlot* slot = slotAt(collections, address);
+    if (slot == nullptr || slot->getUrl().empty())
+        return;
+    pending_ = *slot;
+    pendingAddress_ = address;
+}
+
+void SlotSnapshots::after(const CollectionLibrary& collections) {
+    if (!pending_)
+        return;
+    const MediaSlot* slot = slotAt(collections, pendingAddress_);
+    // Equal slots print equal JSON; a slot that differs may still print the same.
+    if (slot == nullptr || !(*slot == *pending_))
+        snapshots_.push_back({std::to_string(pendingAddress_.collection), std::to_string(pendingAddress_.slot),
+                              pendingAddress_, pending_->toJson()});
+    pending_.reset();
 }
 
 bool SlotSnapshots::diff(const CollectionLibrary& collections, Patch& out) {

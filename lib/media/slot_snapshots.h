@@ -5,7 +5,9 @@
 #include "glimvane/core/json.h"
 #include "glimvane/media/collection_library.h"
 #include "glimvane/media/media_address.h"
+#include "glimvane/media/media_slot.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,11 @@ class Patch;
 
 class SlotSnapshots {
 public:
-    // Keeps the JSON of the slots at these addresses that there are and that the library's
-    // JSON shows (those with a URL); an address kept already keeps its first snapshot.
-    void take(const CollectionLibrary& collections, const std::vector<MediaAddress>& addresses);
+    // Around the change of one slot: before() keeps a copy of the slot at the address, when
+    // there is one that the library's JSON shows (one with a URL); after() keeps its JSON when
+    // the change made it differ. Unchanged slots cost a copy, not two printings.
+    void before(const CollectionLibrary& collections, const MediaAddress& address);
+    void after(const CollectionLibrary& collections);
     // Appends the operations of every kept slot that changed, in the order of the library's
     // JSON. Like Patch::diff, a key that a path cannot carry is logged and gives false with
     // out left without operations.
@@ -31,6 +35,8 @@ private:
         Json before;
     };
     std::vector<Snapshot> snapshots_;
+    std::optional<MediaSlot> pending_;
+    MediaAddress pendingAddress_;
 };
 
 } // namespace tessarine

@@ -22,6 +22,18 @@ void LogHold::end() {
         t_hold = outer_;
 }
 
+void LogHold::pause() {
+    if (holding_ && t_hold == this)
+        t_hold = outer_;
+}
+
+void LogHold::resume() {
+    if (holding_ && t_hold != this) {
+        outer_ = t_hold;
+        t_hold = this;
+    }
+}
+
 void LogHold::release() {
     end();
     std::vector<Line> lines = std::move(lines_);

@@ -19,6 +19,11 @@ public:
     LogHold(const LogHold&) = delete;
     LogHold& operator=(const LogHold&) = delete;
 
+    // Lines logged while a hold is paused are not kept by it; the outer hold, if any, keeps
+    // them. A paused hold resumes keeping lines at resume().
+    void pause();
+    void resume();
+
     // Ends the hold and writes the kept lines in the order they came.
     void release();
     // Ends the hold and forgets the kept lines.
