@@ -2,6 +2,7 @@
 
 #include "glimvane/core/json.h"
 #include "media/modifiers_reading.h"
+#include "media/ordered_object.h"
 
 #include <cstring>
 #include <string>
@@ -190,6 +191,49 @@ bool readModifiers(const std::vector<Json>& modifiers, VolumeAdjustments& volume
 bool readModifiers(const JsonArray& modifiers, VolumeAdjustments& volume) {
     readVolume(modifiers.begin(), modifiers.end(), volume);
     return true;
+}
+
+Json modifiersJson(const ColorAdjustments& color, const GeometryAdjustments& geometry,
+                   const VolumeAdjustments& volume) {
+    // Each object's members in key order ("type" sorts after every other one).
+    JsonArray list;
+    list.reserve(9);
+    list.push_back(OrderedObject(2).add("hue", color.hue).add("type", "hueModifier").done());
+    list.push_back(OrderedObject(4)
+                       .add("b", color.b)
+                       .add("g", color.g)
+                       .add("r", color.r)
+                       .add("type", "rgbModifier")
+                       .done());
+    list.push_back(OrderedObject(4)
+                       .add("brightness", color.brightness)
+                       .add("contrast", color.contrast)
+                       .add("saturation", color.saturation)
+                       .add("type", "toneModifier")
+                       .done());
+    list.push_back(OrderedObject(2).add("gamma", color.gamma).add("type", "gammaModifier").done());
+    list.push_back(OrderedObject(3)
+                       .add("flipX", geometry.flipX)
+                       .add("flipY", geometry.flipY)
+                       .add("type", "flipModifier")
+                       .done());
+    list.push_back(OrderedObject(4)
+                       .add("rotate", geometry.rotate)
+                       .add("scale", pair(geometry.scaleX, geometry.scaleY))
+                       .add("translate", pair(geometry.translateX, geometry.translateY))
+                       .add("type", "transformModifier")
+                       .done());
+    list.push_back(OrderedObject(2).add("fitMode", toStr(geometry.fitMode)).add("type", "fitModifier").done());
+    list.push_back(OrderedObject(2)
+                       .add("alignment", toStr(geometry.alignment))
+                       .add("type", "alignmentModifier")
+                       .done());
+    list.push_back(OrderedObject(3)
+                       .add("level", volume.level)
+                       .add("mute", volume.mute)
+                       .add("type", "volumeModifier")
+                       .done());
+    return Json(std::move(list));
 }
 
 void readAllModifiers(const JsonArray& modifiers, ColorAdjustments& color,

@@ -7,6 +7,7 @@
 #include "media/json_integers.h"
 #include "media/json_key_cursor.h"
 #include "media/modifiers_reading.h"
+#include "media/ordered_object.h"
 
 #include <iterator>
 
@@ -180,38 +181,36 @@ void MediaSlot::addImageSequence(const Json& json) {
 }
 
 Json MediaSlot::toJson() const {
-    Json json;
-    json["contentUrl"] = m_url;
-    json["customDuration"] = optionalNumber(m_customMediaDuration);
-    json["duration"] = optionalNumber(getEffectivePlaybackDuration());
-    Json& sequence = json["imageSequence"];
+    // The members in key order, each made once.
+    OrderedObject json(14);
+    json.add("contentUrl", Json(m_url));
+    json.add("customDuration", optionalNumber(m_customMediaDuration));
+    json.add("duration", optionalNumber(getEffectivePlaybackDuration()));
     if (m_frameRate && m_firstFrameNum && m_lastFrameNum) {
-        sequence["firstFrame"] = *m_firstFrameNum;
-        sequence["framerate"] = *m_frameRate;
-        sequence["lastFrame"] = *m_lastFrameNum;
+        json.add("imageSequence", OrderedObject(3)
+                                      .add("firstFrame", Json(*m_firstFrameNum))
+                                      .add("framerate", Json(*m_frameRate))
+                                      .add("lastFrame", Json(*m_lastFrameNum))
+                                      .done());
+    } else {
+        json.add("imageSequence", Json());
     }
-    json["infiniteDuration"] = !isFinite();
-    json["inpoint"] = m_inpoint;
-    json["isPlayable"] = getIsPlayable();
-    json["mediaDuration"] = optionalNumber(m_inherentMediaDuration);
-    json["mediaExists"] = m_mediaExists;
-    json["metadata"] = m_metadata.toJson();
-    JsonArray modifiers = toModifiers(m_color);
-    const auto append = [&modifiers](std::vector<Json> more) {
-        std::move(more.begin(), more.end(), std::back_inserter(modifiers));
-    };
-    append(toModifiers(m_geometry));
-    append(toModifiers(m_volume));
-    json["modifiers"] = Json(std::move(modifiers));
-    json["name"] = m_name;
-    json["outpoint"] = optionalNumber(m_outpoint);
-    Json& thumbnails = json["thumbnails"];
-    thumbnails = Json(JsonObject{});
+    json.add("infiniteDuration", Json(!isFinite()));
+    json.add("inpoint", Json(m_inpoint));
+    json.add("isPlayable", Json(getIsPlayable()));
+    json.add("mediaDuration", optionalNumber(m_inherentMediaDuration));
+    json.add("mediaExists", Json(m_mediaExists));
+    json.add("metadata", m_metadata.toJson());
+    json.add("modifiers", modifiersJson(m_color, m_geometry, m_volume));
+    json.add("name", Json(m_name));
+    json.add("outpoint", optionalNumber(m_outpoint));
+    JsonObject thumbnails;
     for (const auto& [key, thumbnail] : m_thumbnails) {
         if (!thumbnail.getUrl().empty())
-            thumbnails[key] = thumbnail.toJson();
+            thumbnails.insert(thumbnails.end(), JsonMember(key, thumbnail.toJson()));
     }
-    return json;
+    json.add("thumbnails", Json(std::move(thumbnails)));
+    return json.done();
 }
 
 bool MediaSlot::parseJson(const Json& json) {
