@@ -44,23 +44,27 @@ inline bool writeSolidClip(const std::string& path, YuvColour colour, int second
     return bool(out);
 }
 
-// A library slot that plays the file (under the media folder) for the given seconds.
-inline std::string slotJson(const std::string& name, const std::string& file, int seconds) {
-    return R"({"name":")" + name + R"(","contentUrl":"file:///)" + file +
-           R"(","isPlayable":true,"mediaExists":true,"mediaDuration":)" + std::to_string(seconds) + "}";
+// A library slot of the file (under the media folder). Whether it plays, and for how long,
+// the server judges from its description of the file, whatever a client claims.
+inline std::string slotJson(const std::string& name, const std::string& file) {
+    return R"({"name":")" + name + R"(","contentUrl":"file:///)" + file + R"("})";
 }
 
 class PatchLink {
 public:
     // Connects and asks for the subtree, as a client does: the server tells later changes
-    // inside what a client asked for.
+    // inside what a client asked for. Returns once the answer came, so that the answers
+    // current() waits for are those of its own gets.
     bool connect(uint16_t port, const std::string& subtree) {
         client_ = std::make_shared<JsonClient>();
         client_->setRecvCallback(&PatchLink::onReceive, this);
         if (!client_->connect("127.0.0.1", port, 2000, nullptr))
             return false;
         reader_ = std::thread([client = client_] { client->run(); });
-        return send(R"({"op":"get","path":")" + subtree + R"("})");
+        return send(R"({"op":"get","path":")" + subtree + R"("})") &&
+               waitFor([](const PatchOp& op) {
+                   return op.op == PatchOpType::add && op.path == Path();
+               });
     }
     ~PatchLink() {
         if (client_)
@@ -157,9 +161,10 @@ public:
             reader_.join();
     }
     // Waits until a picture of the channel has a centre colour that accepts takes; false when
-    // no such picture came for half a minute.
-    bool waitForPicture(const std::string& channel, const std::function<bool(const Rgb&)>& accepts) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // no such picture came within the patience (half a minute unless given).
+    bool waitForPicture(const std::string& channel, const std::function<bool(const Rgb&)>& accepts,
+                        std::chrono::seconds patience = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         PreviewFrame frame;
         while (std::chrono::steady_clock::now() < deadline) {
             if (!client_.pollFrame(frame, 1000) || frame.channelName != channel)

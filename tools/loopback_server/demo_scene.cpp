@@ -17,8 +17,10 @@ void seedDemoScene(Scene& scene, const std::string& serverName) {
                     {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}, {"view", Variant("program")}});
     scene.addObject("/device/players/0/mappings/1",
                     {{"name", Variant("Right")}, {"target", Variant("DP-1")}, {"view", Variant("preview")}});
-    // The two standard sources: the LTC input and the internal generator.
-    scene.addObject("/device/timecodes/sources/analog0", {{"type", Variant("ltc")}});
+    // The two standard sources: the LTC input, which no signal reaches here, and the internal
+    // generator.
+    scene.addObject("/device/timecodes/sources/analog0",
+                    {{"type", Variant("ltc")}, {"status", Variant("noSignal")}});
     scene.addObject("/device/timecodes/sources/internal0", {{"type", Variant("internal")}});
     constexpr long long kGiB = 1LL << 30;
     scene.addObject("/device/system/storages/internal", {{"name", Variant("Internal")},

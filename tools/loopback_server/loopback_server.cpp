@@ -16,6 +16,8 @@
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
+#include "timecode_cue_trigger.h"
+#include "timecode_generators.h"
 #include "virtual_displays.h"
 
 #include "glimvane/core/application.h"
@@ -28,6 +30,7 @@
 #include "glimvane/network/preview_server.h"
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/scene.h"
+#include "glimvane/timecode/timecodes_object.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/utf8.h"
 
@@ -77,6 +80,8 @@ LoopbackServer::~LoopbackServer() {
     heartbeat_.reset();
     http_.reset();
     link_.reset();
+    cueTrigger_.reset();
+    timecodeGenerators_.reset();
     // Open connections may keep the scene a little longer; their changes are no longer ours.
     if (scene_)
         scene_->removeChangeCallback(this);
@@ -168,6 +173,16 @@ bool LoopbackServer::start() {
                                                audioDriver(application_), PlaybackHost::Settings{});
     playback_->start();
 
+    // The internal generators run, and the show's timecode fires the library's cues.
+    timecodeGenerators_ = std::make_shared<TimecodeGenerators>(*scene_);
+    {
+        std::lock_guard lock(*scene_->getMutex());
+        if (auto* timecodes =
+                dynamic_cast<TimecodesObject*>(scene_->findObject("/device/timecodes")))
+            timecodes->setTimecodeSourceInterface(timecodeGenerators_);
+    }
+    cueTrigger_ = std::make_unique<TimecodeCueTrigger>(*scene_, *library_);
+
     link_ = new JsonServer;
     link_->setScene(scene_.get());
     if (!link_->listen(options_.address, options_.linkPort))
@@ -190,6 +205,8 @@ std::string LoopbackServer::readyLine() const {
 }
 
 void LoopbackServer::tick() {
+    timecodeGenerators_->tick();
+    cueTrigger_->tick();
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());

@@ -23,6 +23,8 @@ class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
 class ShowFiles;
+class TimecodeCueTrigger;
+class TimecodeGenerators;
 class VirtualDisplays;
 class WebSocketServer;
 
@@ -50,6 +52,9 @@ private:
     ServerOptions options_;
     Application& application_;
     std::unique_ptr<PlaybackHost> playback_;
+    // Shared with the scene's timecodes object, which holds it weakly.
+    std::shared_ptr<TimecodeGenerators> timecodeGenerators_;
+    std::unique_ptr<TimecodeCueTrigger> cueTrigger_;
     Ref<Scene> scene_;
     std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
