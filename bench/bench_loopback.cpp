@@ -2,7 +2,9 @@
 // run: a replica of a 10,000-object scene from connect to complete, beside the server's share
 // (saving and printing the scene, and the save alone), applying (and only parsing) the same
 // save without the network, and sending its bytes over a plain socket; a 65,025-slot library
-// fetched over HTTP and parsed, beside parsing the same text; patch round trips (a client's
+// fetched over HTTP and read into a library, beside fetching it only and reading the same
+// text in process (from its text, and through a document); the server's start to "ready"
+// with that library and its memory then, beside the demo library; patch round trips (a client's
 // change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
 // line echo; and the server's memory per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
@@ -309,6 +311,18 @@ void BM_SameBytesOverPlainSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_SameBytesOverPlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    return 0;
+}
+
 struct LibraryServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
@@ -331,9 +345,8 @@ void BM_FetchAndParseLibrary(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
     size_t slots = 0;
     for (auto _ : state) {
-        Json json;
         Ref<MediaLibrary> library(new MediaLibrary);
-        if (!Json::parseString(fixture.fetch(), json) || !library->parseJson(json))
+        if (!library->parseJsonText(fixture.fetch()))
             state.SkipWithError("library did not read");
         slots = 0;
         for (const auto& [index, collection] : library->collections.getCollections())
@@ -343,7 +356,29 @@ void BM_FetchAndParseLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchAndParseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Peer: the same text parsed in process.
+// Peer: the same bytes fetched only.
+void BM_FetchLibraryOnly(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = fixture.fetch().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FetchLibraryOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The client's share: the same text read into a library in process.
+void BM_ParseLibraryTextWithoutNetwork(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    const std::string text = fixture.fetch();
+    for (auto _ : state) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        library->parseJsonText(text);
+    }
+}
+BENCHMARK(BM_ParseLibraryTextWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peers: the same text parsed into a document, and read into a library through it; and the
+// library read from a document parsed beforehand (MediaLibrary::parseJson alone).
 void BM_ParseLibraryWithoutNetwork(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
     const std::string text = fixture.fetch();
@@ -355,6 +390,67 @@ void BM_ParseLibraryWithoutNetwork(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseLibraryWithoutNetwork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_JsonParseLibraryOnly(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    const std::string text = fixture.fetch();
+    for (auto _ : state) {
+        Json json;
+        Json::parseString(text, json);
+    }
+}
+BENCHMARK(BM_JsonParseLibraryOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibraryFromDocument(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    Json json;
+    Json::parseString(fixture.fetch(), json);
+    for (auto _ : state) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        library->parseJson(json);
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LibraryFromDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// From starting the server to its "ready" line, and its resident memory then: with 65,025
+// slots in its library file (the second start on its data folder, as every start after the
+// first), beside the demo library; and the WARNING lines that start wrote to its log.
+void startToReady(benchmark::State& state, int extraSlots) {
+    testing::TempDir data;
+    std::vector<std::string> arguments{"--any-ports", "--extra-slots", std::to_string(extraSlots)};
+    {
+        // The first start writes the library file; its SIGTERM saves it.
+        LoopbackServerProcess first(data.file("server"), arguments);
+        first.stop();
+    }
+    double kib = 0;
+    double warnings = 0;
+    for (auto _ : state) {
+        LoopbackServerProcess server(data.file("server"), arguments);
+        state.PauseTiming();
+        if (!server.ready())
+            state.SkipWithError("no ready line");
+        kib = static_cast<double>(residentKiB(server.pid()));
+        server.stop();
+        std::ifstream log(data.file("server") + "/server.log");
+        warnings = 0;
+        for (std::string line; std::getline(log, line);)
+            warnings += line.find(" WARNING ") != std::string::npos;
+        state.ResumeTiming();
+    }
+    state.counters["ready_MiB"] = kib / 1024;
+    state.counters["warnings"] = warnings;
+}
+
+void BM_StartToReady65025Slots(benchmark::State& state) { startToReady(state, 65025); }
+BENCHMARK(BM_StartToReady65025Slots)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartToReadyDemoLibrary(benchmark::State& state) { startToReady(state, 0); }
+BENCHMARK(BM_StartToReadyDemoLibrary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double percentile(std::vector<double> samples, double share) {
     if (samples.empty())
@@ -436,18 +532,6 @@ void BM_AsioLineEchoRoundTrip(benchmark::State& state) {
     state.counters["p99_us"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_AsioLineEchoRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    return 0;
-}
 
 // Resident memory the server gains per patch-link client that asked for the whole scene
 // (10,000 objects), and per open library change stream.

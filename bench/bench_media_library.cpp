@@ -1,7 +1,7 @@
 // Reading and writing a library-sized set of media slots: 255 collections of 255 slots, each
 // with metadata of a video file (one video and one audio stream), adjustments and thumbnails.
-// The SDK's path (JSON text to Json to MediaCollection and back) beside nlohmann::json parsing
-// and printing the same text.
+// The SDK's paths (JSON text to Json to MediaCollection and back; text straight to a library)
+// beside nlohmann::json parsing and printing the same text.
 //   build/bin/bench_media_library --benchmark_min_time=1
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_collection.h"
+#include "glimvane/media/media_library.h"
 #include "media_library_sample.h"
 
 namespace {
@@ -65,6 +66,21 @@ void BM_Library_Parse(benchmark::State& state) {
     setCounters(state);
 }
 
+// The same text read into a library from the parser's events, without the document.
+void BM_Library_ParseText(benchmark::State& state) {
+    JsonObject wrapped;
+    Json collections;
+    Json::parseString(libraryText(), collections);
+    wrapped.emplace("collections", std::move(collections));
+    const std::string text = Json(std::move(wrapped)).toString();
+    for (auto _ : state) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        library->parseJsonText(text);
+        benchmark::DoNotOptimize(library.get());
+    }
+    setCounters(state);
+}
+
 void BM_Library_Print(benchmark::State& state) {
     const auto& collections = library();
     for (auto _ : state) {
@@ -113,6 +129,7 @@ void BM_Nlohmann_Print(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Library_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Library_ParseText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Library_Print)->Unit(benchmark::kMillisecond);

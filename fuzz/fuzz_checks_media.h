@@ -119,6 +119,19 @@ void checkRecordJson(Record& record, Record& fresh, const tessarine::Json& docum
 // The first byte picks the reader (a whole library, a playlist, a collection, a cue group or
 // a slot's metadata); the rest is the JSON text. A library that refuses a document keeps what
 // it held.
+// Library text read from the parser's events: the same answer and the same library as the text
+// parsed into a document and read from it.
+inline void checkLibraryText(std::string_view text) {
+    using namespace tessarine;
+    Ref<MediaLibrary> byText(new MediaLibrary);
+    Ref<MediaLibrary> byDocument(new MediaLibrary);
+    Json document;
+    const bool documentRead = Json::parseString(text, document) && byDocument->parseJson(document);
+    GLIM_FUZZ_CHECK(byText->parseJsonText(text) == documentRead);
+    GLIM_FUZZ_CHECK(byText->toJson() == byDocument->toJson());
+    GLIM_FUZZ_CHECK(byText->collections.getCollections() == byDocument->collections.getCollections());
+}
+
 inline void checkLibraryJson(const uint8_t* data, size_t size) {
     using namespace tessarine;
     if (size < 1)

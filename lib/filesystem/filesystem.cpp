@@ -4,6 +4,11 @@
 
 namespace tessarine {
 
+bool Filesystem::readPieces(const std::string& path, const std::function<bool(std::string_view)>& piece) {
+    std::string data;
+    return read(path, data) && piece(data);
+}
+
 bool Filesystem::writeAtomically(const std::string& path, const std::string& data) {
     const std::string temporary = path + ".tmp";
     if (!write(temporary, data))

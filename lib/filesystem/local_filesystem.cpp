@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,12 +55,16 @@ FileType fileTypeOf(fs::file_type type) {
 
 // Reads up to length bytes, growing the buffer as data arrives rather than trusting the
 // length up front: a directory or a special file may claim a length it does not deliver.
-bool readExactly(std::istream& in, uint64_t length, std::string& out) {
+// A regular file's length is taken at its word for the first chunk: growing a buffer of a
+// library file of a hundred megabytes step by step would copy it over and over and hold it
+// twice at the end.
+bool readExactly(std::istream& in, uint64_t length, std::string& out, bool regularFile) {
     constexpr uint64_t kFirstChunk = 1 << 20;
     std::string buffer;
     uint64_t got = 0;
     while (got < length) {
-        const uint64_t chunk = std::min(length - got, std::max(got, kFirstChunk));
+        const uint64_t chunk =
+            regularFile ? length - got : std::min(length - got, std::max(got, kFirstChunk));
         buffer.resize(got + chunk);
         in.read(buffer.data() + got, static_cast<std::streamsize>(chunk));
         got += static_cast<uint64_t>(in.gcount());
@@ -117,7 +122,8 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
     if (refusedPath(path))
         return false;
     try {
-        if (!fs::exists(fs::status(path))) {
+        const fs::file_status status = fs::status(path);
+        if (!fs::exists(status)) {
             TLOG_ERROR("File does not exist: {}", path);
             return false;
         }
@@ -129,7 +135,39 @@ bool LocalFilesystem::read(const std::string& path, std::string& data) {
         in.seekg(0, std::ios::end);
         const std::streamoff length = in.tellg();
         in.seekg(0, std::ios::beg);
-        if (length < 0 || !in || !readExactly(in, static_cast<uint64_t>(length), data)) {
+        if (length < 0 || !in || !readExactly(in, static_cast<uint64_t>(length), data, fs::is_regular_file(status))) {
+            TLOG_ERROR("Could not read: {}", path);
+            return false;
+        }
+        return true;
+    } catch (const fs::filesystem_error&) {
+        TLOG_ERROR("Could not read: {}", path);
+        return false;
+    }
+}
+
+bool LocalFilesystem::readPieces(const std::string& path,
+                                 const std::function<bool(std::string_view)>& piece) {
+    if (refusedPath(path))
+        return false;
+    try {
+        if (!fs::exists(fs::status(path))) {
+            TLOG_ERROR("File does not exist: {}", path);
+            return false;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) {
+            TLOG_ERROR("Failed to open file: {}", path);
+            return false;
+        }
+        std::vector<char> buffer(std::size_t(1) << 20);
+        while (in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (got > 0 && !piece(std::string_view(buffer.data(), got)))
+                return false;
+        }
+        if (!in.eof()) {
             TLOG_ERROR("Could not read: {}", path);
             return false;
         }

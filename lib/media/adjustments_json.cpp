@@ -1,8 +1,12 @@
 #include "glimvane/media/adjustments_json.h"
 
 #include "glimvane/core/json.h"
+#include "media/modifiers_reading.h"
+#include "media/ordered_object.h"
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tessarine {
@@ -24,11 +28,103 @@ double elementOf(const Json& array, unsigned index) {
     return index < array.size() && array.type() == JSON_ARRAY ? array[index].asNumber() : 0.0;
 }
 
-// Calls visit(type, element) for every element, in order.
-template <typename Visit>
-void forEachModifier(const std::vector<Json>& modifiers, Visit&& visit) {
-    for (const Json& element : modifiers)
-        visit(element["type"].asString(), element);
+// Texts compared with a literal of known length, which the compiler does in place.
+template <std::size_t N>
+bool is(const std::string& text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+// A member of a modifier object. They hold two to four members: a walk over the keys beats a
+// binary search, and no key text is made.
+template <std::size_t N>
+const Json& member(const Json& element, const char (&key)[N]) {
+    static const Json none;
+    for (const JsonMember& entry : element.asObject()) {
+        if (is(entry.first, key))
+            return entry.second;
+    }
+    return none;
+}
+
+template <std::size_t N>
+double number(const Json& element, const char (&key)[N]) {
+    return member(element, key).asNumber();
+}
+
+// Each element is offered to the readers of the records given (null: not read). Every record
+// takes only its own types, so one walk reads all three as three walks would, a later element
+// of a type overwriting an earlier one.
+void readElements(const Json* first, const Json* last, ColorAdjustments* color,
+                  GeometryAdjustments* geometry, VolumeAdjustments* volume) {
+    for (; first != last; ++first) {
+        const Json& element = *first;
+        const std::string& type = member(element, "type").asString();
+        if (color) {
+            if (is(type, "hueModifier")) {
+                color->hue = number(element, "hue");
+                continue;
+            }
+            if (is(type, "rgbModifier")) {
+                color->r = number(element, "r");
+                color->g = number(element, "g");
+                color->b = number(element, "b");
+                continue;
+            }
+            if (is(type, "toneModifier")) {
+                color->saturation = number(element, "saturation");
+                color->contrast = number(element, "contrast");
+                color->brightness = number(element, "brightness");
+                continue;
+            }
+            if (is(type, "gammaModifier")) {
+                color->gamma = number(element, "gamma");
+                continue;
+            }
+        }
+        if (geometry) {
+            if (is(type, "flipModifier")) {
+                geometry->flipX = member(element, "flipX").asBool();
+                geometry->flipY = member(element, "flipY").asBool();
+                continue;
+            }
+            if (is(type, "transformModifier")) {
+                const Json& scale = member(element, "scale");
+                const Json& translate = member(element, "translate");
+                geometry->scaleX = elementOf(scale, 0);
+                geometry->scaleY = elementOf(scale, 1);
+                geometry->rotate = number(element, "rotate");
+                geometry->translateX = elementOf(translate, 0);
+                geometry->translateY = elementOf(translate, 1);
+                continue;
+            }
+            if (is(type, "fitModifier")) {
+                geometry->fitMode =
+                    fromStr(member(element, "fitMode").asString(), FitMode::fit, "Invalid fit mode");
+                continue;
+            }
+            if (is(type, "alignmentModifier")) {
+                geometry->alignment = fromStr(member(element, "alignment").asString(),
+                                              Alignment::center, "Invalid alignment");
+                continue;
+            }
+        }
+        if (volume && is(type, "volumeModifier")) {
+            volume->level = number(element, "level");
+            volume->mute = member(element, "mute").asBool();
+        }
+    }
+}
+
+void readColor(const Json* first, const Json* last, ColorAdjustments& color) {
+    readElements(first, last, &color, nullptr, nullptr);
+}
+
+void readGeometry(const Json* first, const Json* last, GeometryAdjustments& geometry) {
+    readElements(first, last, nullptr, &geometry, nullptr);
+}
+
+void readVolume(const Json* first, const Json* last, VolumeAdjustments& volume) {
+    readElements(first, last, nullptr, nullptr, &volume);
 }
 
 } // namespace
@@ -65,57 +161,84 @@ std::vector<Json> toModifiers(const VolumeAdjustments& volume) {
     return list;
 }
 
+// The lists are read where they are: a copy of a slot's array per reader would cost more
+// than the reading.
 bool readModifiers(const std::vector<Json>& modifiers, ColorAdjustments& color) {
-    forEachModifier(modifiers, [&](const std::string& type, const Json& element) {
-        if (type == "hueModifier") {
-            color.hue = element["hue"].asNumber();
-        } else if (type == "rgbModifier") {
-            color.r = element["r"].asNumber();
-            color.g = element["g"].asNumber();
-            color.b = element["b"].asNumber();
-        } else if (type == "toneModifier") {
-            color.saturation = element["saturation"].asNumber();
-            color.contrast = element["contrast"].asNumber();
-            color.brightness = element["brightness"].asNumber();
-        } else if (type == "gammaModifier") {
-            color.gamma = element["gamma"].asNumber();
-        }
-    });
+    readColor(modifiers.data(), modifiers.data() + modifiers.size(), color);
+    return true;
+}
+
+bool readModifiers(const JsonArray& modifiers, ColorAdjustments& color) {
+    readColor(modifiers.begin(), modifiers.end(), color);
     return true;
 }
 
 bool readModifiers(const std::vector<Json>& modifiers, GeometryAdjustments& geometry) {
-    forEachModifier(modifiers, [&](const std::string& type, const Json& element) {
-        if (type == "flipModifier") {
-            geometry.flipX = element["flipX"].asBool();
-            geometry.flipY = element["flipY"].asBool();
-        } else if (type == "transformModifier") {
-            const Json& scale = element["scale"];
-            const Json& translate = element["translate"];
-            geometry.scaleX = elementOf(scale, 0);
-            geometry.scaleY = elementOf(scale, 1);
-            geometry.rotate = element["rotate"].asNumber();
-            geometry.translateX = elementOf(translate, 0);
-            geometry.translateY = elementOf(translate, 1);
-        } else if (type == "fitModifier") {
-            geometry.fitMode =
-                fromStr(element["fitMode"].asString(), FitMode::fit, "Invalid fit mode");
-        } else if (type == "alignmentModifier") {
-            geometry.alignment =
-                fromStr(element["alignment"].asString(), Alignment::center, "Invalid alignment");
-        }
-    });
+    readGeometry(modifiers.data(), modifiers.data() + modifiers.size(), geometry);
+    return true;
+}
+
+bool readModifiers(const JsonArray& modifiers, GeometryAdjustments& geometry) {
+    readGeometry(modifiers.begin(), modifiers.end(), geometry);
     return true;
 }
 
 bool readModifiers(const std::vector<Json>& modifiers, VolumeAdjustments& volume) {
-    forEachModifier(modifiers, [&](const std::string& type, const Json& element) {
-        if (type == "volumeModifier") {
-            volume.level = element["level"].asNumber();
-            volume.mute = element["mute"].asBool();
-        }
-    });
+    readVolume(modifiers.data(), modifiers.data() + modifiers.size(), volume);
     return true;
+}
+
+bool readModifiers(const JsonArray& modifiers, VolumeAdjustments& volume) {
+    readVolume(modifiers.begin(), modifiers.end(), volume);
+    return true;
+}
+
+Json modifiersJson(const ColorAdjustments& color, const GeometryAdjustments& geometry,
+                   const VolumeAdjustments& volume) {
+    // Each object's members in key order ("type" sorts after every other one).
+    JsonArray list;
+    list.reserve(9);
+    list.push_back(OrderedObject(2).add("hue", color.hue).add("type", "hueModifier").done());
+    list.push_back(OrderedObject(4)
+                       .add("b", color.b)
+                       .add("g", color.g)
+                       .add("r", color.r)
+                       .add("type", "rgbModifier")
+                       .done());
+    list.push_back(OrderedObject(4)
+                       .add("brightness", color.brightness)
+                       .add("contrast", color.contrast)
+                       .add("saturation", color.saturation)
+                       .add("type", "toneModifier")
+                       .done());
+    list.push_back(OrderedObject(2).add("gamma", color.gamma).add("type", "gammaModifier").done());
+    list.push_back(OrderedObject(3)
+                       .add("flipX", geometry.flipX)
+                       .add("flipY", geometry.flipY)
+                       .add("type", "flipModifier")
+                       .done());
+    list.push_back(OrderedObject(4)
+                       .add("rotate", geometry.rotate)
+                       .add("scale", pair(geometry.scaleX, geometry.scaleY))
+                       .add("translate", pair(geometry.translateX, geometry.translateY))
+                       .add("type", "transformModifier")
+                       .done());
+    list.push_back(OrderedObject(2).add("fitMode", toStr(geometry.fitMode)).add("type", "fitModifier").done());
+    list.push_back(OrderedObject(2)
+                       .add("alignment", toStr(geometry.alignment))
+                       .add("type", "alignmentModifier")
+                       .done());
+    list.push_back(OrderedObject(3)
+                       .add("level", volume.level)
+                       .add("mute", volume.mute)
+                       .add("type", "volumeModifier")
+                       .done());
+    return Json(std::move(list));
+}
+
+void readAllModifiers(const JsonArray& modifiers, ColorAdjustments& color,
+                      GeometryAdjustments& geometry, VolumeAdjustments& volume) {
+    readElements(modifiers.begin(), modifiers.end(), &color, &geometry, &volume);
 }
 
 } // namespace tessarine

@@ -84,8 +84,11 @@ bool MediaCollection::parseJson(const Json& json) {
     return true;
 }
 
-bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) {
-    std::map<int, MediaSlot> read;
+namespace {
+
+// The members of a "slots" object in key order, from a JSON object or a map of them.
+template <typename Members>
+bool readSlots(const Members& members, std::map<int, MediaSlot>& read) {
     for (const auto& [key, value] : members) {
         std::string reason;
         const auto index = readKeyNumber(key, reason);
@@ -93,14 +96,31 @@ bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) 
             TLOG_ERROR("Failed to parse MediaSlot from JSON: {}", reason);
             return false;
         }
-        MediaSlot slot;
-        if (!slot.parseJson(value)) {
+        // Keys such as 1 and 01 name one index: the earlier key as text keeps it. The later
+        // one is still read, and fails the collection when it is no slot.
+        const auto [place, added] = read.try_emplace(*index);
+        if (!(added ? place->second.parseJson(value) : MediaSlot().parseJson(value))) {
             TLOG_ERROR("Failed to parse MediaSlot from JSON");
             return false;
         }
-        // Keys such as 1 and 01 name one index: the earlier key as text keeps it.
-        read.try_emplace(*index, std::move(slot));
     }
+    return true;
+}
+
+} // namespace
+
+bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) {
+    std::map<int, MediaSlot> read;
+    if (!readSlots(members, read))
+        return false;
+    slots = std::move(read);
+    return true;
+}
+
+bool MediaCollection::parseNewSlots(const JsonObject& members) {
+    std::map<int, MediaSlot> read;
+    if (!readSlots(members, read))
+        return false;
     slots = std::move(read);
     return true;
 }

@@ -3,6 +3,8 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/util/log.h"
+#include "media/library_text_reader.h"
+#include "media/media_library_parts.h"
 
 #include <deque>
 #include <thread>
@@ -31,27 +33,62 @@ bool MediaLibrary::parseJson(const Json& json) {
         TLOG_WARNING("Invalid source JSON type, must be an object");
         return false;
     }
-    // Read into copies and replace only when all present members read, so that a failed load
-    // does not leave some libraries of the new content beside old ones.
-    CollectionLibrary newCollections = collections;
-    CueLibrary newCueGroups = cueGroups;
-    PlaylistLibrary newPlaylists = playlists;
-    if (json.hasKey("collections") && !newCollections.parseJson(json["collections"])) {
+    ReadParts parts;
+    const JsonObject& members = json.asObject();
+    const auto member = [&members](std::string_view name) {
+        const auto found = members.find(name);
+        return found == members.end() ? nullptr : &found->second;
+    };
+    parts.collections = member("collections");
+    parts.cueGroups = member("cuegroups");
+    parts.playlists = member("playlists");
+    return parseJson(parts);
+}
+
+bool MediaLibrary::parseJson(const ReadParts& parts) {
+    // Read into libraries of their own and replace only when all present members read, so
+    // that a failed load does not leave some libraries of the new content beside old ones.
+    // Each library's reader replaces its whole content, so they need not start as copies.
+    CollectionLibrary newCollections;
+    CueLibrary newCueGroups;
+    PlaylistLibrary newPlaylists;
+    if (parts.readCollections)
+        newCollections = std::move(*parts.readCollections);
+    else if (parts.collections && !newCollections.parseJson(*parts.collections)) {
         TLOG_ERROR("Failed to parse Collection library from JSON");
         return false;
     }
-    if (json.hasKey("cuegroups") && !newCueGroups.parseJson(json["cuegroups"])) {
+    if (parts.cueGroups && !newCueGroups.parseJson(*parts.cueGroups)) {
         TLOG_ERROR("Failed to parse Cue library from JSON");
         return false;
     }
-    if (json.hasKey("playlists") && !newPlaylists.parseJson(json["playlists"])) {
+    if (parts.playlists && !newPlaylists.parseJson(*parts.playlists)) {
         TLOG_ERROR("Failed to parse Playlist library from JSON");
         return false;
     }
-    collections = std::move(newCollections);
-    cueGroups = std::move(newCueGroups);
-    playlists = std::move(newPlaylists);
+    if (parts.collections || parts.readCollections)
+        collections = std::move(newCollections);
+    if (parts.cueGroups)
+        cueGroups = std::move(newCueGroups);
+    if (parts.playlists)
+        playlists = std::move(newPlaylists);
     return true;
+}
+
+bool MediaLibrary::parseJsonText(std::string_view text) {
+    LibraryTextReader reader;
+    switch (reader.read(text)) {
+    case LibraryTextReader::Outcome::read:
+        return reader.fill(*this);
+    case LibraryTextReader::Outcome::elsewhere: {
+        reader.discard();
+        Json json;
+        return Json::parseString(text, json) && parseJson(json);
+    }
+    case LibraryTextReader::Outcome::notJson:
+        break;
+    }
+    return false;
 }
 
 bool MediaLibrary::addListener(void* key, const Listener& callback) {

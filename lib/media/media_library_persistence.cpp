@@ -5,10 +5,18 @@
 #include "glimvane/filesystem/filesystem.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/util/log.h"
+#include "media/library_text_reader.h"
 #include "media/media_library_migration.h"
+#include "util/log_hold.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tessarine {
 
@@ -20,19 +28,108 @@ std::future<bool> finished(bool result) {
     return promise.get_future();
 }
 
-// Fills the library from a JSON form and gives the patch of the change, under its mutex.
-bool replaceContent(MediaLibrary& library, const MediaLibrary& source, const Json& members,
+// Which members a library file holds.
+struct FileMembers {
+    bool collections = false;
+    bool playlists = false;
+    bool cueGroups = false;
+};
+
+// A version member that names this program's version or a newer one, in plain digits; any
+// other text takes the migration's path, which logs it.
+bool currentVersionIn(const Json* member, int& version) {
+    if (member == nullptr || member->type() != JSON_STRING)
+        return false;
+    const std::string& digits = member->asString();
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    version = std::stoi(digits);
+    return version >= MediaLibraryPersistence::currentVersion;
+}
+
+// The collections' keys in the order of the library JSON, which sorts them as text.
+std::vector<std::pair<std::string, int>> keysAsText(const CollectionLibrary& collections) {
+    std::vector<std::pair<std::string, int>> keys;
+    keys.reserve(collections.getCollections().size());
+    for (const auto& [index, collection] : collections.getCollections())
+        keys.emplace_back(std::to_string(index), index);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The operations that Patch::diff gives for the "collections" member of two library JSON
+// forms, appended to out, made one collection at a time: the JSON of a whole library is
+// several times the size of the library. A collection that only the new library holds
+// becomes its add operation directly. False when a diff refused a key.
+bool diffCollections(const CollectionLibrary& before, const CollectionLibrary& after, Patch& out) {
+    const auto oldKeys = keysAsText(before);
+    const auto newKeys = keysAsText(after);
+    const auto opAt = [](PatchOpType type, const std::string& key, Json value) {
+        PatchOp op;
+        op.op = type;
+        op.path = Path(std::vector<PathElement>{PathElement("collections"), PathElement(key)});
+        op.value = std::move(value);
+        return op;
+    };
+    // Removed first, in key order, then the new library's collections in key order.
+    auto next = newKeys.begin();
+    for (const auto& [key, index] : oldKeys) {
+        while (next != newKeys.end() && next->first < key)
+            ++next;
+        if (next == newKeys.end() || next->first != key)
+            out.ops.push_back(opAt(PatchOpType::remove, key, Json()));
+    }
+    auto old = oldKeys.begin();
+    for (const auto& [key, index] : newKeys) {
+        while (old != oldKeys.end() && old->first < key)
+            ++old;
+        const MediaCollection* now = after.find(index);
+        if (old == oldKeys.end() || old->first != key) {
+            out.ops.push_back(opAt(PatchOpType::add, key, now->toJson()));
+            continue;
+        }
+        const Json then = before.find(index)->toJson();
+        if (!Patch::diffRecurse(then, now->toJson(), Path("/collections/" + key), out))
+            return false;
+    }
+    return true;
+}
+
+// Moves the members the file holds from the loaded library into the kept one and gives the
+// patch of the change (as Patch::diff of the two JSON forms), under the kept one's mutex.
+void replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembers& members,
                     Patch& patch) {
     std::lock_guard lock(library.getMutex());
-    const Json before = library.toJson();
+    CollectionLibrary oldCollections;
+    if (members.collections)
+        oldCollections = std::move(library.collections);
+    const Json oldPlaylists = library.playlists.toJson();
+    const Json oldCueGroups = library.cueGroups.toJson();
     // A member missing from the file keeps what the library holds, as parsing in place would.
-    if (members.hasKey("collections"))
-        library.collections = source.collections;
-    if (members.hasKey("playlists"))
-        library.playlists = source.playlists;
-    if (members.hasKey("cuegroups"))
-        library.cueGroups = source.cueGroups;
-    return Patch::diff(before, library.toJson(), patch);
+    if (members.collections)
+        library.collections = std::move(source.collections);
+    if (members.playlists)
+        library.playlists = std::move(source.playlists);
+    if (members.cueGroups)
+        library.cueGroups = std::move(source.cueGroups);
+    patch.clear();
+    bool made;
+    {
+        // A refused key is logged once, by the diff of the whole documents below.
+        LogHold quiet;
+        made = (!members.collections || diffCollections(oldCollections, library.collections, patch)) &&
+               Patch::diffRecurse(oldCueGroups, library.cueGroups.toJson(), Path("/cuegroups"), patch) &&
+               Patch::diffRecurse(oldPlaylists, library.playlists.toJson(), Path("/playlists"), patch);
+        quiet.discard();
+    }
+    if (!made) {
+        Json old(JsonObject{});
+        old["collections"] = members.collections ? oldCollections.toJson() : library.collections.toJson();
+        old["cuegroups"] = oldCueGroups;
+        old["playlists"] = oldPlaylists;
+        Patch::diff(old, library.toJson(), patch);
+    }
 }
 
 } // namespace
@@ -104,44 +201,80 @@ bool MediaLibraryPersistence::loadFile() {
     // Until a load succeeds or the library really changes, automatic saves would write over
     // the user's file (or its place) a library that did not come from it.
     m_autosaveHeld = true;
-    std::string text;
-    if (!m_filesystem->read(path, text)) {
+    int version = currentVersion;
+    // Read into a library of its own: one unreadable item leaves the shared one untouched.
+    Ref<MediaLibrary> loaded(new MediaLibrary);
+    FileMembers members;
+    // A file of the current version, as this program writes it, is read piece by piece
+    // straight into the library, without holding its text or its document; any other file is
+    // read whole and goes through its JSON document (and migration).
+    LibraryTextReader reader;
+    bool readerStopped = false;
+    const bool streamed = m_filesystem->readPieces(path, [&](std::string_view piece) {
+        readerStopped = !reader.write(piece);
+        return !readerStopped;
+    });
+    if (!streamed && !readerStopped) {
+        // Logged by the file system.
+        reader.discard();
         TLOG_INFO("Couldn't read medialibrary file: {}", path);
         refuseOverwrite("it could not be read");
         return false;
     }
-    Json json;
-    int version = currentVersion;
-    if (!parseCurrent(text, json, version)) {
-        std::optional<std::string> migrated = migrateFile(*this, text, version);
-        text.clear();
-        if (!migrated) {
-            TLOG_ERROR("Medialibrary file could not be migrated");
-            failLoad("it could not be migrated");
+    if (reader.finish() == LibraryTextReader::Outcome::read &&
+        currentVersionIn(reader.version(), version)) {
+        members = {reader.hasMember("collections"), reader.hasMember("playlists"),
+                   reader.hasMember("cuegroups")};
+        if (!reader.fill(*loaded)) {
+            TLOG_ERROR("Could not parse Medialibrary from json");
+            failLoad("the library could not be read from it");
             return false;
         }
-        if (!Json::parseString(*migrated, json)) {
-            TLOG_ERROR("Medialibrary file could not be parsed");
-            failLoad("it could not be parsed");
+    } else {
+        reader.discard();
+        version = currentVersion;
+        std::string text;
+        if (!m_filesystem->read(path, text)) {
+            TLOG_INFO("Couldn't read medialibrary file: {}", path);
+            refuseOverwrite("it could not be read");
             return false;
         }
-    }
-    text.clear();
-    // Read into a library of its own: one unreadable item leaves the shared one untouched.
-    Ref<MediaLibrary> loaded(new MediaLibrary);
-    if (!loaded->parseJson(json)) {
-        TLOG_ERROR("Could not parse Medialibrary from json");
-        failLoad("the library could not be read from it");
-        return false;
+        Json json;
+        if (!parseCurrent(text, json, version)) {
+            std::optional<std::string> migrated = migrateFile(*this, text, version);
+            std::string().swap(text);
+            if (!migrated) {
+                TLOG_ERROR("Medialibrary file could not be migrated");
+                failLoad("it could not be migrated");
+                return false;
+            }
+            if (!Json::parseString(*migrated, json)) {
+                TLOG_ERROR("Medialibrary file could not be parsed");
+                failLoad("it could not be parsed");
+                return false;
+            }
+        }
+        std::string().swap(text);
+        if (!loaded->parseJson(json)) {
+            TLOG_ERROR("Could not parse Medialibrary from json");
+            failLoad("the library could not be read from it");
+            return false;
+        }
+        members = {json.hasKey("collections"), json.hasKey("playlists"), json.hasKey("cuegroups")};
     }
     Patch patch;
-    replaceContent(*m_library, *loaded, json, patch);
+    replaceContent(*m_library, *loaded, members, patch);
     m_refusal.clear();
     m_autosaveHeld = false;
     if (version > currentVersion)
         refuseOverwrite(fmt::format("it is of version {}, newer than this program's {}", version,
                                     currentVersion));
     m_library->notifyListeners(patch);
+    // The patch of a first load holds the whole library as JSON, several times the library's
+    // size: its pages go back to the system rather than stay with the process.
+    patch = Patch();
+    loaded.reset();
+    malloc_trim(0);
     // Written back in the current format at the next automatic save, even when the content
     // equals what the library held before.
     m_changed = true;
@@ -150,18 +283,10 @@ bool MediaLibraryPersistence::loadFile() {
 }
 
 bool MediaLibraryPersistence::parseCurrent(const std::string& text, Json& json, int& version) const {
-    if (!Json::parseString(text, json) || json.type() != JSON_OBJECT || !json.hasKey("version"))
+    if (!Json::parseString(text, json) || json.type() != JSON_OBJECT)
         return false;
-    const Json& member = json["version"];
-    if (member.type() != JSON_STRING)
-        return false;
-    // Only plain digits here; any other text takes the migration's path, which logs it.
-    const std::string& digits = member.asString();
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    version = std::stoi(digits);
-    return version >= currentVersion;
+    const auto found = json.asObject().find("version");
+    return currentVersionIn(found == json.asObject().end() ? nullptr : &found->second, version);
 }
 
 void MediaLibraryPersistence::failLoad(const std::string& why) {

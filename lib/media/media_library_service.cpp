@@ -7,6 +7,7 @@
 #include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/metadata_service.h"
 #include "glimvane/util/log.h"
+#include "media/slot_snapshots.h"
 
 #include <map>
 #include <mutex>
@@ -29,14 +30,30 @@ MediaLibraryService::~MediaLibraryService() {
     m_library->removeListener(this);
 }
 
+namespace {
+
+// updateSlots one address at a time, each change seen by the snapshots.
+void updateWatched(CollectionLibrary& collections, SlotSnapshots& snapshots,
+                   const std::vector<MediaAddress>& addresses, const MediaMetadata* metadata) {
+    for (const MediaAddress& address : addresses) {
+        snapshots.before(collections, address);
+        MediaLibraryService::updateSlots(collections, {address}, metadata);
+        snapshots.after(collections);
+    }
+}
+
+} // namespace
+
 template <class Update>
 void MediaLibraryService::publishPass(Update&& update) {
     Patch patch;
     {
         std::lock_guard lock(m_library->getMutex());
-        const Json before = m_library->toJson();
-        update(m_library->collections);
-        Patch::diff(before, m_library->toJson(), patch);
+        // Only the slots a pass updates can change: their JSON before and after gives the
+        // patch that the whole library's JSON before and after would.
+        SlotSnapshots snapshots;
+        update(m_library->collections, snapshots);
+        snapshots.diff(m_library->collections, patch);
     }
     m_library->notifyListeners(patch);
 }
@@ -53,7 +70,7 @@ void MediaLibraryService::updateAllMedias() {
 }
 
 void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& urls) {
-    publishPass([&](CollectionLibrary& collections) {
+    publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
         // The slots of every URL from one walk of the library, in collection then slot order as
         // findSlotsUsingUrl gives them: a search per URL would take as long as the library
         // times the number of URLs, minutes for a full library.
@@ -64,16 +81,19 @@ void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& ur
                     slotsByUrl[slot.getUrl()].push_back(MediaAddress{index, slotIndex});
         for (const std::string& url : urls) {
             const auto found = slotsByUrl.find(url);
-            updateSlots(collections, found == slotsByUrl.end() ? std::vector<MediaAddress>() : found->second,
-                        m_metadata.getMetadata(url));
+            if (found == slotsByUrl.end()) {
+                updateSlots(collections, {}, m_metadata.getMetadata(url));
+                continue;
+            }
+            updateWatched(collections, snapshots, found->second, m_metadata.getMetadata(url));
         }
     });
 }
 
 void MediaLibraryService::updateSlotDurationsForMediaUrl(const std::string& url,
                                                          const MediaMetadata* metadata) {
-    publishPass([&](CollectionLibrary& collections) {
-        updateSlots(collections, MediaLibraryUtils::findSlotsUsingUrl(collections, url), metadata);
+    publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
+        updateWatched(collections, snapshots, MediaLibraryUtils::findSlotsUsingUrl(collections, url), metadata);
     });
 }
 
@@ -110,7 +130,9 @@ void MediaLibraryService::updateSlots(CollectionLibrary& collections,
 
 void MediaLibraryService::updateSlot(MediaSlot& slot, const MediaMetadata* metadata) {
     if (!metadata) {
-        TLOG_WARNING("Media {} is no longer playable. Metadata missing.", slot.getUrl());
+        // Once when the media goes, not again at every pass (every start) while it stays away.
+        if (slot.getMediaExists())
+            TLOG_WARNING("Media {} is no longer playable. Metadata missing.", slot.getUrl());
         slot.setMediaExists(false);
         return;
     }

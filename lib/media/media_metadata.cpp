@@ -4,6 +4,7 @@
 #include "glimvane/util/log.h"
 #include "media/json_integers.h"
 #include "media/json_key_cursor.h"
+#include "media/ordered_object.h"
 
 #include <fmt/format.h>
 
@@ -122,13 +123,16 @@ Json listJson(const std::vector<Record>& records) {
 } // namespace
 
 Json MediaContainerInfo::toJson() const {
-    Json json;
-    json["supported"] = supported;
-    json["size"] = size ? Json(*size) : Json();
-    json["created"] = optionalDate(created);
-    json["modified"] = optionalDate(modified);
-    json["caveats"] = caveatsJson(caveats);
-    return json;
+    Json createdJson = optionalDate(created);
+    Json modifiedJson = optionalDate(modified);
+    Json caveatsList = caveatsJson(caveats);
+    return OrderedObject(5)
+        .add("caveats", std::move(caveatsList))
+        .add("created", std::move(createdJson))
+        .add("modified", std::move(modifiedJson))
+        .add("size", size ? Json(*size) : Json())
+        .add("supported", Json(supported))
+        .done();
 }
 
 bool MediaContainerInfo::parseJson(const Json& json) {
@@ -256,24 +260,33 @@ bool ImageInfo::parseJson(const Json& json) {
 }
 
 Json MediaMetadata::toJson() const {
-    Json json;
-    json["contentUrl"] = contentUrl;
-    json["type"] = toStr(type);
-    json["duration"] = optionalNumber(duration);
-    json["supported"] = supported;
-    json["caveats"] = caveatsJson(caveats);
-    json["container"] = container.toJson();
-    json["video"] = listJson(video);
-    json["audio"] = listJson(audio);
-    if (imageSequence)
-        json["imageSequence"] = imageSequence->toJson();
-    if (image)
-        json["image"] = image->toJson();
-    Json& thumbnailsJson = json["thumbnails"];
-    thumbnailsJson = Json(JsonObject{});
+    // Made in the order of the members' meaning (a name that is no enumeration value is
+    // logged as it is met), placed in key order.
+    Json typeName(toStr(type));
+    Json caveatsList = caveatsJson(caveats);
+    Json containerJson = container.toJson();
+    Json videoList = listJson(video);
+    Json audioList = listJson(audio);
+    Json sequenceJson = imageSequence ? imageSequence->toJson() : Json();
+    Json imageJson = image ? image->toJson() : Json();
+    JsonObject thumbnailMembers;
     for (const auto& [size, thumbnail] : thumbnails)
-        thumbnailsJson[toStr(size)] = thumbnail.toJson();
-    return json;
+        thumbnailMembers.insert_or_assign(toStr(size), thumbnail.toJson());
+    OrderedObject json(11);
+    json.add("audio", std::move(audioList));
+    json.add("caveats", std::move(caveatsList));
+    json.add("container", std::move(containerJson));
+    json.add("contentUrl", Json(contentUrl));
+    json.add("duration", optionalNumber(duration));
+    if (image)
+        json.add("image", std::move(imageJson));
+    if (imageSequence)
+        json.add("imageSequence", std::move(sequenceJson));
+    json.add("supported", Json(supported));
+    json.add("thumbnails", Json(std::move(thumbnailMembers)));
+    json.add("type", std::move(typeName));
+    json.add("video", std::move(videoList));
+    return json.done();
 }
 
 bool MediaMetadata::parseJson(const Json& json) {

@@ -6,6 +6,8 @@
 #include "glimvane/util/log.h"
 #include "media/json_integers.h"
 #include "media/json_key_cursor.h"
+#include "media/modifiers_reading.h"
+#include "media/ordered_object.h"
 
 #include <iterator>
 
@@ -33,6 +35,25 @@ std::optional<double> readNullableNumber(const Json& value) {
 } // namespace
 
 MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
+
+void MediaSlot::resetToDefaults() {
+    // The three default thumbnail entries are kept when the slot holds just them, as a slot
+    // made to be read does: reading a library then makes them once per slot, not twice.
+    static const std::map<std::string, MediaThumbnail> defaults = defaultThumbnails();
+    std::map<std::string, MediaThumbnail> thumbnails = std::move(m_thumbnails);
+    if (thumbnails != defaults)
+        thumbnails = defaults;
+    std::string name = std::move(m_name);
+    std::string url = std::move(m_url);
+    name.clear();
+    url.clear();
+    // Members added to the class are reset by this assignment of defaults; only the
+    // allocations of the three above are carried over.
+    *this = MediaSlot(Unfilled{});
+    m_name = std::move(name);
+    m_url = std::move(url);
+    m_thumbnails = std::move(thumbnails);
+}
 
 MediaSlot::MediaSlot(std::string name, std::string url)
     : m_name(std::move(name)), m_url(std::move(url)), m_thumbnails(defaultThumbnails()) {}
@@ -126,12 +147,25 @@ const MediaThumbnail* MediaSlot::getThumbnail(ThumbnailSize size) const {
     return found == m_thumbnails.end() ? nullptr : &found->second;
 }
 
-void MediaSlot::addThumbnails(const std::map<std::string, Json>& members) {
+namespace {
+
+template <typename Members>
+void storeThumbnails(const Members& members, std::map<std::string, MediaThumbnail>& into) {
     for (const auto& [key, value] : members) {
         MediaThumbnail thumbnail;
         if (thumbnail.parseJson(value))
-            m_thumbnails[key] = std::move(thumbnail);
+            into[key] = std::move(thumbnail);
     }
+}
+
+} // namespace
+
+void MediaSlot::addThumbnails(const std::map<std::string, Json>& members) {
+    storeThumbnails(members, m_thumbnails);
+}
+
+void MediaSlot::addThumbnails(const JsonObject& members) {
+    storeThumbnails(members, m_thumbnails);
 }
 
 void MediaSlot::addImageSequence(const Json& json) {
@@ -147,38 +181,36 @@ void MediaSlot::addImageSequence(const Json& json) {
 }
 
 Json MediaSlot::toJson() const {
-    Json json;
-    json["contentUrl"] = m_url;
-    json["customDuration"] = optionalNumber(m_customMediaDuration);
-    json["duration"] = optionalNumber(getEffectivePlaybackDuration());
-    Json& sequence = json["imageSequence"];
+    // The members in key order, each made once.
+    OrderedObject json(14);
+    json.add("contentUrl", Json(m_url));
+    json.add("customDuration", optionalNumber(m_customMediaDuration));
+    json.add("duration", optionalNumber(getEffectivePlaybackDuration()));
     if (m_frameRate && m_firstFrameNum && m_lastFrameNum) {
-        sequence["firstFrame"] = *m_firstFrameNum;
-        sequence["framerate"] = *m_frameRate;
-        sequence["lastFrame"] = *m_lastFrameNum;
+        json.add("imageSequence", OrderedObject(3)
+                                      .add("firstFrame", Json(*m_firstFrameNum))
+                                      .add("framerate", Json(*m_frameRate))
+                                      .add("lastFrame", Json(*m_lastFrameNum))
+                                      .done());
+    } else {
+        json.add("imageSequence", Json());
     }
-    json["infiniteDuration"] = !isFinite();
-    json["inpoint"] = m_inpoint;
-    json["isPlayable"] = getIsPlayable();
-    json["mediaDuration"] = optionalNumber(m_inherentMediaDuration);
-    json["mediaExists"] = m_mediaExists;
-    json["metadata"] = m_metadata.toJson();
-    JsonArray modifiers = toModifiers(m_color);
-    const auto append = [&modifiers](std::vector<Json> more) {
-        std::move(more.begin(), more.end(), std::back_inserter(modifiers));
-    };
-    append(toModifiers(m_geometry));
-    append(toModifiers(m_volume));
-    json["modifiers"] = Json(std::move(modifiers));
-    json["name"] = m_name;
-    json["outpoint"] = optionalNumber(m_outpoint);
-    Json& thumbnails = json["thumbnails"];
-    thumbnails = Json(JsonObject{});
+    json.add("infiniteDuration", Json(!isFinite()));
+    json.add("inpoint", Json(m_inpoint));
+    json.add("isPlayable", Json(getIsPlayable()));
+    json.add("mediaDuration", optionalNumber(m_inherentMediaDuration));
+    json.add("mediaExists", Json(m_mediaExists));
+    json.add("metadata", m_metadata.toJson());
+    json.add("modifiers", modifiersJson(m_color, m_geometry, m_volume));
+    json.add("name", Json(m_name));
+    json.add("outpoint", optionalNumber(m_outpoint));
+    JsonObject thumbnails;
     for (const auto& [key, thumbnail] : m_thumbnails) {
         if (!thumbnail.getUrl().empty())
-            thumbnails[key] = thumbnail.toJson();
+            thumbnails.insert(thumbnails.end(), JsonMember(key, thumbnail.toJson()));
     }
-    return json;
+    json.add("thumbnails", Json(std::move(thumbnails)));
+    return json.done();
 }
 
 bool MediaSlot::parseJson(const Json& json) {
@@ -186,7 +218,9 @@ bool MediaSlot::parseJson(const Json& json) {
         TLOG_WARNING("Invalid source JSON type, must be an object");
         return false;
     }
-    MediaSlot read;
+    // Nothing below fails, so the slot is read in place, from its defaults.
+    resetToDefaults();
+    MediaSlot& read = *this;
     JsonKeyCursor cursor(json);
     if (const Json* value = cursor.find("contentUrl"))
         read.m_url = value->asString();
@@ -207,10 +241,7 @@ bool MediaSlot::parseJson(const Json& json) {
     if (const Json* value = cursor.find("metadata"))
         read.m_metadata.parseJson(*value);
     if (const Json* value = cursor.find("modifiers")) {
-        const JsonArray& modifiers = value->asArray();
-        if (!readModifiers(modifiers, read.m_color) || !readModifiers(modifiers, read.m_geometry) ||
-            !readModifiers(modifiers, read.m_volume))
-            return false;
+        readAllModifiers(value->asArray(), read.m_color, read.m_geometry, read.m_volume);
     }
     if (const Json* value = cursor.find("name"))
         read.m_name = value->asString();
@@ -220,7 +251,6 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     if (const Json* value = cursor.find("thumbnails"))
         read.addThumbnails(value->asObject());
-    *this = std::move(read);
     return true;
 }
 

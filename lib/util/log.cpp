@@ -1,4 +1,5 @@
 #include "glimvane/util/log.h"
+#include "util/log_hold.h"
 
 #include "glimvane/time/ustclock.h"
 
@@ -816,7 +817,7 @@ void Log::write_line(LogLevel level, const LogLoc& location, std::string_view ob
 
 void Log::write_line(LogLevel level, const LogLoc& location, std::string_view object,
                      std::string message) {
-    if (shutDown())
+    if (shutDown() || LogHold::keep(level, location, object, message))
         return;
     const int64_t t = ustclock_get();
     LogState& state = logState();

@@ -66,6 +66,7 @@ const Target kTargets[] = {
     {"media_url", onText<glim_fuzz::checkMediaUrl>},
     {"image_sequence_name", onText<glim_fuzz::checkImageSequenceName>},
     {"library_json", glim_fuzz::checkLibraryJson},
+    {"library_text", onText<glim_fuzz::checkLibraryText>},
     {"library_patch_path", onText<glim_fuzz::checkLibraryPatchPath>},
     {"heartbeat", onText<glim_fuzz::checkHeartbeat>},
     {"variant_form", glim_fuzz::checkVariantForm},

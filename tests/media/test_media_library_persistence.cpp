@@ -359,3 +359,44 @@ TEST(MediaLibraryFile, TheKeeperLeavesTheLibraryWhenDestroyed) {
     }
     EXPECT_FALSE(library->removeListener(key));
 }
+
+// The load tells the listeners the diff of the library's JSON before and after, whatever the
+// library held: collections removed, added and changed, a thumbnail key that no path can
+// carry, members the file does not hold.
+TEST(MediaLibraryFile, TheLoadTellsTheDiffOfTheWholeLibrary) {
+    const std::string file =
+        R"({"collections":{"1":{"name":"A","slots":{"1":{"contentUrl":"file:///a.mov","inpoint":2}}},)"
+        R"("10":{"name":"Ten","slots":{}},"3":{"name":"Three","slots":{"2":{"contentUrl":"file:///c.mov"}}}},)"
+        R"("cuegroups":{},"version":"4"})";
+    const std::vector<std::string> held = {
+        R"({"collections":{},"cuegroups":{},"playlists":{}})",
+        R"({"collections":{"1":{"name":"A","slots":{"1":{"contentUrl":"file:///a.mov"}}},"2":{"name":"Two"},)"
+        R"("3":{"name":"Three","slots":{"2":{"contentUrl":"file:///c.mov"}}}},)"
+        R"("cuegroups":{"1":{"name":"Cues"}},"playlists":{"4":{"entries":{},"name":"Kept"}}})",
+        R"({"collections":{"1":{"name":"A","slots":{"1":{"contentUrl":"file:///a.mov",)"
+        R"("thumbnails":{"a/b":{"url":"u"}}}}}},"cuegroups":{},"playlists":{}})",
+    };
+    for (const std::string& before : held) {
+        SCOPED_TRACE(before);
+        TempDir dir;
+        const std::string path = dir.file("media.json");
+        writeText(path, file);
+        Keeper k(path);
+        ASSERT_TRUE(k.library->parseJsonText(before));
+        const Json then = k.library->toJson();
+        Patch told;
+        int owner = 0;
+        k.library->addListener(&owner, [&told](const Patch& patch) { told = patch; });
+        LogCapture capture(LogLevel::ERROR);
+        ASSERT_TRUE(k.keeper.loadFile());
+        const std::vector<std::string> lines = capture.messages();
+        Patch expected;
+        {
+            LogCapture diffCapture(LogLevel::ERROR);
+            Patch::diff(then, k.library->toJson(), expected);
+            EXPECT_EQ(lines, diffCapture.messages());
+        }
+        EXPECT_EQ(told.toString(), expected.toString());
+        EXPECT_FALSE(k.library->playlists.toJson().empty() && before.find("Kept") != std::string::npos);
+    }
+}

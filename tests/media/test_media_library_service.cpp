@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -331,4 +332,37 @@ TEST(MediaLibraryService, LibraryPatches) {
     ASSERT_GE(server.patches.size(), 2u);
     EXPECT_EQ(pathsOf(server.patches[1]), std::vector<std::string>{"/collections/1/slots/7/mediaExists"});
     EXPECT_EQ(server.patches[1].ops[0].value, Json(false));
+}
+
+// A slot whose media is missing is reported when it goes and when it goes again after it was
+// said to be there, not at every pass over the library (every start of a server) while it
+// stays away.
+TEST(MediaLibraryService, MissingMediaIsReportedOncePerChange) {
+    Server server;
+    LogCapture log(LogLevel::WARNING);
+    const std::string line = std::string("Media ") + kClip + " is no longer playable. Metadata missing.";
+    const auto count = [&] {
+        const auto lines = log.messagesAt(LogLevel::WARNING);
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    server.service.updateAllMedias();
+    EXPECT_EQ(count(), 2); // slots 1 and 2 show the clip
+    server.service.updateAllMedias();
+    server.service.updateSlotDurationsForMediaUrl(kClip, nullptr);
+    EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(server.slot(1).getMediaExists());
+
+    // A patch says the media of slot 1 is there; the service finds it missing again.
+    server.change([](MediaLibrary& library) { library.collections.find(1)->findMediaSlot(1)->setMediaExists(true); });
+    EXPECT_FALSE(server.slot(1).getMediaExists());
+    EXPECT_EQ(count(), 3);
+
+    // What the first pass published: each change once; the passes that changed nothing
+    // published nothing.
+    const std::vector<Patch> published = server.nonEmpty();
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(published[0].toString(),
+              R"([{"op":"replace","path":"/collections/1/slots/1/mediaExists","value":false},)"
+              R"({"op":"replace","path":"/collections/1/slots/2/mediaExists","value":false},)"
+              R"({"op":"replace","path":"/collections/1/slots/3/mediaExists","value":false}])");
 }

@@ -37,11 +37,14 @@ Ref<MediaLibrary> makeDemoLibrary(int extraSlots) {
     for (int collection = std::max(1, maxIndex + 1 - needed); extraSlots > 0 && collection <= maxIndex; ++collection) {
         MediaCollection filled("Bulk " + std::to_string(collection));
         const int count = std::min(extraSlots, perCollection);
-        for (int slot = 1; slot <= count; ++slot)
-            filled.insertMediaSlot(slot,
-                                   clip("Clip " + std::to_string(slot),
-                                        "bulk/" + std::to_string(collection) + "_" + std::to_string(slot) + ".y4m"),
-                                   true);
+        for (int slot = 1; slot <= count; ++slot) {
+            // Their files are never written: made missing from the start, as the first look at
+            // the media folder would find them, so that no start reports each of them going.
+            MediaSlot bulk = clip("Clip " + std::to_string(slot),
+                                  "bulk/" + std::to_string(collection) + "_" + std::to_string(slot) + ".y4m");
+            bulk.setMediaExists(false);
+            filled.insertMediaSlot(slot, bulk, true);
+        }
         library->collections.remove(collection);
         library->collections.insert(collection, std::move(filled));
         extraSlots -= count;

@@ -5,7 +5,9 @@
 #include "glimvane/filesystem/file_info.h"
 #include "glimvane/util/export.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessarine {
@@ -37,6 +39,10 @@ public:
     // owner is "user" or "user:group"; recursive also changes everything below a directory.
     virtual bool chown(const std::string& owner, const std::string& path, bool recursive) = 0;
     virtual FileInfo getFileInfo(const std::string& path) = 0;
+    // The content handed to piece in order, in pieces, for readers that need not hold a whole
+    // file; reading stops when piece returns false. False when the file cannot be read
+    // (logged as read logs it) or piece stopped it. This form reads the whole file first.
+    virtual bool readPieces(const std::string& path, const std::function<bool(std::string_view)>& piece);
 
     static void registerType();
 };

@@ -8,6 +8,8 @@ namespace tessarine {
 class GLIM_EXPORT LocalFilesystem : public Filesystem {
 public:
     bool read(const std::string& path, std::string& data) override;
+    // In pieces of 1 MiB through one buffer.
+    bool readPieces(const std::string& path, const std::function<bool(std::string_view)>& piece) override;
     bool write(const std::string& path, const std::string& data) override;
     // The temporary file is flushed to disk before the rename and the folder after it. The
     // new file keeps the mode and owner of the one it replaces; a symbolic link at the path

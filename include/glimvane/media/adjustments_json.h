@@ -10,6 +10,7 @@
 namespace tessarine {
 
 class Json;
+class JsonArray;
 
 // The record's modifier objects, every member written, in the array's order; a slot writes
 // the colour, then the geometry, then the volume list.
@@ -24,5 +25,9 @@ GLIM_EXPORT std::vector<Json> toModifiers(const VolumeAdjustments& volume);
 GLIM_EXPORT bool readModifiers(const std::vector<Json>& modifiers, ColorAdjustments& color);
 GLIM_EXPORT bool readModifiers(const std::vector<Json>& modifiers, GeometryAdjustments& geometry);
 GLIM_EXPORT bool readModifiers(const std::vector<Json>& modifiers, VolumeAdjustments& volume);
+// The same, reading a JSON array in place.
+GLIM_EXPORT bool readModifiers(const JsonArray& modifiers, ColorAdjustments& color);
+GLIM_EXPORT bool readModifiers(const JsonArray& modifiers, GeometryAdjustments& geometry);
+GLIM_EXPORT bool readModifiers(const JsonArray& modifiers, VolumeAdjustments& volume);
 
 } // namespace tessarine

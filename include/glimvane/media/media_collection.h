@@ -10,6 +10,7 @@
 namespace tessarine {
 
 class Json;
+class JsonObject;
 class Patch;
 
 class GLIM_EXPORT MediaCollection {
@@ -41,6 +42,7 @@ public:
     bool parseJson(const Json& json);
     // Replaces the slots with those of a "slots" object only when every member reads.
     bool parseNewSlots(const std::map<std::string, Json>& members);
+    bool parseNewSlots(const JsonObject& members);
     // Through the JSON form. False, the collection unchanged, when the patch does not apply or
     // its result does not read as a collection.
     bool patch(const Patch& patch);

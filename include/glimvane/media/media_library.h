@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace tessarine {
 
@@ -29,6 +30,10 @@ public:
     // All or nothing: the members present replace their libraries only when every one of
     // them reads; a missing member keeps its library.
     bool parseJson(const Json& json);
+    // The same from the text of a library document, without making the document: the result,
+    // the content and the log lines of Json::parseString followed by parseJson, and false for
+    // text that is no JSON, the library then unchanged and nothing logged.
+    bool parseJsonText(std::string_view text);
 
     // One listener per non-null key; called in ascending key order. Registration and
     // notification may run on different threads: they share a lock of their own, which is
@@ -56,6 +61,11 @@ public:
     CueLibrary cueGroups;
 
 private:
+    friend class LibraryTextReader;
+    struct ReadParts;
+    // parseJson after its type test.
+    bool parseJson(const ReadParts& parts);
+
     // Calls every listener with the patch, in key order.
     void deliver(const Patch& patch) const;
 

@@ -14,6 +14,7 @@
 namespace tessarine {
 
 class Json;
+class JsonObject;
 class Patch;
 
 // Only 1 means something of its own; every other value counts as finite.
@@ -74,6 +75,7 @@ public:
     const MediaThumbnail* getThumbnail(ThumbnailSize size) const;
     // Each member that reads as a thumbnail is stored under its key, whatever the key.
     void addThumbnails(const std::map<std::string, Json>& members);
+    void addThumbnails(const JsonObject& members);
     // "firstFrame", "framerate", "lastFrame" of an object; absent members keep their values.
     void addImageSequence(const Json& json);
 
@@ -87,6 +89,14 @@ public:
     bool operator==(const MediaSlot&) const = default;
 
 private:
+    // Reads slots from library text straight into their members.
+    friend class LibraryTextHandler;
+    struct Unfilled {};
+    // Every member at its default but the thumbnails, which are left empty.
+    explicit MediaSlot(Unfilled) {}
+    // As assigning MediaSlot(), reusing what the slot has allocated.
+    void resetToDefaults();
+
     std::string m_name;
     std::string m_url;
     double m_inpoint = 0.0;
