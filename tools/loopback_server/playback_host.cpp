@@ -26,6 +26,11 @@ namespace {
 constexpr AudioPlaybackDevice kAudioDevices[] = {AudioPlaybackDevice::off, AudioPlaybackDevice::embedded,
                                                  AudioPlaybackDevice::xlr, AudioPlaybackDevice::dante};
 
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 CpuUploadFactory* processUploadFactory() {
     static CpuUploadFactory* const factory = new CpuUploadFactory;
     return factory;
@@ -146,7 +151,7 @@ void PlaybackHost::frame() {
         return;
 
     // Pictures are drawn only for someone to see them.
-    const bool render = PreviewServer::get()->getClientCount() > 0;
+    const bool render = PreviewServer::get()->getClientCount() > 0 || steadyNanoseconds() < picturesWantedUntil_.load();
     // The textures name themselves with these texts: they outlive the graph.
     std::map<std::string, Color> outputs;
     FrameGraph graph;
@@ -180,6 +185,27 @@ void PlaybackHost::frame() {
         graph.execute(*context_);
     for (Player* player : players)
         player->unlock();
+    drewPictures_ = render;
+    if (render) {
+        std::lock_guard lock(picturesMutex_);
+        ++pictureFrames_;
+        picturesDrawn_.notify_all();
+    }
+}
+
+bool PlaybackHost::wantPictures() {
+    const int64_t until =
+        steadyNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(kPictureInterest).count();
+    int64_t known = picturesWantedUntil_.load();
+    while (known < until && !picturesWantedUntil_.compare_exchange_weak(known, until)) {
+    }
+    return drewPictures_.load();
+}
+
+bool PlaybackHost::waitForPictures(int count, std::chrono::milliseconds patience) {
+    std::unique_lock lock(picturesMutex_);
+    const uint64_t target = pictureFrames_ + uint64_t(std::max(count, 0));
+    return picturesDrawn_.wait_for(lock, patience, [&] { return pictureFrames_ >= target; });
 }
 
 } // namespace tessarine
