@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <random>
+#include <set>
 
 namespace tessarine::testing {
 namespace {
@@ -360,6 +364,41 @@ TEST_F(VirtualVideoTest, OutputsReportTheLinkTheirEdidDescribes) {
     const MethodInfo* setConnected = driver->getTypeInfo()->findMethod("setConnected");
     ASSERT_TRUE(setConnected->invoke(driver.get(), std::vector<Variant>{Variant("DP-1"), Variant(false)}));
     EXPECT_EQ(linkOf(info("DP-1")), "0 x 0 of 0 x 0");
+}
+
+// Every display of the test data, and random extension blocks behind a real base block (as
+// clients may send them as overrides), give a link an output can have.
+TEST_F(VirtualVideoTest, AnyEdidGivesALinkOfKnownLanesAndRates) {
+    const std::set<int32_t> lanes{0, 1, 2, 3, 4};
+    const std::set<int32_t> rates{0, 6, 10, 20, 30, 300, 600, 800, 1000, 1200};
+    std::vector<std::vector<unsigned char>> edids;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(GLIM_TESTDATA_DIR) + "/edid"))
+        if (entry.path().extension() == ".bin")
+            edids.push_back(edidFile(entry.path().filename().string()));
+    ASSERT_GT(edids.size(), 300u);
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<unsigned char> extension(128);
+        for (unsigned char& byte : extension)
+            byte = static_cast<unsigned char>(random());
+        // Mostly blocks that claim to be CTA-861 or DisplayID, so that their walks run.
+        extension[0] = std::array<unsigned char, 3>{0x02, 0x70, extension[0]}[i % 3];
+        edids.push_back(withExtension(monitor, extension));
+    }
+    int linked = 0;
+    for (size_t i = 0; i < edids.size(); ++i) {
+        addOutput("OUT-1", edids[i]);
+        DisplayOutput output = info("OUT-1");
+        if (!output.modelines.empty())
+            ASSERT_TRUE(driver->selectModeline("OUT-1", output.modelines.front().key, i % 2 == 1));
+        output = info("OUT-1");
+        for (const int32_t count : {output.reportedLaneCount, output.currentLaneCount})
+            ASSERT_TRUE(lanes.count(count)) << i << ": " << linkOf(output);
+        for (const int32_t rate : {output.reportedLinkRate, output.currentLinkRate})
+            ASSERT_TRUE(rates.count(rate)) << i << ": " << linkOf(output);
+        linked += output.reportedLaneCount > 0;
+    }
+    EXPECT_GT(linked, 50) << "DisplayPort displays and HDMI fixed rate links are common";
 }
 
 TEST_F(VirtualVideoTest, ClockRunsOnTheMonotonicClock) {

@@ -19,7 +19,7 @@ const char* const kUsage =
     "multicast-capable one). --firmware and --public-release set the firmware version and\n"
     "release kind the server reports (default 0.1.0-loopback, not a public release).\n"
     "--record appends one line per received request to FILE, flushed at once:\n"
-    "  link <line>                  a line received on the patch link\n"
+    "  link <line>                    a line received on the patch link\n"
     "  http <METHOD> <target> <body>  an HTTP request (the body may be empty)\n"
     "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
     "other control bytes and, in the target, for a space.\n";
