@@ -78,6 +78,13 @@ private:
     bool ready_ = false;
 };
 
+// The clock of the kernel's arrival times.
+double realtimeSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // One link line answered: the server has acted on every line sent before.
 void sendOnLink(testing::LoopbackSocket& link, const std::string& line) {
     ASSERT_TRUE(link.sendAll(line + "\n" + R"({"op":"get","path":"/device/system/properties/name"})" + "\n"));
@@ -103,9 +110,15 @@ TEST(LoopbackDiscovery, TheHeartbeatFollowsAChangedIntervalAndPort) {
         auto link = testing::LoopbackSocket::connectTo(server.linkPort());
 
         sendOnLink(link, R"({"op":"replace","path":"/device/system/discovery/properties/heartbeatInterval","value":3})");
-        // The wait under way when the change came keeps its length; every later one is 3 s
-        // long (at least: a sender may only be late).
-        const auto first = heartbeats.next();
+        // The server took the change before it answered. Heartbeats that came before are
+        // passed over (with a margin, so that the sender surely read the new interval after
+        // sending the first one kept); the wait under way when the change came keeps its
+        // length, and every later one is 3 s long (at least: a sender may only be late).
+        const double changed = realtimeSeconds() + 0.05;
+        std::optional<Heard> first;
+        do
+            first = heartbeats.next();
+        while (first && first->seconds < changed);
         const auto second = heartbeats.next();
         const auto third = heartbeats.next();
         ASSERT_TRUE(first && second && third);
