@@ -172,11 +172,17 @@ TEST(LoopbackDiscovery, HeartbeatsGoOnlyToTheInterfacesGiven) {
     }));
 }
 
-TEST(LoopbackDiscovery, AnInterfaceListWithAnEmptyNameIsRefused) {
+TEST(LoopbackDiscovery, SettingsTheSceneCannotTakeAreRefusedAtTheStart) {
     testing::TempDir data;
-    for (const char* list : {"", "lo,", ",lo", "lo,,hb0"}) {
-        SCOPED_TRACE(list);
-        testing::LoopbackServerProcess server(data.file("server"), {"--any-ports", "--heartbeat-interface", list});
+    const std::vector<std::string> refused[] = {
+        {"--heartbeat-interface", ""},      {"--heartbeat-interface", "lo,"}, {"--heartbeat-interface", ",lo"},
+        {"--heartbeat-interface", "lo,,hb0"}, {"--discovery-port", "80"},     {"--discovery-port", "49152"},
+    };
+    for (const auto& arguments : refused) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        std::vector<std::string> all{"--any-ports"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        testing::LoopbackServerProcess server(data.file("server"), all);
         EXPECT_FALSE(server.ready());
     }
 }
