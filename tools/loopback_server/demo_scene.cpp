@@ -23,8 +23,10 @@ void seedDemoScene(Scene& scene, const std::string& serverName) {
         scene.addObject("/device/players/0/mappings/" + std::to_string(i), {{"name", Variant(mappings[i].name)},
                                                                             {"target", Variant(mappings[i].target)},
                                                                             {"view", Variant(mappings[i].view)}});
-    // The two standard sources: the LTC input and the internal generator.
-    scene.addObject("/device/timecodes/sources/analog0", {{"type", Variant("ltc")}});
+    // The two standard sources: the LTC input, which no signal reaches here, and the internal
+    // generator.
+    scene.addObject("/device/timecodes/sources/analog0",
+                    {{"type", Variant("ltc")}, {"status", Variant("noSignal")}});
     scene.addObject("/device/timecodes/sources/internal0", {{"type", Variant("internal")}});
     constexpr long long kGiB = 1LL << 30;
     scene.addObject("/device/system/storages/internal", {{"name", Variant("Internal")},

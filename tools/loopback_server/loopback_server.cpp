@@ -19,6 +19,8 @@
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
+#include "timecode_cue_trigger.h"
+#include "timecode_generators.h"
 #include "traffic_record.h"
 #include "virtual_displays.h"
 
@@ -33,6 +35,7 @@
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/discovery.h"
 #include "glimvane/object/scene.h"
+#include "glimvane/timecode/timecodes_object.h"
 #include "glimvane/util/firmware.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/utf8.h"
@@ -84,6 +87,8 @@ LoopbackServer::~LoopbackServer() {
     heartbeat_.reset();
     http_.reset();
     link_.reset();
+    cueTrigger_.reset();
+    timecodeGenerators_.reset();
     // Open connections may keep the scene a little longer; their changes are no longer ours.
     if (scene_)
         scene_->removeChangeCallback(this);
@@ -190,6 +195,16 @@ bool LoopbackServer::start() {
     playback_->start();
     runningPlayback_ = playback_.get();
 
+    // The internal generators run, and the show's timecode fires the library's cues.
+    timecodeGenerators_ = std::make_shared<TimecodeGenerators>(*scene_);
+    {
+        std::lock_guard lock(*scene_->getMutex());
+        if (auto* timecodes =
+                dynamic_cast<TimecodesObject*>(scene_->findObject("/device/timecodes")))
+            timecodes->setTimecodeSourceInterface(timecodeGenerators_);
+    }
+    cueTrigger_ = std::make_unique<TimecodeCueTrigger>(*scene_, *library_);
+
     link_ = record_ ? Ref<JsonServer>(new RecordingJsonServer(record_)) : Ref<JsonServer>(new JsonServer);
     link_->setScene(scene_.get());
     if (!link_->listen(options_.address, options_.linkPort))
@@ -223,6 +238,8 @@ std::string LoopbackServer::readyLine() const {
 }
 
 void LoopbackServer::tick() {
+    timecodeGenerators_->tick();
+    cueTrigger_->tick();
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());

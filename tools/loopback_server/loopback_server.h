@@ -24,6 +24,8 @@ class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
 class ShowFiles;
+class TimecodeCueTrigger;
+class TimecodeGenerators;
 class TrafficRecord;
 class VirtualDisplays;
 class WebSocketServer;
@@ -58,6 +60,9 @@ private:
     std::atomic<PlaybackHost*> runningPlayback_{nullptr};
     // Shared with the connections, which may outlive the server.
     std::shared_ptr<TrafficRecord> record_;
+    // Shared with the scene's timecodes object, which holds it weakly.
+    std::shared_ptr<TimecodeGenerators> timecodeGenerators_;
+    std::unique_ptr<TimecodeCueTrigger> cueTrigger_;
     Ref<Scene> scene_;
     std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
