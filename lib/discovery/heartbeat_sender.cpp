@@ -64,6 +64,11 @@ void HeartbeatSender::setWaitStep(std::function<void(long long ns)> waitStep) {
     waitStep_ = std::move(waitStep);
 }
 
+void HeartbeatSender::setInterfaceNames(std::vector<std::string> names) {
+    std::lock_guard lock(mutex_);
+    interfaceNames_ = std::move(names);
+}
+
 int32_t HeartbeatSender::getInterval() const {
     std::lock_guard lock(mutex_);
     return interval_;
@@ -71,6 +76,11 @@ int32_t HeartbeatSender::getInterval() const {
 
 std::vector<std::string> HeartbeatSender::getInterfaceAddresses() const {
     std::vector<std::string> addresses;
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(mutex_);
+        names = interfaceNames_;
+    }
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         TLOG_ERROR("Could not list network interfaces: {}",
@@ -81,6 +91,8 @@ std::vector<std::string> HeartbeatSender::getInterfaceAddresses() const {
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET ||
             (entry->ifa_flags & kWanted) != kWanted)
+            continue;
+        if (!names.empty() && std::find(names.begin(), names.end(), entry->ifa_name) == names.end())
             continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);

@@ -1,5 +1,7 @@
 #include "virtual_video_driver.h"
 
+#include "edid_link.h"
+
 #include "glimvane/core/accessor.h"
 #include "glimvane/core/method.h"
 #include "glimvane/core/typeinfo.h"
@@ -7,6 +9,7 @@
 #include "glimvane/time/clock.h"
 #include "glimvane/util/log.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tessarine::modules {
@@ -73,6 +76,21 @@ bool VirtualVideoDriver::applyEdid(DisplayOutput& output, const std::string& edi
     return true;
 }
 
+void VirtualVideoDriver::updateLink(DisplayOutput& output) {
+    uint64_t fastest = 0;
+    for (const DisplayModeline& mode : output.modelines)
+        fastest = std::max(fastest, mode.clock);
+    const LinkCapabilities link = linkCapabilitiesOf(output.edid, fastest);
+    const bool connected = output.connected && !output.edid.empty();
+    const LinkConfiguration reported = connected ? link.fastest() : LinkConfiguration{};
+    const LinkConfiguration current =
+        connected && output.enabled ? link.forMode(output.dotClock, output.maxLinkRate) : LinkConfiguration{};
+    output.reportedLaneCount = reported.lanes;
+    output.reportedLinkRate = reported.rate;
+    output.currentLaneCount = current.lanes;
+    output.currentLinkRate = current.rate;
+}
+
 void VirtualVideoDriver::addOutput(const std::string& name,
                                    const std::vector<unsigned char>& edid) {
     if (name.empty())
@@ -85,6 +103,7 @@ void VirtualVideoDriver::addOutput(const std::string& name,
         return;
     }
     output.connected = !output.edid.empty();
+    updateLink(output);
     displayEdids_.erase(name);
     if (DisplayOutput* present = find(name))
         *present = output;
@@ -100,6 +119,7 @@ void VirtualVideoDriver::setConnected(const std::string& name, bool connected) {
     output->connected = connected;
     if (!connected)
         output->enabled = false;
+    updateLink(*output);
     changed(*output);
 }
 
@@ -110,7 +130,7 @@ std::string VirtualVideoDriver::outputList() const {
     return list;
 }
 
-bool VirtualVideoDriver::selectModeline(std::string_view name, std::string_view key, bool) {
+bool VirtualVideoDriver::selectModeline(std::string_view name, std::string_view key, bool maxLinkRate) {
     DisplayOutput* output = find(name);
     if (!output || !output->connected)
         return false;
@@ -127,6 +147,8 @@ bool VirtualVideoDriver::selectModeline(std::string_view name, std::string_view 
     output->interlaced = (mode.flags & ModeInterlace) ? 1 : 0;
     output->hSyncPolarity = (mode.flags & ModePHSync) ? 1 : (mode.flags & ModeNHSync) ? -1 : 0;
     output->vSyncPolarity = (mode.flags & ModePVSync) ? 1 : (mode.flags & ModeNVSync) ? -1 : 0;
+    output->maxLinkRate = maxLinkRate;
+    updateLink(*output);
     changed(*output);
     return true;
 }
@@ -147,6 +169,7 @@ bool VirtualVideoDriver::setEdidOverride(std::string_view name, std::string_view
     // The display's own EDID comes back on reset, also after several overrides.
     displayEdids_.emplace(std::string(name), display);
     output->connected = true;
+    updateLink(*output);
     changed(*output);
     return true;
 }
@@ -160,6 +183,7 @@ bool VirtualVideoDriver::resetEdid(std::string_view name) {
         return true;
     applyEdid(*output, display->second);
     output->connected = !output->edid.empty();
+    updateLink(*output);
     displayEdids_.erase(display);
     changed(*output);
     return true;

@@ -22,9 +22,10 @@ public:
     void updateOutputs() override;
     void waitForVsync() override;
     void swapBuffers() override;
+    // maxLinkRate runs the link at its fastest rate instead of the slowest that carries the mode.
     bool selectModeline(std::string_view output, std::string_view modelineKey,
-                        bool persist) override;
-    bool setEdidOverride(std::string_view output, std::string_view edid, bool persist) override;
+                        bool maxLinkRate) override;
+    bool setEdidOverride(std::string_view output, std::string_view edid, bool maxLinkRate) override;
     bool resetEdid(std::string_view output) override;
     SynchronizableClock* getClock() override;
 
@@ -42,6 +43,9 @@ private:
     DisplayOutput* find(std::string_view name);
     // Modes and EDID of the output from EDID bytes; false when the decoder rejects them.
     static bool applyEdid(DisplayOutput& output, const std::string& edid);
+    // The lanes and link rate the display's EDID offers (reported) and the mode in use takes
+    // (current); zeros while nothing is connected.
+    static void updateLink(DisplayOutput& output);
     void changed(const DisplayOutput& output);
 
     Ref<SynchronizableClock> clock_;

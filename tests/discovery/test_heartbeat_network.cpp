@@ -67,6 +67,23 @@ TEST(HeartbeatNetwork, AnInterfaceWithoutMulticastIsNotListed) {
     });
 }
 
+TEST(HeartbeatNetwork, NamedInterfacesLimitWhereHeartbeatsGo) {
+    RUN_IN_NETWORK_NAMESPACE([] {
+        auto sender = makeSender(kPort);
+        sender->setInterfaceNames({"eth9", "lo"});
+        EXPECT_EQ(sender->getInterfaceAddresses(), Addresses{"127.0.0.1"});
+        sender->setInterfaceNames({"eth9"});
+        EXPECT_TRUE(sender->getInterfaceAddresses().empty());
+        // The next heartbeat goes nowhere: no socket is left for lo.
+        MulticastReceivingSocketWrapper receiver(kGroup, kPort);
+        sender->sendHeartbeat();
+        MulticastSendingSocketWrapper("239.255.0.1", kPort, "127.0.0.1").sendData("marker");
+        EXPECT_EQ(receiver.receive(0).second, "marker");
+        sender->setInterfaceNames({});
+        EXPECT_EQ(sender->getInterfaceAddresses(), Addresses{"127.0.0.1"});
+    });
+}
+
 TEST(HeartbeatNetwork, AChangedPortMakesNewSocketsAtTheNextHeartbeat) {
     RUN_IN_NETWORK_NAMESPACE([] {
         HeartbeatReceiver receiver(kPort + 1);

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <random>
+#include <set>
+
 namespace tessarine::testing {
 namespace {
 
@@ -271,6 +277,128 @@ TEST_F(VirtualVideoTest, UnpluggingAndInitializing) {
     EXPECT_TRUE(driver->initializeOutput("HDMI-1", 1280, 720, 74250000, 1650, 750));
     EXPECT_TRUE(log.contains("Initializing output HDMI-1 (c = no, e = no) with 1280 x 720"));
     EXPECT_EQ(info("HDMI-1").width, 1280u);
+}
+
+// The base block of edid with one extension block of its own after it; both checksums right.
+std::vector<unsigned char> withExtension(std::vector<unsigned char> edid, std::vector<unsigned char> extension) {
+    edid.resize(128);
+    edid[126] = 1;
+    extension.resize(128);
+    for (std::vector<unsigned char>* block : {&edid, &extension}) {
+        unsigned sum = 0;
+        for (size_t i = 0; i < 127; ++i)
+            sum += (*block)[i];
+        (*block)[127] = static_cast<unsigned char>(256 - sum % 256);
+    }
+    edid.insert(edid.end(), extension.begin(), extension.end());
+    return edid;
+}
+
+// A DisplayID extension holding one Display Interface Data Block: interface type and lanes,
+// then the interface's version.
+std::vector<unsigned char> displayIdInterface(unsigned char typeAndLanes, unsigned char version) {
+    std::vector<unsigned char> block{0x70, 0x12, 13, 0x00, 0x00, 0x0F, 0x00, 10, typeAndLanes, version};
+    block.resize(5 + 13);
+    unsigned sum = 0;
+    for (size_t i = 1; i < block.size(); ++i)
+        sum += block[i];
+    block.push_back(static_cast<unsigned char>(256 - sum % 256));
+    return block;
+}
+
+std::string linkOf(const DisplayOutput& output) {
+    return std::to_string(output.currentLaneCount) + " x " + std::to_string(output.currentLinkRate) + " of " +
+           std::to_string(output.reportedLaneCount) + " x " + std::to_string(output.reportedLinkRate);
+}
+
+TEST_F(VirtualVideoTest, OutputsReportTheLinkTheirEdidDescribes) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> edid;
+        const char* reported;
+    };
+    const Case cases[] = {
+        // TMDS only (an HDMI vendor block): no lanes to tell.
+        {"HDMI over TMDS", monitor, "0 x 0 of 0 x 0"},
+        // EDID 1.4 DisplayPort; its fastest mode (768.5 MHz) needs HBR3 on 4 lanes.
+        {"DisplayPort", television, "0 x 0 of 4 x 30"},
+        // HDMI Forum block, Max_FRL_Rate 3: 6 Gbit/s on 4 lanes at most.
+        {"HDMI fixed rate link", edidFile("Digital_GIGABYTE_GBT2800_B5472617F97F.bin"), "0 x 0 of 4 x 600"},
+        // A DisplayID Display Interface block: DisplayPort (type 0xA) on 2 lanes, version 1.2.
+        {"DisplayID DisplayPort 1.2", withExtension(monitor, displayIdInterface(0xA2, 0x12)), "0 x 0 of 2 x 20"},
+        {"DisplayID DisplayPort 1.4", withExtension(monitor, displayIdInterface(0xA4, 0x14)), "0 x 0 of 4 x 30"},
+        // The same block of another interface (HDMI-A, 7) says nothing of lanes here.
+        {"DisplayID HDMI", withExtension(monitor, displayIdInterface(0x73, 0x14)), "0 x 0 of 0 x 0"},
+        // Extension bytes that are no data blocks at all are read without harm.
+        {"garbage", withExtension(monitor, std::vector<unsigned char>(127, 0xFF)), "0 x 0 of 0 x 0"},
+        {"garbage DisplayID", withExtension(monitor, std::vector<unsigned char>{0x70, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0xFF}),
+         "0 x 0 of 0 x 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.edid.empty());
+        addOutput("OUT-1", c.edid);
+        EXPECT_EQ(linkOf(info("OUT-1")), c.reported);
+    }
+
+    // The mode in use takes the slowest rate that carries it at 24 bits a pixel, or the
+    // fastest when asked.
+    addOutput("DP-1", television);
+    struct Mode {
+        uint64_t clock;
+        bool maxLinkRate;
+        const char* link;
+    };
+    for (const Mode& m : {Mode{148500000, false, "4 x 6 of 4 x 30"}, Mode{241500000, false, "4 x 10 of 4 x 30"},
+                          Mode{497750000, false, "4 x 20 of 4 x 30"}, Mode{768500000, false, "4 x 30 of 4 x 30"},
+                          Mode{148500000, true, "4 x 30 of 4 x 30"}}) {
+        SCOPED_TRACE(std::to_string(m.clock) + (m.maxLinkRate ? " at the maximum rate" : ""));
+        const auto modes = info("DP-1").modelines;
+        const auto mode = std::find_if(modes.begin(), modes.end(), [&](const DisplayModeline& l) { return l.clock == m.clock; });
+        ASSERT_NE(mode, modes.end());
+        ASSERT_TRUE(driver->selectModeline("DP-1", mode->key, m.maxLinkRate));
+        EXPECT_EQ(info("DP-1").maxLinkRate, m.maxLinkRate);
+        EXPECT_EQ(linkOf(info("DP-1")), m.link);
+    }
+    // Unplugged, the link is down.
+    const MethodInfo* setConnected = driver->getTypeInfo()->findMethod("setConnected");
+    ASSERT_TRUE(setConnected->invoke(driver.get(), std::vector<Variant>{Variant("DP-1"), Variant(false)}));
+    EXPECT_EQ(linkOf(info("DP-1")), "0 x 0 of 0 x 0");
+}
+
+// Every display of the test data, and random extension blocks behind a real base block (as
+// clients may send them as overrides), give a link an output can have.
+TEST_F(VirtualVideoTest, AnyEdidGivesALinkOfKnownLanesAndRates) {
+    const std::set<int32_t> lanes{0, 1, 2, 3, 4};
+    const std::set<int32_t> rates{0, 6, 10, 20, 30, 300, 600, 800, 1000, 1200};
+    std::vector<std::vector<unsigned char>> edids;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(GLIM_TESTDATA_DIR) + "/edid"))
+        if (entry.path().extension() == ".bin")
+            edids.push_back(edidFile(entry.path().filename().string()));
+    ASSERT_GT(edids.size(), 300u);
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<unsigned char> extension(128);
+        for (unsigned char& byte : extension)
+            byte = static_cast<unsigned char>(random());
+        // Mostly blocks that claim to be CTA-861 or DisplayID, so that their walks run.
+        extension[0] = std::array<unsigned char, 3>{0x02, 0x70, extension[0]}[i % 3];
+        edids.push_back(withExtension(monitor, extension));
+    }
+    int linked = 0;
+    for (size_t i = 0; i < edids.size(); ++i) {
+        addOutput("OUT-1", edids[i]);
+        DisplayOutput output = info("OUT-1");
+        if (!output.modelines.empty())
+            ASSERT_TRUE(driver->selectModeline("OUT-1", output.modelines.front().key, i % 2 == 1));
+        output = info("OUT-1");
+        for (const int32_t count : {output.reportedLaneCount, output.currentLaneCount})
+            ASSERT_TRUE(lanes.count(count)) << i << ": " << linkOf(output);
+        for (const int32_t rate : {output.reportedLinkRate, output.currentLinkRate})
+            ASSERT_TRUE(rates.count(rate)) << i << ": " << linkOf(output);
+        linked += output.reportedLaneCount > 0;
+    }
+    EXPECT_GT(linked, 50) << "DisplayPort displays and HDMI fixed rate links are common";
 }
 
 TEST_F(VirtualVideoTest, ClockRunsOnTheMonotonicClock) {

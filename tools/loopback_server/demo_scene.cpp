@@ -5,6 +5,11 @@
 
 namespace tessarine {
 
+const std::vector<DemoMapping>& demoMappings() {
+    static const std::vector<DemoMapping> mappings{{"Left", "HDMI-1", "program"}, {"Right", "DP-1", "preview"}};
+    return mappings;
+}
+
 void seedDemoScene(Scene& scene, const std::string& serverName) {
     scene.replaceProperty("/device/system/properties/name", Variant(serverName));
     scene.replaceProperty("/device/system/properties/hostname", Variant(serverName));
@@ -13,10 +18,11 @@ void seedDemoScene(Scene& scene, const std::string& serverName) {
     scene.addObject("/device/players/1", {{"name", Variant("Backup")}});
     // The first player shows its feeds on the two displays: on air on the left, what comes
     // next on the right.
-    scene.addObject("/device/players/0/mappings/0",
-                    {{"name", Variant("Left")}, {"target", Variant("HDMI-1")}, {"view", Variant("program")}});
-    scene.addObject("/device/players/0/mappings/1",
-                    {{"name", Variant("Right")}, {"target", Variant("DP-1")}, {"view", Variant("preview")}});
+    const std::vector<DemoMapping>& mappings = demoMappings();
+    for (size_t i = 0; i < mappings.size(); ++i)
+        scene.addObject("/device/players/0/mappings/" + std::to_string(i), {{"name", Variant(mappings[i].name)},
+                                                                            {"target", Variant(mappings[i].target)},
+                                                                            {"view", Variant(mappings[i].view)}});
     // The two standard sources: the LTC input, which no signal reaches here, and the internal
     // generator.
     scene.addObject("/device/timecodes/sources/analog0",

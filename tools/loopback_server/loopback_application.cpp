@@ -61,4 +61,9 @@ void LoopbackApplication::saveShow(const std::string& name) {
         server->shows()->saveShow(name);
 }
 
+void LoopbackApplication::resetOutputConfiguration() {
+    if (LoopbackServer* server = server_.load())
+        server->resetOutputConfiguration();
+}
+
 } // namespace tessarine

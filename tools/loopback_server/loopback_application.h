@@ -25,6 +25,8 @@ public:
     void clearShow(const std::string& name) override;
     void revertShow(const std::string& name) override;
     void saveShow(const std::string& name) override;
+    // The system object's reset, carried out on the server's outputs and mappings.
+    void resetOutputConfiguration() override;
     // 0 when the server ran and saved its state; 1 otherwise.
     int exitStatus() const { return exitStatus_; }
 

@@ -1,5 +1,7 @@
 #include "loopback_http_server.h"
 
+#include "traffic_record.h"
+
 #include "glimvane/core/json.h"
 #include "glimvane/http/http_context.h"
 #include "glimvane/http/http_route_match.h"
@@ -8,10 +10,13 @@
 namespace tessarine {
 
 LoopbackConnection::LoopbackConnection(std::shared_ptr<AbstractTcpClient> client,
-                                       std::shared_ptr<const HttpRouter> router)
-    : HttpConnection(std::move(client)), router_(std::move(router)) {}
+                                       std::shared_ptr<const HttpRouter> router,
+                                       std::shared_ptr<TrafficRecord> record)
+    : HttpConnection(std::move(client)), router_(std::move(router)), record_(std::move(record)) {}
 
 void LoopbackConnection::handleRequest(const HttpRequest& request) {
+    if (record_)
+        record_->recordHttpRequest(toStr(request.method), request.target, request.body);
     HttpRouteMatch match;
     HttpResponse response;
     response.keepAlive = request.keepAlive;
@@ -67,7 +72,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::shared_ptr<const HttpRouter> router)
 LoopbackHttpServer::~LoopbackHttpServer() { stopListening(); }
 
 void LoopbackHttpServer::onConnection(std::shared_ptr<AbstractTcpClient> client) {
-    addConnection(new LoopbackConnection(std::move(client), router_));
+    addConnection(new LoopbackConnection(std::move(client), router_, record_));
 }
 
 } // namespace tessarine

@@ -10,6 +10,7 @@
 namespace tessarine {
 
 class Json;
+class TrafficRecord;
 
 class LoopbackConnection : public HttpConnection {
 public:
@@ -18,7 +19,9 @@ public:
     // change for it.
     static constexpr std::size_t kMaxUnsentBytes = 1u << 20;
 
-    LoopbackConnection(std::shared_ptr<AbstractTcpClient> client, std::shared_ptr<const HttpRouter> router);
+    // record (may be null) gets every request before it is answered.
+    LoopbackConnection(std::shared_ptr<AbstractTcpClient> client, std::shared_ptr<const HttpRouter> router,
+                       std::shared_ptr<TrafficRecord> record = nullptr);
 
     void handleRequest(const HttpRequest& request) override;
     // A stream's heartbeat ends with it.
@@ -30,6 +33,7 @@ public:
 
 private:
     std::shared_ptr<const HttpRouter> router_;
+    std::shared_ptr<TrafficRecord> record_;
     bool streaming_ = false;
 };
 
@@ -38,9 +42,12 @@ public:
     explicit LoopbackHttpServer(std::shared_ptr<const HttpRouter> router);
     ~LoopbackHttpServer() override;
     void onConnection(std::shared_ptr<AbstractTcpClient> client) override;
+    // Connections accepted from now on record their requests there. Set before listening.
+    void setRecord(std::shared_ptr<TrafficRecord> record) { record_ = std::move(record); }
 
 private:
     std::shared_ptr<const HttpRouter> router_;
+    std::shared_ptr<TrafficRecord> record_;
 };
 
 } // namespace tessarine

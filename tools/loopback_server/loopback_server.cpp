@@ -11,13 +11,17 @@
 #include "media_catalog.h"
 #include "media_modules.h"
 #include "media_routes.h"
+#include "output_configuration_reset.h"
 #include "playback_host.h"
 #include "playback_modules.h"
+#include "player_thumbnail_route.h"
+#include "recording_link_server.h"
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
 #include "timecode_cue_trigger.h"
 #include "timecode_generators.h"
+#include "traffic_record.h"
 #include "virtual_displays.h"
 
 #include "glimvane/core/application.h"
@@ -29,8 +33,10 @@
 #include "glimvane/network/json_server.h"
 #include "glimvane/network/preview_server.h"
 #include "glimvane/network/websocket_server.h"
+#include "glimvane/object/discovery.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/timecode/timecodes_object.h"
+#include "glimvane/util/firmware.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/utf8.h"
 
@@ -53,18 +59,18 @@ public:
     }
 };
 
-const char* const kFirmwareVersion = "0.1.0-loopback";
+const char* const kDiscoveryPath = "/device/system/discovery";
 
 Json systemInformation(const ServerOptions& options) {
-    JsonObject firmware;
-    firmware.emplace("major", Json(0));
-    firmware.emplace("minor", Json(1));
-    firmware.emplace("patch", Json(0));
-    firmware.emplace("tag", Json("-loopback"));
-    firmware.emplace("isPublicRelease", Json(false));
+    // The version's parts as the SDK reads a release text; the tag is always there, empty for
+    // a plain version, so that a client can tell the parts are complete.
+    Json firmware = parseFirmwareVersion(options.firmwareVersion);
+    if (!firmware.hasKey("tag"))
+        firmware["tag"] = Json("");
+    firmware["isPublicRelease"] = Json(options.publicRelease);
     JsonObject system;
     system.emplace("name", Json(options.name));
-    system.emplace("firmwareVersion", Json(std::move(firmware)));
+    system.emplace("firmwareVersion", std::move(firmware));
     return Json(std::move(system));
 }
 
@@ -75,6 +81,7 @@ LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
 
 LoopbackServer::~LoopbackServer() {
     // No player is driven while the rest goes; nothing new arrives.
+    runningPlayback_ = nullptr;
     if (playback_)
         playback_->stop();
     heartbeat_.reset();
@@ -109,13 +116,25 @@ bool LoopbackServer::start() {
 
     // What went on, for whoever looks into a failed test's folder.
     Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
+    if (!options_.recordFile.empty()) {
+        record_ = std::make_shared<TrafficRecord>();
+        if (!record_->open(options_.recordFile))
+            return false;
+    }
     filesystem_ = new LocalFilesystem;
     scene_ = new Scene;
     {
         // The device as a machine offers it; the show files then set what they keep.
         std::lock_guard lock(*scene_->getMutex());
         seedDemoScene(*scene_, options_.name);
-        scene_->replaceProperty("/device/system/properties/firmwareVersion", Variant(kFirmwareVersion));
+        scene_->replaceProperty("/device/system/properties/firmwareVersion", Variant(options_.firmwareVersion));
+        // The heartbeat's starting settings; a show's saved ones come over them.
+        if (options_.discoveryPort != 0) {
+            scene_->replaceProperty(std::string(kDiscoveryPath) + "/properties/portNumber",
+                                    Variant(int(options_.discoveryPort)));
+            scene_->replaceProperty(std::string(kDiscoveryPath) + "/properties/heartbeatInterval",
+                                    Variant(options_.heartbeatSeconds));
+        }
     }
     displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
     if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
@@ -155,7 +174,9 @@ bool LoopbackServer::start() {
     addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);
     addMediaRoutes(*router, *media_);
+    addPlayerThumbnailRoute(*router, *scene_, [this] { return runningPlayback_.load(); });
     http_ = new LoopbackHttpServer(router);
+    http_->setRecord(record_);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
 
@@ -172,6 +193,7 @@ bool LoopbackServer::start() {
     playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), videoClock(application_),
                                                audioDriver(application_), PlaybackHost::Settings{});
     playback_->start();
+    runningPlayback_ = playback_.get();
 
     // The internal generators run, and the show's timecode fires the library's cues.
     timecodeGenerators_ = std::make_shared<TimecodeGenerators>(*scene_);
@@ -183,15 +205,26 @@ bool LoopbackServer::start() {
     }
     cueTrigger_ = std::make_unique<TimecodeCueTrigger>(*scene_, *library_);
 
-    link_ = new JsonServer;
+    link_ = record_ ? Ref<JsonServer>(new RecordingJsonServer(record_)) : Ref<JsonServer>(new JsonServer);
     link_->setScene(scene_.get());
     if (!link_->listen(options_.address, options_.linkPort))
         return false;
 
     if (options_.discoveryPort != 0) {
-        heartbeat_ = std::make_unique<HeartbeatSender>(std::make_unique<Utf8Shortener>(), options_.heartbeatSeconds,
-                                                       options_.discoveryPort, "loopback-" + options_.name,
-                                                       options_.name, "LOOPBACK", kFirmwareVersion);
+        // Sent with the settings as the shows left them; every later change reaches the sender
+        // through the scene's discovery object.
+        std::lock_guard lock(*scene_->getMutex());
+        auto* discovery = dynamic_cast<Discovery*>(scene_->findObject(std::string(kDiscoveryPath)));
+        if (!discovery) {
+            TLOG_ERROR("The scene has no discovery settings");
+            return false;
+        }
+        discoveryPort_ = uint16_t(discovery->getPortNumber());
+        heartbeat_ = std::make_shared<HeartbeatSender>(
+            std::make_unique<Utf8Shortener>(), discovery->getHeartbeatInterval(), discovery->getPortNumber(),
+            "loopback-" + options_.name, options_.name, "LOOPBACK", options_.firmwareVersion);
+        heartbeat_->setInterfaceNames(options_.heartbeatInterfaces);
+        discovery->setDiscoveryInterface(heartbeat_);
         heartbeat_->threadStart();
     }
     return true;
@@ -201,7 +234,7 @@ std::string LoopbackServer::readyLine() const {
     return "ready link=" + std::to_string(link_->getPort()) +
            " http=" + std::to_string(http_->getTcpServer()->getPort()) +
            " preview=" + std::to_string(PreviewServer::get()->getPort()) +
-           " discovery=" + std::to_string(options_.discoveryPort);
+           " discovery=" + std::to_string(discoveryPort_);
 }
 
 void LoopbackServer::tick() {
@@ -221,5 +254,10 @@ bool LoopbackServer::saveState() {
 }
 
 ShowFiles* LoopbackServer::shows() const { return shows_.get(); }
+
+void LoopbackServer::resetOutputConfiguration() {
+    if (scene_)
+        tessarine::resetOutputConfiguration(*scene_);
+}
 
 } // namespace tessarine

@@ -5,6 +5,7 @@
 #include "glimvane/core/refcounted.h"
 #include "server_options.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class Scene;
 class ShowFiles;
 class TimecodeCueTrigger;
 class TimecodeGenerators;
+class TrafficRecord;
 class VirtualDisplays;
 class WebSocketServer;
 
@@ -45,6 +47,8 @@ public:
     bool saveState();
     // The shows; null before start().
     ShowFiles* shows() const;
+    // The system object's output configuration reset; any thread.
+    void resetOutputConfiguration();
 
 private:
     static int64_t nowMs();
@@ -52,6 +56,10 @@ private:
     ServerOptions options_;
     Application& application_;
     std::unique_ptr<PlaybackHost> playback_;
+    // The playback host for the HTTP threads, once it runs.
+    std::atomic<PlaybackHost*> runningPlayback_{nullptr};
+    // Shared with the connections, which may outlive the server.
+    std::shared_ptr<TrafficRecord> record_;
     // Shared with the scene's timecodes object, which holds it weakly.
     std::shared_ptr<TimecodeGenerators> timecodeGenerators_;
     std::unique_ptr<TimecodeCueTrigger> cueTrigger_;
@@ -66,7 +74,9 @@ private:
     std::unique_ptr<EventChannels> channels_;
     Ref<JsonServer> link_;
     Ref<LoopbackHttpServer> http_;
-    std::unique_ptr<HeartbeatSender> heartbeat_;
+    // Shared with the scene's discovery settings, which pass their changes on.
+    std::shared_ptr<HeartbeatSender> heartbeat_;
+    uint16_t discoveryPort_ = 0;
 };
 
 } // namespace tessarine

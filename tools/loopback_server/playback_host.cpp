@@ -28,6 +28,11 @@ constexpr AudioPlaybackDevice kAudioDevices[] = {AudioPlaybackDevice::off, Audio
 
 constexpr auto kCatchBreath = std::chrono::milliseconds(2);
 
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 CpuUploadFactory* processUploadFactory() {
     static CpuUploadFactory* const factory = new CpuUploadFactory;
     return factory;
@@ -156,7 +161,7 @@ void PlaybackHost::frame() {
         players.assign(found.begin(), found.end());
 
         // Pictures are drawn only for someone to see them.
-        render = PreviewServer::get()->getClientCount() > 0;
+        render = PreviewServer::get()->getClientCount() > 0 || steadyNanoseconds() < picturesWantedUntil_.load();
         if (render) {
             // One texture per output, in the background colour of the first mapping onto it.
             for (const Ref<Player>& player : players) {
@@ -191,6 +196,27 @@ void PlaybackHost::frame() {
         graph.execute(*context_);
     for (const Ref<Player>& player : players)
         player->unlock();
+    drewPictures_ = render;
+    if (render) {
+        std::lock_guard lock(picturesMutex_);
+        ++pictureFrames_;
+        picturesDrawn_.notify_all();
+    }
+}
+
+bool PlaybackHost::wantPictures() {
+    const int64_t until =
+        steadyNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(kPictureInterest).count();
+    int64_t known = picturesWantedUntil_.load();
+    while (known < until && !picturesWantedUntil_.compare_exchange_weak(known, until)) {
+    }
+    return drewPictures_.load();
+}
+
+bool PlaybackHost::waitForPictures(int count, std::chrono::milliseconds patience) {
+    std::unique_lock lock(picturesMutex_);
+    const uint64_t target = pictureFrames_ + uint64_t(std::max(count, 0));
+    return picturesDrawn_.wait_for(lock, patience, [&] { return pictureFrames_ >= target; });
 }
 
 } // namespace tessarine

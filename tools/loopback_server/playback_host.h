@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,15 @@ public:
     // One output frame, on the caller's thread.
     void frame();
 
+    // Any thread. Pictures are also drawn for kPictureInterest after a call, without a preview
+    // client: the players' thumbnails are those pictures. True when the last frame drew them
+    // already, so that the thumbnails are current.
+    bool wantPictures();
+    static constexpr std::chrono::seconds kPictureInterest{10};
+    // Waits until count frames with pictures have been drawn after the call; false when that
+    // did not happen within patience.
+    bool waitForPictures(int count, std::chrono::milliseconds patience);
+
 private:
     // Under the scene's mutex.
     std::vector<Player*> scenePlayers() const;
@@ -67,6 +79,12 @@ private:
     std::vector<Ref<Player>> adopted_;
     std::atomic<bool> running_{false};
     std::thread thread_;
+    // Steady-clock nanoseconds until which pictures are wanted; whether the last frame drew.
+    std::atomic<int64_t> picturesWantedUntil_{0};
+    std::atomic<bool> drewPictures_{false};
+    std::mutex picturesMutex_;
+    std::condition_variable picturesDrawn_;
+    uint64_t pictureFrames_ = 0;
 };
 
 } // namespace tessarine

@@ -10,8 +10,19 @@ const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F] [--preview-port P]\n"
-    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n";
+    "       [--edid-folder F] [--preview-port P] [--heartbeat-interface NAME[,NAME...]]...\n"
+    "       [--firmware VERSION] [--public-release] [--record FILE]\n"
+    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
+    "The discovery port (0, or 1024 to 49151) and the heartbeat interval are where the scene's\n"
+    "discovery settings start; a show's saved settings, and clients, change them from there.\n"
+    "--heartbeat-interface sends heartbeats only on the interfaces named (default: on every\n"
+    "multicast-capable one). --firmware and --public-release set the firmware version and\n"
+    "release kind the server reports (default 0.1.0-loopback, not a public release).\n"
+    "--record appends one line per received request to FILE, flushed at once:\n"
+    "  link <line>                    a line received on the patch link\n"
+    "  http <METHOD> <target> <body>  an HTTP request (the body may be empty)\n"
+    "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
+    "other control bytes and, in the target, for a space.\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -23,6 +34,21 @@ bool readNumber(const std::string& text, T low, T high, T& out) {
     return true;
 }
 
+// "lo" or "lo,eth0"; an empty name is refused.
+bool addInterfaces(const std::string& list, std::vector<std::string>& names) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name.empty())
+            return false;
+        names.push_back(name);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -31,6 +57,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         const std::string& name = arguments[i];
         if (name == "--any-ports") {
             options.linkPort = options.httpPort = options.discoveryPort = options.previewPort = 0;
+            continue;
+        }
+        if (name == "--public-release") {
+            options.publicRelease = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -49,12 +79,20 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.moduleFolder = value;
         else if (name == "--edid-folder")
             options.edidFolder = value;
+        else if (name == "--firmware")
+            options.firmwareVersion = value;
+        else if (name == "--record")
+            options.recordFile = value;
+        else if (name == "--heartbeat-interface")
+            good = addInterfaces(value, options.heartbeatInterfaces);
         else if (name == "--link-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.linkPort);
         else if (name == "--http-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.httpPort);
         else if (name == "--discovery-port")
-            good = readNumber<uint16_t>(value, 0, 65535, options.discoveryPort);
+            // The scene's discovery settings take no port below 1024 or above 49151.
+            good = readNumber<uint16_t>(value, 0, 49151, options.discoveryPort) &&
+                   (options.discoveryPort == 0 || options.discoveryPort >= 1024);
         else if (name == "--preview-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.previewPort);
         else if (name == "--heartbeat-interval")

@@ -18,6 +18,15 @@ struct ServerOptions {
     // 0 sends no heartbeat: there is no free port to pick for a multicast group.
     uint16_t discoveryPort = 11050;
     int heartbeatSeconds = 3;
+    // The interfaces heartbeats go to ("lo"); none: every multicast-capable one.
+    std::vector<std::string> heartbeatInterfaces;
+    // What the server reports as its firmware: in the system object, the system information
+    // route and the heartbeat.
+    std::string firmwareVersion = "0.1.0-loopback";
+    bool publicRelease = false;
+    // Where every received link line and HTTP request is appended (see traffic_record.h); empty
+    // records nothing.
+    std::string recordFile;
     std::string name = "loopback";
     // Slots added to the demo library beyond its own, 255 to a collection.
     int extraSlots = 0;

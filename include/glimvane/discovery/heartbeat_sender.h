@@ -1,6 +1,7 @@
 #pragma once
 // The server side of discovery: a thread that sends a heartbeat to the multicast group
-// 239.255.0.1 on every multicast-capable IPv4 interface, once per interval.
+// 239.255.0.1 on every multicast-capable IPv4 interface (or on the ones named), once per
+// interval.
 #include "glimvane/discovery/discovery.h"
 #include "glimvane/discovery/heartbeat_message.h"
 #include "glimvane/util/export.h"
@@ -42,7 +43,12 @@ public:
     void setInterval(int32_t seconds) override;
     int32_t getInterval() const;
 
-    // The IPv4 addresses of the interfaces that are up and can multicast, in system order.
+    // Heartbeats go only to the interfaces of these names ("lo", "eth0"); an empty list, the
+    // default, means every one. Taken from the next heartbeat on.
+    void setInterfaceNames(std::vector<std::string> names);
+
+    // The IPv4 addresses of the interfaces that are up and can multicast (and are named, when
+    // names were given), in system order.
     std::vector<std::string> getInterfaceAddresses() const;
     // One heartbeat on every interface; failures are logged and send nothing.
     void sendHeartbeat();
@@ -62,6 +68,7 @@ private:
     std::vector<std::unique_ptr<ISendingSocketWrapper>> sockets_;
     int32_t interval_;
     int32_t port_;
+    std::vector<std::string> interfaceNames_;
     HeartbeatMessage message_;
 };
 
