@@ -10,8 +10,10 @@ const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F] [--preview-port P]\n"
-    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n";
+    "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
+    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
+    "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
+    "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -20,6 +22,23 @@ bool readNumber(const std::string& text, T low, T high, T& out) {
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return false;
     out = value;
+    return true;
+}
+
+// "WxH" with both from 1 to 8191, or "full" (0 by 0).
+bool readPreviewSize(const std::string& text, ServerOptions& options) {
+    if (text == "full") {
+        options.previewWidth = options.previewHeight = 0;
+        return true;
+    }
+    const size_t by = text.find('x');
+    int width = 0;
+    int height = 0;
+    if (by == std::string::npos || !readNumber(text.substr(0, by), 1, 8191, width) ||
+        !readNumber(text.substr(by + 1), 1, 8191, height))
+        return false;
+    options.previewWidth = width;
+    options.previewHeight = height;
     return true;
 }
 
@@ -57,6 +76,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             good = readNumber<uint16_t>(value, 0, 65535, options.discoveryPort);
         else if (name == "--preview-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.previewPort);
+        else if (name == "--preview-size")
+            good = readPreviewSize(value, options);
         else if (name == "--heartbeat-interval")
             good = readNumber(value, 1, 3600, options.heartbeatSeconds);
         else if (name == "--extra-slots")
