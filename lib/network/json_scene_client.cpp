@@ -4,6 +4,7 @@
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
+#include "network/patch_line_size.h"
 
 #include <vector>
 
@@ -179,7 +180,36 @@ void JsonSceneClient::sceneChangeCallback(const Scene* scene, int count,
 }
 
 void JsonSceneClient::queueAndSend(Patch patch) {
-    JsonClient::onPatch(std::move(patch));
+    const std::size_t bytes = approximateLineSize(patch);
+    std::size_t behind = 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        while (queuedSizes_.size() > queue_.size()) {
+            queuedBytes_ -= queuedSizes_.front();
+            queuedSizes_.pop_front();
+        }
+        // A peer already dropped gets nothing more.
+        if (!getTransport()->isConnected())
+            return;
+        if (!queue_.empty() && queuedBytes_ + bytes > kMaxQueuedBytes) {
+            behind = queuedBytes_ + bytes;
+            queue_.clear();
+            queuedSizes_.clear();
+            queuedBytes_ = 0;
+            // No later change is turned into a patch for it.
+            subscriptions_.clear();
+        } else {
+            queue_.push_back(std::move(patch));
+            queuedSizes_.push_back(bytes);
+            queuedBytes_ += bytes;
+        }
+    }
+    if (behind != 0) {
+        TLOG_WARNING("Link peer {} is {} bytes behind; closing the connection",
+                     getTransport()->getRemoteAddressString(), behind);
+        disconnect();
+        return;
+    }
     sendNextPatchAsync();
 }
 

@@ -93,8 +93,11 @@ Ref<PreviewChannel> PreviewServer::findChannel(const std::string& name) {
 void PreviewServer::pruneChannels() {
     // Only the server's own reference left: the feed is gone and nobody can find the channel
     // again, since lookups run under the server lock too. Frames it still queued go out first.
-    auto dead = [](const Ref<PreviewChannel>& channel) {
+    auto dead = [this](const Ref<PreviewChannel>& channel) {
         if (channel->refCount() > 1)
+            return false;
+        // The worker sends a frame of it without the lock: it stays until that is done.
+        if (std::find(sending_.begin(), sending_.end(), channel.get()) != sending_.end())
             return false;
         std::lock_guard guard(channel->lock_);
         return channel->queue_.empty();
@@ -141,15 +144,27 @@ void PreviewServer::threadMain() {
         }
         bool tookAny = false;
         {
-            std::lock_guard guard(lock_);
-            pruneChannels();
-            for (auto& channel : channels_) {
-                Frame frame;
-                if (channel->recvFrame(frame)) {
-                    tookAny = true;
-                    sendTaken(frame, channel.get());
+            // The packets go out without the server lock: a socket write waits for the I/O
+            // pool, whose threads may themselves wait for that lock (a feed that enters the
+            // scene opens its channel from a client's request).
+            std::lock_guard sending(sendLock_);
+            std::vector<Frame> taken;
+            {
+                std::lock_guard guard(lock_);
+                pruneChannels();
+                for (auto& channel : channels_) {
+                    Frame frame;
+                    if (channel->recvFrame(frame)) {
+                        taken.push_back(std::move(frame));
+                        sending_.push_back(channel.get());
+                    }
                 }
             }
+            tookAny = !taken.empty();
+            for (size_t i = 0; i < taken.size(); ++i)
+                sendTaken(taken[i], sending_[i]);
+            std::lock_guard guard(lock_);
+            sending_.clear();
         }
         if (!tookAny) {
             std::unique_lock wait(wakeLock_);
@@ -159,7 +174,7 @@ void PreviewServer::threadMain() {
 }
 
 bool PreviewServer::update(PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     Frame frame;
     if (!channel || !channel->recvFrame(frame))
         return false;
@@ -211,7 +226,7 @@ void PreviewServer::beginPicturePacket(const Frame& frame, PreviewChannel* chann
 }
 
 void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -231,7 +246,7 @@ void PreviewServer::sendAudio(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -268,7 +283,7 @@ void PreviewServer::sendVideoYUV(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
-    std::lock_guard guard(lock_);
+    std::lock_guard sending(sendLock_);
     const Surface* surface = frame.getSurface();
     if (!surface || !channel)
         return;
@@ -289,6 +304,7 @@ void PreviewServer::sendVideoRGB(const Frame& frame, PreviewChannel* channel) {
 }
 
 void PreviewServer::sendPacket(const uint8_t* data, uint64_t length) {
+    std::lock_guard sending(sendLock_);
     std::vector<std::shared_ptr<AbstractTcpClient>> clients;
     {
         std::lock_guard guard(clientsLock_);

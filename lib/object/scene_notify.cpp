@@ -6,6 +6,7 @@
 #include "object/scene_private.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tessarine {
 
@@ -133,6 +134,20 @@ void Scene::checkAndNotifyChangedProperties(Object* object) {
 
 void Scene::update() {
     std::lock_guard lock(d->mutex);
+    // Records queued since the last tick were made outside it (a driver's report, say), and
+    // a client may have changed the property since: told with the value they recorded, they
+    // would undo that change in every replica. They go out with the value held now.
+    std::vector<SceneChange> changes;
+    std::vector<Ref<Object>> pins;
+    changes.swap(d->delayed);
+    pins.swap(d->delayedPins);
+    for (SceneChange& change : changes) {
+        Variant now;
+        if (change.type == SceneChangeType::modified && change.object && change.property &&
+            change.object->getProperty(change.property, now))
+            change.value = std::move(now);
+    }
+
     // An update() called from an onSceneUpdate runs its own walk and then resumes this one.
     const std::ptrdiff_t outerCursor = d->updateCursor;
     for (d->updateCursor = 0;
@@ -141,11 +156,14 @@ void Scene::update() {
         d->updateObjects[static_cast<size_t>(d->updateCursor)]->onSceneUpdate(this);
     d->updateCursor = outerCursor;
 
-    // Taken out first: records queued while this batch is delivered wait for the next tick.
-    std::vector<SceneChange> changes;
-    std::vector<Ref<Object>> pins;
-    changes.swap(d->delayed);
-    pins.swap(d->delayedPins);
+    // The walk's own records follow, read under this lock. Taken out first: records queued
+    // while this batch is delivered wait for the next tick.
+    changes.insert(changes.end(), std::make_move_iterator(d->delayed.begin()),
+                   std::make_move_iterator(d->delayed.end()));
+    pins.insert(pins.end(), std::make_move_iterator(d->delayedPins.begin()),
+                std::make_move_iterator(d->delayedPins.end()));
+    d->delayed.clear();
+    d->delayedPins.clear();
     if (!changes.empty())
         notifyChange(static_cast<int>(changes.size()), changes.data());
 }

@@ -189,6 +189,16 @@ public:
         }
         return firstDifference(mine, save);
     }
+    // Applies what the server sends until a patch holds an operation that wanted takes (that
+    // patch too); false when none came for half a minute.
+    bool applyUntil(const std::function<bool(const PatchOp&)>& wanted) {
+        for (Patch patch = next(); !patch.empty(); patch = next()) {
+            apply(patch);
+            if (std::any_of(patch.ops.begin(), patch.ops.end(), wanted))
+                return true;
+        }
+        return false;
+    }
     std::string replicaSave() {
         std::lock_guard lock(*replica_->getMutex());
         Patch patch;

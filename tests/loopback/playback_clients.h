@@ -53,14 +53,18 @@ inline std::string slotJson(const std::string& name, const std::string& file) {
 class PatchLink {
 public:
     // Connects and asks for the subtree, as a client does: the server tells later changes
-    // inside what a client asked for.
+    // inside what a client asked for. The answer's start is taken, so that the first current()
+    // does not read the subtree's answer for its own.
     bool connect(uint16_t port, const std::string& subtree) {
         client_ = std::make_shared<JsonClient>();
         client_->setRecvCallback(&PatchLink::onReceive, this);
         if (!client_->connect("127.0.0.1", port, 2000, nullptr))
             return false;
         reader_ = std::thread([client = client_] { client->run(); });
-        return send(R"({"op":"get","path":")" + subtree + R"("})");
+        return send(R"({"op":"get","path":")" + subtree + R"("})") &&
+               waitFor([](const PatchOp& op) {
+                   return op.op == PatchOpType::add && op.path == Path();
+               });
     }
     ~PatchLink() {
         if (client_)

@@ -96,5 +96,28 @@ TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt
     EXPECT_EQ(value.as<int>(), 5);
 }
 
+// Choosing an output's mode makes its driver report the output; the report goes out at the
+// server's next tick. A client's change of the output in the same line is made after the
+// report: the report must not take it back in the replicas.
+TEST_F(LoopbackServerTest, AChangeRightAfterAnOutputsReportStaysInEveryReplica) {
+    const std::string output = "/device/system/gpus/0/outputs/0";
+    const std::string mode = output + "/properties/modelineId";
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    ASSERT_TRUE(replica.send(R"([{"op":"invoke","path":")" + output +
+                             R"(/methods/selectModeline",)"
+                             R"("value":{"modelineId":"1920x1080p@60","maxLinkRate":false}},)" +
+                             replace(mode, R"("1280x720p@60")") + "]"));
+    // The change comes back at once, the report at a tick: before the uptime of any later one.
+    ASSERT_TRUE(replica.applyUntil([&](const PatchOp& op) { return op.path.toString() == mode; }));
+    ASSERT_TRUE(replica.applyUntil([](const PatchOp& op) {
+        return op.path.toString() == "/device/system/properties/uptime";
+    }));
+    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    Variant value;
+    ASSERT_TRUE(replica.scene().getProperty(mode, value));
+    EXPECT_EQ(value.asString(), "1280x720p@60");
+}
+
 } // namespace
 } // namespace tessarine::test

@@ -131,17 +131,31 @@ TEST_F(SceneNotifyTest, UpdateDeliversQueuedChangesOnce) {
               (std::vector<Lines>{{"modified /device/players/0/properties/volume = 0.5"}}));
 }
 
-TEST_F(SceneNotifyTest, DelayedRecordsAsGiven) {
+TEST_F(SceneNotifyTest, DelayedRecordsTellTheValueHeldAtTheTick) {
+    // An object's own report queued between ticks, then a client's change of that property
+    // before the tick: the report goes out with the client's value. Told with the value it
+    // recorded, it would undo the change everywhere the changes are told.
+    Object* system = scene->findObject("/device/system");
+    ASSERT_TRUE(scene->replaceProperty("/device/system/properties/hostname", Variant("before")));
+    scene->checkAndNotifyChangedProperties(system);
     ChangeJournal journal;
     journal.attach(*scene);
-    Object* system = scene->findObject("/device/system");
-    SceneChange change{SceneChangeType::modified, system, system->findProperty("hostname"), Variant("x")};
-    scene->notifyChangeDelayed(1, &change);
-    scene->notifyPropertyChange(system, system->findProperty("hostname"), Variant("now"));
-    EXPECT_EQ(journal.flat(), Lines{"modified /device/system/properties/hostname = now"});
+    ASSERT_TRUE(scene->replaceProperty("/device/system/properties/hostname", Variant("after")));
     scene->update();
-    EXPECT_EQ(journal.flat(), (Lines{"modified /device/system/properties/hostname = now",
-                                     "modified /device/system/properties/hostname = x"}));
+    Lines told;
+    for (const std::string& line : journal.flat())
+        if (line.find("/hostname") != std::string::npos)
+            told.push_back(line);
+    ASSERT_GE(told.size(), 2u);
+    for (const std::string& line : told)
+        EXPECT_EQ(line, "modified /device/system/properties/hostname = after");
+
+    // A record whose property cannot be read goes out as it was given.
+    journal.batches.clear();
+    SceneChange unreadable{SceneChangeType::modified, system, nullptr, Variant("x")};
+    scene->notifyChangeDelayed(1, &unreadable);
+    scene->update();
+    EXPECT_EQ(journal.flat(), Lines{"modified /device/system = x"});
 }
 
 TEST_F(SceneNotifyTest, PolledObjectsReportTheirOwnChangesOnUpdate) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ namespace tessarine::testing {
 class LoopbackServerProcess {
 public:
     // arguments follow the data folder ("--any-ports" for free ports, none for the fixed ones).
-    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments) {
-        std::vector<std::string> argv{GLIM_LOOPBACK_SERVER, "--data", dataFolder};
+    // launcher, when given, runs the server (prlimit with its options, say).
+    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
+                          std::vector<std::string> launcher = {}) {
+        std::vector<std::string> argv = std::move(launcher);
+        argv.insert(argv.end(), {GLIM_LOOPBACK_SERVER, "--data", dataFolder});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         m_process = std::make_unique<PeerProcess>(argv);
         const std::string output = m_process->readUntil("\n");
@@ -60,6 +64,15 @@ public:
     int stop() {
         m_process->signal(SIGTERM);
         return m_process->wait();
+    }
+    // SIGTERM and the exit code once the server has ended within the patience (a guard for a
+    // server that would never end; it is then killed, and nothing is returned).
+    std::optional<int> stopWithin(std::chrono::milliseconds patience) {
+        m_process->signal(SIGTERM);
+        const std::optional<int> code = m_process->waitWithin(patience);
+        if (!code)
+            kill();
+        return code;
     }
     // SIGKILL: nothing is saved on the way out.
     void kill() {

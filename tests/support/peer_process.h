@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +87,25 @@ public:
     // Everything until the child closes its output.
     std::string readAll(std::chrono::milliseconds patience = std::chrono::seconds(30)) {
         return readOutput(static_cast<size_t>(-1), patience);
+    }
+    // The exit code once the child has ended within the patience (-1 when a signal ended it);
+    // nothing while it still runs.
+    std::optional<int> waitWithin(std::chrono::milliseconds patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (m_pid > 0) {
+            int status = 0;
+            const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+            if (ended == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (ended < 0)
+                return -1;
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
     }
     // The exit code once the child has ended (-1 when a signal ended it).
     int wait() {

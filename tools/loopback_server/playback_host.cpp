@@ -28,6 +28,8 @@ namespace {
 constexpr AudioPlaybackDevice kAudioDevices[] = {AudioPlaybackDevice::off, AudioPlaybackDevice::embedded,
                                                  AudioPlaybackDevice::xlr, AudioPlaybackDevice::dante};
 
+constexpr auto kCatchBreath = std::chrono::milliseconds(2);
+
 CpuUploadFactory* processUploadFactory() {
     static CpuUploadFactory* const factory = new CpuUploadFactory;
     return factory;
@@ -67,9 +69,10 @@ void PlaybackHost::start() {
             frame();
             next += settings_.framePeriod;
             const auto now = std::chrono::steady_clock::now();
-            // A host that fell behind starts a new beat instead of rushing to catch up.
+            // A host that fell behind starts a new beat instead of rushing to catch up, after a
+            // short pause that lets whoever waits for a feed's lock have it.
             if (next < now)
-                next = now;
+                next = now + kCatchBreath;
             std::this_thread::sleep_until(next);
         }
     });
@@ -151,45 +154,53 @@ void PlaybackHost::adopt(Player* player) {
 
 void PlaybackHost::frame() {
     const long long period = settings_.framePeriod.count();
-    std::lock_guard sceneLock(*scene_.getMutex());
-    const std::vector<Player*> players = scenePlayers();
-    adoptPlayers(players);
-    if (players.empty())
-        return;
-
-    // Pictures are drawn only for someone to see them.
-    const bool render = PreviewServer::get()->getClientCount() > 0;
+    std::vector<Ref<Player>> players;
     // The textures name themselves with these texts: they outlive the graph.
     std::map<std::string, Color> outputs;
     FrameGraph graph;
-    if (render) {
-        // One texture per output, in the background colour of the first mapping onto it.
-        for (Player* player : players) {
-            auto* mappings = player->getMappings();
-            for (int i = 0; i < mappings->size(); ++i)
-                if (auto* mapping = dynamic_cast<GpuMapping*>(mappings->at(i)))
-                    if (!mapping->getTarget().empty())
-                        outputs.emplace(mapping->getTarget(), mapping->getBackgroundColor());
+    bool render = false;
+    {
+        std::lock_guard sceneLock(*scene_.getMutex());
+        const std::vector<Player*> found = scenePlayers();
+        adoptPlayers(found);
+        if (found.empty())
+            return;
+        players.assign(found.begin(), found.end());
+
+        // Pictures are drawn only for someone to see them.
+        render = PreviewServer::get()->getClientCount() > 0;
+        if (render) {
+            // One texture per output, in the background colour of the first mapping onto it.
+            for (const Ref<Player>& player : players) {
+                auto* mappings = player->getMappings();
+                for (int i = 0; i < mappings->size(); ++i)
+                    if (auto* mapping = dynamic_cast<GpuMapping*>(mappings->at(i)))
+                        if (!mapping->getTarget().empty())
+                            outputs.emplace(mapping->getTarget(), mapping->getBackgroundColor());
+            }
+            for (const auto& [output, background] : outputs) {
+                FGTextureDesc desc;
+                desc.name = output.c_str();
+                std::tie(desc.width, desc.height) = outputSize(output);
+                desc.backgroundColor = background;
+                graph.nameTexture(graph.createTexture(desc), output);
+            }
         }
-        for (const auto& [output, background] : outputs) {
-            FGTextureDesc desc;
-            desc.name = output.c_str();
-            std::tie(desc.width, desc.height) = outputSize(output);
-            desc.backgroundColor = background;
-            graph.nameTexture(graph.createTexture(desc), output);
+        const long long time = now();
+        for (const Ref<Player>& player : players)
+            player->lock();
+        for (const Ref<Player>& player : players) {
+            player->update(time, period);
+            if (render)
+                player->renderVideo(graph);
         }
     }
-    const long long time = now();
-    for (Player* player : players)
-        player->lock();
-    for (Player* player : players) {
-        player->update(time, period);
-        if (render)
-            player->renderVideo(graph);
-    }
+    // Drawing on the CPU takes seconds a frame when many players draw full-size pictures. The
+    // passes read only what the feeds hold, which their own locks keep still, so the scene is
+    // free meanwhile: clients, the tick and a stop are never starved by the drawing.
     if (render)
         graph.execute(*context_);
-    for (Player* player : players)
+    for (const Ref<Player>& player : players)
         player->unlock();
 }
 

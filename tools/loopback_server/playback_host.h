@@ -1,9 +1,10 @@
 #pragma once
 // What the server's host program does for its players once per output frame: each player
 // found in the scene gets the media library, the CPU upload path for its decode pipelines and
-// the audio driver on each of its feeds' audio devices, then, under the scene's and the player's locks, its update and, while someone watches the
-// preview stream, its rendering into textures named after the mappings' outputs, drawn on the
-// CPU. Runs on a thread of its own at a fixed frame rate.
+// the audio driver on each of its feeds' audio devices, then, under the scene's and the
+// player's locks, its update and, while someone watches the preview stream, the passes of its
+// rendering into textures named after the mappings' outputs. The passes are drawn on the CPU
+// under the players' locks alone. Runs on a thread of its own at a fixed frame rate.
 #include "glimvane/core/refcounted.h"
 
 #include <atomic>

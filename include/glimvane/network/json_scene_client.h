@@ -7,6 +7,8 @@
 #include "glimvane/network/json_client.h"
 #include "glimvane/util/export.h"
 
+#include <cstddef>
+#include <deque>
 #include <unordered_set>
 
 namespace tessarine {
@@ -16,6 +18,12 @@ struct SceneChange;
 
 class GLIM_EXPORT JsonSceneClient : public JsonClient {
 public:
+    // Bytes of lines a peer may leave waiting behind the one being written: a peer that falls
+    // further behind (one that stopped reading, say) is dropped, so that the server does not
+    // keep every later change for it. A single patch larger than this still goes out when
+    // nothing else waits.
+    static constexpr std::size_t kMaxQueuedBytes = 32u << 20;
+
     using JsonClient::JsonClient;
     // Unbinds the scene, so that no change reaches the destroyed client.
     ~JsonSceneClient() override;
@@ -37,11 +45,17 @@ public:
     void sceneChangeCallback(const Scene* scene, int count, const SceneChange* changes);
 
 private:
+    // Queues the patch and starts writing; drops the peer instead when it is too far behind.
     void queueAndSend(Patch patch);
 
     Ref<Scene> scene_;
     // Each requested path with a final "**"; guarded by the queue mutex.
     std::unordered_set<Path, PathHash> subscriptions_;
+    // The approximate line size of each queued patch, oldest first, and their sum; guarded by
+    // the queue mutex. Only queueAndSend adds to the queue and the writer takes from its
+    // front, so the sizes beyond the queue's length are those of patches taken since.
+    std::deque<std::size_t> queuedSizes_;
+    std::size_t queuedBytes_ = 0;
 };
 
 } // namespace tessarine

@@ -58,7 +58,7 @@ private:
     void threadMain();
     // Drops the channels that nobody but this server holds any more. Server lock held.
     void pruneChannels();
-    // Encodes and sends one frame by its surface type. Server lock held.
+    // Encodes and sends one frame by its surface type. Send lock held.
     void sendTaken(const Frame& frame, PreviewChannel* channel);
     // Sizes the packet buffer for the payload and writes the header fields that every packet
     // type shares; the caller writes bytes 44 to 55 and the payload.
@@ -70,13 +70,21 @@ private:
                             uint64_t payloadLength);
 
     std::thread worker_;
-    // Recursive: the public encoders take it too, and the worker calls them holding it.
+    // Guards the channel list; never held while a socket is written, so opening or finding a
+    // channel never waits for the network (nor for the I/O pool that completes the writes).
     std::recursive_mutex lock_;
+    // Taken before the server lock when both are. Guards the buffers below and keeps the
+    // packets of the worker and of update() callers whole and in order on every client.
+    // Recursive: the public encoders take it too, and the worker calls them holding it.
+    std::recursive_mutex sendLock_;
     std::vector<uint8_t> conversion_;
     std::vector<uint8_t> packet_;
     // Bytes of packet_ that the packet being built takes.
     uint64_t packetLength_ = 0;
     std::vector<Ref<PreviewChannel>> channels_;
+    // The channels whose frames the worker is sending, which pruning keeps. Only the worker
+    // changes the list, under the server lock; it reads it without.
+    std::vector<PreviewChannel*> sending_;
     // A short lock of its own, so that accepting never waits for the worker's writes.
     std::mutex clientsLock_;
     std::vector<std::shared_ptr<AbstractTcpClient>> clients_;
