@@ -2,9 +2,12 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/filesystem/local_filesystem.h"
+#include "glimvane/media/image_sequence_info.h"
 #include "glimvane/media/media_library_events.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/uriutils.h"
+
+#include <filesystem>
 
 namespace tessarine {
 
@@ -17,6 +20,19 @@ Ref<Filesystem> localFilesystem() {
     if (!filesystem)
         filesystem = Ref<Filesystem>(new LocalFilesystem);
     return filesystem;
+}
+
+// An image sequence's URL names the pattern of its frames, which no file bears: the sequence is
+// there when its first frame is.
+bool mediaExists(Filesystem& filesystem, const MediaMetadata& metadata, const std::string& mediaPath) {
+    if (filesystem.exists(mediaPath))
+        return true;
+    if (metadata.type != MediaType::imageSequence || !metadata.imageSequence)
+        return false;
+    const std::filesystem::path pattern(mediaPath);
+    const auto format = ImageSequenceFormat::fromFormatString(pattern.filename().string());
+    return format &&
+           filesystem.exists((pattern.parent_path() / format->toFileName(metadata.imageSequence->start)).string());
 }
 
 } // namespace
@@ -33,7 +49,7 @@ MetadataService::MetadataService(std::string directory, std::string mediaRoot)
     Ref<Filesystem> local = localFilesystem();
     for (auto& [path, metadata] : sidecars) {
         const std::string mediaPath = URIUtils::fileUrlToPath(metadata.contentUrl, m_mediaRoot.c_str());
-        if (!local->exists(mediaPath)) {
+        if (!mediaExists(*local, metadata, mediaPath)) {
             TLOG_WARNING("Media file missing: {}", mediaPath);
             continue;
         }

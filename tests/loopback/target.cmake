@@ -10,3 +10,5 @@ target_link_libraries(${target} PRIVATE Qt6::WebSockets)
 add_dependencies(${target} stand_in_media)
 target_link_libraries(${target} PRIVATE Qt6::Gui)
 target_compile_definitions(${target} PRIVATE GLIM_MODULE_DIR="${GLIM_MODULE_DIR}")
+# The preview pictures are read off the wire, their LZ4 blocks unpacked by the test.
+target_link_libraries(${target} PRIVATE PkgConfig::LZ4)

@@ -3,7 +3,7 @@
 // media folder come and go with their metadata, and the per-media routes refuse what they
 // must. Requests are made as the desktop program makes them: the media URL percent-encoded
 // once more into the query.
-#include "loopback_fixture.h"
+#include "media_fixture.h"
 
 #include "glimvane/core/decoder.h"
 #include "glimvane/core/demuxer.h"
@@ -45,47 +45,6 @@ bool mediaModulesLoaded() {
         return ModuleManager::get()->tryLoad("stand_in_media") != nullptr;
     }();
     return loaded;
-}
-
-class LoopbackMediaTest : public LoopbackServerTest {
-protected:
-    std::string mediaFolder() const { return dataFolder() + "/media"; }
-
-    HttpAnswer metadataOf(const std::string& mediaUrl) {
-        return curlRequest(server->url("/api/core/v1/metadata/?contentUrl=" + URIUtils::uriEncode(mediaUrl)));
-    }
-    HttpAnswer thumbnailOf(const std::string& mediaUrl) {
-        return curlRequest(server->url("/api/core/v1/thumbnails/?file=" + URIUtils::uriEncode(mediaUrl)));
-    }
-    MediaMetadata metadataRecordOf(const std::string& mediaUrl) {
-        MediaMetadata record;
-        Json json;
-        const HttpAnswer answer = metadataOf(mediaUrl);
-        EXPECT_EQ(answer.status, 200) << mediaUrl << ": " << answer.body;
-        EXPECT_TRUE(Json::parseString(answer.body, json) && record.parseJson(json)) << answer.body;
-        return record;
-    }
-    Ref<MediaLibrary> readLibrary() {
-        Ref<MediaLibrary> library(new MediaLibrary);
-        Json json;
-        EXPECT_TRUE(Json::parseString(curlRequest(libraryUrl()).body, json) && library->parseJson(json));
-        return library;
-    }
-};
-
-// "type url-or-address" of a metadata or slot event.
-std::string describe(const Json& event) {
-    const Json& body = event["body"];
-    return event["type"].asString() + " " + (body.hasKey("url") ? body["url"] : body["address"]).asString();
-}
-
-// Waits until every one of the events has arrived, in any order: the metadata event and the
-// slot changes that follow from it are told by different listeners.
-bool waitForEvents(EventStreamReader& stream, std::set<std::string> expected) {
-    return stream.waitFor([&](const Json& event) {
-        expected.erase(describe(event));
-        return expected.empty();
-    });
 }
 
 TEST_F(LoopbackMediaTest, DemoClipsArePlayableWithTheMetadataThatTheMediaModulesProbe) {

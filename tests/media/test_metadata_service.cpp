@@ -72,6 +72,41 @@ TEST(MetadataService, ReadsTheFolderAtStartAndKeepsOnlySidecarsWhoseMediaExists)
     EXPECT_NE(service.getMetadata("file:///b.mov"), nullptr);
 }
 
+// A sequence's URL names the pattern of its frames: it is kept at start when its first frame
+// is there, under the pattern's folder.
+TEST(MetadataService, AnImageSequenceIsThereWhenItsFirstFrameIs) {
+    TempDir media;
+    TempDir sidecars;
+    std::filesystem::create_directories(media.file("shots"));
+    writeText(media.file("shots/take_0001.png"), "");
+    writeText(media.file("shots/pair_0000.png"), "");
+    writeText(media.file("shots/clip_0001.png"), "");
+    const struct {
+        const char* url;
+        const char* type;
+        int start;
+        bool kept;
+    } cases[] = {
+        {"file:///shots/take_%2504d.png", "imageSequence", 1, true},
+        {"file:///shots/pair_%2504d.png", "imageSequence", 0, true},
+        // Its first frame is gone, though a later one is there.
+        {"file:///shots/late_%2504d.png", "imageSequence", 0, false},
+        {"file:///shots/take_%2505d.png", "imageSequence", 1, false},
+        {"file:///other/take_%2504d.png", "imageSequence", 1, false},
+        // Only a sequence names a pattern.
+        {"file:///shots/clip_%2504d.png", "videoFile", 1, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        writeText(sidecars.file(std::to_string(i) + ".meta"),
+                  std::string(R"({"contentUrl": ")") + cases[i].url + R"(", "type": ")" + cases[i].type +
+                      R"(", "imageSequence": {"start": )" + std::to_string(cases[i].start) + R"(, "end": 60}})");
+    writeText(media.file("shots/late_0001.png"), "");
+    const std::string root = std::filesystem::path(media.file("shots")).parent_path().string();
+    MetadataService service(std::filesystem::path(sidecars.file("0.meta")).parent_path().string(), root);
+    for (const auto& row : cases)
+        EXPECT_EQ(service.getMetadata(row.url) != nullptr, row.kept) << row.url;
+}
+
 TEST(MetadataService, AMissingFolderGivesAnEmptyIndex) {
     TempDir dir;
     LogCapture log;

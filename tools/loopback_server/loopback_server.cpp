@@ -190,8 +190,11 @@ bool LoopbackServer::start() {
         return false;
     }
     application_.setMediaDir(mediaFolders.media);
-    playback_ = std::make_unique<PlaybackHost>(*scene_, library_->library(), videoClock(application_),
-                                               audioDriver(application_), PlaybackHost::Settings{});
+    PlaybackHost::Settings drawing;
+    drawing.outputWidth = options_.previewWidth;
+    drawing.outputHeight = options_.previewHeight;
+    playback_ = std::make_unique<PlaybackHost>(
+        *scene_, library_->library(), videoClock(application_), audioDriver(application_), drawing);
     playback_->start();
     runningPlayback_ = playback_.get();
 

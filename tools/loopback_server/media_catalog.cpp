@@ -1,6 +1,8 @@
 #include "media_catalog.h"
 
+#include "folder_sequences.h"
 #include "library_editor.h"
+#include "media_tree.h"
 
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_metadata.h"
@@ -61,8 +63,17 @@ MediaCatalog::Location MediaCatalog::locate(const std::string& mediaUrl) const {
         location.status = Location::outsideMediaFolder;
         return location;
     }
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
+    // However the URL is spelled, the path must not lead out through a link either.
+    std::error_code pathError;
+    std::error_code rootError;
+    const fs::path real = fs::weakly_canonical(path, pathError);
+    const fs::path root = fs::canonical(folders_.media, rootError);
+    if (pathError || rootError || !(real == root || isBelowFolder(real.string(), root.string()))) {
+        location.status = Location::outsideMediaFolder;
+        return location;
+    }
+    // A file, or an image sequence, which names the pattern of its frames.
+    if (std::error_code error; !fs::is_regular_file(path, error) && !isSequencePath(path))
         return location;
     // The sidecars are named after the file's own URL, however the request spelled it.
     const std::string contentUrl = indexer_.contentUrlOf(path);

@@ -40,8 +40,10 @@ public:
     // Hands the sidecar changes made since the last call to the slots and the listeners.
     void update();
 
-    // Any thread. Only "file" URLs (or plain paths) below the media folder lead to a file;
-    // found means that the file exists, whether or not it has been described yet.
+    // Any thread. Only "file" URLs (or plain paths) below the media folder lead to a file, and
+    // only when no link on the way leads out of it; found means that the file exists, whether
+    // or not it has been described yet. An image sequence's URL names the pattern of its
+    // frames ("shot_%04d.png"): it counts as found, and its sidecars tell whether it is there.
     Location locate(const std::string& mediaUrl) const;
     // The metadata sidecar's JSON as written; false when there is none (yet) or it is not a
     // metadata record.

@@ -168,27 +168,52 @@ void probeStreams(const std::string& path, ProbedMedia& probed, QImage& picture)
     demuxer->close();
 }
 
-void probeStill(const std::string& path, const std::string& extension, ProbedMedia& probed, QImage& picture) {
-    MediaMetadata& metadata = probed.metadata;
+// The picture of a still or of an image sequence's frame, and what it shows of its kind.
+bool readPicture(const std::string& path, FrameInfo& frame, QImage& picture) {
     QImageReader reader(QString::fromStdString(path));
     // Known before the read only.
     const QByteArray format = reader.format();
     if (!reader.read(&picture)) {
         TLOG_WARNING("The picture {} does not read: {}", path, reader.errorString().toStdString());
-        return;
+        return false;
     }
-    metadata.container.supported = true;
+    frame.width = picture.width();
+    frame.height = picture.height();
+    frame.codec = format.toStdString();
+    frame.colorSpace = ColorSpace::rec709;
+    frame.pixelFormatDescription = picture.hasAlphaChannel() ? "rgba" : "rgb24";
+    frame.aspectRatio = aspectOf(frame.width, frame.height);
+    return true;
+}
+
+// Playable only when a module plays pictures of this kind.
+bool picturesPlayable(const std::string& extension) {
+    return !Formats::get()->findDemuxersByExtension(extension).empty();
+}
+
+void probeStill(const std::string& path, const std::string& extension, ProbedMedia& probed,
+                QImage& picture) {
+    MediaMetadata& metadata = probed.metadata;
     ImageInfo image;
-    image.frame.width = picture.width();
-    image.frame.height = picture.height();
-    image.frame.codec = format.toStdString();
-    image.frame.colorSpace = ColorSpace::rec709;
-    image.frame.pixelFormatDescription = picture.hasAlphaChannel() ? "rgba" : "rgb24";
-    image.frame.aspectRatio = aspectOf(image.frame.width, image.frame.height);
-    // Playable only when a module plays pictures of this kind.
-    image.supported = !Formats::get()->findDemuxersByExtension(extension).empty();
+    if (!readPicture(path, image.frame, picture))
+        return;
+    metadata.container.supported = true;
+    image.supported = picturesPlayable(extension);
     metadata.supported = image.supported;
     metadata.image = std::move(image);
+}
+
+// The thumbnail box's copy of the picture, and its reference in the metadata.
+void addThumbnail(ProbedMedia& probed, const QImage& picture) {
+    if (picture.isNull())
+        return;
+    probed.thumbnail = picture.width() <= kThumbnailWidth && picture.height() <= kThumbnailHeight
+                           ? picture
+                           : picture.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation);
+    probed.metadata.thumbnails[ThumbnailSize::small] =
+        MediaThumbnail(thumbnailUrlOf(probed.metadata.contentUrl),
+                       uint32_t(probed.thumbnail.width()), uint32_t(probed.thumbnail.height()));
 }
 
 } // namespace
@@ -215,14 +240,42 @@ std::optional<ProbedMedia> probeMediaFile(const std::string& path, const std::st
         probeStill(path, extension, probed, picture);
     else
         probeStreams(path, probed, picture);
-    if (picture.isNull())
+    addThumbnail(probed, picture);
+    return probed;
+}
+
+ProbedMedia probeImageSequence(const std::string& folder, const ImageSequenceInfo& sequence,
+                               const std::string& contentUrl) {
+    ProbedMedia probed;
+    MediaMetadata& metadata = probed.metadata;
+    metadata.contentUrl = contentUrl;
+    metadata.type = MediaType::imageSequence;
+    metadata.imageSequence = sequence;
+    int64_t size = 0;
+    for (const std::string& name : sequence.getFrameFilenames()) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(std::filesystem::path(folder) / name, error);
+        if (!error)
+            size += int64_t(bytes);
+    }
+    metadata.container.size = size;
+    // The frames make one picture stream; the first one tells its kind and is its thumbnail.
+    VideoInfo video;
+    QImage picture;
+    const std::string first =
+        (std::filesystem::path(folder) / sequence.format.toFileName(sequence.start)).string();
+    if (!readPicture(first, video.frame, picture))
         return probed;
-    probed.thumbnail = picture.width() <= kThumbnailWidth && picture.height() <= kThumbnailHeight
-                           ? picture
-                           : picture.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
-    metadata.thumbnails[ThumbnailSize::small] = MediaThumbnail(
-        thumbnailUrlOf(contentUrl), uint32_t(probed.thumbnail.width()), uint32_t(probed.thumbnail.height()));
+    metadata.container.supported = true;
+    const double frames = double(sequence.end) - double(sequence.start) + 1;
+    video.framerate = kImageSequenceFramerate;
+    video.averageFramerate = kImageSequenceFramerate;
+    video.duration = frames / kImageSequenceFramerate;
+    video.supported = picturesPlayable(sequence.format.extension);
+    metadata.duration = video.duration;
+    metadata.supported = video.supported;
+    metadata.video.push_back(std::move(video));
+    addThumbnail(probed, picture);
     return probed;
 }
 

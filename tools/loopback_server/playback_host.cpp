@@ -10,6 +10,7 @@
 #include "glimvane/network/preview_server.h"
 #include "glimvane/object/gpu_mapping.h"
 #include "glimvane/object/object_array.h"
+#include "glimvane/object/output.h"
 #include "glimvane/object/player.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/playback/feed.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace tessarine {
 
@@ -118,6 +120,16 @@ std::vector<Player*> PlaybackHost::scenePlayers() const {
     return players;
 }
 
+std::pair<int, int> PlaybackHost::outputSize(const std::string& output) const {
+    if (settings_.outputWidth > 0 && settings_.outputHeight > 0)
+        return {settings_.outputWidth, settings_.outputHeight};
+    for (Object* object : scene_.findAll(TypeInfo::get(typeid(Output))))
+        if (auto* found = dynamic_cast<Output*>(object); found && found->getName() == output)
+            if (found->width > 0 && found->height > 0)
+                return {found->width, found->height};
+    return {kDefaultWidth, kDefaultHeight};
+}
+
 void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
     // Players that left the scene are let go, so that a new one at the same address counts
     // as new.
@@ -174,8 +186,7 @@ void PlaybackHost::frame() {
             for (const auto& [output, background] : outputs) {
                 FGTextureDesc desc;
                 desc.name = output.c_str();
-                desc.width = settings_.outputWidth;
-                desc.height = settings_.outputHeight;
+                std::tie(desc.width, desc.height) = outputSize(output);
                 desc.backgroundColor = background;
                 graph.nameTexture(graph.createTexture(desc), output);
             }

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessarine {
@@ -28,11 +30,15 @@ class SynchronizableClock;
 
 class PlaybackHost {
 public:
+    static constexpr int kDefaultWidth = 320;
+    static constexpr int kDefaultHeight = 180;
+
     struct Settings {
         // Every output a mapping names is drawn at this size: the CPU back end is slow, and
-        // the preview pictures are small anyway.
-        int outputWidth = 320;
-        int outputHeight = 180;
+        // the preview pictures are small anyway. 0 by 0 draws each output at its display
+        // mode's size, and one without a mode at the default size.
+        int outputWidth = kDefaultWidth;
+        int outputHeight = kDefaultHeight;
         std::chrono::nanoseconds framePeriod = std::chrono::milliseconds(40);
     };
 
@@ -62,6 +68,8 @@ public:
 private:
     // Under the scene's mutex.
     std::vector<Player*> scenePlayers() const;
+    // The size the output is drawn at. Under the scene's mutex.
+    std::pair<int, int> outputSize(const std::string& output) const;
     void adoptPlayers(const std::vector<Player*>& players);
     void adopt(Player* player);
     long long now() const;

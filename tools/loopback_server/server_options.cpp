@@ -10,8 +10,9 @@ const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F] [--preview-port P] [--heartbeat-interface NAME[,NAME...]]...\n"
-    "       [--firmware VERSION] [--public-release] [--record FILE]\n"
+    "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
+    "       [--heartbeat-interface NAME[,NAME...]]... [--firmware VERSION]\n"
+    "       [--public-release] [--record FILE]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
     "The discovery port (0, or 1024 to 49151) and the heartbeat interval are where the scene's\n"
     "discovery settings start; a show's saved settings, and clients, change them from there.\n"
@@ -22,7 +23,9 @@ const char* const kUsage =
     "  link <line>                    a line received on the patch link\n"
     "  http <METHOD> <target> <body>  an HTTP request (the body may be empty)\n"
     "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
-    "other control bytes and, in the target, for a space.\n";
+    "other control bytes and, in the target, for a space.\n"
+    "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
+    "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -47,6 +50,23 @@ bool addInterfaces(const std::string& list, std::vector<std::string>& names) {
             return true;
         start = comma + 1;
     }
+}
+
+// "WxH" with both from 1 to 8191, or "full" (0 by 0).
+bool readPreviewSize(const std::string& text, ServerOptions& options) {
+    if (text == "full") {
+        options.previewWidth = options.previewHeight = 0;
+        return true;
+    }
+    const size_t by = text.find('x');
+    int width = 0;
+    int height = 0;
+    if (by == std::string::npos || !readNumber(text.substr(0, by), 1, 8191, width) ||
+        !readNumber(text.substr(by + 1), 1, 8191, height))
+        return false;
+    options.previewWidth = width;
+    options.previewHeight = height;
+    return true;
 }
 
 } // namespace
@@ -95,6 +115,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
                    (options.discoveryPort == 0 || options.discoveryPort >= 1024);
         else if (name == "--preview-port")
             good = readNumber<uint16_t>(value, 0, 65535, options.previewPort);
+        else if (name == "--preview-size")
+            good = readPreviewSize(value, options);
         else if (name == "--heartbeat-interval")
             good = readNumber(value, 1, 3600, options.heartbeatSeconds);
         else if (name == "--extra-slots")

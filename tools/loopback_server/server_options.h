@@ -30,6 +30,11 @@ struct ServerOptions {
     std::string name = "loopback";
     // Slots added to the demo library beyond its own, 255 to a collection.
     int extraSlots = 0;
+    // The size the players' outputs are drawn at while someone watches the preview stream; a
+    // feed's preview pictures are its output's picture fitted into 512 × 512. 0 × 0 draws each
+    // output at its display mode's size.
+    int previewWidth = 320;
+    int previewHeight = 180;
     // I/O threads of the SDK's pool.
     unsigned ioThreads = 4;
     // Where the stand-in driver modules and the displays' EDID files lie.
