@@ -16,6 +16,8 @@
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
+#include "usb_routes.h"
+#include "usb_storages.h"
 #include "virtual_displays.h"
 
 #include "glimvane/core/application.h"
@@ -77,6 +79,7 @@ LoopbackServer::~LoopbackServer() {
     heartbeat_.reset();
     http_.reset();
     link_.reset();
+    usb_.reset();
     // Open connections may keep the scene a little longer; their changes are no longer ours.
     if (scene_)
         scene_->removeChangeCallback(this);
@@ -150,6 +153,10 @@ bool LoopbackServer::start() {
     addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);
     addMediaRoutes(*router, *media_);
+    usb_ = std::make_shared<UsbStorages>(*scene_, options_.dataFolder, options_.usbBytesPerSecond);
+    for (const std::string& name : options_.usbStorages)
+        usb_->plug(name);
+    addUsbRoutes(*router, *usb_);
     http_ = new LoopbackHttpServer(router);
     if (!http_->listen(options_.address, options_.httpPort))
         return false;
@@ -190,6 +197,7 @@ std::string LoopbackServer::readyLine() const {
 }
 
 void LoopbackServer::tick() {
+    usb_->update();
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());

@@ -23,6 +23,7 @@ class LoopbackHttpServer;
 class LibraryEditor;
 class Scene;
 class ShowFiles;
+class UsbStorages;
 class VirtualDisplays;
 class WebSocketServer;
 
@@ -62,6 +63,7 @@ private:
     Ref<JsonServer> link_;
     Ref<LoopbackHttpServer> http_;
     std::unique_ptr<HeartbeatSender> heartbeat_;
+    std::shared_ptr<UsbStorages> usb_;
 };
 
 } // namespace tessarine

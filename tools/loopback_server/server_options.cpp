@@ -1,5 +1,7 @@
 #include "server_options.h"
 
+#include "usb_storages.h"
+
 #include <charconv>
 
 namespace tessarine {
@@ -10,8 +12,10 @@ const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F] [--preview-port P]\n"
-    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n";
+    "       [--edid-folder F] [--preview-port P] [--usb NAME]... [--usb-read-rate BYTES]\n"
+    "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
+    "--usb plugs in the folder FOLDER/usb/NAME as a USB storage (again for more of them);\n"
+    "--usb-read-rate slows its ingestions down to BYTES a second.\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -63,6 +67,11 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             good = readNumber(value, 0, 255 * 255, options.extraSlots);
         else if (name == "--io-threads")
             good = readNumber(value, 1u, 64u, options.ioThreads);
+        else if (name == "--usb") {
+            good = UsbStorages::isStorageName(value);
+            options.usbStorages.push_back(value);
+        } else if (name == "--usb-read-rate")
+            good = readNumber<uint64_t>(value, 0, uint64_t{1} << 40, options.usbBytesPerSecond);
         else {
             error = "unknown option " + name + "\n" + kUsage;
             return std::nullopt;
