@@ -4,7 +4,8 @@
 // plugged folder is a removable storage of the scene ("/device/system/storages/usb-<name>"),
 // and this service carries out that storage's "ingest" (a copy of the folder into the media
 // folder) and "eject" as jobs of "/device/system/jobs" whose progress and outcome clients
-// follow on the patch link. A job that ends succeeded or failed asks for the operator's
+// follow on the patch link (times in milliseconds; an ingestion counts the files it copied or
+// skipped as finished). A job that ends succeeded or failed asks for the operator's
 // notification; finished jobs stay in the scene.
 #include "glimvane/core/refcounted.h"
 #include "glimvane/storage/storage.h"
