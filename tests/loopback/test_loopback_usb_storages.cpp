@@ -386,6 +386,16 @@ TEST_F(LoopbackUsbTest, FailedIngestionsEndWithTheirErrorAndAskForANotification)
     EXPECT_EQ(jobValue(missing, "notificationRequired"), "true");
     EXPECT_FALSE(fs::exists(media() / "ghost"));
 
+    // A stick that is a link to a folder elsewhere is not read through.
+    fs::create_directory_symlink(data.file("secret"), usb("aliased"));
+    ASSERT_EQ(curlRequest(usbUrl("aliased"), "POST").status, 200);
+    ASSERT_TRUE(replica.waitUntil([](Scene& scene) { return item(scene, kStorages, "usb-aliased"); }));
+    const std::string aliased = ingest("aliased", "/aliased", "overwrite");
+    ASSERT_FALSE(aliased.empty());
+    EXPECT_EQ(waitForEnd(aliased), "failed");
+    EXPECT_EQ(jobValue(aliased, "error"), "fileSystemError");
+    EXPECT_FALSE(fs::exists(media() / "aliased"));
+
     // Pulled out while it is read.
     const std::string pulled = ingest("huge", "/huge", "overwrite");
     ASSERT_FALSE(pulled.empty());
