@@ -389,7 +389,8 @@ TEST_F(LoopbackUsbTest, FailedIngestionsEndWithTheirErrorAndAskForANotification)
     // A stick that is a link to a folder elsewhere is not read through.
     fs::create_directory_symlink(data.file("secret"), usb("aliased"));
     ASSERT_EQ(curlRequest(usbUrl("aliased"), "POST").status, 200);
-    ASSERT_TRUE(replica.waitUntil([](Scene& scene) { return item(scene, kStorages, "usb-aliased"); }));
+    ASSERT_TRUE(
+        replica.waitUntil([](Scene& scene) { return item(scene, kStorages, "usb-aliased"); }));
     const std::string aliased = ingest("aliased", "/aliased", "overwrite");
     ASSERT_FALSE(aliased.empty());
     EXPECT_EQ(waitForEnd(aliased), "failed");
