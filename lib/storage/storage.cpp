@@ -5,6 +5,7 @@
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/util/log.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tessarine {
@@ -31,8 +32,13 @@ bool Storage::mediaDestination(const std::string& destinationDirectory, std::str
         return false;
     const std::filesystem::path root(kMediaRoot);
     std::filesystem::path target(destinationDirectory);
-    if (target.is_relative())
-        target = root / target;
+    // Clients name folders as their file view of the server's storage shows them: "/" is the
+    // media folder itself and "/clips/" a folder in it. Only a path that begins with the media
+    // root is taken as the server's own full path.
+    const bool fullPath =
+        std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
+    if (!fullPath)
+        target = root / target.relative_path();
     target = target.lexically_normal();
     // "in/" and "in" name the same folder; the normal form of the first keeps the slash.
     if (!target.has_filename() && target.has_parent_path() && target != target.root_path())

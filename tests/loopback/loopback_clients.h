@@ -199,6 +199,28 @@ public:
         }
         return false;
     }
+    // Applies the server's patches as they come until done holds of the replica (asked first of
+    // what it holds now), handing each applied patch to seen; false when done still does not
+    // hold after 60 s.
+    bool waitUntil(const std::function<bool(Scene&)>& done,
+                   const std::function<void(const Patch&)>& seen = {}) {
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (true) {
+            {
+                std::lock_guard lock(*replica_->getMutex());
+                if (done(*replica_))
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            const Patch patch = next(5s);
+            if (patch.empty())
+                continue;
+            apply(patch);
+            if (seen)
+                seen(patch);
+        }
+    }
     std::string replicaSave() {
         std::lock_guard lock(*replica_->getMutex());
         Patch patch;

@@ -157,12 +157,18 @@ TEST_F(StorageTest, DestinationsStayInsideTheMediaFolder) {
         {"/moravelle/media/a/./b", "/moravelle/media/a/b"},
         {"", "/moravelle/media"},
         {"/moravelle/media", "/moravelle/media"},
-        {"/media/in", nullptr},
-        {"/", nullptr},
+        // As clients browse the server's storage: "/" is the media folder itself.
+        {"/", "/moravelle/media"},
+        {"/clips/", "/moravelle/media/clips"},
+        {"/media/in", "/moravelle/media/media/in"},
+        {"/moravelle/mediaX", "/moravelle/media/moravelle/mediaX"},
         {"..", nullptr},
         {"../cache", nullptr},
+        {"/..", nullptr},
+        {"/../moravelle/cache", nullptr},
+        {"/clips/../../x", nullptr},
         {"/moravelle/media/../../etc", nullptr},
-        {"/moravelle/mediaX", nullptr},
+        {"/moravelle/media/..", nullptr},
         {"in/../../x", nullptr},
     };
     LogCapture log(LogLevel::WARNING);

@@ -22,6 +22,8 @@
 #include "timecode_cue_trigger.h"
 #include "timecode_generators.h"
 #include "traffic_record.h"
+#include "usb_routes.h"
+#include "usb_storages.h"
 #include "virtual_displays.h"
 
 #include "glimvane/core/application.h"
@@ -89,6 +91,7 @@ LoopbackServer::~LoopbackServer() {
     link_.reset();
     cueTrigger_.reset();
     timecodeGenerators_.reset();
+    usb_.reset();
     // Open connections may keep the scene a little longer; their changes are no longer ours.
     if (scene_)
         scene_->removeChangeCallback(this);
@@ -175,6 +178,10 @@ bool LoopbackServer::start() {
     addShowRoutes(*router, *shows_);
     addMediaRoutes(*router, *media_);
     addPlayerThumbnailRoute(*router, *scene_, [this] { return runningPlayback_.load(); });
+    usb_ = std::make_shared<UsbStorages>(*scene_, options_.dataFolder, options_.usbBytesPerSecond);
+    for (const std::string& name : options_.usbStorages)
+        usb_->plug(name);
+    addUsbRoutes(*router, *usb_);
     http_ = new LoopbackHttpServer(router);
     http_->setRecord(record_);
     if (!http_->listen(options_.address, options_.httpPort))
@@ -243,6 +250,7 @@ std::string LoopbackServer::readyLine() const {
 void LoopbackServer::tick() {
     timecodeGenerators_->tick();
     cueTrigger_->tick();
+    usb_->update();
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());

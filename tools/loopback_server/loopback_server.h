@@ -27,6 +27,7 @@ class ShowFiles;
 class TimecodeCueTrigger;
 class TimecodeGenerators;
 class TrafficRecord;
+class UsbStorages;
 class VirtualDisplays;
 class WebSocketServer;
 
@@ -77,6 +78,7 @@ private:
     // Shared with the scene's discovery settings, which pass their changes on.
     std::shared_ptr<HeartbeatSender> heartbeat_;
     uint16_t discoveryPort_ = 0;
+    std::shared_ptr<UsbStorages> usb_;
 };
 
 } // namespace tessarine

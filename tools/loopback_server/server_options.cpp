@@ -1,5 +1,7 @@
 #include "server_options.h"
 
+#include "usb_storages.h"
+
 #include <charconv>
 
 namespace tessarine {
@@ -12,7 +14,7 @@ const char* const kUsage =
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
     "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
     "       [--heartbeat-interface NAME[,NAME...]]... [--firmware VERSION]\n"
-    "       [--public-release] [--record FILE]\n"
+    "       [--public-release] [--record FILE] [--usb NAME]... [--usb-read-rate BYTES]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
     "The discovery port (0, or 1024 to 49151) and the heartbeat interval are where the scene's\n"
     "discovery settings start; a show's saved settings, and clients, change them from there.\n"
@@ -25,7 +27,9 @@ const char* const kUsage =
     "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
     "other control bytes and, in the target, for a space.\n"
     "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
-    "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n";
+    "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n"
+    "--usb plugs in the folder FOLDER/usb/NAME as a USB storage (again for more of them);\n"
+    "--usb-read-rate slows its ingestions down to BYTES a second.\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -123,6 +127,11 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             good = readNumber(value, 0, 255 * 255, options.extraSlots);
         else if (name == "--io-threads")
             good = readNumber(value, 1u, 64u, options.ioThreads);
+        else if (name == "--usb") {
+            good = UsbStorages::isStorageName(value);
+            options.usbStorages.push_back(value);
+        } else if (name == "--usb-read-rate")
+            good = readNumber<uint64_t>(value, 0, uint64_t{1} << 40, options.usbBytesPerSecond);
         else {
             error = "unknown option " + name + "\n" + kUsage;
             return std::nullopt;

@@ -40,6 +40,10 @@ struct ServerOptions {
     // Where the stand-in driver modules and the displays' EDID files lie.
     std::string moduleFolder = GLIM_MODULE_DIR;
     std::string edidFolder = GLIM_LOOPBACK_EDID_FOLDER;
+    // USB storages plugged in at start: folders of the data folder's "usb" folder, by name.
+    std::vector<std::string> usbStorages;
+    // How fast an ingestion reads a USB storage, in bytes per second; 0: as fast as it can.
+    uint64_t usbBytesPerSecond = 0;
 };
 
 // The options, or nothing after writing why to error (usage included).

@@ -42,9 +42,11 @@ public:
     // empty when the request is not passed on.
     void eject();
     // Removable, supported storages only. The overwrite mode must be one of "skip",
-    // "overwrite", "overwriteOld" and "cancel", and the destination (relative ones taken
-    // under the media root) must lie inside the media root; the service gets the destination
-    // in its normal form. ingestionJob becomes the service's answer, or empty when refused.
+    // "overwrite", "overwriteOld" and "cancel", and the destination must lie inside the media
+    // root: a path that begins with the media root is taken as it is, any other ("clips",
+    // "/clips/", "/") under the media root, as clients browse the server's storage. The service
+    // gets the destination in its normal form. ingestionJob becomes the service's answer, or
+    // empty when refused.
     void ingest(const std::string& destinationDirectory, const std::string& overwrite,
                 const VariantVector& filters);
 
