@@ -1,0 +1,58 @@
+#include "library_text_cache.h"
+
+#include "library_editor.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/media/media_library.h"
+
+namespace tessarine {
+
+namespace {
+
+// Listeners are told in ascending key order: with the lowest key there is, a change drops the
+// texts before any other listener (the change streams among them) tells anyone of it, so that
+// a client that hears of a change and reads the library again never gets the text from
+// before it.
+void* const kFirstListener = reinterpret_cast<void*>(1);
+
+} // namespace
+
+LibraryTextCache::LibraryTextCache(LibraryEditor& library) : library_(library) {
+    library_.library().addListener(kFirstListener, [this](const Patch&) { dropAll(); });
+}
+
+LibraryTextCache::~LibraryTextCache() { library_.library().removeListener(kFirstListener); }
+
+std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& member) {
+    std::unique_lock lock(mutex_);
+    if (const auto found = entries_.find(member); found != entries_.end() && found->second.generation == generation_) {
+        std::shared_future<Text> text = found->second.text;
+        lock.unlock();
+        return text.get();
+    }
+    // A change told while this prints makes the text stale: it still answers the readers that
+    // asked before the change, but it is not kept for later ones.
+    std::promise<Text> printed;
+    const uint64_t generation = generation_;
+    entries_[member] = {generation, printed.get_future().share()};
+    lock.unlock();
+    try {
+        Text text = std::make_shared<const std::string>(library_.read(member).toString(false));
+        printed.set_value(text);
+        return text;
+    } catch (...) {
+        printed.set_exception(std::current_exception());
+        lock.lock();
+        if (const auto found = entries_.find(member); found != entries_.end() && found->second.generation == generation)
+            entries_.erase(found);
+        throw;
+    }
+}
+
+void LibraryTextCache::dropAll() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    entries_.clear();
+}
+
+} // namespace tessarine
