@@ -5,6 +5,7 @@
 // define GLIM_LOOPBACK_SERVER as the program's path (tests/<folder>/target.cmake).
 #include "support/peer_process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <map>
@@ -18,11 +19,13 @@ namespace tessarine::testing {
 class LoopbackServerProcess {
 public:
     // arguments follow the data folder ("--any-ports" for free ports, none for the fixed ones).
-    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments) {
+    // patience bounds the wait for the ready line (a large library takes longer to load).
+    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
+                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
         std::vector<std::string> argv{GLIM_LOOPBACK_SERVER, "--data", dataFolder};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         m_process = std::make_unique<PeerProcess>(argv);
-        const std::string output = m_process->readUntil("\n");
+        const std::string output = m_process->readUntil("\n", patience);
         std::istringstream words(output.substr(0, output.find('\n')));
         std::string word;
         words >> word;
