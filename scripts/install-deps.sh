@@ -27,6 +27,7 @@ PACKAGES=(
   libsoundtouch-dev libsoxr-dev
   imagemagick
   python3-lz4
+  nginx
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

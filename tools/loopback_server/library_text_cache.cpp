@@ -1,8 +1,7 @@
 #include "library_text_cache.h"
 
-#include "library_editor.h"
+#include "library_text.h"
 
-#include "glimvane/core/json.h"
 #include "glimvane/media/media_library.h"
 
 namespace tessarine {
@@ -17,11 +16,11 @@ void* const kFirstListener = reinterpret_cast<void*>(1);
 
 } // namespace
 
-LibraryTextCache::LibraryTextCache(LibraryEditor& library) : library_(library) {
-    library_.library().addListener(kFirstListener, [this](const Patch&) { dropAll(); });
+LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
+    library_.addListener(kFirstListener, [this](const Patch&) { dropAll(); });
 }
 
-LibraryTextCache::~LibraryTextCache() { library_.library().removeListener(kFirstListener); }
+LibraryTextCache::~LibraryTextCache() { library_.removeListener(kFirstListener); }
 
 std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& member) {
     std::unique_lock lock(mutex_);
@@ -37,7 +36,7 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
     entries_[member] = {generation, printed.get_future().share()};
     lock.unlock();
     try {
-        Text text = std::make_shared<const std::string>(library_.read(member).toString(false));
+        Text text = print(member);
         printed.set_value(text);
         return text;
     } catch (...) {
@@ -47,6 +46,22 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
             entries_.erase(found);
         throw;
     }
+}
+
+LibraryTextCache::Text LibraryTextCache::print(const std::string& member) {
+    std::size_t sizeHint = 0;
+    {
+        std::lock_guard lock(mutex_);
+        sizeHint = lastSizes_[member];
+    }
+    std::string text;
+    {
+        std::lock_guard lock(library_.getMutex());
+        text = printLibraryText(library_, member, sizeHint);
+    }
+    std::lock_guard lock(mutex_);
+    lastSizes_[member] = text.size();
+    return std::make_shared<const std::string>(std::move(text));
 }
 
 void LibraryTextCache::dropAll() {

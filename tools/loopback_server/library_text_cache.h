@@ -3,6 +3,7 @@
 // answer it: printed once, shared by every answer until the library changes. A library of
 // 65,025 slots prints to some 60 MB in over a second; printing it for every request made
 // each answer wait that long and held the library's mutex against every other reader.
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -12,18 +13,18 @@
 
 namespace tessarine {
 
-class LibraryEditor;
+class MediaLibrary;
 
 class LibraryTextCache {
 public:
     // Follows the library's changes from construction until destruction.
-    explicit LibraryTextCache(LibraryEditor& library);
+    explicit LibraryTextCache(MediaLibrary& library);
     ~LibraryTextCache();
     LibraryTextCache(const LibraryTextCache&) = delete;
     LibraryTextCache& operator=(const LibraryTextCache&) = delete;
 
-    // The text of LibraryEditor::read(member). Readers that ask while it is being printed wait
-    // for that print rather than start their own.
+    // The text of the library or of a member of it (see printLibraryText). Readers that ask
+    // while it is being printed wait for that print rather than start their own.
     std::shared_ptr<const std::string> text(const std::string& member);
 
 private:
@@ -32,14 +33,18 @@ private:
         uint64_t generation = 0;
         std::shared_future<Text> text;
     };
+    // Under the library's mutex.
+    Text print(const std::string& member);
 
     void dropAll();
 
-    LibraryEditor& library_;
+    MediaLibrary& library_;
     std::mutex mutex_;
     // Counts the changes told so far; a text printed before the last one is not kept.
     uint64_t generation_ = 0;
     std::map<std::string, Entry> entries_;
+    // The size of each member's last text, reserved for the next.
+    std::map<std::string, std::size_t> lastSizes_;
 };
 
 } // namespace tessarine

@@ -146,7 +146,7 @@ bool LoopbackServer::start() {
     media_->start();
 
     auto router = std::make_shared<HttpRouter>();
-    libraryTexts_ = std::make_unique<LibraryTextCache>(*library_);
+    libraryTexts_ = std::make_unique<LibraryTextCache>(library_->library());
     addLibraryRoutes(*router, *library_, *libraryTexts_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
     addEventsWebSocketRoute(*router, *websocket_);
