@@ -2,6 +2,7 @@
 
 #include "library_text.h"
 
+#include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
 namespace tessarine {
@@ -17,7 +18,12 @@ void* const kFirstListener = reinterpret_cast<void*>(1);
 } // namespace
 
 LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
-    library_.addListener(kFirstListener, [this](const Patch&) { dropAll(); });
+    // Every change is told with the operations that make it; an empty patch (a pass of the
+    // library service that changed nothing) leaves the text as it is.
+    library_.addListener(kFirstListener, [this](const Patch& patch) {
+        if (!patch.empty())
+            dropAll();
+    });
 }
 
 LibraryTextCache::~LibraryTextCache() { library_.removeListener(kFirstListener); }
