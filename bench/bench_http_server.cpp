@@ -101,7 +101,8 @@ using BeastServer = OneThreadServer<BeastSession>;
 void measureWithWrk(benchmark::State& state, uint16_t port) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const WrkReport report = ::runWrk("http://127.0.0.1:" + std::to_string(port) + "/small", 1, connections, 3);
+        const WrkReport report =
+            ::runWrk("http://127.0.0.1:" + std::to_string(port) + "/small", 1, connections, 3);
         if (!report.read) {
             state.SkipWithError("wrk gave no figures");
             return;

@@ -44,7 +44,8 @@ struct Fetch {
 Fetch fetch(uint16_t port, const std::string& target) {
     Fetch result;
     const int fd = connectLoopback(port);
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     std::string answer;
     std::vector<char> chunk(1 << 20);
     const auto start = Clock::now();
@@ -54,7 +55,8 @@ Fetch fetch(uint16_t port, const std::string& target) {
         if (n <= 0)
             break;
         if (answer.empty())
-            result.firstByteMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            result.firstByteMs =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         answer.append(chunk.data(), static_cast<size_t>(n));
     }
     result.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -84,7 +86,8 @@ struct LargeLibrary {
             data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"},
             std::chrono::minutes(10));
         cold = fetch(server->httpPort(), kLibraryPath);
-        nginx = std::make_unique<NginxPeer>(std::map<std::string, std::string>{{kLibraryPath, cold.body}}, kWorkers);
+        nginx = std::make_unique<NginxPeer>(
+            std::map<std::string, std::string>{{kLibraryPath, cold.body}}, kWorkers);
     }
 };
 
@@ -96,12 +99,14 @@ struct DemoLibrary {
     std::string body;
     std::unique_ptr<NginxPeer> nginx;
     DemoLibrary() {
-        server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
+        server = std::make_unique<LoopbackServerProcess>(data.file("server"),
+                                                         std::vector<std::string>{"--any-ports"});
         tessarine::testing::eventually([&] {
             body = fetch(server->httpPort(), kLibraryPath).body;
             return !body.empty() && body.find(R"("mediaExists":false)") == std::string::npos;
         });
-        nginx = std::make_unique<NginxPeer>(std::map<std::string, std::string>{{kLibraryPath, body}}, kWorkers);
+        nginx = std::make_unique<NginxPeer>(
+            std::map<std::string, std::string>{{kLibraryPath, body}}, kWorkers);
     }
 };
 
@@ -117,7 +122,8 @@ std::map<std::string, double>& serverFigures() {
     return figures;
 }
 
-void largeLibraryFetches(benchmark::State& state, uint16_t port, const std::string& expected, bool isServer) {
+void largeLibraryFetches(benchmark::State& state, uint16_t port, const std::string& expected,
+                         bool isServer) {
     std::vector<double> firstBytes, wholes;
     for (auto _ : state) {
         const Fetch got = fetch(port, kLibraryPath);
@@ -178,7 +184,8 @@ void underWrk(benchmark::State& state, const std::string& url, bool isServer) {
         if (isServer)
             serverFigures()["req_per_s"] = report.requestsPerSecond;
         else if (serverFigures().count("req_per_s"))
-            state.counters["server_share"] = serverFigures()["req_per_s"] / report.requestsPerSecond;
+            state.counters["server_share"] =
+                serverFigures()["req_per_s"] / report.requestsPerSecond;
     }
 }
 
@@ -191,7 +198,11 @@ void BM_DemoLibraryWrk_Server(benchmark::State& state) {
     underWrk(state, fixture.server->url(kLibraryPath), true);
     state.counters["bytes"] = static_cast<double>(fixture.body.size());
 }
-BENCHMARK(BM_DemoLibraryWrk_Server)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLibraryWrk_Server)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DemoLibraryWrk_Nginx(benchmark::State& state) {
     DemoLibrary& fixture = shared<DemoLibrary>();
@@ -202,6 +213,10 @@ void BM_DemoLibraryWrk_Nginx(benchmark::State& state) {
     underWrk(state, fixture.nginx->url(kLibraryPath), false);
     state.counters["bytes"] = static_cast<double>(fixture.body.size());
 }
-BENCHMARK(BM_DemoLibraryWrk_Nginx)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLibraryWrk_Nginx)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,16 +57,18 @@ public:
             << "    default_type application/json;\n"
             << "  }\n"
             << "}\n";
-        process_ = std::make_unique<tessarine::testing::PeerProcess>(std::vector<std::string>{
-            "nginx", "-p", home, "-e", folder_.file("error.log"), "-c", folder_.file("nginx.conf")});
-        ready_ = tessarine::testing::eventually([&] {
-            return tessarine::testing::LoopbackSocket::connectTo(port_).fd() >= 0;
-        });
+        process_ = std::make_unique<tessarine::testing::PeerProcess>(
+            std::vector<std::string>{"nginx", "-p", home, "-e", folder_.file("error.log"), "-c",
+                                     folder_.file("nginx.conf")});
+        ready_ = tessarine::testing::eventually(
+            [&] { return tessarine::testing::LoopbackSocket::connectTo(port_).fd() >= 0; });
     }
 
     bool ready() const { return ready_; }
     uint16_t port() const { return port_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     tessarine::testing::TempDir folder_;

@@ -22,8 +22,9 @@ inline double wrkMicroseconds(double value, const std::string& unit) {
 
 // url is made by the caller from a port and a fixed path; it reaches a shell.
 inline WrkReport runWrk(const std::string& url, int threads, int connections, int seconds) {
-    const std::string command = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
-                                std::to_string(seconds) + "s --latency " + url + " 2>&1";
+    const std::string command = "wrk -t" + std::to_string(threads) + " -c" +
+                                std::to_string(connections) + " -d" + std::to_string(seconds) +
+                                "s --latency " + url + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string report;
     char line[512];

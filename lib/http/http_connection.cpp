@@ -243,7 +243,8 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
     if (!serving())
         return;
     const bool noContent = response.status == HttpStatus::NO_CONTENT;
-    if (noContent && !(response.sharedBody ? response.sharedBody->empty() : response.body.empty())) {
+    if (noContent &&
+        !(response.sharedBody ? response.sharedBody->empty() : response.body.empty())) {
         // Such an answer has no body and no length; a handler's body would corrupt the stream.
         TLOG_ERROR("Dropped the body of a 204 answer: invalid response body");
     }

@@ -133,27 +133,38 @@ TEST_F(HttpServerTest, SharedBodiesGoOutAsCopiedBodiesDoAndOutliveTheirOwner) {
     for (size_t at = 0; at < text.size(); ++at)
         text[at] = static_cast<char>('a' + (at * 7 + at / 4093) % 26);
     auto& router = server->state->router;
-    router.addPath("/copied", [&text](const HttpContext& c) {
-        c.getResponse()->status = HttpStatus::OK;
-        c.getResponse()->contentType = "text/plain";
-        c.getResponse()->body = text;
-    }, "");
-    router.addPath("/shared", [&text](const HttpContext& c) {
-        c.getResponse()->status = HttpStatus::OK;
-        c.getResponse()->contentType = "text/plain";
-        c.getResponse()->body = "ignored";
-        // Its bytes are spoilt when the last holder lets go, so that an answer which did not
-        // keep it sends them spoilt.
-        c.getResponse()->sharedBody = std::shared_ptr<const std::string>(new std::string(text), [](const std::string* gone) {
-            std::fill(const_cast<std::string*>(gone)->begin(), const_cast<std::string*>(gone)->end(), '#');
-            delete gone;
-        });
-    }, "");
+    router.addPath(
+        "/copied",
+        [&text](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "text/plain";
+            c.getResponse()->body = text;
+        },
+        "");
+    router.addPath(
+        "/shared",
+        [&text](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "text/plain";
+            c.getResponse()->body = "ignored";
+            // Its bytes are spoilt when the last holder lets go, so that an answer which did not
+            // keep it sends them spoilt.
+            c.getResponse()->sharedBody = std::shared_ptr<const std::string>(
+                new std::string(text), [](const std::string* gone) {
+                    std::fill(const_cast<std::string*>(gone)->begin(),
+                              const_cast<std::string*>(gone)->end(), '#');
+                    delete gone;
+                });
+        },
+        "");
     // JSON set afterwards is the body.
-    router.addPath("/replaced", [&text](const HttpContext& c) {
-        c.getResponse()->sharedBody = std::make_shared<const std::string>(text);
-        CoreApiResponses::setOkResponse(c, Json(1));
-    }, "");
+    router.addPath(
+        "/replaced",
+        [&text](const HttpContext& c) {
+            c.getResponse()->sharedBody = std::make_shared<const std::string>(text);
+            CoreApiResponses::setOkResponse(c, Json(1));
+        },
+        "");
 
     const auto fetch = [this](const std::string& path) {
         auto socket = LoopbackSocket::connectTo(port);

@@ -40,14 +40,17 @@ TEST_F(LoopbackServerTest, LibraryReadOverHttpHoldsTheDemoContent) {
 // next read of each route, and the parts always read as the members of the whole.
 TEST_F(LoopbackServerTest, EveryReadRouteShowsEachChangeAtOnce) {
     const char* const members[] = {"collections", "playlists", "cuegroups"};
-    const std::string memberPaths[] = {"/api/core/v1/collections", "/api/core/v1/playlists", "/api/core/dev/cuegroups"};
+    const std::string memberPaths[] = {"/api/core/v1/collections", "/api/core/v1/playlists",
+                                       "/api/core/dev/cuegroups"};
     // The whole library, checked against the parts read after it.
     auto readAll = [&] {
         Json whole;
-        EXPECT_TRUE(Json::parseString(rawRequest(server->httpPort(), "GET", "/api/core/v1/medialibrary").body, whole));
+        EXPECT_TRUE(Json::parseString(
+            rawRequest(server->httpPort(), "GET", "/api/core/v1/medialibrary").body, whole));
         for (size_t part = 0; part < std::size(members); ++part) {
             Json read;
-            EXPECT_TRUE(Json::parseString(rawRequest(server->httpPort(), "GET", memberPaths[part]).body, read));
+            EXPECT_TRUE(Json::parseString(
+                rawRequest(server->httpPort(), "GET", memberPaths[part]).body, read));
             EXPECT_EQ(read, whole[members[part]]) << memberPaths[part];
         }
         return whole;
@@ -61,15 +64,20 @@ TEST_F(LoopbackServerTest, EveryReadRouteShowsEachChangeAtOnce) {
         const char* name;
     } changes[] = {
         {"PATCH", "/api/core/v1/medialibrary", kRenameCollection, "collections", "1", "Renamed"},
-        {"PATCH", "/api/core/v1/medialibrary", R"([{"op":"replace","path":"/cuegroups/1/name","value":"Late"}])",
-         "cuegroups", "1", "Late"},
-        {"POST", "/api/core/v1/playlists", R"([{"name":"First","entries":{}}])", "playlists", "1", "First"},
-        {"POST", "/api/core/v1/medialibrary", R"({"collections":{"4":{"name":"Only","slots":{}}},"playlists":{}})",
-         "collections", "4", "Only"},
+        {"PATCH", "/api/core/v1/medialibrary",
+         R"([{"op":"replace","path":"/cuegroups/1/name","value":"Late"}])", "cuegroups", "1",
+         "Late"},
+        {"POST", "/api/core/v1/playlists", R"([{"name":"First","entries":{}}])", "playlists", "1",
+         "First"},
+        {"POST", "/api/core/v1/medialibrary",
+         R"({"collections":{"4":{"name":"Only","slots":{}}},"playlists":{}})", "collections", "4",
+         "Only"},
     };
     for (const auto& change : changes) {
         const Json before = readAll();
-        ASSERT_EQ(rawRequest(server->httpPort(), change.method, change.target, change.body).status, 204) << change.body;
+        ASSERT_EQ(rawRequest(server->httpPort(), change.method, change.target, change.body).status,
+                  204)
+            << change.body;
         const Json after = readAll();
         EXPECT_NE(after, before) << change.body;
         EXPECT_EQ(after[change.member][change.key]["name"].asString(), change.name) << change.body;
@@ -84,7 +92,8 @@ TEST_F(LoopbackServerTest, AReadMadeOnHearingAChangeHoldsIt) {
     std::thread editor([&] {
         for (int n = 0; n < kChanges; ++n)
             rawRequest(server->httpPort(), "PATCH", "/api/core/v1/medialibrary",
-                       R"([{"op":"replace","path":"/collections/1/name","value":"n)" + std::to_string(n) + "\"}]");
+                       R"([{"op":"replace","path":"/collections/1/name","value":"n)" +
+                           std::to_string(n) + "\"}]");
     });
     int heard = -1;
     int stale = 0;
@@ -95,7 +104,8 @@ TEST_F(LoopbackServerTest, AReadMadeOnHearingAChangeHoldsIt) {
         if (heard < 0)
             return false;
         Json read;
-        EXPECT_TRUE(Json::parseString(rawRequest(server->httpPort(), "GET", "/api/core/v1/collections").body, read));
+        EXPECT_TRUE(Json::parseString(
+            rawRequest(server->httpPort(), "GET", "/api/core/v1/collections").body, read));
         const std::string name = read["1"]["name"].asString();
         if (name.empty() || name[0] != 'n' || std::stoi(name.substr(1)) < heard)
             ++stale;

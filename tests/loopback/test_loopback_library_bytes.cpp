@@ -26,8 +26,9 @@ constexpr auto kStartPatience = 300s;
 constexpr int kAnswerPatienceMs = 300000;
 
 std::string sha256(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(
+               QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
+               QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
 }
@@ -51,8 +52,10 @@ const Expected kCueGroups{"/api/core/dev/cuegroups", 531,
                           "e77f01563ed4d5ffbfa323e244e0075e5b989e8fbed361cee2d73aaf100b2a9a"};
 const Expected kAnswers[] = {
     kMediaLibrary,
-    {"/api/core/v1/collections", 59917035, "b8c0ffe5cbfeb61ab84d46f686031743fb5ac7f4f6f8428bff56626ee3714513"},
-    {"/api/core/v1/playlists", 707, "4e48df826e8e45c70d0cb5e0d459501b0be4a6dab6ab4e2cfd56cb5f03386f79"},
+    {"/api/core/v1/collections", 59917035,
+     "b8c0ffe5cbfeb61ab84d46f686031743fb5ac7f4f6f8428bff56626ee3714513"},
+    {"/api/core/v1/playlists", 707,
+     "4e48df826e8e45c70d0cb5e0d459501b0be4a6dab6ab4e2cfd56cb5f03386f79"},
     kCueGroups,
 };
 const Expected kLibraryFile{"shows/default/medialibrary.json", 141858679,
@@ -66,7 +69,8 @@ void expectBytes(const std::string& bytes, const Expected& expected) {
 TEST(LoopbackLargeLibraryTest, AnswersAndLibraryFileAreThoseOfTheLibraryPrintedForEachRequest) {
     testing::TempDir data;
     const std::string folder = data.file("server");
-    testing::LoopbackServerProcess server(folder, {"--any-ports", "--extra-slots", "65025"}, kStartPatience);
+    testing::LoopbackServerProcess server(folder, {"--any-ports", "--extra-slots", "65025"},
+                                          kStartPatience);
     ASSERT_TRUE(server.ready()) << "the loopback server did not start";
     const uint16_t port = server.httpPort();
 
@@ -77,17 +81,21 @@ TEST(LoopbackLargeLibraryTest, AnswersAndLibraryFileAreThoseOfTheLibraryPrintedF
 
     // A change shows at once, and once undone the answers are the same bytes again.
     const std::string cueGroupName = R"([{"op":"replace","path":"/cuegroups/1/name","value":")";
-    ASSERT_EQ(rawRequest(port, "PATCH", kMediaLibrary.target, cueGroupName + R"(Late"}])").status, 204);
+    ASSERT_EQ(rawRequest(port, "PATCH", kMediaLibrary.target, cueGroupName + R"(Late"}])").status,
+              204);
     const std::string changed = rawAnswer(port, kCueGroups.target);
     EXPECT_NE(changed.find(R"("name":"Late")"), std::string::npos) << changed;
-    ASSERT_EQ(rawRequest(port, "PATCH", kMediaLibrary.target, cueGroupName + R"(Evening"}])").status, 204);
+    ASSERT_EQ(
+        rawRequest(port, "PATCH", kMediaLibrary.target, cueGroupName + R"(Evening"}])").status,
+        204);
     expectBytes(rawAnswer(port, kCueGroups.target), kCueGroups);
     expectBytes(rawAnswer(port, kMediaLibrary.target), kMediaLibrary);
 
     // Stopping saves the library; the file is whole once the server has ended.
     ASSERT_EQ(server.stop(), 0);
     std::ifstream file(folder + "/" + kLibraryFile.target, std::ios::binary);
-    expectBytes(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), kLibraryFile);
+    expectBytes(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+                kLibraryFile);
 }
 
 } // namespace

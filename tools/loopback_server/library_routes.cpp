@@ -32,15 +32,17 @@ bool bodyJson(const HttpContext& context, Json& json) {
 
 // Answers as CoreApiResponses::setOkResponse would with library.read(member), with the
 // cache's text of it.
-void addRead(HttpRouter& router, const std::string& path, LibraryTextCache& texts, const std::string& member) {
-    router.addPath(HttpMethod::GET, path,
-                   [&texts, member](const HttpContext& context) {
-                       HttpResponse& response = *context.getResponse();
-                       response.status = HttpStatus::OK;
-                       response.contentType = "application/json";
-                       response.sharedBody = texts.text(member);
-                   },
-                   path);
+void addRead(HttpRouter& router, const std::string& path, LibraryTextCache& texts,
+             const std::string& member) {
+    router.addPath(
+        HttpMethod::GET, path,
+        [&texts, member](const HttpContext& context) {
+            HttpResponse& response = *context.getResponse();
+            response.status = HttpStatus::OK;
+            response.contentType = "application/json";
+            response.sharedBody = texts.text(member);
+        },
+        path);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ void appendCollections(const CollectionLibrary& collections, std::string& text) 
     members.reserve(collections.getCollections().size());
     for (const auto& [index, collection] : collections.getCollections())
         members.emplace_back(std::to_string(index), &collection);
-    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(members.begin(), members.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     text += '{';
     for (size_t at = 0; at < members.size(); ++at) {
         if (at != 0)
@@ -34,7 +35,8 @@ void appendCollections(const CollectionLibrary& collections, std::string& text) 
 
 } // namespace
 
-std::string printLibraryText(const MediaLibrary& library, const std::string& member, std::size_t sizeHint) {
+std::string printLibraryText(const MediaLibrary& library, const std::string& member,
+                             std::size_t sizeHint) {
     if (member == "playlists")
         return library.playlists.toJson().toString(false);
     if (member == "cuegroups")

@@ -13,6 +13,7 @@ class MediaLibrary;
 
 // The caller holds the library's mutex. sizeHint is room to reserve (the text's size last
 // time), so that a long text is not grown step by step.
-std::string printLibraryText(const MediaLibrary& library, const std::string& member, std::size_t sizeHint = 0);
+std::string printLibraryText(const MediaLibrary& library, const std::string& member,
+                             std::size_t sizeHint = 0);
 
 } // namespace tessarine

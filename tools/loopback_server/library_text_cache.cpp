@@ -30,7 +30,8 @@ LibraryTextCache::~LibraryTextCache() { library_.removeListener(kFirstListener);
 
 std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& member) {
     std::unique_lock lock(mutex_);
-    if (const auto found = entries_.find(member); found != entries_.end() && found->second.generation == generation_) {
+    if (const auto found = entries_.find(member);
+        found != entries_.end() && found->second.generation == generation_) {
         std::shared_future<Text> text = found->second.text;
         lock.unlock();
         return text.get();
@@ -48,7 +49,8 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
     } catch (...) {
         printed.set_exception(std::current_exception());
         lock.lock();
-        if (const auto found = entries_.find(member); found != entries_.end() && found->second.generation == generation)
+        if (const auto found = entries_.find(member);
+            found != entries_.end() && found->second.generation == generation)
             entries_.erase(found);
         throw;
     }
