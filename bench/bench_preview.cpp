@@ -1,6 +1,7 @@
 // Preview pictures on one core, 1080p and 720p: the server's encoding (colour planes and LZ4)
-// and the client's decoding (LZ4 and colour), beside plain LZ4 of the raw rgb24 picture in the
-// same run. Counters give frames per second.
+// and the client's decoding (LZ4 and colour), beside plain LZ4 of the raw rgb24 picture and
+// LZ4 of the encoded planes alone (the floor: what is left with a colour conversion that costs
+// nothing) in the same run. Counters give frames per second.
 // Run: build/bin/bench_preview --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,9 @@ namespace {
 
 using namespace tessarine;
 
-// A camera-like picture: smooth gradients with two bits of noise.
-Frame picture(uint32_t width, uint32_t height) {
+// A camera-like picture: smooth gradients with two bits of noise; or grey, whose pixels the
+// encoder's vector loop finishes with a table.
+Frame picture(uint32_t width, uint32_t height, bool grey = false) {
     auto surface = std::make_unique<Surface>(SurfaceType::rgb24);
     surface->width = width;
     surface->height = height;
@@ -39,6 +41,8 @@ Frame picture(uint32_t width, uint32_t height) {
             p[0] = static_cast<uint8_t>(x * 255 / width + noise);
             p[1] = static_cast<uint8_t>(y * 255 / height + noise);
             p[2] = static_cast<uint8_t>((x + y) / 8 + noise);
+            if (grey)
+                p[0] = p[1] = p[2];
         }
     return Frame(std::move(surface), 0);
 }
@@ -78,17 +82,24 @@ void countFrames(benchmark::State& state, uint32_t width, uint32_t height) {
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
-void PreviewEncode(benchmark::State& state) {
+// The first frame grows the server's and the client's buffers, which a stream of frames then
+// reuses: it is sent before the timing starts.
+void encodeFrames(benchmark::State& state, bool grey) {
     const auto width = static_cast<uint32_t>(state.range(0));
     const auto height = static_cast<uint32_t>(state.range(1));
-    const Frame frame = picture(width, height);
+    const Frame frame = picture(width, height, grey);
     // No listener and no clients: the packet is built, compressed and written to nobody.
     Ref<PreviewServer> server(new PreviewServer());
     Ref<PreviewChannel> channel(new PreviewChannel("bench"));
+    server->sendVideoYUV(frame, channel.get());
     for (auto _ : state)
         server->sendVideoYUV(frame, channel.get());
     countFrames(state, width, height);
 }
+
+void PreviewEncode(benchmark::State& state) { encodeFrames(state, false); }
+
+void PreviewEncodeGrey(benchmark::State& state) { encodeFrames(state, true); }
 
 void PreviewDecode(benchmark::State& state) {
     const auto width = static_cast<uint32_t>(state.range(0));
@@ -96,10 +107,13 @@ void PreviewDecode(benchmark::State& state) {
     const std::vector<uint8_t> packet = capturePacket(picture(width, height));
     PreviewClient client;
     PreviewFrame taken;
-    for (auto _ : state) {
+    auto decode = [&] {
         client.recvPreview(packet.data(), packet.size());
         client.pollFrame(taken, 0);
-    }
+    };
+    decode();
+    for (auto _ : state)
+        decode();
     state.counters["ratio"] = static_cast<double>(packet.size() - 56) / (3.0 * width * height);
     countFrames(state, width, height);
 }
@@ -113,11 +127,14 @@ void PreviewEncodeAndDecode(benchmark::State& state) {
     Ref<PreviewChannel> channel(new PreviewChannel("bench"));
     PreviewClient client;
     PreviewFrame taken;
-    for (auto _ : state) {
+    auto encodeAndDecode = [&] {
         server->sendVideoYUV(frame, channel.get());
         client.recvPreview(packet.data(), packet.size());
         client.pollFrame(taken, 0);
-    }
+    };
+    encodeAndDecode();
+    for (auto _ : state)
+        encodeAndDecode();
     countFrames(state, width, height);
 }
 
@@ -141,13 +158,37 @@ void PlainLz4RoundTrip(benchmark::State& state) {
     countFrames(state, width, height);
 }
 
+// The floor: LZ4 of the planes that the server sends and back, the colour conversions left out.
+void Lz4OfPlanesRoundTrip(benchmark::State& state) {
+    const auto width = static_cast<uint32_t>(state.range(0));
+    const auto height = static_cast<uint32_t>(state.range(1));
+    const std::vector<uint8_t> packet = capturePacket(picture(width, height));
+    const int raw = static_cast<int>(width * height * 3);
+    std::vector<char> planes(static_cast<size_t>(raw));
+    LZ4_decompress_safe(reinterpret_cast<const char*>(packet.data() + 56), planes.data(),
+                        static_cast<int>(packet.size() - 56), raw);
+    std::vector<char> compressed(static_cast<size_t>(LZ4_compressBound(raw)));
+    std::vector<char> restored(static_cast<size_t>(raw));
+    int size = 0;
+    for (auto _ : state) {
+        size = LZ4_compress_default(planes.data(), compressed.data(), raw,
+                                    static_cast<int>(compressed.size()));
+        benchmark::DoNotOptimize(
+            LZ4_decompress_safe(compressed.data(), restored.data(), size, raw));
+    }
+    state.counters["ratio"] = static_cast<double>(size) / raw;
+    countFrames(state, width, height);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(PreviewEncode)->Apply(Sizes);
+BENCHMARK(PreviewEncodeGrey)->Apply(Sizes);
 BENCHMARK(PreviewDecode)->Apply(Sizes);
 BENCHMARK(PreviewEncodeAndDecode)->Apply(Sizes);
 BENCHMARK(PlainLz4RoundTrip)->Apply(Sizes);
+BENCHMARK(Lz4OfPlanesRoundTrip)->Apply(Sizes);
 
 } // namespace

@@ -27,6 +27,9 @@ PACKAGES=(
   libsoundtouch-dev libsoxr-dev
   imagemagick
   python3-lz4
+  xvfb xdotool qml6-module-qttest fonts-open-sans
+  pure-ftpd lftp openssl
+  python3-jsonpatch
   nginx
 )
 
@@ -43,4 +46,14 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+  # The tests run pure-ftpd themselves, inside their own network namespaces. The system
+  # service that the package starts and enables would serve every local account over FTP
+  # to the network, so it is stopped and disabled right after its installation.
+  if printf '%s\n' "${missing[@]}" | grep -qx pure-ftpd; then
+    if [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable --now pure-ftpd >/dev/null 2>&1 || true
+    else
+      $SUDO update-rc.d pure-ftpd disable >/dev/null 2>&1 || true
+    fi
+  fi
 fi

@@ -96,13 +96,16 @@ void JsonSceneClient::setScene(Scene* scene) {
 void JsonSceneClient::onPatch(Patch patch) {
     if (!scene_)
         return;
-    Patch reply;
     {
         std::lock_guard lock(*scene_->getMutex());
-        reply = onPatchUnlocked(patch);
+        Patch reply = onPatchUnlocked(patch);
+        // Queued before the scene is let go: a change made after the answer was read is then
+        // told after it. Queued later, such a change could go first, and the peer would lay
+        // the older answer over it.
+        if (!reply.empty())
+            JsonClient::onPatch(std::move(reply));
     }
-    if (!reply.empty())
-        queueAndSend(std::move(reply));
+    sendNextPatchAsync();
 }
 
 Patch JsonSceneClient::onPatchUnlocked(const Patch& patch) {

@@ -190,8 +190,12 @@ int Feed::setMedia(const std::string& media, const SetMediaParams& params) {
             std::lock_guard libraryLock(library->getMutex());
             playable = MediaLibraryUtils::isMediaPlayable(*library, media);
         }
-        if (!playable)
+        // Told, or a client whose media is refused (a slot whose file is not described yet,
+        // say) cannot find out why nothing plays.
+        if (!playable) {
+            TLOG_WARNING("Unable to set media, media not playable: {}", media);
             return 3;
+        }
     }
     std::lock_guard lock(mutex_);
     // A take may have begun while the library was asked.

@@ -126,16 +126,16 @@ public:
         }
         if (!send(R"({"op":"get","path":"/"})"))
             return false;
-        // Changes broadcast before the answer (the uptime, once a second) are already in it,
-        // and on an empty replica they would apply to nothing: the answer starts with the add
-        // of the root.
-        for (Patch patch = next(); !patch.empty(); patch = next()) {
-            if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path()) {
-                apply(patch);
-                return true;
-            }
+        // The server tells no change before its answer (one that came first would be newer
+        // than the answer and lost under it), so the first line is the answer: it starts with
+        // the add of the root.
+        Patch whole = next();
+        if (whole.empty() || whole.ops.front().op != PatchOpType::add || !(whole.ops.front().path == Path())) {
+            ADD_FAILURE() << "the first line is no answer: " << whole.toString();
+            return false;
         }
-        return false;
+        apply(whole);
+        return true;
     }
     void disconnect() {
         if (client_)

@@ -44,10 +44,10 @@ inline bool writeSolidClip(const std::string& path, YuvColour colour, int second
     return bool(out);
 }
 
-// A library slot that plays the file (under the media folder) for the given seconds.
-inline std::string slotJson(const std::string& name, const std::string& file, int seconds) {
-    return R"({"name":")" + name + R"(","contentUrl":"file:///)" + file +
-           R"(","isPlayable":true,"mediaExists":true,"mediaDuration":)" + std::to_string(seconds) + "}";
+// A library slot of the file (under the media folder). Whether it plays, and for how long,
+// the server judges from its description of the file, whatever a client claims.
+inline std::string slotJson(const std::string& name, const std::string& file) {
+    return R"({"name":")" + name + R"(","contentUrl":"file:///)" + file + R"("})";
 }
 
 class PatchLink {

@@ -4,7 +4,12 @@
 #include "loopback_fixture.h"
 #include "playback_clients.h"
 
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_utils.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace tessarine::test {
 namespace {
@@ -16,38 +21,57 @@ const std::string kBlueSlot = "core://collections/9/slots/2";
 class LoopbackPlaybackTest : public LoopbackServerTest {
 protected:
     void SetUp() override {
-        LoopbackServerTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        // Long enough that no clip ends while a test looks at it.
+        // The clips are in the media folder before the server starts, which describes them
+        // before it says it is ready: their slots are playable from the moment they are
+        // added. (Written into a running server's folder, a clip is described some time
+        // later, and until then a feed refuses its slot.)
         const std::string media = dataFolder() + "/media";
+        std::filesystem::create_directories(media);
+        // Long enough that no clip ends while a test looks at it.
         ASSERT_TRUE(writeSolidClip(media + "/red.y4m", kRed, 60));
         ASSERT_TRUE(writeSolidClip(media + "/blue.y4m", kBlue, 60));
+        LoopbackServerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(patchLibrary(R"([{"op":"add","path":"/collections/9","value":{"name":"Colours","slots":{}}},)"
                                R"({"op":"add","path":"/collections/9/slots/1","value":)" +
-                               slotJson("Red", "red.y4m", 60) +
+                               slotJson("Red", "red.y4m") +
                                R"(},{"op":"add","path":"/collections/9/slots/2","value":)" +
-                               slotJson("Blue", "blue.y4m", 60) + "}]")
+                               slotJson("Blue", "blue.y4m") + "}]")
                       .status,
                   204);
+        ASSERT_TRUE(libraryFindsPlayable({kRedSlot, kBlueSlot}));
         // Pictures are drawn only while someone watches the preview stream.
         ASSERT_TRUE(preview.connect(server->port("preview")));
         ASSERT_TRUE(link.connect(server->linkPort(), "/device/players"));
     }
 
+    // Whether the server's library, as a client reads it, holds every one of the media as
+    // playable.
+    ::testing::AssertionResult libraryFindsPlayable(const std::vector<std::string>& urls) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        Json json;
+        if (!Json::parseString(curlRequest(libraryUrl()).body, json) || !library->parseJson(json))
+            return ::testing::AssertionFailure() << "the library did not read";
+        for (const std::string& url : urls)
+            if (!MediaLibraryUtils::isMediaPlayable(*library, url))
+                return ::testing::AssertionFailure() << url << " is not playable";
+        return ::testing::AssertionSuccess();
+    }
+
     // Plays the slot on the player's feed ("program" or "preview") as a client does, and
-    // waits until the server tells that the feed plays it. A feed whose decoder is suspended
-    // while the player's pool frees a slot refuses new media ("resources constrained"): the
-    // client asks again, as an operator would.
+    // waits until the server tells that the feed plays it. A feed refuses new media while it
+    // is resource constrained: while a take hands its source over, or while its decoder is
+    // suspended because the player's pool holds a pipeline more than it runs at once (the
+    // other feed changing clips keeps its old pipeline until the new one shows a picture).
+    // So the request goes once the feed says it is not.
     void play(const std::string& feed, const std::string& slot) {
         const std::string path = kPlayer + "/" + feed;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + path + R"(/methods/playMedia","value":{"mediaUrl":")" +
-                                  slot + R"("}})"));
-            if (link.becomes(path + "/properties/media", slot, std::chrono::seconds(1)))
-                return;
-        }
-        ADD_FAILURE() << feed << " never played " << slot;
+        ASSERT_TRUE(link.becomes(path + "/properties/resourceConstrained",
+                                 [](const Json& value) { return value.type() == JSON_BOOL && !value.asBool(); }))
+            << feed << " stayed resource constrained";
+        ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + path + R"(/methods/playMedia","value":{"mediaUrl":")" +
+                              slot + R"("}})"));
+        EXPECT_TRUE(link.becomes(path + "/properties/media", slot)) << feed << " never played " << slot;
     }
 
     PatchLink link;
@@ -156,7 +180,8 @@ TEST_F(LoopbackPlaybackTest, EveryAudioDeviceCanBeChosenAndSwitchedOffAgain) {
 }
 
 TEST_F(LoopbackPlaybackTest, TheDemoLibrarysClipPlays) {
-    // The demo clip's slot is playable once the server has described its file.
+    // The demo clip's slot is playable at once: the server describes its file before it says
+    // it is ready.
     play("preview", "core://collections/1/slots/1");
     EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", [](const Rgb&) { return true; }));
 }

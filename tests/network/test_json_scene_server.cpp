@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -187,6 +188,37 @@ TEST_F(JsonSceneServerTest, MixedGetsAndChangesLeaveTheReplicaEqualToTheServer) 
     Variant name;
     ASSERT_TRUE(replica->getProperty(kName, name));
     EXPECT_EQ(name.asString(), "New");
+}
+
+// A change the server program makes while a get is being answered reaches the peer after the
+// answer, never before it: the peer lays the answer over what came before, and a change that
+// came first would be lost under the older state.
+TEST_F(JsonSceneServerTest, ChangesMadeWhileAGetIsAnsweredFollowTheAnswer) {
+    // Changers that wait for the scene's mutex: one of them takes it the moment an answer lets
+    // go of it.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> changers;
+    for (int t = 0; t < 8; ++t)
+        changers.emplace_back([&, t] {
+            for (int n = 0; !stop; ++n) {
+                std::lock_guard lock(*scene->getMutex());
+                scene->replaceProperty(kName, Variant("c" + std::to_string(t) + "." + std::to_string(n)));
+            }
+        });
+    int changesFirst = 0;
+    for (int k = 0; k < 100; ++k) {
+        LinkPeer peer(port);
+        ASSERT_TRUE(peer.connected());
+        ASSERT_TRUE(peer.send(R"({"op":"get","path":"/"})"));
+        const Patch first = peer.nextPatch();
+        // The answer starts with the add of the root.
+        if (first.empty() || first.ops.front().op != PatchOpType::add || !(first.ops.front().path == Path()))
+            ++changesFirst;
+    }
+    stop = true;
+    for (std::thread& changer : changers)
+        changer.join();
+    EXPECT_EQ(changesFirst, 0) << "of 100 gets";
 }
 
 // The answer to a get of a part, applied to a replica that holds the scene, changes nothing:

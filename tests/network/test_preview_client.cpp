@@ -219,6 +219,68 @@ TEST(PreviewClient, DecodedColoursAreWithinOneStepOfTheEncodedOnes) {
                 << "colour " << i << " byte " << c;
 }
 
+// One compressed picture of the given planes through recvPreview; its pixel bytes.
+Bytes decodedPixels(PreviewClient& client, uint32_t width, uint32_t height, const Bytes& planes) {
+    const Bytes packet = testing::yuvPacket(width, height, planes);
+    client.recvPreview(packet.data(), packet.size());
+    PreviewFrame f;
+    if (!client.pollFrame(f, 0) || !f.frame.getSurface())
+        return {};
+    const Surface* s = f.frame.getSurface();
+    return Bytes(s->planes[0], s->planes[0] + size_t{width} * height * 3);
+}
+
+// Every plane triple decodes to the pixels recorded from the decoder that clients in the
+// field run (the digest covers 16 pictures of 1024 × 1024 pixels, all 2^24 triples).
+TEST(PreviewClient, EveryPlaneTripleDecodesToTheRecordedPixels) {
+    constexpr uint32_t kSide = 1024;
+    constexpr size_t kPixels = size_t{kSide} * kSide;
+    PreviewClient client;
+    uint64_t digest = 14695981039346656037ull; // FNV-1a, 64 bits
+    for (uint32_t p = 0; p < 16; ++p) {
+        Bytes planes(3 * kPixels);
+        for (size_t k = 0; k < kPixels; ++k) {
+            const uint32_t c = p << 20 | static_cast<uint32_t>(k);
+            planes[k] = static_cast<uint8_t>(c);
+            planes[kPixels + k] = static_cast<uint8_t>(c >> 8);
+            planes[2 * kPixels + k] = static_cast<uint8_t>(c >> 16);
+        }
+        const Bytes pixels = decodedPixels(client, kSide, kSide, planes);
+        ASSERT_EQ(pixels.size(), 3 * kPixels) << p;
+        for (uint8_t byte : pixels)
+            digest = (digest ^ byte) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 0xbc127c8a405f6d38ull);
+}
+
+// A picture decodes pixel by pixel: the same triples give the same bytes whatever the picture's
+// size, so the last pixels of a size that vector widths do not divide come out as in a larger one.
+TEST(PreviewClient, PicturesOfEverySizeDecodeAlike) {
+    PreviewClient client;
+    std::mt19937 random(7);
+    Bytes triples(3 * 4096);
+    for (uint8_t& b : triples)
+        b = static_cast<uint8_t>(random());
+    auto planesOf = [&](size_t pixels) {
+        Bytes planes(3 * pixels);
+        for (size_t k = 0; k < pixels; ++k)
+            for (size_t c = 0; c < 3; ++c)
+                planes[c * pixels + k] = triples[3 * k + c];
+        return planes;
+    };
+    const Bytes whole = decodedPixels(client, 64, 64, planesOf(4096));
+    ASSERT_EQ(whole.size(), 3u * 4096);
+    const std::vector<std::pair<uint32_t, uint32_t>> sizes = {
+        {1, 1},  {2, 1}, {7, 1},  {15, 1}, {17, 1}, {31, 1}, {33, 1},
+        {47, 1}, {3, 5}, {13, 7}, {65, 3}, {1, 63}, {33, 33}};
+    for (auto [width, height] : sizes) {
+        const size_t pixels = size_t{width} * height;
+        EXPECT_EQ(decodedPixels(client, width, height, planesOf(pixels)),
+                  Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(3 * pixels)))
+            << width << "x" << height;
+    }
+}
+
 TEST(PreviewClient, AFullQueueDropsTheNewestFramesWithoutCallbacks) {
     PreviewClient client;
     std::atomic<int> calls{0};

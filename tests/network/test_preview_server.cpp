@@ -27,7 +27,7 @@ using testing::get32;
 using testing::LoopbackSocket;
 using testing::readPacket;
 
-// The planes the Part's encoding gives for tightly packed pixels: the test's own oracle.
+// The planes the preview encoding gives for tightly packed pixels: the test's own oracle.
 Bytes referencePlanes(const uint8_t* rgb, size_t pixels) {
     auto clamp = [](double v) -> uint8_t {
         return v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(static_cast<int>(v));
@@ -271,8 +271,75 @@ TEST(PreviewServer, EveryColourIsEncodedToTheBit) {
     }
 }
 
+// A packet's bytes, header and payload, are what the double-precision planes compressed by
+// LZ4's default block compression give, whatever the picture's size (vector widths and their
+// remainders), its row layout and its surface type (any picture handed to the encoder directly
+// is read as rows of 3-byte pixels).
+TEST(PreviewServer, PicturePacketsAreTheReferenceBytesForEverySizeAndLayout) {
+    ServerWithPeers setup;
+    Ref<PreviewChannel> channel(new PreviewChannel("layouts"));
+    const std::vector<std::pair<uint32_t, uint32_t>> sizes = {
+        {1, 1},   {2, 1},    {3, 3},  {5, 2},  {15, 2},  {16, 1}, {17, 3},
+        {18, 2},  {31, 5},   {32, 2}, {33, 7}, {47, 2},  {48, 3}, {100, 3},
+        {641, 3}, {1920, 2}, {1, 40}, {7, 33}, {1921, 9}};
+    enum class Content { Noise, Grey, Gradient };
+    enum class Layout { Tight, NoLineSize, Padded, Bgr24, Gray };
+    uint32_t state = 99;
+    int cases = 0;
+    for (const auto& [width, height] : sizes)
+        for (Content content : {Content::Noise, Content::Grey, Content::Gradient})
+            for (Layout layout :
+                 {Layout::Tight, Layout::NoLineSize, Layout::Padded, Layout::Bgr24, Layout::Gray}) {
+                const size_t row = size_t{width} * 3;
+                const size_t stride = layout == Layout::Padded ? row + 5 : row;
+                Bytes tight(row * height);
+                for (size_t i = 0; i < tight.size(); i += 3) {
+                    const size_t k = i / 3;
+                    state = state * 1664525u + 1013904223u;
+                    for (int c = 0; c < 3; ++c) {
+                        switch (content) {
+                        case Content::Noise:
+                            tight[i + c] = static_cast<uint8_t>(state >> (8 * c + 8));
+                            break;
+                        // Grey pixels sum exactly to whole numbers, where the double formula
+                        // rounds either way.
+                        case Content::Grey: tight[i + c] = static_cast<uint8_t>(k * 7); break;
+                        case Content::Gradient:
+                            tight[i + c] = static_cast<uint8_t>(k * (c + 1) + (state >> 30));
+                            break;
+                        }
+                    }
+                }
+                SurfaceType type = layout == Layout::Bgr24  ? SurfaceType::bgr24
+                                   : layout == Layout::Gray ? SurfaceType::gray
+                                                            : SurfaceType::rgb24;
+                auto surface = std::make_unique<Surface>(type);
+                surface->width = width;
+                surface->height = height;
+                surface->buffer = MallocAllocator::get()->alloc(stride * height, 0);
+                surface->planes[0] = surface->buffer->data;
+                surface->linesizes[0] = layout == Layout::NoLineSize ? 0 : stride;
+                std::memset(surface->planes[0], 0xA5, stride * height);
+                for (uint32_t y = 0; y < height; ++y)
+                    std::memcpy(surface->planes[0] + y * stride, tight.data() + y * row, row);
+                Frame frame(std::move(surface), 1'000'000LL * cases);
+                frame.setStreamIndex(cases % 3);
+                setup.server->sendVideoYUV(frame, channel.get());
+                testing::PacketFields fields;
+                fields.name = "layouts";
+                fields.stream = static_cast<uint16_t>(cases % 3);
+                fields.time = static_cast<uint32_t>(cases);
+                const Bytes expected = testing::yuvPacket(
+                    width, height, referencePlanes(tight.data(), size_t{width} * height), fields);
+                ASSERT_EQ(readPacket(setup.peers[0]), expected)
+                    << width << "x" << height << " content " << static_cast<int>(content)
+                    << " layout " << static_cast<int>(layout);
+                ++cases;
+            }
+}
+
 // Python's lz4 module (a separate implementation of the block format) reads what the server
-// wrote and gets the planes of the Part's encoding.
+// wrote and gets the planes of the preview encoding.
 TEST(PreviewServer, PythonLz4ReadsTheCompressedPlanes) {
     const std::string python = testing::python3();
     if (!testing::commandOutput(python + " -c 'import lz4.block' 2>/dev/null"))

@@ -13,6 +13,7 @@
 #include <boost/system/system_error.hpp>
 
 #include <cerrno>
+#include <poll.h>
 #include <future>
 #include <thread>
 
@@ -65,7 +66,11 @@ TEST(TcpClient, ConnectTimeOutCancelsAHandshakeThatNeverCompletes) {
         ::connect(s.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
         filling.push_back(std::move(s));
     }
-    std::this_thread::sleep_for(50ms);
+    // Once one handshake has completed the queue is full: the others stay unanswered.
+    std::vector<pollfd> handshakes;
+    for (const LoopbackSocket& s : filling)
+        handshakes.push_back({s.fd(), POLLOUT, 0});
+    ASSERT_GE(::poll(handshakes.data(), handshakes.size(), 20000), 1);
     TcpClient client;
     client.setVerbose(true);
     LogCapture log(LogLevel::WARNING);

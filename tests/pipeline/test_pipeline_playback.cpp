@@ -251,10 +251,13 @@ TEST_F(PipelinePlayback, StopSeeksBackToTheInpointAndBlanksThePicture) {
 
         pipeline->pushEvent(
             {PipelineEventType::SetPlayState, int64_t(SourcePlayState::stop), true});
-        ASSERT_TRUE(waitUntil([&] { return !pipeline->hasVideoOutputFrame(); }));
-        std::optional<PipelineState> state = snapshot(*pipeline, T0 + 200 * Ms);
+        // The picture goes first; the position follows once the demuxer has sought back.
+        std::optional<PipelineState> state;
+        ASSERT_TRUE(waitUntil([&] {
+            state = snapshot(*pipeline, T0 + 200 * Ms);
+            return !pipeline->hasVideoOutputFrame() && state && state->position == 200 * Ms;
+        })) << "position " << (state ? state->position : -1);
         EXPECT_EQ(state->playState, SourcePlayState::stop);
-        EXPECT_EQ(state->position, 200 * Ms);
 
         // Playing again starts at the inpoint, on a new time line.
         pipeline->pushEvent(

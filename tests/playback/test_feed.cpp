@@ -91,8 +91,13 @@ TEST_F(FeedTest, SetMediaAnswersWithItsResultCodes) {
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/1"), 0);
     EXPECT_TRUE(log.contains("Set media to core://collections/1/slots/1 with play state play"));
     EXPECT_EQ(preview->getMedia(), "core://collections/1/slots/1");
+    // A refusal names the media and why, whether the slot is not playable or not there.
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/2"), 3);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Unable to set media, media not playable: core://collections/1/slots/2"));
     EXPECT_EQ(preview->playMedia("core://collections/1/slots/9"), 3);
+    EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                             "Unable to set media, media not playable: core://collections/1/slots/9"));
     EXPECT_EQ(preview->getMedia(), "core://collections/1/slots/1");
 
     {
@@ -272,7 +277,9 @@ TEST_F(FeedTest, APlayerTriggersACueByHandAndTellsTheLibrary) {
 namespace tessarine {
 namespace {
 
-// Without a factory of their own, feeds play real playback sources.
+// Without a factory of their own, feeds play real playback sources: with no media they tell
+// that nothing plays, and a take between them runs to its end. (A source that plays nothing
+// passes this too; that the media play is shown beside the playback source's tests.)
 TEST_F(FeedTest, FeedsPlayRealPlaybackSourcesByDefault) {
     setFeedSourceFactory({});
     Ref<Player> player(new Player);

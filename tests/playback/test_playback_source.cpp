@@ -6,6 +6,8 @@
 #include "glimvane/media/media_library.h"
 #include "glimvane/pipeline/pipeline_pool.h"
 #include "glimvane/playback/playback_functional.h"
+#include "glimvane/playback/feed.h"
+#include "glimvane/playback/feed_source.h"
 #include "glimvane/playback/playback_source.h"
 #include "support/log_capture.h"
 
@@ -93,6 +95,31 @@ TEST_F(PlaybackSourceTest, ASlotPlaysAndItsPositionFollowsTheClock) {
         EXPECT_GE(source.getMediaPosition(), 0.5);
         EXPECT_EQ(source.getState(), SourcePlayState::play);
         EXPECT_NEAR(source.getNormalizedPosition(), source.getMediaPosition() / 2.0, 1e-9);
+    });
+}
+
+// A feed whose host installed no factory of its own plays its media through a playback
+// source: the clip's pipeline runs and its position moves, not a stand-in that plays nothing.
+TEST_F(PlaybackSourceTest, AFeedWithoutAFactoryPlaysItsMediaThroughAPlaybackSource) {
+    runPlayback([&] {
+        setFeedSourceFactory({});
+        Ref<MediaLibrary> library = playlistLibrary({60000}, 0.0);
+        library->collections.find(1)->findMediaSlot(1)->setIsPlayable(true);
+        Ref<Feed> feed(new Feed(FeedType::program, pool));
+        feed->setMediaLibrary(library.get());
+        ASSERT_EQ(feed->playMedia("core://collections/1/slots/1"), 0);
+        EXPECT_EQ(feed->getMedia(), "core://collections/1/slots/1");
+        EXPECT_EQ(feed->getMediaName(), "clip1");
+        EXPECT_EQ(feed->getSourceMode(), SourceMode::media);
+        EXPECT_EQ(feed->getDuration(), 60.0);
+        EXPECT_EQ(feed->getState(), SourcePlayState::play);
+        int64_t now = T0;
+        EXPECT_TRUE(waitUntil([&] {
+            feed->update(now += Period, Period);
+            return feed->getMediaPosition() > 0.0;
+        }));
+        EXPECT_EQ(feed->getState(), SourcePlayState::play);
+        feed = nullptr;
     });
 }
 
@@ -268,9 +295,12 @@ TEST_F(PlaybackSourceTest, SeeksAndSteps) {
             std::optional<Frame> shown = pipeline->requestVideoFrame();
             return shown ? shown->getPts() : int64_t(-1);
         };
+        // The position of a seek is told before its picture is decoded: the steps count from
+        // the picture of the position, not from one of the seeks before.
         ASSERT_TRUE(waitUntil([&] {
             frame(source, now += Period);
-            return shownPts() >= 0;
+            const std::optional<Frame> shown = pipeline->requestVideoFrame();
+            return shown && shown->getRelativePts() == 1400 * Ms;
         }));
         const int64_t before = shownPts();
         source.step(-1);

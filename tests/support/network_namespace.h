@@ -1,12 +1,13 @@
 #pragma once
-// Test helper: runs a body on a thread of its own inside a fresh network namespace whose only
-// interface is lo, up, multicast-capable and carrying the multicast route, so that multicast
-// traffic and group joins never reach the host's interfaces, and the fixed ports of 127.0.0.1
-// belong to the body alone (programs it starts inherit the namespace). Needs root (tests run as
-// root).
+// Test helper: runs a body on a thread of its own, or a whole test program, inside a fresh
+// network namespace whose only interface is lo, up, multicast-capable and carrying the
+// multicast route, so that multicast traffic and group joins never reach the host's
+// interfaces, and the fixed ports of 127.0.0.1 belong to the body alone (programs it starts
+// inherit the namespace). Needs root (tests run as root).
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <net/if.h>
 #include <net/route.h>
@@ -86,6 +87,44 @@ inline std::string runInNetworkNamespace(const std::function<void()>& body) {
     worker.join();
     return failure;
 }
+
+// Why the process is not in a namespace of its own, "" once enterNetworkNamespace() moved it.
+inline std::string& processNetworkNamespaceFailure() {
+    static std::string failure = "enterNetworkNamespace() was not called";
+    return failure;
+}
+
+// Moves the whole process into a fresh namespace like the one above: for test programs whose
+// every thread (a Qt application's among them) must be inside. Call it first thing in main():
+// a thread that already runs would stay outside, so a process with more than one is refused
+// and left where it was. Returns (and keeps) "" or why the process is not inside.
+inline std::string enterNetworkNamespace() {
+    std::string& failure = processNetworkNamespaceFailure();
+    const std::string before = detail::namespaceOf("/proc/self/ns/net");
+    size_t threads = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++threads;
+    if (error || threads != 1)
+        failure = "the process already runs " + std::to_string(threads) + " threads";
+    else if (unshare(CLONE_NEWNET) != 0)
+        failure = detail::errorText("unshare(CLONE_NEWNET)");
+    else if (detail::namespaceOf("/proc/self/ns/net") == before)
+        failure = "the process stayed in its network namespace";
+    else
+        failure = detail::prepareLoopback();
+    return failure;
+}
+
+// Skips the test unless enterNetworkNamespace() moved the process.
+#define REQUIRE_PROCESS_NETWORK_NAMESPACE()                                                        \
+    do {                                                                                           \
+        if (!::tessarine::testing::processNetworkNamespaceFailure().empty())                       \
+            GTEST_SKIP()                                                                           \
+                << "the process has no network namespace of its own (fixed ports need one): "      \
+                << ::tessarine::testing::processNetworkNamespaceFailure();                         \
+    } while (false)
 
 // Skips the test when no namespace can be made.
 #define RUN_IN_NETWORK_NAMESPACE(body)                                                         \

@@ -53,6 +53,12 @@ void PlaybackHost::start() {
                         adopt(player);
         },
         this);
+    // The players there already are ready before the server says it is: a client's first
+    // request (a clip to play, an audio device) must not come before the first frame.
+    {
+        std::lock_guard sceneLock(*scene_.getMutex());
+        adoptPlayers(scenePlayers());
+    }
     thread_ = std::thread([this] {
         auto next = std::chrono::steady_clock::now();
         while (running_.load()) {
@@ -96,6 +102,14 @@ long long PlaybackHost::now() const {
         .count();
 }
 
+std::vector<Player*> PlaybackHost::scenePlayers() const {
+    std::vector<Player*> players;
+    for (Object* object : scene_.findAll(TypeInfo::get(typeid(Player))))
+        if (auto* player = dynamic_cast<Player*>(object))
+            players.push_back(player);
+    return players;
+}
+
 void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
     // Players that left the scene are let go, so that a new one at the same address counts
     // as new.
@@ -126,10 +140,7 @@ void PlaybackHost::adopt(Player* player) {
 void PlaybackHost::frame() {
     const long long period = settings_.framePeriod.count();
     std::lock_guard sceneLock(*scene_.getMutex());
-    std::vector<Player*> players;
-    for (Object* object : scene_.findAll(TypeInfo::get(typeid(Player))))
-        if (auto* player = dynamic_cast<Player*>(object))
-            players.push_back(player);
+    const std::vector<Player*> players = scenePlayers();
     adoptPlayers(players);
     if (players.empty())
         return;

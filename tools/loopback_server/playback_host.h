@@ -48,6 +48,7 @@ public:
 
 private:
     // Under the scene's mutex.
+    std::vector<Player*> scenePlayers() const;
     void adoptPlayers(const std::vector<Player*>& players);
     void adopt(Player* player);
     long long now() const;

@@ -24,7 +24,7 @@ public:
     // to be owned by a std::shared_ptr; the scene refers to it only weakly.
     void setScene(Scene* scene);
 
-    // Handles one patch from the peer under the scene's mutex and queues the reply.
+    // Handles one patch from the peer and queues the reply, both under the scene's mutex.
     void onPatch(Patch patch) override;
     // The work of onPatch, with the scene's mutex held: applies the changes, then answers the
     // gets with the state after them. A patch with a get that cannot be answered is dropped

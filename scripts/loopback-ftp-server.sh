@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Serves the loopback server's media folder (the root of its "file://" URLs) over FTP with
+# pure-ftpd, for the tests and for any program or script that runs the loopback server.
+#
+#   loopback-ftp-server.sh --media FOLDER --state FOLDER [--address A] [--port P]
+#
+# The one login is the desktop program's default storage login, which its settings use
+# unless changed. Sessions run as nobody, locked into the media folder; the login database,
+# the pid file and pure-ftpd's session records stay in the state folder. Prints
+# "ready ftp=PORT" once the server greets, then serves until SIGTERM, SIGINT or the end of
+# its standard input (so it goes with the process that started it). Needs root: pure-ftpd
+# locks every session into the folder and drops to nobody.
+set -euo pipefail
+
+USER_NAME="lorbanet"
+PASSWORD="galvorin"
+SESSION_USER="nobody"
+SESSION_GROUP="nogroup"
+
+usage() {
+  echo "usage: $0 --media FOLDER --state FOLDER [--address A] [--port P]" >&2
+  exit 2
+}
+
+media="" state="" address="127.0.0.1" port=21
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --media) media="$2" ;;
+    --state) state="$2" ;;
+    --address) address="$2" ;;
+    --port) port="$2" ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+[ -n "$media" ] && [ -n "$state" ] || usage
+case "$port" in '' | *[!0-9]*) usage ;; esac
+if [ "$(id -u)" -ne 0 ]; then
+  echo "$0: needs root (pure-ftpd locks its sessions into the media folder)" >&2
+  exit 2
+fi
+
+mkdir -p "$media" "$state/run"
+media="$(realpath "$media")"
+state="$(realpath "$state")"
+# The login database holds the folder in a colon-separated line.
+case "$media" in *:*) echo "$0: the media folder's path holds a colon: $media" >&2; exit 2 ;; esac
+chmod 700 "$state"
+# Sessions run as nobody: the media are theirs to upload, rename and remove. The loopback
+# server, running as root, keeps reading and writing them.
+chown -R "$SESSION_USER:$SESSION_GROUP" "$media"
+
+# The login database: the password as a salted SHA-512 crypt hash (pure-pw's own hash costs
+# over a second of processor time at each login, and every test logs in). "/./" locks the
+# session into the folder before it.
+hash="$(printf '%s' "$PASSWORD" | openssl passwd -6 -stdin)"
+printf '%s:%s:%s:%s::%s/./::::::::::::\n' "$USER_NAME" "$hash" \
+  "$(id -u "$SESSION_USER")" "$(getent group "$SESSION_GROUP" | cut -d: -f3)" "$media" \
+  >"$state/users"
+pure-pw mkdb "$state/users.pdb" -f "$state/users"
+
+exec 3<&0
+# pure-ftpd keeps its session records under /run/pure-ftpd, which it cannot be told otherwise:
+# it gets a mount namespace of its own with the state folder's run/ over /run. It ends with
+# this script, even when this script is killed outright.
+setpriv --pdeathsig TERM -- unshare --mount --propagation private -- \
+  /bin/sh -c 'mount --bind "$0" /run && exec "$@"' "$state/run" \
+  pure-ftpd -f none -S "$address,$port" -l "puredb:$state/users.pdb" -E -A -H \
+  -g "$state/pure-ftpd.pid" </dev/null 3<&- &
+server=$!
+reader=""
+stop() {
+  kill -TERM "$server" ${reader:+"$reader"} 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap 'stop; exit 0' TERM INT
+
+# pure-ftpd says nothing when it listens (nor fails to: it ends with status 0), so the script
+# waits for its greeting, and for as long as it runs.
+while :; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "$0: pure-ftpd ended before it served $address:$port" >&2
+    exit 1
+  fi
+  greeting="$( (exec 4<>"/dev/tcp/$address/$port" && read -r -t 10 line <&4 && echo "$line") 2>/dev/null || true)"
+  case "$greeting" in 220*) break ;; esac
+  sleep 0.05
+done
+echo "ready ftp=$port"
+
+cat <&3 >/dev/null &
+reader=$!
+wait -n "$server" "$reader" || true
+stop
