@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -37,33 +38,39 @@ constexpr int kWorkers = 4;
 struct Fetch {
     double firstByteMs = 0;
     double wholeMs = 0;
-    std::string body;
+    // The answer's body, in the buffer given.
+    std::string_view body;
 };
 
-// One GET on a connection of its own; the times run from the request's sending.
-Fetch fetch(uint16_t port, const std::string& target) {
+// One GET on a connection of its own; the times run from the request's sending. The answer goes
+// into buffer, which keeps its memory from one fetch to the next: fresh pages for 60 MB take
+// longer to fault in on a virtual machine than the answer takes to arrive.
+Fetch fetch(uint16_t port, const std::string& target, std::string& buffer) {
     Fetch result;
     const int fd = connectLoopback(port);
     const std::string request =
         "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    std::string answer;
-    std::vector<char> chunk(1 << 20);
+    buffer.resize(buffer.capacity());
+    size_t received = 0;
     const auto start = Clock::now();
     ::send(fd, request.data(), request.size(), 0);
     for (;;) {
-        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+        if (buffer.size() - received < (1u << 20))
+            buffer.resize(std::max<size_t>(2 * buffer.size(), 4u << 20));
+        const ssize_t n = ::recv(fd, buffer.data() + received, buffer.size() - received, 0);
         if (n <= 0)
             break;
-        if (answer.empty())
+        if (received == 0)
             result.firstByteMs =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        answer.append(chunk.data(), static_cast<size_t>(n));
+        received += static_cast<size_t>(n);
     }
     result.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ::close(fd);
-    const auto bodyStart = answer.find("\r\n\r\n");
+    buffer.resize(received);
+    const auto bodyStart = buffer.find("\r\n\r\n");
     if (bodyStart != std::string::npos)
-        result.body = answer.substr(bodyStart + 4);
+        result.body = std::string_view(buffer).substr(bodyStart + 4);
     return result;
 }
 
@@ -79,15 +86,19 @@ struct LargeLibrary {
     TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
     Fetch cold;
+    std::string body;
     std::unique_ptr<NginxPeer> nginx;
     LargeLibrary() {
         // A loaded machine takes long to load this library.
         server = std::make_unique<LoopbackServerProcess>(
             data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"},
             std::chrono::minutes(10));
-        cold = fetch(server->httpPort(), kLibraryPath);
+        std::string buffer;
+        cold = fetch(server->httpPort(), kLibraryPath, buffer);
+        body = std::string(cold.body);
+        cold.body = {};
         nginx = std::make_unique<NginxPeer>(
-            std::map<std::string, std::string>{{kLibraryPath, cold.body}}, kWorkers);
+            std::map<std::string, std::string>{{kLibraryPath, body}}, kWorkers);
     }
 };
 
@@ -102,7 +113,8 @@ struct DemoLibrary {
         server = std::make_unique<LoopbackServerProcess>(data.file("server"),
                                                          std::vector<std::string>{"--any-ports"});
         tessarine::testing::eventually([&] {
-            body = fetch(server->httpPort(), kLibraryPath).body;
+            std::string buffer;
+            body = std::string(fetch(server->httpPort(), kLibraryPath, buffer).body);
             return !body.empty() && body.find(R"("mediaExists":false)") == std::string::npos;
         });
         nginx = std::make_unique<NginxPeer>(
@@ -125,9 +137,11 @@ std::map<std::string, double>& serverFigures() {
 void largeLibraryFetches(benchmark::State& state, uint16_t port, const std::string& expected,
                          bool isServer) {
     std::vector<double> firstBytes, wholes;
+    std::string buffer;
+    buffer.reserve(expected.size() + (1u << 20));
     for (auto _ : state) {
-        const Fetch got = fetch(port, kLibraryPath);
-        if (got.body.size() != expected.size() || got.body != expected) {
+        const Fetch got = fetch(port, kLibraryPath, buffer);
+        if (got.body != expected) {
             state.SkipWithError("the answer is not the library");
             return;
         }
@@ -150,11 +164,11 @@ void largeLibraryFetches(benchmark::State& state, uint16_t port, const std::stri
 
 void BM_LargeLibrary_Server(benchmark::State& state) {
     LargeLibrary& fixture = shared<LargeLibrary>();
-    if (!fixture.server->ready() || fixture.cold.body.empty()) {
+    if (!fixture.server->ready() || fixture.body.empty()) {
         state.SkipWithError("the server did not answer");
         return;
     }
-    largeLibraryFetches(state, fixture.server->httpPort(), fixture.cold.body, true);
+    largeLibraryFetches(state, fixture.server->httpPort(), fixture.body, true);
     state.counters["cold_first_byte_ms"] = fixture.cold.firstByteMs;
     state.counters["cold_whole_ms"] = fixture.cold.wholeMs;
 }
@@ -166,7 +180,7 @@ void BM_LargeLibrary_Nginx(benchmark::State& state) {
         state.SkipWithError("nginx did not start");
         return;
     }
-    largeLibraryFetches(state, fixture.nginx->port(), fixture.cold.body, false);
+    largeLibraryFetches(state, fixture.nginx->port(), fixture.body, false);
 }
 BENCHMARK(BM_LargeLibrary_Nginx)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
