@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include <boost/beast/http.hpp>
 
 #include "loopback_peers.h"
+#include "wrk_run.h"
 
 #include "glimvane/core/json.h"
 #include "glimvane/http/http_connection.h"
@@ -97,36 +97,18 @@ struct BeastSession : std::enable_shared_from_this<BeastSession> {
 };
 using BeastServer = OneThreadServer<BeastSession>;
 
-double toMicroseconds(double value, const std::string& unit) {
-    if (unit == "us")
-        return value;
-    if (unit == "ms")
-        return value * 1e3;
-    return value * 1e6;
-}
-
 // Runs wrk against the port; fills the counters from its report.
-void runWrk(benchmark::State& state, uint16_t port) {
+void measureWithWrk(benchmark::State& state, uint16_t port) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const std::string command = "wrk -t1 -c" + std::to_string(connections) +
-                                    " -d3s --latency http://127.0.0.1:" + std::to_string(port) + "/small 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string report;
-        char line[512];
-        while (pipe && fgets(line, sizeof line, pipe))
-            report += line;
-        if (pipe)
-            pclose(pipe);
-        std::smatch found;
-        if (!std::regex_search(report, found, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) {
+        const WrkReport report =
+            ::runWrk("http://127.0.0.1:" + std::to_string(port) + "/small", 1, connections, 3);
+        if (!report.read) {
             state.SkipWithError("wrk gave no figures");
             return;
         }
-        const double perSecond = std::stod(found[1]);
-        std::regex_search(report, found, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))"));
-        state.counters["req_per_s"] = perSecond;
-        state.counters["p99_us"] = toMicroseconds(std::stod(found[1]), found[2]);
+        state.counters["req_per_s"] = report.requestsPerSecond;
+        state.counters["p99_us"] = report.p99Microseconds;
         state.SetIterationTime(3.0);
     }
 }
@@ -134,12 +116,12 @@ void runWrk(benchmark::State& state, uint16_t port) {
 void BM_Http_SdkServer_SmallGet(benchmark::State& state) {
     Ref<SmallServer> server(new SmallServer);
     server->listen("127.0.0.1", 0);
-    runWrk(state, server->getTcpServer()->getPort());
+    measureWithWrk(state, server->getTcpServer()->getPort());
 }
 
 void BM_Http_BeastServer_SmallGet(benchmark::State& state) {
     BeastServer server;
-    runWrk(state, server.port());
+    measureWithWrk(state, server.port());
 }
 
 // 100 clients open "/events"; the server queues the same events to every stream; the time runs

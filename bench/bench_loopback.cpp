@@ -330,6 +330,9 @@ struct LibraryServer {
     LibraryServer() {
         server = std::make_unique<LoopbackServerProcess>(
             data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"});
+        // The first answer prints the library, which the server keeps until it changes: the
+        // cases measure the library at rest (bench_library_http measures that first answer).
+        fetch();
     }
     std::string fetch() {
         auto socket = LoopbackSocket::connectTo(server->httpPort());

@@ -30,6 +30,7 @@ PACKAGES=(
   xvfb xdotool qml6-module-qttest fonts-open-sans
   pure-ftpd lftp openssl
   python3-jsonpatch
+  nginx
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

@@ -13,6 +13,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <chrono>
@@ -241,13 +242,32 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
     }
     if (!serving())
         return;
+    const bool noContent = response.status == HttpStatus::NO_CONTENT;
+    if (noContent &&
+        !(response.sharedBody ? response.sharedBody->empty() : response.body.empty())) {
+        // Such an answer has no body and no length; a handler's body would corrupt the stream.
+        TLOG_ERROR("Dropped the body of a 204 answer: invalid response body");
+    }
+    if (response.sharedBody && !noContent) {
+        // The answer points into the shared text and keeps it until the write ends.
+        struct SharedBodyAnswer {
+            std::shared_ptr<const std::string> text;
+            http::response<http::span_body<const char>> message;
+        };
+        auto holder = std::make_shared<SharedBodyAnswer>();
+        holder->text = response.sharedBody;
+        writeHead(holder->message, response, serverName, true);
+        holder->message.body() = {holder->text->data(), holder->text->size()};
+        holder->message.content_length(holder->text->size());
+        HttpConnectionPrivate::writeAnswer(
+            Ref<HttpConnection>(this),
+            std::shared_ptr<http::response<http::span_body<const char>>>(holder, &holder->message),
+            response.keepAlive);
+        return;
+    }
     auto answer = std::make_shared<http::response<http::string_body>>();
     writeHead(*answer, response, serverName, true);
-    if (response.status == HttpStatus::NO_CONTENT) {
-        // Such an answer has no body and no length; a handler's body would corrupt the stream.
-        if (!response.body.empty())
-            TLOG_ERROR("Dropped the body of a 204 answer: invalid response body");
-    } else {
+    if (!noContent) {
         answer->body() = response.body;
         answer->content_length(response.body.size());
     }

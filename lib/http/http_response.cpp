@@ -8,6 +8,7 @@ namespace tessarine {
 void HttpResponse::setJson(const Json& value) {
     contentType = "application/json";
     body = value.toString(false);
+    sharedBody.reset();
 }
 
 void HttpResponse::setFile(const std::string& path) {

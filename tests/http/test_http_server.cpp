@@ -125,6 +125,66 @@ TEST_F(HttpServerTest, AFileThatCannotBeOpenedClosesTheConnectionWithoutAnAnswer
     EXPECT_EQ(log.messages()[0].rfind("Failed to open '" + file + "' for reading: ", 0), 0u);
 }
 
+// A text shared by many answers goes out as the same bytes as a copied body. Each answer keeps
+// the text until its write ends: the owner lets go of it as soon as the handler has run, and a
+// text this long is still being written long after that.
+TEST_F(HttpServerTest, SharedBodiesGoOutAsCopiedBodiesDoAndOutliveTheirOwner) {
+    std::string text(24u << 20, '\0');
+    for (size_t at = 0; at < text.size(); ++at)
+        text[at] = static_cast<char>('a' + (at * 7 + at / 4093) % 26);
+    auto& router = server->state->router;
+    router.addPath(
+        "/copied",
+        [&text](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "text/plain";
+            c.getResponse()->body = text;
+        },
+        "");
+    router.addPath(
+        "/shared",
+        [&text](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "text/plain";
+            c.getResponse()->body = "ignored";
+            // Its bytes are spoilt when the last holder lets go, so that an answer which did not
+            // keep it sends them spoilt.
+            c.getResponse()->sharedBody = std::shared_ptr<const std::string>(
+                new std::string(text), [](const std::string* gone) {
+                    std::fill(const_cast<std::string*>(gone)->begin(),
+                              const_cast<std::string*>(gone)->end(), '#');
+                    delete gone;
+                });
+        },
+        "");
+    // JSON set afterwards is the body.
+    router.addPath(
+        "/replaced",
+        [&text](const HttpContext& c) {
+            c.getResponse()->sharedBody = std::make_shared<const std::string>(text);
+            CoreApiResponses::setOkResponse(c, Json(1));
+        },
+        "");
+
+    const auto fetch = [this](const std::string& path) {
+        auto socket = LoopbackSocket::connectTo(port);
+        socket.sendAll("GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        return socket.receive();
+    };
+    const std::string copied = fetch("/copied");
+    ASSERT_EQ(copied.size(), text.size() + copied.find("\r\n\r\n") + 4);
+    EXPECT_EQ(copied.compare(copied.size() - text.size(), text.size(), text), 0);
+    const std::string shared = fetch("/shared");
+    EXPECT_EQ(shared.size(), copied.size());
+    EXPECT_TRUE(shared == copied);
+    EXPECT_EQ(curl(port, "/replaced"), "HTTP/1.1 200 OK\r\n"
+                                       "Server: Glimvane\r\n"
+                                       "Content-Type: application/json\r\n"
+                                       "Access-Control-Allow-Origin: *\r\n"
+                                       "Content-Length: 1\r\n\r\n"
+                                       "1");
+}
+
 TEST_F(HttpServerTest, KeepAliveServesTheNextRequestOnTheSameConnection) {
     const std::string out = python(R"(
 import http.client, sys

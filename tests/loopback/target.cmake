@@ -12,3 +12,7 @@ target_link_libraries(${target} PRIVATE Qt6::Gui)
 target_compile_definitions(${target} PRIVATE GLIM_MODULE_DIR="${GLIM_MODULE_DIR}")
 # The preview pictures are read off the wire, their LZ4 blocks unpacked by the test.
 target_link_libraries(${target} PRIVATE PkgConfig::LZ4)
+# The server's library text is checked against the library's own JSON, on libraries the tests
+# build (the demo library among them).
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_text.cpp
+                                 ${PROJECT_SOURCE_DIR}/tools/loopback_server/demo_library.cpp)

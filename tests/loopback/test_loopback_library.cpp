@@ -36,6 +36,85 @@ TEST_F(LoopbackServerTest, LibraryReadOverHttpHoldsTheDemoContent) {
     }
 }
 
+// The read routes answer with texts kept between changes: every kind of change shows in the
+// next read of each route, and the parts always read as the members of the whole.
+TEST_F(LoopbackServerTest, EveryReadRouteShowsEachChangeAtOnce) {
+    const char* const members[] = {"collections", "playlists", "cuegroups"};
+    const std::string memberPaths[] = {"/api/core/v1/collections", "/api/core/v1/playlists",
+                                       "/api/core/dev/cuegroups"};
+    // The whole library, checked against the parts read after it.
+    auto readAll = [&] {
+        Json whole;
+        EXPECT_TRUE(Json::parseString(
+            rawRequest(server->httpPort(), "GET", "/api/core/v1/medialibrary").body, whole));
+        for (size_t part = 0; part < std::size(members); ++part) {
+            Json read;
+            EXPECT_TRUE(Json::parseString(
+                rawRequest(server->httpPort(), "GET", memberPaths[part]).body, read));
+            EXPECT_EQ(read, whole[members[part]]) << memberPaths[part];
+        }
+        return whole;
+    };
+    const struct {
+        const char* method;
+        const char* target;
+        std::string body;
+        const char* member;
+        const char* key;
+        const char* name;
+    } changes[] = {
+        {"PATCH", "/api/core/v1/medialibrary", kRenameCollection, "collections", "1", "Renamed"},
+        {"PATCH", "/api/core/v1/medialibrary",
+         R"([{"op":"replace","path":"/cuegroups/1/name","value":"Late"}])", "cuegroups", "1",
+         "Late"},
+        {"POST", "/api/core/v1/playlists", R"([{"name":"First","entries":{}}])", "playlists", "1",
+         "First"},
+        {"POST", "/api/core/v1/medialibrary",
+         R"({"collections":{"4":{"name":"Only","slots":{}}},"playlists":{}})", "collections", "4",
+         "Only"},
+    };
+    for (const auto& change : changes) {
+        const Json before = readAll();
+        ASSERT_EQ(rawRequest(server->httpPort(), change.method, change.target, change.body).status,
+                  204)
+            << change.body;
+        const Json after = readAll();
+        EXPECT_NE(after, before) << change.body;
+        EXPECT_EQ(after[change.member][change.key]["name"].asString(), change.name) << change.body;
+    }
+}
+
+// Another client's changes, heard on the change stream: a read made on hearing one already
+// holds it (or a later one), never the library from before it.
+TEST_F(LoopbackServerTest, AReadMadeOnHearingAChangeHoldsIt) {
+    EventStreamReader stream(server->httpPort(), "/api/core/dev/sse?topic=collections");
+    constexpr int kChanges = 40;
+    std::thread editor([&] {
+        for (int n = 0; n < kChanges; ++n)
+            rawRequest(server->httpPort(), "PATCH", "/api/core/v1/medialibrary",
+                       R"([{"op":"replace","path":"/collections/1/name","value":"n)" +
+                           std::to_string(n) + "\"}]");
+    });
+    int heard = -1;
+    int stale = 0;
+    EXPECT_TRUE(stream.waitFor([&](const Json& event) {
+        for (const Json& op : event.asArray())
+            if (op["path"].asString() == "/collections/1/name")
+                heard = std::stoi(op["value"].asString().substr(1));
+        if (heard < 0)
+            return false;
+        Json read;
+        EXPECT_TRUE(Json::parseString(
+            rawRequest(server->httpPort(), "GET", "/api/core/v1/collections").body, read));
+        const std::string name = read["1"]["name"].asString();
+        if (name.empty() || name[0] != 'n' || std::stoi(name.substr(1)) < heard)
+            ++stale;
+        return heard == kChanges - 1;
+    }));
+    editor.join();
+    EXPECT_EQ(stale, 0);
+}
+
 TEST_F(LoopbackServerTest, ChangeStreamKeepsAReplicaEqualThroughEditsOfOtherClients) {
     LibraryReplica replica(server->httpPort(), libraryUrl());
     ASSERT_TRUE(replica.load());

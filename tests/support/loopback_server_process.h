@@ -5,6 +5,7 @@
 // define GLIM_LOOPBACK_SERVER as the program's path (tests/<folder>/target.cmake).
 #include "support/peer_process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <map>
@@ -19,14 +20,19 @@ namespace tessarine::testing {
 class LoopbackServerProcess {
 public:
     // arguments follow the data folder ("--any-ports" for free ports, none for the fixed ones).
-    // launcher, when given, runs the server (prlimit with its options, say).
+    // launcher, when given, runs the server (prlimit with its options, say); patience bounds the
+    // wait for the ready line (a large library takes longer to load).
     LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
-                          std::vector<std::string> launcher = {}) {
+                          std::chrono::milliseconds patience)
+        : LoopbackServerProcess(dataFolder, std::move(arguments), {}, patience) {}
+    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
+                          std::vector<std::string> launcher = {},
+                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
         std::vector<std::string> argv = std::move(launcher);
         argv.insert(argv.end(), {GLIM_LOOPBACK_SERVER, "--data", dataFolder});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         m_process = std::make_unique<PeerProcess>(argv);
-        const std::string output = m_process->readUntil("\n");
+        const std::string output = m_process->readUntil("\n", patience);
         std::istringstream words(output.substr(0, output.find('\n')));
         std::string word;
         words >> word;

@@ -3,10 +3,12 @@
 #include "event_channels.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "library_text_cache.h"
 
 #include "glimvane/core/patch.h"
 #include "glimvane/http/http_context.h"
 #include "glimvane/http/http_request.h"
+#include "glimvane/http/http_response.h"
 #include "glimvane/http/http_router.h"
 #include "glimvane/media/media_library_patcher.h"
 #include "glimvane/network/core_api_responses.h"
@@ -28,22 +30,29 @@ bool bodyJson(const HttpContext& context, Json& json) {
     return false;
 }
 
-void addRead(HttpRouter& router, const std::string& path, LibraryEditor& library,
+// Answers as CoreApiResponses::setOkResponse would with library.read(member), with the
+// cache's text of it.
+void addRead(HttpRouter& router, const std::string& path, LibraryTextCache& texts,
              const std::string& member) {
-    router.addPath(HttpMethod::GET, path,
-                   [&library, member](const HttpContext& context) {
-                       CoreApiResponses::setOkResponse(context, library.read(member));
-                   },
-                   path);
+    router.addPath(
+        HttpMethod::GET, path,
+        [&texts, member](const HttpContext& context) {
+            HttpResponse& response = *context.getResponse();
+            response.status = HttpStatus::OK;
+            response.contentType = "application/json";
+            response.sharedBody = texts.text(member);
+        },
+        path);
 }
 
 } // namespace
 
-void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, EventChannels& channels) {
-    addRead(router, kStable + "/medialibrary", library, {});
-    addRead(router, kStable + "/collections", library, "collections");
-    addRead(router, kStable + "/playlists", library, "playlists");
-    addRead(router, kDevelopment + "/cuegroups", library, "cuegroups");
+void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, LibraryTextCache& texts,
+                      EventChannels& channels) {
+    addRead(router, kStable + "/medialibrary", texts, {});
+    addRead(router, kStable + "/collections", texts, "collections");
+    addRead(router, kStable + "/playlists", texts, "playlists");
+    addRead(router, kDevelopment + "/cuegroups", texts, "cuegroups");
 
     router.addPath(HttpMethod::POST, kStable + "/medialibrary",
                    [&library](const HttpContext& context) {

@@ -9,8 +9,11 @@ namespace tessarine {
 class EventChannels;
 class HttpRouter;
 class LibraryEditor;
+class LibraryTextCache;
 
-void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, EventChannels& channels);
+// The read routes answer with texts of the cache, which follows the same library.
+void addLibraryRoutes(HttpRouter& router, LibraryEditor& library, LibraryTextCache& texts,
+                      EventChannels& channels);
 // system is the whole answer of the system information route.
 void addSystemRoute(HttpRouter& router, Json system);
 

@@ -8,6 +8,7 @@
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
+#include "library_text_cache.h"
 #include "media_catalog.h"
 #include "media_modules.h"
 #include "media_routes.h"
@@ -172,7 +173,8 @@ bool LoopbackServer::start() {
     media_->start();
 
     auto router = std::make_shared<HttpRouter>();
-    addLibraryRoutes(*router, *library_, *channels_);
+    libraryTexts_ = std::make_unique<LibraryTextCache>(library_->library());
+    addLibraryRoutes(*router, *library_, *libraryTexts_, *channels_);
     addSystemRoute(*router, systemInformation(options_));
     addEventsWebSocketRoute(*router, *websocket_);
     addShowRoutes(*router, *shows_);

@@ -22,6 +22,7 @@ class MediaLibraryPersistence;
 class PlaybackHost;
 class LoopbackHttpServer;
 class LibraryEditor;
+class LibraryTextCache;
 class Scene;
 class ShowFiles;
 class TimecodeCueTrigger;
@@ -69,6 +70,7 @@ private:
     Ref<LocalFilesystem> filesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
+    std::unique_ptr<LibraryTextCache> libraryTexts_;
     std::unique_ptr<ShowFiles> shows_;
     std::unique_ptr<MediaCatalog> media_;
     Ref<WebSocketServer> websocket_;

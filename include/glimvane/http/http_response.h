@@ -3,6 +3,7 @@
 #include "glimvane/http/http_status.h"
 #include "glimvane/util/export.h"
 
+#include <memory>
 #include <string>
 
 namespace tessarine {
@@ -24,6 +25,9 @@ struct GLIM_EXPORT HttpResponse {
     std::string contentType = "text/html";
     std::string contentDisposition; // header written only when not empty
     std::string body;
+    // A body kept by its owner and sent as it is, not copied, by every answer that shares it
+    // (a large text printed once); when set it is the body, and body is ignored.
+    std::shared_ptr<const std::string> sharedBody;
     bool keepAlive = false;
     std::string file; // when not empty the answer streams this file and body is ignored
 };
