@@ -5,8 +5,9 @@
 // fetched over HTTP and read into a library, beside fetching it only and reading the same
 // text in process (from its text, and through a document); the server's start to "ready"
 // with that library and its memory then, beside the demo library; patch round trips (a client's
-// change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
-// line echo; and the server's memory per connected client.
+// change until it comes back to it) with 1 and 50 clients connected, beside a broadcast server in
+// plain C calls with the same clients and a plain Boost.Asio line echo; and the server's memory
+// per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
@@ -462,17 +463,19 @@ double percentile(std::vector<double> samples, double share) {
     return samples[std::min(samples.size() - 1, static_cast<size_t>(share * samples.size()))];
 }
 
-// A change sent by the first client until it comes back to it; the other clients are
-// subscribed to the whole scene and read everything, as replicas do.
-void BM_PatchRoundTrip(benchmark::State& state) {
-    SceneServer& fixture = sharedServer<SceneServer>();
-    const int clients = static_cast<int>(state.range(0));
+// A change sent by the first of clients connected to port until it comes back to it, while the
+// others read everything they are sent; percentiles of the round trips in microseconds.
+// subscribe: each client asks for the first player first (the link sends a client only the
+// changes of what it asked for).
+void roundTrips(benchmark::State& state, uint16_t port, int clients, bool subscribe) {
     std::vector<std::unique_ptr<LinkLine>> links;
     std::vector<std::thread> readers;
     for (int i = 0; i < clients; ++i) {
-        links.push_back(std::make_unique<LinkLine>(fixture.server->linkPort()));
-        links.back()->send(R"({"op":"get","path":"/device/players/0"})");
-        links.back()->line();
+        links.push_back(std::make_unique<LinkLine>(port));
+        if (subscribe) {
+            links.back()->send(R"({"op":"get","path":"/device/players/0"})");
+            links.back()->line();
+        }
     }
     for (int i = 1; i < clients; ++i)
         readers.emplace_back([link = links[i].get()] {
@@ -489,13 +492,29 @@ void BM_PatchRoundTrip(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p90_us"] = percentile(samples, 0.9);
     state.counters["p99_us"] = percentile(samples, 0.99);
     for (auto& link : links)
         ::shutdown(link->fd(), SHUT_RDWR);
     for (auto& reader : readers)
         reader.join();
 }
+
+// A change sent by the first client until it comes back to it; every client is subscribed to
+// the first player, whose change they all receive.
+void BM_PatchRoundTrip(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    roundTrips(state, fixture.server->linkPort(), static_cast<int>(state.range(0)), true);
+}
 BENCHMARK(BM_PatchRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Floor: a broadcast server in plain C calls on one thread sends each line to every client, the
+// same clients and lines as above.
+void BM_CBroadcastRoundTrip(benchmark::State& state) {
+    BroadcastServer broadcast;
+    roundTrips(state, broadcast.port(), static_cast<int>(state.range(0)), false);
+}
+BENCHMARK(BM_CBroadcastRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Peer: one Boost.Asio thread echoing lines, the same blocking client.
 class EchoSession : public std::enable_shared_from_this<EchoSession> {
@@ -532,6 +551,7 @@ void BM_AsioLineEchoRoundTrip(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p90_us"] = percentile(samples, 0.9);
     state.counters["p99_us"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_AsioLineEchoRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
