@@ -102,7 +102,11 @@ public:
         return true;
     }
     bool on_string(string_view chunk, std::size_t, error_code&) {
-        values_.emplace_back(takeText(chunk));
+        // A text that came whole (nearly all) is made once, in its place.
+        if (text_.empty())
+            values_.emplace_back(std::string_view(chunk.data(), chunk.size()));
+        else
+            values_.emplace_back(takeText(chunk));
         return true;
     }
     bool on_key_part(string_view chunk, std::size_t, error_code&) {
@@ -110,7 +114,10 @@ public:
         return true;
     }
     bool on_key(string_view chunk, std::size_t, error_code&) {
-        keys_.push_back(takeText(chunk));
+        if (text_.empty())
+            keys_.emplace_back(chunk.data(), chunk.size());
+        else
+            keys_.push_back(takeText(chunk));
         return true;
     }
 
