@@ -128,7 +128,8 @@ private:
                 }
                 std::string& pending = clients_[fd];
                 pending.append(chunk, static_cast<size_t>(n));
-                for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                for (auto end = pending.find('\n'); end != std::string::npos;
+                     end = pending.find('\n')) {
                     const std::string line = "[" + pending.substr(0, end) + "]\n";
                     pending.erase(0, end + 1);
                     for (const int to : order_)

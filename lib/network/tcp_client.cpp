@@ -176,16 +176,17 @@ void TcpClient::writeAsync(const void* data, uint64_t length, Callback callback)
     // Started once the calling handler is done, on its thread: a change told to many peers is
     // queued to each of them under the scene's mutex, and their writes then run without it.
     asio::defer(d_->socket.get_executor(), [self, data, length, callback = std::move(callback)] {
-        asio::async_write(self->d_->socket, asio::buffer(data, length),
-                          runOnFinishingThread([self, callback](const error_code& ec, std::size_t written) {
-                              if (ec) {
-                                  if (self->verbose_)
-                                      TLOG_ERROR("Error writing: {}", ec.message());
-                                  callback(-1);
-                              } else {
-                                  callback(static_cast<int64_t>(written));
-                              }
-                          }));
+        asio::async_write(
+            self->d_->socket, asio::buffer(data, length),
+            runOnFinishingThread([self, callback](const error_code& ec, std::size_t written) {
+                if (ec) {
+                    if (self->verbose_)
+                        TLOG_ERROR("Error writing: {}", ec.message());
+                    callback(-1);
+                } else {
+                    callback(static_cast<int64_t>(written));
+                }
+            }));
     });
 }
 

@@ -41,7 +41,8 @@ ScenePointer ScenePathFinder::find(const PathView& path) {
     }
     // The last segment of a path may end in a container's element instead of going down, so
     // only the segments before it are taken from the last walk.
-    const size_t reuse = commonLength(path, std::min(reached_.size(), path.empty() ? size_t(0) : size_t(path.size()) - 1));
+    const size_t reuse = commonLength(
+        path, std::min(reached_.size(), path.empty() ? size_t(0) : size_t(path.size()) - 1));
     reached_.resize(reuse);
     last_ = path;
     Object* from = reuse == 0 ? static_cast<Object*>(&scene_) : reached_.back();
