@@ -9,6 +9,8 @@
 // plain C calls with the same clients and a plain Boost.Asio line echo; and the server's memory
 // per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -43,6 +45,15 @@ using namespace tessarine;
 using Clock = std::chrono::steady_clock;
 using testing::LoopbackServerProcess;
 using testing::LoopbackSocket;
+
+// Each replica is read on a thread of its own, and a new thread may be given a malloc heap that
+// has not yet held a scene: it then faults tens of megabytes in afresh, a third of a second on a
+// virtual machine, whatever the code does. One heap for every thread (as the server has) keeps
+// the cases measuring the work, for the peers alike.
+const bool kOneHeap = [] {
+    mallopt(M_ARENA_MAX, 1);
+    return true;
+}();
 
 
 // A blocking patch-link peer on a plain socket: one line out, lines in.
