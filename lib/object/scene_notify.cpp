@@ -148,6 +148,17 @@ void Scene::update() {
             change.value = std::move(now);
     }
 
+    // Sleeping objects that were woken since are walked again. An address that names no
+    // sleeping object (one that has gone since) is passed by.
+    if (!d->sleeping.empty())
+        for (const void* woken : d->updateWakeups.take()) {
+            const auto found = d->sleeping.find(static_cast<Object*>(const_cast<void*>(woken)));
+            if (found == d->sleeping.end())
+                continue;
+            d->updateObjects.insert(d->updateObjects.end(), size_t(found->second), found->first);
+            d->sleeping.erase(found);
+        }
+
     // An update() called from an onSceneUpdate runs its own walk and then resumes this one.
     const std::ptrdiff_t outerCursor = d->updateCursor;
     for (d->updateCursor = 0;
@@ -171,6 +182,7 @@ void Scene::update() {
 void Scene::enableUpdates(Object* object) { d->updateObjects.push_back(object); }
 
 void Scene::disableUpdates(Object* object) {
+    d->sleeping.erase(object);
     auto& list = d->updateObjects;
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
         if (list[static_cast<size_t>(i)] != object)
@@ -180,6 +192,16 @@ void Scene::disableUpdates(Object* object) {
             --d->updateCursor;
     }
 }
+
+void Scene::sleepUpdates(Object* object) {
+    const size_t listed = size_t(std::count(d->updateObjects.begin(), d->updateObjects.end(), object));
+    if (listed == 0)
+        return;
+    disableUpdates(object);
+    d->sleeping[object] = int(listed);
+}
+
+WakeQueue Scene::updateWakeQueue() const { return d->updateWakeups; }
 
 void Scene::beginNotify() { ++d->notifyDepth; }
 void Scene::endNotify() { --d->notifyDepth; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine {
@@ -32,6 +33,10 @@ struct Scene::Private {
     // Position of the object whose onSceneUpdate runs; removals before it move it back so
     // that the walk neither skips nor repeats an entry.
     std::ptrdiff_t updateCursor = -1;
+    // Objects taken off the update list until they are woken, with the number of listings
+    // they had; the addresses woken from any thread.
+    std::unordered_map<Object*, int> sleeping;
+    WakeQueue updateWakeups;
 
     int notifyDepth = 0;
     // Set while the scene is destroyed: children leave without scene-exit walks.
