@@ -278,6 +278,7 @@ void Scene::forgetSubtree(Object* object) {
         if (!gone.count(list[static_cast<size_t>(i)]))
             continue;
         list.erase(list.begin() + i);
+        d->updateOrder.erase(d->updateOrder.begin() + i);
         if (i <= d->updateCursor)
             --d->updateCursor;
     }

@@ -186,7 +186,8 @@ TEST_F(SceneNotifyTest, UpdateListKeepsDuplicatesAndDisableRemovesThemAll) {
 }
 
 // Objects that know when they need ticks leave the walk, and come back once woken, from any
-// thread, with as many listings as they had; one that left the scene meanwhile does not.
+// thread, with the listings they had in their places; one that left the scene meanwhile does
+// not.
 TEST_F(SceneNotifyTest, ASleepingObjectIsWalkedAgainOnlyOnceWoken) {
     ASSERT_TRUE(scene->addObject("/device/players/0"));
     ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
@@ -241,6 +242,31 @@ TEST_F(SceneNotifyTest, ASleepingObjectIsWalkedAgainOnlyOnceWoken) {
     scene->sleepUpdates(scene.get());
     scene->update();
     EXPECT_EQ(first->ticks, 6);
+}
+
+TEST_F(SceneNotifyTest, AWokenObjectIsWalkedInItsPlace) {
+    struct Named : Object {
+        Named(std::string n, Lines& w) : name(std::move(n)), walked(w) {}
+        void onSceneUpdate(Scene*) override { walked.push_back(name); }
+        std::string name;
+        Lines& walked;
+    };
+    Lines walked;
+    std::vector<Ref<Named>> objects;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        objects.emplace_back(new Named(name, walked));
+        scene->enableUpdates(objects.back().get());
+    }
+    scene->enableUpdates(objects[1].get()); // b a second time, last
+    scene->sleepUpdates(objects[1].get());
+    scene->sleepUpdates(objects[2].get());
+    scene->update();
+    EXPECT_EQ(walked, (Lines{"a", "d"}));
+    walked.clear();
+    scene->updateWakeQueue().wake(objects[2].get());
+    scene->updateWakeQueue().wake(objects[1].get());
+    scene->update();
+    EXPECT_EQ(walked, (Lines{"a", "b", "c", "d", "b"}));
 }
 
 TEST_F(SceneNotifyTest, SceneEnterAndExitWalks) {

@@ -146,8 +146,8 @@ public:
     void disableUpdates(Object* object);
     // For objects that know when they need ticks: takes every listing of the object off the
     // update list (from its onSceneUpdate, say) until its address is named in updateWakeQueue()
-    // (from any thread); update() then lists it again before its walk. disableUpdates and the
-    // object's removal forget it.
+    // (from any thread); update() then puts the listings back in their places before its
+    // walk. disableUpdates and the object's removal forget it.
     void sleepUpdates(Object* object);
     WakeQueue updateWakeQueue() const;
     void beginNotify();
