@@ -84,16 +84,17 @@ TEST(ZvDrag, DragWithDefaultActionGoesAwayAfterExecToo) {
 }
 
 TEST(ZvDrag, SourceDeletedBeforeTheDragRunsTakesThePendingDragWithIt) {
-    auto source = dragSource();
-    QPointer<ZvDrag> drag = preparedDrag(source.get());
-    drag->startDrag(Qt::CopyAction);
-    // The view goes away before the event loop turns.
-    source.reset();
-    EXPECT_TRUE(drag.isNull());
-    // Nothing runs on the deleted drag when the loop turns.
+    // Many views that go away right after preparing a drag: none of the pending drags may run
+    // on freed memory when the loop turns.
+    for (int round = 0; round < 50; ++round) {
+        auto source = dragSource();
+        QPointer<ZvDrag> drag = preparedDrag(source.get());
+        drag->startDrag(Qt::CopyAction);
+        source.reset();
+        EXPECT_TRUE(drag.isNull());
+    }
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SUCCEED();
 }
 
 } // namespace

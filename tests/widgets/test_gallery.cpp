@@ -109,6 +109,7 @@ struct Gallery {
         switches->addWidget(switchOff);
         switches->addStretch();
         grid->addLayout(switches, 3, 0, 1, 4);
+        grid->setRowStretch(4, 1);
         window.resize(720, 420);
     }
 
@@ -193,6 +194,8 @@ TEST(Gallery, RestylesAtOnceWithHoverPressedAndDisabledLooksAtEveryTextSize) {
                                test::over(QColor(255, 255, 255, 41), kGround), 3));
 
         // Pressed: the icon button's pressed copy, the push button's dark face.
+        QTest::mouseMove(gallery.pressButton, gallery.pressButton->rect().center());
+        QTRY_VERIFY(!gallery.pushHover->underMouse());
         QTest::mousePress(gallery.pressButton, Qt::LeftButton, {}, gallery.pressButton->rect().center());
         const QImage iconPressed = gallery.grab();
         EXPECT_GT(test::countNear(iconPressed, rectIn(gallery.pressButton, window), kPressedTint, 48), 4);

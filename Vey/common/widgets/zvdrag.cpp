@@ -6,19 +6,15 @@ namespace tessarine {
 
 ZvDrag::ZvDrag(QObject* dragSource) : QDrag(dragSource) {}
 
+// The drag is the timer's context: deleting it (or its parent, the view) before the loop turns
+// cancels the pending exec. Qt's drag manager deletes the drag once exec has run.
 void ZvDrag::startDrag(Qt::DropActions supportedActions) {
-    // The drag is the timer's context: deleting it (or its parent) cancels the pending exec.
-    QTimer::singleShot(0, this, [this, supportedActions] {
-        exec(supportedActions);
-        deleteLater();
-    });
+    QTimer::singleShot(0, this, [this, supportedActions] { exec(supportedActions); });
 }
 
 void ZvDrag::startDrag(Qt::DropActions supportedActions, Qt::DropAction defaultAction) {
-    QTimer::singleShot(0, this, [this, supportedActions, defaultAction] {
-        exec(supportedActions, defaultAction);
-        deleteLater();
-    });
+    QTimer::singleShot(0, this,
+                       [this, supportedActions, defaultAction] { exec(supportedActions, defaultAction); });
 }
 
 } // namespace tessarine

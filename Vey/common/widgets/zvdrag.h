@@ -1,6 +1,6 @@
 #pragma once
 // A drag whose blocking exec runs on the next turn of the event loop, so that the mouse
-// handler that prepares it returns first. The drag deletes itself once exec has run; when its
+// handler that prepares it returns first. Qt deletes the drag once exec has run; when its
 // parent goes first, the pending drag goes with it and never starts.
 #include "common/vey_export.h"
 
