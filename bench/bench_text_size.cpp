@@ -21,7 +21,6 @@
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyleFactory>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -42,8 +41,10 @@ public:
 PolishCountingStyle* g_style = nullptr;
 
 // One application for the whole run, on the offscreen platform, with the program's resources.
+// It and the window live until the process ends: tearing widgets down after main() returns
+// would run them after Qt's own exit handlers.
 void ensureApplication() {
-    static std::unique_ptr<QApplication> app;
+    static QApplication* app = nullptr;
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -55,7 +56,7 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     QCoreApplication::setOrganizationName(QStringLiteral("VantorixBench"));
     QCoreApplication::setApplicationName(QStringLiteral("text_size"));
-    app = std::make_unique<QApplication>(argc, argv);
+    app = new QApplication(argc, argv);
     g_style = new PolishCountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setStyle(g_style);
     QFile sheet(QStringLiteral(":/style/zvblue.qss"));
@@ -113,8 +114,8 @@ struct Window {
 
 Window& window() {
     ensureApplication();
-    static Window w;
-    return w;
+    static Window* w = new Window;
+    return *w;
 }
 
 void BM_TextSizeChange(benchmark::State& state) {
