@@ -28,6 +28,7 @@ PACKAGES=(
   imagemagick
   python3-lz4
   xvfb xdotool qml6-module-qttest fonts-open-sans
+  fonts-dejavu-core
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
