@@ -15,10 +15,13 @@ namespace tessarine {
 
 namespace {
 
-std::map<std::string, MediaThumbnail> defaultThumbnails() {
-    return {{toStr(ThumbnailSize::small), {}},
-            {toStr(ThumbnailSize::medium), {}},
-            {toStr(ThumbnailSize::large), {}}};
+// Made once: every slot starts with a copy, which costs a fraction of making the entries.
+const std::map<std::string, MediaThumbnail>& defaultThumbnails() {
+    static const std::map<std::string, MediaThumbnail> defaults = {
+        {toStr(ThumbnailSize::small), {}},
+        {toStr(ThumbnailSize::medium), {}},
+        {toStr(ThumbnailSize::large), {}}};
+    return defaults;
 }
 
 Json optionalNumber(const std::optional<double>& value) {
@@ -39,7 +42,7 @@ MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
 void MediaSlot::resetToDefaults() {
     // The three default thumbnail entries are kept when the slot holds just them, as a slot
     // made to be read does: reading a library then makes them once per slot, not twice.
-    static const std::map<std::string, MediaThumbnail> defaults = defaultThumbnails();
+    const std::map<std::string, MediaThumbnail>& defaults = defaultThumbnails();
     std::map<std::string, MediaThumbnail> thumbnails = std::move(m_thumbnails);
     if (thumbnails != defaults)
         thumbnails = defaults;
@@ -220,6 +223,20 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     // Nothing below fails, so the slot is read in place, from its defaults.
     resetToDefaults();
+    readMembers(json);
+    return true;
+}
+
+bool MediaSlot::parseIntoDefaults(const Json& json) {
+    if (json.type() != JSON_OBJECT) {
+        TLOG_WARNING("Invalid source JSON type, must be an object");
+        return false;
+    }
+    readMembers(json);
+    return true;
+}
+
+void MediaSlot::readMembers(const Json& json) {
     MediaSlot& read = *this;
     JsonKeyCursor cursor(json);
     if (const Json* value = cursor.find("contentUrl"))
@@ -251,7 +268,6 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     if (const Json* value = cursor.find("thumbnails"))
         read.addThumbnails(value->asObject());
-    return true;
 }
 
 bool MediaSlot::patch(const Patch& patch) {

@@ -91,11 +91,17 @@ public:
 private:
     // Reads slots from library text straight into their members.
     friend class LibraryTextHandler;
+    // Reads the slots it has just made without setting them to their defaults again.
+    friend class MediaCollection;
     struct Unfilled {};
     // Every member at its default but the thumbnails, which are left empty.
     explicit MediaSlot(Unfilled) {}
     // As assigning MediaSlot(), reusing what the slot has allocated.
     void resetToDefaults();
+    // parseJson of a slot at its defaults.
+    bool parseIntoDefaults(const Json& json);
+    // The members of an object, over the slot as it is.
+    void readMembers(const Json& json);
 
     std::string m_name;
     std::string m_url;
