@@ -4,20 +4,26 @@
 // save without the network, and sending its bytes over a plain socket; a 65,025-slot library
 // fetched over HTTP and read into a library, beside fetching it only, the same answer sent by a
 // plain socket, and reading the same text in process (from its text, and through a document),
-// with freed memory kept in the heap and without; the server's start to "ready"
-// with that library and its memory then, beside the demo library; patch round trips (a client's
-// change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
-// line echo; and the server's memory per connected client.
+// with the page faults each took, beside what a fresh page costs to fault in; the server's
+// start to "ready" with that library, its memory and page faults then and the WARNING lines it
+// logged, beside the demo library; patch round trips (a client's change until it comes back to
+// it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; and the server's
+// memory per connected client.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio.hpp>
@@ -327,6 +333,41 @@ long residentKiB(pid_t pid, const std::string& field = "VmRSS:") {
     return 0;
 }
 
+// The minor page faults a process has taken (field 10 of /proc/<pid>/stat).
+long processFaults(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; ++i) {
+    }
+    return std::atol(field.c_str());
+}
+
+// Peer of the cases that fill large libraries: what a page of fresh memory costs this process to
+// fault in, 64 MiB touched a page at a time (on a virtual machine, many times what it costs on
+// the bare machine, and more on a loaded host).
+void BM_FreshPagesFaultedIn(benchmark::State& state) {
+    constexpr size_t kBytes = size_t(64) << 20;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    double touching = 0;
+    for (auto _ : state) {
+        auto* memory = static_cast<char*>(
+            mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        const auto start = Clock::now();
+        for (size_t at = 0; at < kBytes; at += page)
+            static_cast<volatile char*>(memory)[at] = 1;
+        touching += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        state.PauseTiming();
+        munmap(memory, kBytes);
+        state.ResumeTiming();
+    }
+    state.counters["us_per_page"] =
+        touching / static_cast<double>(state.iterations() * (kBytes / page));
+}
+BENCHMARK(BM_FreshPagesFaultedIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct LibraryServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
@@ -558,6 +599,7 @@ void startToReady(benchmark::State& state, int extraSlots) {
     }
     double kib = 0;
     double peakKib = 0;
+    double faults = 0;
     double warnings = 0;
     double missingMedia = 0;
     for (auto _ : state) {
@@ -567,6 +609,7 @@ void startToReady(benchmark::State& state, int extraSlots) {
             state.SkipWithError("no ready line");
         kib = static_cast<double>(residentKiB(server.pid()));
         peakKib = static_cast<double>(residentKiB(server.pid(), "VmHWM:"));
+        faults = static_cast<double>(processFaults(server.pid()));
         server.stop();
         std::ifstream log(data.file("server") + "/server.log");
         warnings = 0;
@@ -581,6 +624,7 @@ void startToReady(benchmark::State& state, int extraSlots) {
     }
     state.counters["ready_MiB"] = kib / 1024;
     state.counters["peak_MiB"] = peakKib / 1024;
+    state.counters["faults_at_ready"] = faults;
     state.counters["warnings"] = warnings;
     state.counters["missing_media_warnings"] = missingMedia;
 }
