@@ -341,7 +341,7 @@ private:
         } else if (where == Capture::metadata) {
             MediaMetadata metadata;
             metadata.parseJson(done);
-            slot_->m_metadata = std::move(metadata);
+            slot_->m_metadata.set(std::move(metadata));
         }
         return true;
     }

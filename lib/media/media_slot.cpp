@@ -122,8 +122,44 @@ MediaSlot& MediaSlot::setMediaExists(bool exists) {
 }
 
 MediaSlot& MediaSlot::setMetadata(MediaMetadata metadata) {
-    m_metadata = std::move(metadata);
+    m_metadata.set(std::move(metadata));
     return *this;
+}
+
+MediaSlot::MetadataRecord::MetadataRecord(const MetadataRecord& other)
+    : record_(other.record_ ? std::make_unique<MediaMetadata>(*other.record_) : nullptr) {}
+
+MediaSlot::MetadataRecord& MediaSlot::MetadataRecord::operator=(const MetadataRecord& other) {
+    if (this != &other)
+        set(other.get());
+    return *this;
+}
+
+MediaSlot::MetadataRecord& MediaSlot::MetadataRecord::operator=(MetadataRecord&& other) noexcept {
+    // A record this slot made stays its own: it takes the other's content.
+    if (this == &other)
+        return *this;
+    if (record_ && other.record_)
+        *record_ = std::move(*other.record_);
+    else if (other.record_)
+        record_ = std::move(other.record_);
+    else if (record_)
+        *record_ = MediaMetadata();
+    return *this;
+}
+
+MediaSlot::MetadataRecord::~MetadataRecord() = default;
+
+void MediaSlot::MetadataRecord::set(MediaMetadata metadata) {
+    if (record_)
+        *record_ = std::move(metadata);
+    else if (!(metadata == defaults()))
+        record_ = std::make_unique<MediaMetadata>(std::move(metadata));
+}
+
+const MediaMetadata& MediaSlot::MetadataRecord::defaults() {
+    static const MediaMetadata record;
+    return record;
 }
 
 double MediaSlot::getEffectiveMediaDuration() const {
@@ -203,7 +239,7 @@ Json MediaSlot::toJson() const {
     json.add("isPlayable", Json(getIsPlayable()));
     json.add("mediaDuration", optionalNumber(m_inherentMediaDuration));
     json.add("mediaExists", Json(m_mediaExists));
-    json.add("metadata", m_metadata.toJson());
+    json.add("metadata", m_metadata.get().toJson());
     json.add("modifiers", modifiersJson(m_color, m_geometry, m_volume));
     json.add("name", Json(m_name));
     json.add("outpoint", optionalNumber(m_outpoint));
@@ -255,8 +291,12 @@ void MediaSlot::readMembers(const Json& json) {
         read.m_inherentMediaDuration = readNullableNumber(*value);
     if (const Json* value = cursor.find("mediaExists"))
         read.m_mediaExists = value->asBool();
-    if (const Json* value = cursor.find("metadata"))
-        read.m_metadata.parseJson(*value);
+    if (const Json* value = cursor.find("metadata")) {
+        // The slot's record is at its defaults here.
+        MediaMetadata metadata;
+        metadata.parseJson(*value);
+        read.m_metadata.set(std::move(metadata));
+    }
     if (const Json* value = cursor.find("modifiers")) {
         readAllModifiers(value->asArray(), read.m_color, read.m_geometry, read.m_volume);
     }

@@ -181,3 +181,50 @@ TEST(MediaSlot, AdjustmentTests) {
 
 } // namespace
 } // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+MediaMetadata clipMetadata(const std::string& url) {
+    MediaMetadata metadata;
+    metadata.contentUrl = url;
+    metadata.type = MediaType::videoFile;
+    metadata.duration = 12.5;
+    metadata.video.emplace_back().framerate = 25.0;
+    return metadata;
+}
+
+// A slot's metadata behaves as a member of the slot, whether the slot holds a record of its own
+// or shows the default one: copies carry their own, comparisons compare the records, and a
+// reference taken from a slot follows what the slot holds until the slot goes.
+TEST(MediaSlot, MetadataIsTheSlotsOwnRecord) {
+    MediaSlot slot("clip", "file:///clip.mov");
+    EXPECT_EQ(slot.getMetadata(), MediaMetadata());
+    EXPECT_EQ(slot, MediaSlot("clip", "file:///clip.mov"));
+
+    slot.setMetadata(clipMetadata("file:///clip.mov"));
+    const MediaMetadata& held = slot.getMetadata();
+    MediaSlot copy = slot;
+    EXPECT_EQ(copy, slot);
+    copy.setMetadata(clipMetadata("file:///other.mov"));
+    EXPECT_EQ(slot.getMetadata().contentUrl, "file:///clip.mov");
+    EXPECT_NE(copy, slot);
+    copy = slot;
+    EXPECT_EQ(copy, slot);
+
+    // Set back to a default record, read afresh, assigned from a slot without one: the
+    // reference still reads what the slot holds.
+    slot.setMetadata(MediaMetadata());
+    EXPECT_EQ(held, MediaMetadata());
+    EXPECT_EQ(slot, MediaSlot("clip", "file:///clip.mov"));
+    ASSERT_TRUE(slot.parseJson(copy.toJson()));
+    EXPECT_EQ(held.contentUrl, "file:///clip.mov");
+    slot = MediaSlot("bare", "file:///bare.mov");
+    EXPECT_EQ(held, MediaMetadata());
+    slot = std::move(copy);
+    EXPECT_EQ(held.contentUrl, "file:///clip.mov");
+    EXPECT_EQ(slot.getMetadata().video.size(), 1u);
+}
+
+} // namespace
+} // namespace tessarine

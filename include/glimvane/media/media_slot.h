@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,7 +57,7 @@ public:
     void setGeometryAdjustments(const GeometryAdjustments& geometry) { m_geometry = geometry; }
     const VolumeAdjustments& getVolumeAdjustments() const { return m_volume; }
     void setVolumeAdjustments(const VolumeAdjustments& volume) { m_volume = volume; }
-    const MediaMetadata& getMetadata() const { return m_metadata; }
+    const MediaMetadata& getMetadata() const { return m_metadata.get(); }
     MediaSlot& setMetadata(MediaMetadata metadata);
     const std::map<std::string, MediaThumbnail>& getThumbnails() const { return m_thumbnails; }
 
@@ -103,6 +104,30 @@ private:
     // The members of an object, over the slot as it is.
     void readMembers(const Json& json);
 
+    // The metadata record, kept apart from the slot once the slot holds one that is not at its
+    // defaults: a default record takes some 600 bytes, and the slots of missing media, the bulk
+    // of many large libraries, hold nothing else. It reads, copies and compares as the record
+    // itself. Once made, the record lives as long as the slot, so that a reference to it stays
+    // good as it would to a member; a slot that has none shows one default record shared by all.
+    class GLIM_EXPORT MetadataRecord {
+    public:
+        MetadataRecord() = default;
+        MetadataRecord(const MetadataRecord& other);
+        // The record goes with the move; the slot moved from shows the default one.
+        MetadataRecord(MetadataRecord&& other) noexcept = default;
+        MetadataRecord& operator=(const MetadataRecord& other);
+        MetadataRecord& operator=(MetadataRecord&& other) noexcept;
+        ~MetadataRecord();
+
+        const MediaMetadata& get() const { return record_ ? *record_ : defaults(); }
+        void set(MediaMetadata metadata);
+        bool operator==(const MetadataRecord& other) const { return get() == other.get(); }
+
+    private:
+        static const MediaMetadata& defaults();
+        std::unique_ptr<MediaMetadata> record_;
+    };
+
     std::string m_name;
     std::string m_url;
     double m_inpoint = 0.0;
@@ -118,7 +143,7 @@ private:
     ColorAdjustments m_color;
     GeometryAdjustments m_geometry;
     VolumeAdjustments m_volume;
-    MediaMetadata m_metadata;
+    MetadataRecord m_metadata;
     std::map<std::string, MediaThumbnail> m_thumbnails;
 };
 
