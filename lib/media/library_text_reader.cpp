@@ -669,7 +669,7 @@ private:
         case Frame::modifier:
             return applyModifier(error);
         case Frame::thumbnail:
-            slot_->m_thumbnails[thumbnailKey_] = std::move(thumbnail_);
+            slot_->m_thumbnails.edit()[thumbnailKey_] = std::move(thumbnail_);
             break;
         default:
             break;

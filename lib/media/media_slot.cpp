@@ -15,15 +15,6 @@ namespace tessarine {
 
 namespace {
 
-// Made once: every slot starts with a copy, which costs a fraction of making the entries.
-const std::map<std::string, MediaThumbnail>& defaultThumbnails() {
-    static const std::map<std::string, MediaThumbnail> defaults = {
-        {toStr(ThumbnailSize::small), {}},
-        {toStr(ThumbnailSize::medium), {}},
-        {toStr(ThumbnailSize::large), {}}};
-    return defaults;
-}
-
 Json optionalNumber(const std::optional<double>& value) {
     return value ? Json(*value) : Json();
 }
@@ -37,29 +28,21 @@ std::optional<double> readNullableNumber(const Json& value) {
 
 } // namespace
 
-MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
+MediaSlot::MediaSlot() = default;
 
 void MediaSlot::resetToDefaults() {
-    // The three default thumbnail entries are kept when the slot holds just them, as a slot
-    // made to be read does: reading a library then makes them once per slot, not twice.
-    const std::map<std::string, MediaThumbnail>& defaults = defaultThumbnails();
-    std::map<std::string, MediaThumbnail> thumbnails = std::move(m_thumbnails);
-    if (thumbnails != defaults)
-        thumbnails = defaults;
+    // Only the allocations of the name and URL are carried over by hand: the records kept apart
+    // take their defaults in place, and members added to the class are reset by this assignment.
     std::string name = std::move(m_name);
     std::string url = std::move(m_url);
     name.clear();
     url.clear();
-    // Members added to the class are reset by this assignment of defaults; only the
-    // allocations of the three above are carried over.
-    *this = MediaSlot(Unfilled{});
+    *this = MediaSlot();
     m_name = std::move(name);
     m_url = std::move(url);
-    m_thumbnails = std::move(thumbnails);
 }
 
-MediaSlot::MediaSlot(std::string name, std::string url)
-    : m_name(std::move(name)), m_url(std::move(url)), m_thumbnails(defaultThumbnails()) {}
+MediaSlot::MediaSlot(std::string name, std::string url) : m_name(std::move(name)), m_url(std::move(url)) {}
 
 MediaSlot& MediaSlot::setName(std::string name) {
     m_name = std::move(name);
@@ -162,6 +145,48 @@ const MediaMetadata& MediaSlot::MetadataRecord::defaults() {
     return record;
 }
 
+MediaSlot::ThumbnailRecord::ThumbnailRecord(const ThumbnailRecord& other)
+    : map_(other.map_ ? std::make_unique<Map>(*other.map_) : nullptr) {}
+
+MediaSlot::ThumbnailRecord& MediaSlot::ThumbnailRecord::operator=(const ThumbnailRecord& other) {
+    if (this == &other)
+        return *this;
+    if (map_)
+        *map_ = other.get();
+    else if (other.map_)
+        map_ = std::make_unique<Map>(*other.map_);
+    return *this;
+}
+
+MediaSlot::ThumbnailRecord& MediaSlot::ThumbnailRecord::operator=(ThumbnailRecord&& other) noexcept {
+    // A map this slot made stays its own: it takes the other's entries.
+    if (this == &other)
+        return *this;
+    if (map_ && other.map_)
+        *map_ = std::move(*other.map_);
+    else if (other.map_)
+        map_ = std::move(other.map_);
+    else if (map_)
+        *map_ = defaults();
+    return *this;
+}
+
+MediaSlot::ThumbnailRecord::~ThumbnailRecord() = default;
+
+MediaSlot::ThumbnailRecord::Map& MediaSlot::ThumbnailRecord::edit() {
+    if (!map_)
+        map_ = std::make_unique<Map>(defaults());
+    return *map_;
+}
+
+const MediaSlot::ThumbnailRecord::Map& MediaSlot::ThumbnailRecord::defaults() {
+    // Made once: "small", "medium" and "large", each an empty thumbnail.
+    static const Map entries = {{toStr(ThumbnailSize::small), {}},
+                                {toStr(ThumbnailSize::medium), {}},
+                                {toStr(ThumbnailSize::large), {}}};
+    return entries;
+}
+
 double MediaSlot::getEffectiveMediaDuration() const {
     return m_inherentMediaDuration.value_or(m_customMediaDuration.value_or(0.0));
 }
@@ -177,23 +202,24 @@ std::optional<double> MediaSlot::getEffectivePlaybackDuration() const {
 }
 
 MediaSlot& MediaSlot::setThumbnail(ThumbnailSize size, const MediaThumbnail& thumbnail) {
-    m_thumbnails[toStr(size)] = thumbnail;
+    m_thumbnails.edit()[toStr(size)] = thumbnail;
     return *this;
 }
 
 const MediaThumbnail* MediaSlot::getThumbnail(ThumbnailSize size) const {
-    const auto found = m_thumbnails.find(toStr(size));
-    return found == m_thumbnails.end() ? nullptr : &found->second;
+    const auto& thumbnails = m_thumbnails.get();
+    const auto found = thumbnails.find(toStr(size));
+    return found == thumbnails.end() ? nullptr : &found->second;
 }
 
 namespace {
 
-template <typename Members>
-void storeThumbnails(const Members& members, std::map<std::string, MediaThumbnail>& into) {
+template <typename Members, typename Record>
+void storeThumbnails(const Members& members, Record& into) {
     for (const auto& [key, value] : members) {
         MediaThumbnail thumbnail;
         if (thumbnail.parseJson(value))
-            into[key] = std::move(thumbnail);
+            into.edit()[key] = std::move(thumbnail);
     }
 }
 
@@ -244,7 +270,7 @@ Json MediaSlot::toJson() const {
     json.add("name", Json(m_name));
     json.add("outpoint", optionalNumber(m_outpoint));
     JsonObject thumbnails;
-    for (const auto& [key, thumbnail] : m_thumbnails) {
+    for (const auto& [key, thumbnail] : m_thumbnails.get()) {
         if (!thumbnail.getUrl().empty())
             thumbnails.insert(thumbnails.end(), JsonMember(key, thumbnail.toJson()));
     }

@@ -194,8 +194,8 @@ MediaMetadata clipMetadata(const std::string& url) {
     return metadata;
 }
 
-// A slot's metadata behaves as a member of the slot, whether the slot holds a record of its own
-// or shows the default one: copies carry their own, comparisons compare the records, and a
+// A slot's metadata and thumbnails behave as members of the slot, whether the slot holds its
+// own or shows the defaults: copies carry their own, comparisons compare the contents, and a
 // reference taken from a slot follows what the slot holds until the slot goes.
 TEST(MediaSlot, MetadataIsTheSlotsOwnRecord) {
     MediaSlot slot("clip", "file:///clip.mov");
@@ -224,6 +224,35 @@ TEST(MediaSlot, MetadataIsTheSlotsOwnRecord) {
     slot = std::move(copy);
     EXPECT_EQ(held.contentUrl, "file:///clip.mov");
     EXPECT_EQ(slot.getMetadata().video.size(), 1u);
+}
+
+TEST(MediaSlot, ThumbnailsAreTheSlotsOwn) {
+    const auto urls = [](const MediaSlot& slot) {
+        std::string text;
+        for (const auto& [key, thumbnail] : slot.getThumbnails())
+            text += key + "=" + thumbnail.getUrl() + " ";
+        return text;
+    };
+    MediaSlot slot("clip", "file:///clip.mov");
+    EXPECT_EQ(urls(slot), "large= medium= small= ");
+    slot.setThumbnail(ThumbnailSize::small, MediaThumbnail("s.png", 16, 9));
+    const auto& held = slot.getThumbnails();
+    EXPECT_EQ(urls(slot), "large= medium= small=s.png ");
+    EXPECT_NE(slot, MediaSlot("clip", "file:///clip.mov"));
+
+    MediaSlot copy = slot;
+    copy.setThumbnail(ThumbnailSize::large, MediaThumbnail("l.png", 64, 36));
+    EXPECT_EQ(urls(slot), "large= medium= small=s.png ");
+    EXPECT_EQ(urls(copy), "large=l.png medium= small=s.png ");
+
+    // Read afresh, the slot has the three default entries again and what the JSON adds.
+    ASSERT_TRUE(slot.parseJson(parsed(R"({"thumbnails":{"huge":{"url":"h.png"}}})")));
+    EXPECT_EQ(urls(slot), "huge=h.png large= medium= small= ");
+    slot = MediaSlot();
+    EXPECT_EQ(held.size(), 3u);
+    slot = std::move(copy);
+    EXPECT_EQ(held.at("large").getUrl(), "l.png");
+    EXPECT_EQ(slot.getThumbnail(ThumbnailSize::large)->getUrl(), "l.png");
 }
 
 } // namespace

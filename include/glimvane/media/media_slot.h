@@ -59,7 +59,7 @@ public:
     void setVolumeAdjustments(const VolumeAdjustments& volume) { m_volume = volume; }
     const MediaMetadata& getMetadata() const { return m_metadata.get(); }
     MediaSlot& setMetadata(MediaMetadata metadata);
-    const std::map<std::string, MediaThumbnail>& getThumbnails() const { return m_thumbnails; }
+    const std::map<std::string, MediaThumbnail>& getThumbnails() const { return m_thumbnails.get(); }
 
     bool isFinite() const { return m_durationType != MediaDurationType::infinite; }
     // The inherent duration, else the custom one, else 0.
@@ -94,9 +94,6 @@ private:
     friend class LibraryTextHandler;
     // Reads the slots it has just made without setting them to their defaults again.
     friend class MediaCollection;
-    struct Unfilled {};
-    // Every member at its default but the thumbnails, which are left empty.
-    explicit MediaSlot(Unfilled) {}
     // As assigning MediaSlot(), reusing what the slot has allocated.
     void resetToDefaults();
     // parseJson of a slot at its defaults.
@@ -108,7 +105,8 @@ private:
     // defaults: a default record takes some 600 bytes, and the slots of missing media, the bulk
     // of many large libraries, hold nothing else. It reads, copies and compares as the record
     // itself. Once made, the record lives as long as the slot, so that a reference to it stays
-    // good as it would to a member; a slot that has none shows one default record shared by all.
+    // good as it would to a member; a slot that has none shows one default record shared by all
+    // (a reference taken then goes on showing the defaults).
     class GLIM_EXPORT MetadataRecord {
     public:
         MetadataRecord() = default;
@@ -128,6 +126,27 @@ private:
         std::unique_ptr<MediaMetadata> record_;
     };
 
+    // The thumbnails likewise, once they differ from the three default entries.
+    class GLIM_EXPORT ThumbnailRecord {
+    public:
+        using Map = std::map<std::string, MediaThumbnail>;
+        ThumbnailRecord() = default;
+        ThumbnailRecord(const ThumbnailRecord& other);
+        ThumbnailRecord(ThumbnailRecord&& other) noexcept = default;
+        ThumbnailRecord& operator=(const ThumbnailRecord& other);
+        ThumbnailRecord& operator=(ThumbnailRecord&& other) noexcept;
+        ~ThumbnailRecord();
+
+        const Map& get() const { return map_ ? *map_ : defaults(); }
+        // The slot's own map, made from the default entries when it has none.
+        Map& edit();
+        bool operator==(const ThumbnailRecord& other) const { return get() == other.get(); }
+
+    private:
+        static const Map& defaults();
+        std::unique_ptr<Map> map_;
+    };
+
     std::string m_name;
     std::string m_url;
     double m_inpoint = 0.0;
@@ -144,7 +163,7 @@ private:
     GeometryAdjustments m_geometry;
     VolumeAdjustments m_volume;
     MetadataRecord m_metadata;
-    std::map<std::string, MediaThumbnail> m_thumbnails;
+    ThumbnailRecord m_thumbnails;
 };
 
 } // namespace tessarine
