@@ -14,10 +14,14 @@ public:
 
     // The member with that key, or null. Keys must be asked for in ascending order.
     const Json* find(std::string_view key) {
-        while (m_at != m_end && std::string_view(m_at->first) < key)
-            ++m_at;
-        if (m_at != m_end && m_at->first == key)
-            return &m_at->second;
+        // One comparison of texts per member passed or found.
+        for (; m_at != m_end; ++m_at) {
+            const int order = std::string_view(m_at->first).compare(key);
+            if (order == 0)
+                return &m_at->second;
+            if (order > 0)
+                return nullptr;
+        }
         return nullptr;
     }
 
