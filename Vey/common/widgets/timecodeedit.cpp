@@ -53,7 +53,11 @@ TimecodeEdit::ValueWidgets::ValueWidgets(TimecodeEdit* owner)
     edit->hide();
     label->show();
     QObject::connect(label, &ZvLabel::mouseDoubleClicked, owner, &TimecodeEdit::handleEditingRequest);
-    QObject::connect(edit, &QLineEdit::editingFinished, owner, [owner] { owner->stopEditing(true); });
+    // Return commits; leaving commits only what was typed. Some Qt versions also report an
+    // untouched field as finished when it loses the focus, and that must cancel.
+    QObject::connect(edit, &QLineEdit::editingFinished, owner, [owner, field = edit] {
+        owner->stopEditing(field->hasFocus() || field->isModified());
+    });
     QObject::connect(edit, &QLineEdit::inputRejected, owner, [owner] { owner->stopEditing(false); });
     QObject::connect(edit, &ZvEdit::focusOut, owner, [owner] { owner->stopEditing(false); });
 }
