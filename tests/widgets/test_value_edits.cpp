@@ -128,7 +128,7 @@ TEST(EnumEdit, RestylesWhileOpenAndKeepsItsChoice) {
     QSignalSpy changes(&edit, &QComboBox::currentIndexChanged);
     ASSERT_TRUE(test::showActive(edit));
     edit.showPopup();
-    QTRY_VERIFY(edit.view()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.view()->isVisible(); }));
     const int pixels[] = {10, 13, 20, 26};
     for (FontSize size : {Huge, Small, Large, Medium}) {
         TextSizeScope::set(size);

@@ -95,6 +95,17 @@ IconButton* MainNavigationBar::logo() const { return logo_; }
 
 void MainNavigationBar::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    updateLogoVisibility();
+}
+
+// A bar resized before it is first shown gets its resize event before the containers have laid
+// out their widgets; once shown, they have.
+void MainNavigationBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    updateLogoVisibility();
+}
+
+void MainNavigationBar::updateLogoVisibility() {
     // Both gaps are measured in the bar's coordinates: from the last widget before the tabs'
     // spacer to the logo, and from the logo to the first extra button. A missing widget
     // counts as an edge at 0.

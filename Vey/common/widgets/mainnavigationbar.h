@@ -38,8 +38,12 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Hides the logo when 16 pixels or less are free on both of its sides.
+    void updateLogoVisibility();
+
     ZvFrame* tabsContainer_;
     ZvFrame* buttonsContainer_;
     IconButton* logo_ = nullptr;

@@ -110,6 +110,12 @@ void ZvDialog::setAllowResizing(bool allowResizing) {
     if (allowResizing == allowResizing_)
         return;
     allowResizing_ = allowResizing;
+    if (allowResizing) {
+        // The fixed constraint pinned both limits, and the default one sets only the minimum:
+        // without this the dialog would stay fixed.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     layout()->setSizeConstraint(allowResizing ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
     emit allowResizingChanged();
 }
