@@ -245,7 +245,7 @@ TEST(ConfirmationDialog, CancelHoldsTheFocusWhenOpened) {
     ConfirmationDialog dialog(&main.window);
     bool cancelFocused = false;
     test::answerNextModal<QDialog>([&](QDialog* d) {
-        cancelFocused = dialog.cancelButton()->hasFocus();
+        cancelFocused = d->focusWidget() == dialog.cancelButton();
         d->reject();
     });
     dialog.exec();
@@ -263,7 +263,7 @@ TEST(ErrorDialog, ShowsOneFocusedGreyButtonThatAnswersNinetyNine) {
     bool acceptFocused = false;
     const int result = runAnswered(dialog, [&](QDialog*) {
         onlyAccept = dialog.acceptButton()->isVisible() && !dialog.cancelButton()->isVisible();
-        acceptFocused = dialog.acceptButton()->hasFocus();
+        acceptFocused = dialog.focusWidget() == dialog.acceptButton();
         QTest::keyClick(dialog.acceptButton(), Qt::Key_Return);
     });
     EXPECT_EQ(result, 99);
