@@ -4,10 +4,17 @@
 #include "common/widgets/textsize.h"
 #include "common/widgets/zvedit.h"
 
+#include <glimvane/core/variant.h>
+
 #include <cmath>
 #include <limits>
 
 namespace tessarine {
+
+struct DoubleEdit::Values {
+    Variant value;
+    Variant dragStart;
+};
 
 namespace {
 
@@ -27,13 +34,16 @@ double doubleEditNumberOf(const Variant& value) {
 DoubleEdit::DoubleEdit(const QString& units, QWidget* parent)
     : AbstractNumberEdit(units, false, parent),
       min_(std::numeric_limits<double>::lowest()),
-      max_(std::numeric_limits<double>::max()) {
+      max_(std::numeric_limits<double>::max()),
+      values_(std::make_unique<Values>()) {
     connect(lineEdit(), &QLineEdit::returnPressed, this, &DoubleEdit::onReturnPressed);
     connect(lineEdit(), &QLineEdit::textChanged, this, &DoubleEdit::onTextChanged);
     setValue(def_);
 }
 
-double DoubleEdit::value() const { return doubleEditNumberOf(value_); }
+DoubleEdit::~DoubleEdit() = default;
+
+double DoubleEdit::value() const { return doubleEditNumberOf(values_->value); }
 
 bool DoubleEdit::setValue(double value) {
     if (!std::isfinite(value)) {
@@ -49,7 +59,7 @@ bool DoubleEdit::setValue(double value) {
         return false;
     }
     setState(QString());
-    value_ = Variant(value);
+    values_->value = Variant(value);
     formatText();
     displayText();
     return true;
@@ -144,14 +154,14 @@ void DoubleEdit::onTextChanged() {
     }
     setState(QString());
     const QString previousExact = EditUtils::formatDoubleExact(value());
-    value_ = parsed;
+    values_->value = parsed;
     emit valueChanged();
     if (EditUtils::formatDoubleExact(number) != previousExact)
         emit textChanged();
 }
 
 void DoubleEdit::onDragStart() {
-    dragStartValue_ = value_;
+    values_->dragStart = values_->value;
     dragChanged_ = false;
 }
 
@@ -162,7 +172,7 @@ void DoubleEdit::onDragEnd() {
 
 void DoubleEdit::onDragUpdate(int distance, double ratio, bool roundToStep) {
     const double unit = stepSize_ * ratio;
-    double dragged = std::fma(static_cast<double>(distance), unit, doubleEditNumberOf(dragStartValue_));
+    double dragged = std::fma(static_cast<double>(distance), unit, doubleEditNumberOf(values_->dragStart));
     if (roundToStep)
         dragged = EditUtils::roundByUnit(dragged, unit);
     dragged = std::max(dragged, min_);

@@ -5,7 +5,7 @@
 // edited, and the exact value while it is.
 #include "common/widgets/abstractnumberedit.h"
 
-#include <glimvane/core/variant.h>
+#include <memory>
 
 namespace tessarine {
 
@@ -17,6 +17,7 @@ class VEY_EXPORT DoubleEdit : public AbstractNumberEdit {
     Q_PROPERTY(double def READ def WRITE setDef NOTIFY defChanged)
 public:
     explicit DoubleEdit(const QString& units = QString(), QWidget* parent = nullptr);
+    ~DoubleEdit() override;
 
     double value() const;
     // False, with the state marked, for a value outside the limits, infinite or not a number.
@@ -68,8 +69,9 @@ private:
     int displayMode_ = 0;
     QString shortText_;
     QString exactText_;
-    Variant value_;
-    Variant dragStartValue_;
+    // The value and the value at the start of a drag, as SDK variants.
+    struct Values;
+    std::unique_ptr<Values> values_;
     bool dragChanged_ = false;
     bool textChangeSuppressed_ = false;
 };

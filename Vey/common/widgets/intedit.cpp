@@ -4,10 +4,17 @@
 #include "common/widgets/textsize.h"
 #include "common/widgets/zvedit.h"
 
+#include <glimvane/core/variant.h>
+
 #include <cmath>
 #include <limits>
 
 namespace tessarine {
+
+struct IntEdit::Values {
+    Variant value;
+    Variant dragStart;
+};
 
 namespace {
 
@@ -56,12 +63,17 @@ qint64 intEditSaturatedMultiply(qint64 a, qint64 b) {
 } // namespace
 
 IntEdit::IntEdit(const QString& units, QWidget* parent)
-    : AbstractNumberEdit(units, false, parent), min_(kIntEditLowest), max_(kIntEditHighest) {
+    : AbstractNumberEdit(units, false, parent),
+      min_(kIntEditLowest),
+      max_(kIntEditHighest),
+      values_(std::make_unique<Values>()) {
     connect(lineEdit(), &QLineEdit::returnPressed, this, &IntEdit::onReturnPressed);
     connect(lineEdit(), &QLineEdit::textChanged, this, &IntEdit::onTextChanged);
 }
 
-qint64 IntEdit::value() const { return intEditNumberOf(value_); }
+IntEdit::~IntEdit() = default;
+
+qint64 IntEdit::value() const { return intEditNumberOf(values_->value); }
 
 bool IntEdit::setValue(qint64 value) {
     setState(QString());
@@ -73,7 +85,7 @@ bool IntEdit::setValue(qint64 value) {
         setState(QStringLiteral("toohigh"));
         return false;
     }
-    value_ = Variant(static_cast<long long>(value));
+    values_->value = Variant(static_cast<long long>(value));
     lineEdit()->setText(QString::number(value));
     return true;
 }
@@ -144,13 +156,13 @@ void IntEdit::onTextChanged() {
         return;
     }
     setState(QString());
-    value_ = parsed;
+    values_->value = parsed;
     emit valueChanged();
     emit textChanged();
 }
 
 void IntEdit::onDragStart() {
-    dragStartValue_ = value_;
+    values_->dragStart = values_->value;
     dragChanged_ = false;
 }
 
@@ -163,7 +175,7 @@ void IntEdit::onDragUpdate(int distance, double ratio, bool roundToStep) {
     // Whole numbers move by at least one per pixel: a finer ratio cannot split a unit.
     const qint64 delta =
         std::max<qint64>(1, intEditSaturated(std::trunc(static_cast<double>(stepSize_) * ratio)));
-    qint64 dragged = intEditSaturatedAdd(intEditNumberOf(dragStartValue_),
+    qint64 dragged = intEditSaturatedAdd(intEditNumberOf(values_->dragStart),
                                          intEditSaturatedMultiply(delta, distance));
     if (roundToStep)
         dragged = intEditSaturated(

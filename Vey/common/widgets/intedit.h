@@ -5,7 +5,7 @@
 // step that follows the limits. Its change signals carry no value: read value() back.
 #include "common/widgets/abstractnumberedit.h"
 
-#include <glimvane/core/variant.h>
+#include <memory>
 
 namespace tessarine {
 
@@ -17,6 +17,7 @@ class VEY_EXPORT IntEdit : public AbstractNumberEdit {
     Q_PROPERTY(qint64 def READ def WRITE setDef NOTIFY defChanged)
 public:
     explicit IntEdit(const QString& units = QString(), QWidget* parent = nullptr);
+    ~IntEdit() override;
 
     qint64 value() const;
     // False, with the state marked, for a value outside the limits.
@@ -60,8 +61,9 @@ private:
     qint64 min_;
     qint64 max_;
     qint64 def_ = 0;
-    Variant value_;
-    Variant dragStartValue_;
+    // The value and the value at the start of a drag, as SDK variants.
+    struct Values;
+    std::unique_ptr<Values> values_;
     bool dragChanged_ = false;
 };
 
