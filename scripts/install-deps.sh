@@ -32,6 +32,7 @@ PACKAGES=(
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
+  linux-perf
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
