@@ -172,7 +172,8 @@ bool LocalFileSystemPrivate::initializeIncomingTransfer(QSharedPointer<FileTrans
     const QString destination = localFileDestination(*operation);
     // The old file, if any, stays until the new one has fully arrived.
     const QString partial = partialDownloadPath(destination);
-    QSharedPointer<QFile> file = openFile(partial, QIODevice::WriteOnly | QIODevice::NewOnly);
+    // Unbuffered: what arrives is on the disk at once, where its growth is read from.
+    QSharedPointer<QFile> file = openFile(partial, QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
     if (!file)
         return false;
     operation->setOutput(file);
