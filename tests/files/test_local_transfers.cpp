@@ -160,7 +160,7 @@ TEST_F(LocalTransferTest, UploadTable) {
         EXPECT_EQ(QFile::exists(source), c.sourceStays);
         EXPECT_EQ(peer.files.value(QStringLiteral("/media/up.mov")),
                   c.outcome == O::Succeed ? QByteArray("old content") : QByteArray("old c"));
-        EXPECT_FALSE(operation->input()->isOpen());
+        EXPECT_TRUE(!operation->input() || !operation->input()->isOpen());
     }
 }
 
