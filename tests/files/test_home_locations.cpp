@@ -3,6 +3,7 @@
 #include "common/filesystem/homelocations.h"
 
 #include "framework/qt_printers.h"
+#include "wait_until.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_F(HomeLocationsTest, ListsEveryEntryAfterTheFirstTurnOfTheEventLoop) {
     VolumesFolderLocations locations(volumes);
     QSignalSpy changed(&locations, &HomeLocations::homeLocationsChanged);
     EXPECT_TRUE(locations.homeLocations().isEmpty());
-    QTRY_COMPARE(locations.homeLocations().size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return locations.homeLocations().size() == 4; }));
     // Sorted by name without regard to case; hidden entries and files included; the first
     // list comes without a signal.
     EXPECT_EQ(namesOf(locations.homeLocations()), QStringList({".hidden", "Alpha", "beta", "gamma.dmg"}));
@@ -58,13 +59,13 @@ TEST_F(HomeLocationsTest, ListsEveryEntryAfterTheFirstTurnOfTheEventLoop) {
 
 TEST_F(HomeLocationsTest, FollowsVolumesThatComeAndGo) {
     VolumesFolderLocations locations(volumes);
-    QTRY_COMPARE(locations.homeLocations().size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return locations.homeLocations().size() == 4; }));
     QSignalSpy changed(&locations, &HomeLocations::homeLocationsChanged);
     ASSERT_TRUE(QDir(volumes).mkdir(QStringLiteral("stick")));
-    QTRY_VERIFY(namesOf(locations.homeLocations()).contains(QStringLiteral("stick")));
+    ASSERT_TRUE(test::waitUntil([&] { return namesOf(locations.homeLocations()).contains(QStringLiteral("stick")); }));
     EXPECT_GE(changed.count(), 1);
     ASSERT_TRUE(QDir(volumes).rmdir(QStringLiteral("beta")));
-    QTRY_VERIFY(!namesOf(locations.homeLocations()).contains(QStringLiteral("beta")));
+    ASSERT_TRUE(test::waitUntil([&] { return !namesOf(locations.homeLocations()).contains(QStringLiteral("beta")); }));
 }
 
 TEST_F(HomeLocationsTest, AddsAndRemovesLocationsOnceListed) {
@@ -74,7 +75,7 @@ TEST_F(HomeLocationsTest, AddsAndRemovesLocationsOnceListed) {
     locations.addHomeLocation(extra);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(locations.removeHomeLocation(extra));
-    QTRY_COMPARE(locations.homeLocations().size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return locations.homeLocations().size() == 4; }));
 
     locations.addHomeLocation(extra);
     locations.addHomeLocation(extra);
@@ -91,7 +92,7 @@ TEST_F(HomeLocationsTest, MissingVolumesFolderGivesAnEmptyPage) {
     // A location can be added only once the first update has set the list: the update found
     // nothing.
     const HomeLocation extra{QStringLiteral("net"), QStringLiteral("/net"), 1};
-    QTRY_VERIFY((locations.addHomeLocation(extra), !locations.homeLocations().isEmpty()));
+    ASSERT_TRUE(test::waitUntil([&] { return (locations.addHomeLocation(extra), !locations.homeLocations().isEmpty()); }));
     EXPECT_EQ(locations.homeLocations(), QList<HomeLocation>({extra}));
 }
 

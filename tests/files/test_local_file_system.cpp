@@ -4,6 +4,7 @@
 
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
+#include "wait_until.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(LocalFileSystemTest, ReportsChangesOfListedFolders) {
     QList<FileSystemFile> files;
     ASSERT_TRUE(local.getFiles(root + QStringLiteral("/alpha"), files));
     writeFile(root + QStringLiteral("/alpha/new.mov"));
-    QTRY_VERIFY(changedPaths(changed).contains(root + QStringLiteral("/alpha")));
+    ASSERT_TRUE(test::waitUntil([&] { return changedPaths(changed).contains(root + QStringLiteral("/alpha")); }));
     EXPECT_EQ(changed.first().at(0).value<FileSystemDirectory>().name, QStringLiteral("alpha"));
 }
 
@@ -164,8 +165,8 @@ TEST_F(LocalFileSystemTest, KeepsTheTenMostRecentFoldersWatched) {
     writeFile(folders.at(0) + QStringLiteral("/a.mov"));
     writeFile(folders.at(1) + QStringLiteral("/a.mov"));
     writeFile(folders.at(10) + QStringLiteral("/a.mov"));
-    QTRY_VERIFY(changedPaths(changed).contains(folders.at(10)));
-    QTRY_VERIFY(changedPaths(changed).contains(folders.at(1)));
+    ASSERT_TRUE(test::waitUntil([&] { return changedPaths(changed).contains(folders.at(10)); }));
+    ASSERT_TRUE(test::waitUntil([&] { return changedPaths(changed).contains(folders.at(1)); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(changedPaths(changed).contains(folders.at(0)));
 }

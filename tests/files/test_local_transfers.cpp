@@ -6,6 +6,7 @@
 
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
+#include "wait_until.h"
 #include "local_tree.h"
 #include "operation_signal_recorder.h"
 #include "peer_file_system.h"
@@ -187,7 +188,7 @@ TEST_F(LocalTransferTest, FoldersWrittenIntoAreQuietWhileTheirSiblingsAreNot) {
     ASSERT_TRUE(operation->isRunning());
     test::writeTreeFile(folder + QStringLiteral("/bc/other.mov"), "x");
     test::writeTreeFile(folder + QStringLiteral("/b/other.mov"), "x");
-    QTRY_VERIFY(changed.count() > 0);
+    ASSERT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
     QCoreApplication::processEvents();
     for (const QList<QVariant>& arguments : changed)
         EXPECT_EQ(arguments.at(0).value<FileSystemDirectory>().fullPath, folder + QStringLiteral("/b"));
@@ -196,8 +197,8 @@ TEST_F(LocalTransferTest, FoldersWrittenIntoAreQuietWhileTheirSiblingsAreNot) {
     operation->abort();
     changed.clear();
     test::writeTreeFile(folder + QStringLiteral("/bc/third.mov"), "x");
-    QTRY_VERIFY(!changed.isEmpty() &&
-                changed.last().at(0).value<FileSystemDirectory>().fullPath == folder + QStringLiteral("/bc"));
+    ASSERT_TRUE(test::waitUntil([&] { return !changed.isEmpty() &&
+                changed.last().at(0).value<FileSystemDirectory>().fullPath == folder + QStringLiteral("/bc"); }));
 }
 
 } // namespace
