@@ -42,7 +42,8 @@ QCoreApplication& application() {
 // 2 GiB in sixteen files of 120 MiB over two sub-folders, and 128 small files of 256 KiB.
 class SourceFolder {
 public:
-    SourceFolder() : root_(fs::temp_directory_path() / ("glim_bench_local_copy_" + std::to_string(getpid()))) {
+    SourceFolder()
+        : root_(fs::temp_directory_path() / ("glim_bench_local_copy_" + std::to_string(getpid()))) {
         fs::remove_all(root_);
         const fs::path source = root_ / "show";
         std::vector<char> block(1 << 20);
@@ -99,7 +100,8 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
         fs::remove_all(folder.destination());
         auto operation = QSharedPointer<FileTransferOperation>::create(
             FileSystemTarget{&local, QString::fromStdString(folder.source().string())},
-            FileSystemTarget{&local, QString::fromStdString(folder.destination().string())}, TransferOperation::Copy);
+            FileSystemTarget{&local, QString::fromStdString(folder.destination().string())},
+            TransferOperation::Copy);
         // The GUI thread's ping: the longest gap between ticks is how long it stood still.
         QElapsedTimer sinceTick;
         double gap = 0.0;
@@ -138,13 +140,15 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
 
 void BM_CpRecursive(benchmark::State& state) {
     SourceFolder& folder = sourceFolder();
-    const std::string command = "cp -r '" + folder.source().string() + "' '" + folder.destination().string() + "'";
+    const std::string command =
+        "cp -r '" + folder.source().string() + "' '" + folder.destination().string() + "'";
     double total = 0.0;
     for (auto _ : state) {
         fs::remove_all(folder.destination());
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (status != 0) {
             state.SkipWithError("cp failed");
             break;

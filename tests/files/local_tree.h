@@ -24,11 +24,13 @@ inline void writeTreeFile(const QString& path, const QByteArray& content) {
 // only, and the siblings b and bc; dst/ holds a file and a folder.
 inline void makeTree(const QString& root) {
     const auto file = [&](const char* path) {
-        writeTreeFile(root + QLatin1Char('/') + QString::fromUtf8(path), QByteArray("content of ") + path);
+        writeTreeFile(root + QLatin1Char('/') + QString::fromUtf8(path),
+                      QByteArray("content of ") + path);
     };
-    for (const char* path : {"src/a.mov", "src/b.png", "src/notes.txt", "src/show/clip.mov", "src/show/stills/s1.png",
-                             "src/show/stills/deep/s2.png", "src/flat/x.mov", "src/flat/y.txt", "src/b/one.mov",
-                             "src/bc/two.mov", "dst/existing.mov", "dst/sub/inner.mov"})
+    for (const char* path :
+         {"src/a.mov", "src/b.png", "src/notes.txt", "src/show/clip.mov", "src/show/stills/s1.png",
+          "src/show/stills/deep/s2.png", "src/flat/x.mov", "src/flat/y.txt", "src/b/one.mov",
+          "src/bc/two.mov", "dst/existing.mov", "dst/sub/inner.mov"})
         file(path);
     for (const char* folder : {"src/empty", "src/show/empty", "dst/emptydir"})
         QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(folder));
@@ -44,21 +46,27 @@ public:
     }
 
     const QString& ours() const { return ours_; }
-    QString ours(const char* path) const { return ours_ + QLatin1Char('/') + QString::fromUtf8(path); }
+    QString ours(const char* path) const {
+        return ours_ + QLatin1Char('/') + QString::fromUtf8(path);
+    }
 
     // Runs the reference command inside the reference tree; its exit status.
     int runReference(const std::string& command) const {
-        return testing::runCommand("cd '" + reference_.toStdString() + "' && " + command + " 2>/dev/null").status;
+        return testing::runCommand("cd '" + reference_.toStdString() + "' && " + command +
+                                   " 2>/dev/null")
+            .status;
     }
     // Every path below a tree, sorted, as `find` lists them.
     std::string listing(const QString& root) const {
-        return testing::runCommand("cd '" + root.toStdString() + "' && find . | LC_ALL=C sort").output;
+        return testing::runCommand("cd '" + root.toStdString() + "' && find . | LC_ALL=C sort")
+            .output;
     }
     std::string oursListing() const { return listing(ours_); }
     std::string referenceListing() const { return listing(reference_); }
     // True when `diff -r` finds the trees equal, names and contents.
     bool sameContent() const {
-        return testing::runCommand("diff -r '" + ours_.toStdString() + "' '" + reference_.toStdString() + "' >/dev/null")
+        return testing::runCommand("diff -r '" + ours_.toStdString() + "' '" +
+                                   reference_.toStdString() + "' >/dev/null")
                    .status == 0;
     }
 

@@ -40,21 +40,25 @@ public:
     bool visit(QSharedPointer<ModifyOperation>) override { return false; }
     bool visit(QSharedPointer<RecursiveRemoveOperation>) override { return false; }
     bool visit(QSharedPointer<FileTransferOperation> operation) override {
-        const bool download = operation->from().fileSystem == this && operation->to().fileSystem != this;
-        const bool upload = operation->to().fileSystem == this && operation->from().fileSystem != this;
+        const bool download =
+            operation->from().fileSystem == this && operation->to().fileSystem != this;
+        const bool upload =
+            operation->to().fileSystem == this && operation->from().fileSystem != this;
         if (!download && !upload)
             return false;
         const QWeakPointer<FileTransferOperation> weak = operation;
-        QObject::connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak, download] {
-            if (const auto transfer = weak.toStrongRef())
-                download ? sendDownload(*transfer) : receiveUpload(*transfer);
-        });
+        QObject::connect(operation.data(), &BaseOperation::operationStarted, this,
+                         [this, weak, download] {
+                             if (const auto transfer = weak.toStrongRef())
+                                 download ? sendDownload(*transfer) : receiveUpload(*transfer);
+                         });
         const FileSystemTarget otherEnd = download ? operation->to() : operation->from();
         QObject::connect(operation.data(), &RunnableOperation::targetIsReady, this,
                          [weak, otherEnd](const FileSystemTarget& target, bool) {
                              const auto transfer = weak.toStrongRef();
                              bool allSucceeded = false;
-                             if (!transfer || target != otherEnd || !transfer->isReady(&allSucceeded))
+                             if (!transfer || target != otherEnd ||
+                                 !transfer->isReady(&allSucceeded))
                                  return;
                              if (allSucceeded)
                                  transfer->finish();
@@ -65,7 +69,9 @@ public:
     }
 
 private:
-    qsizetype bytesToMove(qsizetype size) const { return outcome == Outcome::Succeed ? size : size / 2; }
+    qsizetype bytesToMove(qsizetype size) const {
+        return outcome == Outcome::Succeed ? size : size / 2;
+    }
 
     void report(FileTransferOperation& transfer, qsizetype done, qsizetype total) {
         transfer.setTransferredBytes(static_cast<size_t>(done));

@@ -16,7 +16,8 @@ namespace tessarine::test {
 
 class ScriptedFileSystem : public FileSystem, public OperationVisitor {
 public:
-    explicit ScriptedFileSystem(QString name = QStringLiteral("Scripted files")) : name_(std::move(name)) {}
+    explicit ScriptedFileSystem(QString name = QStringLiteral("Scripted files"))
+        : name_(std::move(name)) {}
 
     // Listings by folder path; a folder without an entry cannot be listed.
     QMap<QString, QList<FileSystemDirectory>> directories;
@@ -49,7 +50,9 @@ public:
     }
     ItemType getType(QString) override { return Unknown; }
     bool requestMetadata(QString, FileMetadata&) override { return false; }
-    bool isValidDirectoryPath(QString directoryPath) const override { return directories.contains(directoryPath); }
+    bool isValidDirectoryPath(QString directoryPath) const override {
+        return directories.contains(directoryPath);
+    }
     OperationVisitor* operationVisitor() override { return offerVisitor ? this : nullptr; }
     void print(QDebug& debug) const override {
         QDebugStateSaver saver(debug);

@@ -35,8 +35,10 @@ TEST(DefaultFileSystemReader, ExpandsALocalFolderFoldersFirst) {
     EXPECT_EQ(reader.getFileSystemPaths(drop),
               QStringList({drop + "/x", drop + "/y", drop + "/p.mov", drop + "/q.png"}));
     // Resolved lexically before listing.
-    EXPECT_EQ(reader.getFileSystemPaths(drop + QStringLiteral("/y/../x")), QStringList({drop + "/x/deeper"}));
-    const std::vector<std::filesystem::path> paths = reader.getFileSystemPaths(std::filesystem::path(dir.file("drop")));
+    EXPECT_EQ(reader.getFileSystemPaths(drop + QStringLiteral("/y/../x")),
+              QStringList({drop + "/x/deeper"}));
+    const std::vector<std::filesystem::path> paths =
+        reader.getFileSystemPaths(std::filesystem::path(dir.file("drop")));
     ASSERT_EQ(paths.size(), 4u);
     EXPECT_EQ(paths.front(), std::filesystem::path(dir.file("drop/x")));
 }
@@ -59,28 +61,36 @@ TEST(DefaultFileSystemReader, SkipsDotEntriesAndReadsTheEmptyPathAsTheRoot) {
 
 TEST(DefaultFileSystemReader, FailuresGiveNothingWithAWarning) {
     test::ScriptedFileSystem scripted(QStringLiteral("Server files"));
-    scripted.directories[QStringLiteral("/media/")] = {{QStringLiteral("sub"), QStringLiteral("/media/sub")}};
+    scripted.directories[QStringLiteral("/media/")] = {
+        {QStringLiteral("sub"), QStringLiteral("/media/sub")}};
     DefaultFileSystemReader reader;
 
     test::QtMessageCapture capture;
     EXPECT_TRUE(reader.getFileSystemPaths(QStringLiteral("/media")).isEmpty());
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Unable to get paths from an empty file system.")), 1);
+    EXPECT_EQ(capture.count(QtWarningMsg,
+                            QStringLiteral("Unable to get paths from an empty file system.")),
+              1);
 
     reader.setFileSystem(&scripted);
     // The folders were listed, the files were not: nothing at all.
     EXPECT_TRUE(reader.getFileSystemPaths(QStringLiteral("/media")).isEmpty());
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Failed to get files for \"/media/\" in \"Server files\"")),
-              1);
-    EXPECT_TRUE(reader.getFileSystemPaths(QStringLiteral("/missing")).isEmpty());
     EXPECT_EQ(
-        capture.count(QtWarningMsg, QStringLiteral("Failed to get directories for \"/missing/\" in \"Server files\"")),
+        capture.count(QtWarningMsg,
+                      QStringLiteral("Failed to get files for \"/media/\" in \"Server files\"")),
         1);
-    EXPECT_EQ(scripted.askedPaths, QStringList({"dirs /media/", "files /media/", "dirs /missing/"}));
+    EXPECT_TRUE(reader.getFileSystemPaths(QStringLiteral("/missing")).isEmpty());
+    EXPECT_EQ(capture.count(QtWarningMsg,
+                            QStringLiteral(
+                                "Failed to get directories for \"/missing/\" in \"Server files\"")),
+              1);
+    EXPECT_EQ(scripted.askedPaths,
+              QStringList({"dirs /media/", "files /media/", "dirs /missing/"}));
 }
 
 class FixedReader : public DefaultFileSystemReader {
 public:
-    std::vector<std::filesystem::path> getFileSystemPaths(const std::filesystem::path& path) override {
+    std::vector<std::filesystem::path>
+    getFileSystemPaths(const std::filesystem::path& path) override {
         return {path / "one", path / "two"};
     }
     using DefaultFileSystemReader::getFileSystemPaths;
@@ -90,7 +100,8 @@ TEST(DefaultFileSystemReader, TextOverloadUsesTheOverriddenPathOverload) {
     FixedReader reader;
     FileSystemReader* asInterface = qobject_cast<FileSystemReader*>(&reader);
     ASSERT_NE(asInterface, nullptr);
-    EXPECT_EQ(asInterface->getFileSystemPaths(QStringLiteral("/ä")), QStringList({"/ä/one", "/ä/two"}));
+    EXPECT_EQ(asInterface->getFileSystemPaths(QStringLiteral("/ä")),
+              QStringList({"/ä/one", "/ä/two"}));
 }
 
 } // namespace

@@ -73,7 +73,8 @@ TEST(SameOrBelowPath, ComparesWholeComponents) {
 }
 
 TEST(FileSystemFile, FullPathJoinsDirectoryAndName) {
-    FileSystemFile file{QStringLiteral("clip.mov"), 12, FileSystemDirectory{QStringLiteral("/"), QStringLiteral("/")}};
+    FileSystemFile file{QStringLiteral("clip.mov"), 12,
+                        FileSystemDirectory{QStringLiteral("/"), QStringLiteral("/")}};
     EXPECT_EQ(file.fullPath(), QStringLiteral("/clip.mov"));
     file.directory.fullPath.clear();
     EXPECT_EQ(file.fullPath(), QStringLiteral("/clip.mov"));
@@ -115,8 +116,8 @@ TEST(FileMetadata, PropertiesInTheirDeclaredOrderWriteThroughTheMetaObject) {
     QStringList names;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         names << QString::fromUtf8(meta.property(i).name());
-    EXPECT_EQ(names, QStringList({"videoCodec", "durationMs", "isPlayable", "mediaCaveats", "mediaState",
-                                  "thumbnail", "mediaType"}));
+    EXPECT_EQ(names, QStringList({"videoCodec", "durationMs", "isPlayable", "mediaCaveats",
+                                  "mediaState", "thumbnail", "mediaType"}));
 
     FileMetadata metadata;
     const QMetaProperty state = meta.property(meta.indexOfProperty("mediaState"));
@@ -128,11 +129,13 @@ TEST(FileMetadata, PropertiesInTheirDeclaredOrderWriteThroughTheMetaObject) {
 }
 
 TEST(FileSystemValues, TravelInVariants) {
-    const FileSystemFile file{QStringLiteral("a.mov"), 3, FileSystemDirectory{QStringLiteral("m"), QStringLiteral("/m")}};
+    const FileSystemFile file{QStringLiteral("a.mov"), 3,
+                              FileSystemDirectory{QStringLiteral("m"), QStringLiteral("/m")}};
     const FileSystemFile back = QVariant::fromValue(file).value<FileSystemFile>();
     EXPECT_EQ(back.fullPath(), QStringLiteral("/m/a.mov"));
     EXPECT_EQ(back.sizeBytes, 3);
-    EXPECT_EQ(QVariant::fromValue(FileSystem::Directory).value<FileSystem::ItemType>(), FileSystem::Directory);
+    EXPECT_EQ(QVariant::fromValue(FileSystem::Directory).value<FileSystem::ItemType>(),
+              FileSystem::Directory);
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST_F(HomeLocationsTest, ListsEveryEntryAfterTheFirstTurnOfTheEventLoop) {
     ASSERT_TRUE(test::waitUntil([&] { return locations.homeLocations().size() == 4; }));
     // Sorted by name without regard to case; hidden entries and files included; the first
     // list comes without a signal.
-    EXPECT_EQ(namesOf(locations.homeLocations()), QStringList({".hidden", "Alpha", "beta", "gamma.dmg"}));
+    EXPECT_EQ(namesOf(locations.homeLocations()),
+              QStringList({".hidden", "Alpha", "beta", "gamma.dmg"}));
     const HomeLocation alpha = locations.homeLocations().at(1);
     EXPECT_EQ(alpha.path, QDir(volumes).filePath(QStringLiteral("Alpha")));
     EXPECT_EQ(alpha.kind, 1);
@@ -62,10 +63,12 @@ TEST_F(HomeLocationsTest, FollowsVolumesThatComeAndGo) {
     ASSERT_TRUE(test::waitUntil([&] { return locations.homeLocations().size() == 4; }));
     QSignalSpy changed(&locations, &HomeLocations::homeLocationsChanged);
     ASSERT_TRUE(QDir(volumes).mkdir(QStringLiteral("stick")));
-    ASSERT_TRUE(test::waitUntil([&] { return namesOf(locations.homeLocations()).contains(QStringLiteral("stick")); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return namesOf(locations.homeLocations()).contains(QStringLiteral("stick")); }));
     EXPECT_GE(changed.count(), 1);
     ASSERT_TRUE(QDir(volumes).rmdir(QStringLiteral("beta")));
-    ASSERT_TRUE(test::waitUntil([&] { return !namesOf(locations.homeLocations()).contains(QStringLiteral("beta")); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !namesOf(locations.homeLocations()).contains(QStringLiteral("beta")); }));
 }
 
 TEST_F(HomeLocationsTest, AddsAndRemovesLocationsOnceListed) {
@@ -88,11 +91,13 @@ TEST_F(HomeLocationsTest, AddsAndRemovesLocationsOnceListed) {
 }
 
 TEST_F(HomeLocationsTest, MissingVolumesFolderGivesAnEmptyPage) {
-    VolumesFolderLocations locations(QString::fromStdString(dir.file("nowhere")) + QLatin1Char('/'));
+    VolumesFolderLocations locations(QString::fromStdString(dir.file("nowhere")) +
+                                     QLatin1Char('/'));
     // A location can be added only once the first update has set the list: the update found
     // nothing.
     const HomeLocation extra{QStringLiteral("net"), QStringLiteral("/net"), 1};
-    ASSERT_TRUE(test::waitUntil([&] { return (locations.addHomeLocation(extra), !locations.homeLocations().isEmpty()); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (locations.addHomeLocation(extra), !locations.homeLocations().isEmpty()); }));
     EXPECT_EQ(locations.homeLocations(), QList<HomeLocation>({extra}));
 }
 

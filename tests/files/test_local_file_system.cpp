@@ -101,9 +101,13 @@ TEST_F(LocalFileSystemTest, MissingFoldersAreReportedForEachListing) {
     EXPECT_EQ(names(directories), QStringList({"kept"}));
     ASSERT_EQ(invalid.count(), 2);
     EXPECT_EQ(invalid.at(0).at(0).toString(), missing);
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Unable to read directories from invalid path: \"") + missing),
+    EXPECT_EQ(
+        capture.count(QtWarningMsg,
+                      QStringLiteral("Unable to read directories from invalid path: \"") + missing),
+        1);
+    EXPECT_EQ(capture.count(QtWarningMsg,
+                            QStringLiteral("Unable to read files from invalid path: \"") + missing),
               1);
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Unable to read files from invalid path: \"") + missing), 1);
     EXPECT_FALSE(local.isValidDirectoryPath(missing));
     EXPECT_TRUE(local.isValidDirectoryPath(root));
 }
@@ -112,8 +116,9 @@ TEST_F(LocalFileSystemTest, TypesComeFromTheDisk) {
     QFile::link(root + QStringLiteral("/gone.mov"), root + QStringLiteral("/broken.mov"));
     QFile::link(root + QStringLiteral("/clip.MOV"), root + QStringLiteral("/link.mov"));
     const std::pair<const char*, FileSystem::ItemType> cases[] = {
-        {"/clip.MOV", FileSystem::File},     {"/alpha", FileSystem::Directory}, {"/alpha/", FileSystem::Directory},
-        {"/nothing", FileSystem::Unknown},  {"/broken.mov", FileSystem::Unknown}, {"/link.mov", FileSystem::File},
+        {"/clip.MOV", FileSystem::File},      {"/alpha", FileSystem::Directory},
+        {"/alpha/", FileSystem::Directory},   {"/nothing", FileSystem::Unknown},
+        {"/broken.mov", FileSystem::Unknown}, {"/link.mov", FileSystem::File},
     };
     for (const auto& [path, type] : cases)
         EXPECT_EQ(local.getType(root + QString::fromUtf8(path)), type) << path;
@@ -143,7 +148,8 @@ TEST_F(LocalFileSystemTest, ReportsChangesOfListedFolders) {
     QList<FileSystemFile> files;
     ASSERT_TRUE(local.getFiles(root + QStringLiteral("/alpha"), files));
     writeFile(root + QStringLiteral("/alpha/new.mov"));
-    ASSERT_TRUE(test::waitUntil([&] { return changedPaths(changed).contains(root + QStringLiteral("/alpha")); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return changedPaths(changed).contains(root + QStringLiteral("/alpha")); }));
     EXPECT_EQ(changed.first().at(0).value<FileSystemDirectory>().name, QStringLiteral("alpha"));
 }
 

@@ -39,13 +39,16 @@ protected:
         peer.files.insert(QStringLiteral("/media/clip.mov"), QByteArray(4000, 'n'));
     }
 
-    QSharedPointer<FileTransferOperation> download(const QString& to, const QString& from = "/media/clip.mov") {
-        return QSharedPointer<FileTransferOperation>::create(FileSystemTarget{&peer, from},
-                                                             FileSystemTarget{&local, to}, TransferOperation::Copy);
-    }
-    QSharedPointer<FileTransferOperation> upload(const QString& from, TransferOperation::TransferType type) {
+    QSharedPointer<FileTransferOperation> download(const QString& to,
+                                                   const QString& from = "/media/clip.mov") {
         return QSharedPointer<FileTransferOperation>::create(
-            FileSystemTarget{&local, from}, FileSystemTarget{&peer, QStringLiteral("/media/up.mov")}, type);
+            FileSystemTarget{&peer, from}, FileSystemTarget{&local, to}, TransferOperation::Copy);
+    }
+    QSharedPointer<FileTransferOperation> upload(const QString& from,
+                                                 TransferOperation::TransferType type) {
+        return QSharedPointer<FileTransferOperation>::create(
+            FileSystemTarget{&local, from},
+            FileSystemTarget{&peer, QStringLiteral("/media/up.mov")}, type);
     }
 
     testing::TempDir dir;
@@ -68,20 +71,24 @@ TEST_F(LocalTransferTest, DownloadTable) {
     const QByteArray fresh(4000, 'n');
     const QByteArray old("old content");
     const Case cases[] = {
-        {"to a new file", "/clips/new.mov", O::Succeed, false, RunnableOperation::Passed, "/clips/new.mov", fresh},
-        {"into a folder", "/clips", O::Succeed, false, RunnableOperation::Passed, "/clips/clip.mov", fresh},
-        {"over a file", "/clips/old.mov", O::Succeed, false, RunnableOperation::Passed, "/clips/old.mov", fresh},
-        {"failing over a file", "/clips/old.mov", O::FailHalfway, false, RunnableOperation::Failed, "/clips/old.mov",
-         old},
-        {"aborted over a file", "/clips/old.mov", O::StallHalfway, true, RunnableOperation::Failed, "/clips/old.mov",
-         old},
-        {"failing to a new file", "/clips/new.mov", O::FailHalfway, false, RunnableOperation::Failed,
-         "/clips/new.mov", "<missing>"},
+        {"to a new file", "/clips/new.mov", O::Succeed, false, RunnableOperation::Passed,
+         "/clips/new.mov", fresh},
+        {"into a folder", "/clips", O::Succeed, false, RunnableOperation::Passed, "/clips/clip.mov",
+         fresh},
+        {"over a file", "/clips/old.mov", O::Succeed, false, RunnableOperation::Passed,
+         "/clips/old.mov", fresh},
+        {"failing over a file", "/clips/old.mov", O::FailHalfway, false, RunnableOperation::Failed,
+         "/clips/old.mov", old},
+        {"aborted over a file", "/clips/old.mov", O::StallHalfway, true, RunnableOperation::Failed,
+         "/clips/old.mov", old},
+        {"failing to a new file", "/clips/new.mov", O::FailHalfway, false,
+         RunnableOperation::Failed, "/clips/new.mov", "<missing>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeTreeFile(folder + QStringLiteral("/clips/old.mov"), old);
-        QFile::setPermissions(folder + QStringLiteral("/clips/old.mov"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(folder + QStringLiteral("/clips/old.mov"),
+                              QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(folder + QStringLiteral("/clips/new.mov"));
         QFile::remove(folder + QStringLiteral("/clips/clip.mov"));
         peer.outcome = c.outcome;
@@ -99,7 +106,8 @@ TEST_F(LocalTransferTest, DownloadTable) {
         EXPECT_TRUE(!operation->output() || !operation->output()->isOpen());
     }
     // The replaced file keeps its permissions.
-    EXPECT_EQ(std::filesystem::status((folder + QStringLiteral("/clips/old.mov")).toStdString()).permissions(),
+    EXPECT_EQ(std::filesystem::status((folder + QStringLiteral("/clips/old.mov")).toStdString())
+                  .permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
@@ -140,13 +148,25 @@ TEST_F(LocalTransferTest, UploadTable) {
     using O = PeerFileSystem::Outcome;
     const QString source = folder + QStringLiteral("/clips/old.mov");
     const Case cases[] = {
-        {"copy", TransferOperation::Copy, O::Succeed, RunnableOperation::Passed, true,
+        {"copy",
+         TransferOperation::Copy,
+         O::Succeed,
+         RunnableOperation::Passed,
+         true,
          {"started", "ready /media/up.mov ok", "ready " + source + " ok", "succeeded", "stopped"}},
-        {"move", TransferOperation::Move, O::Succeed, RunnableOperation::Passed, false,
+        {"move",
+         TransferOperation::Move,
+         O::Succeed,
+         RunnableOperation::Passed,
+         false,
          {"started", "ready /media/up.mov ok", "ready " + source + " ok", "succeeded", "stopped"}},
-        {"failing move", TransferOperation::Move, O::FailHalfway, RunnableOperation::Failed, true,
-         {"started", "ready /media/up.mov failed", "ready " + source + " ok", "errors", "aborted", "failed",
-          "stopped"}},
+        {"failing move",
+         TransferOperation::Move,
+         O::FailHalfway,
+         RunnableOperation::Failed,
+         true,
+         {"started", "ready /media/up.mov failed", "ready " + source + " ok", "errors", "aborted",
+          "failed", "stopped"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +187,8 @@ TEST_F(LocalTransferTest, UploadTable) {
 
 TEST_F(LocalTransferTest, UploadOfAMissingFileIsRefusedAtOnce) {
     test::QtMessageCapture capture;
-    const auto operation = upload(folder + QStringLiteral("/clips/gone.mov"), TransferOperation::Copy);
+    const auto operation =
+        upload(folder + QStringLiteral("/clips/gone.mov"), TransferOperation::Copy);
     operation->run();
     EXPECT_EQ(operation->state(), RunnableOperation::Failed);
     EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Failed to open a local file")), 1);
@@ -191,14 +212,17 @@ TEST_F(LocalTransferTest, FoldersWrittenIntoAreQuietWhileTheirSiblingsAreNot) {
     ASSERT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
     QCoreApplication::processEvents();
     for (const QList<QVariant>& arguments : changed)
-        EXPECT_EQ(arguments.at(0).value<FileSystemDirectory>().fullPath, folder + QStringLiteral("/b"));
+        EXPECT_EQ(arguments.at(0).value<FileSystemDirectory>().fullPath,
+                  folder + QStringLiteral("/b"));
 
     // Once the download's file is closed, its folder reports again.
     operation->abort();
     changed.clear();
     test::writeTreeFile(folder + QStringLiteral("/bc/third.mov"), "x");
-    ASSERT_TRUE(test::waitUntil([&] { return !changed.isEmpty() &&
-                changed.last().at(0).value<FileSystemDirectory>().fullPath == folder + QStringLiteral("/bc"); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !changed.isEmpty() && changed.last().at(0).value<FileSystemDirectory>().fullPath ==
+                                         folder + QStringLiteral("/bc");
+    }));
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 
 TEST(MediaFileExtensions, ListsTheTenMediaExtensionsBehindThePrefix) {
     const QStringList bare = mediaFileExtensions(QString());
-    EXPECT_EQ(bare, QStringList({"zvx", "mov", "mp4", "mkv", "wav", "m4a", "m4v", "mpeg", "mpg", "aac"}));
+    EXPECT_EQ(bare,
+              QStringList({"zvx", "mov", "mp4", "mkv", "wav", "m4a", "m4v", "mpeg", "mpg", "aac"}));
     const QStringList patterns = mediaFileExtensions(QStringLiteral("*."));
     EXPECT_EQ(patterns.first(), QStringLiteral("*.zvx"));
     EXPECT_EQ(patterns.last(), QStringLiteral("*.aac"));
@@ -24,7 +25,8 @@ TEST(MediaFileExtensions, AllExtensionsAreMediaThenImages) {
     EXPECT_EQ(all.mid(10), images);
     QStringList sorted = imageSequenceFileExtensions(QString());
     sorted.sort();
-    EXPECT_EQ(sorted, QStringList({"bmp", "dpx", "gif", "jpeg", "jpg", "photo", "png", "tga", "tif", "tiff"}));
+    EXPECT_EQ(sorted, QStringList({"bmp", "dpx", "gif", "jpeg", "jpg", "photo", "png", "tga", "tif",
+                                   "tiff"}));
 }
 
 TEST(MediaFileExtensions, TestsLookAtTheEndOnlyIgnoringCase) {
@@ -34,10 +36,18 @@ TEST(MediaFileExtensions, TestsLookAtTheEndOnlyIgnoringCase) {
         bool image;
     };
     const Case cases[] = {
-        {"/clips/a.MOV", true, false}, {"/clips/a.mov.txt", false, false}, {"", false, false},
-        {"b.PNG", false, true},         {"b.png.bak", false, false},        {"b.png", false, true},
-        {"c.mp4", true, false},         {"/folder.mov", true, false},       {".mov", true, false},
-        {"d.Tiff", false, true},        {"e.mpeg", true, false},            {"movie", false, false},
+        {"/clips/a.MOV", true, false},
+        {"/clips/a.mov.txt", false, false},
+        {"", false, false},
+        {"b.PNG", false, true},
+        {"b.png.bak", false, false},
+        {"b.png", false, true},
+        {"c.mp4", true, false},
+        {"/folder.mov", true, false},
+        {".mov", true, false},
+        {"d.Tiff", false, true},
+        {"e.mpeg", true, false},
+        {"movie", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isMediaFile(QString::fromUtf8(c.path)), c.media) << c.path;

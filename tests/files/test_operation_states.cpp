@@ -56,7 +56,9 @@ struct StateCase {
 };
 
 TEST(OperationStates, TableOfRunsFinishesAndAborts) {
-    const auto run = [](ScriptedFileSystem&, PlainOperation& operation) { operation.run(); };
+    const auto run = [](ScriptedFileSystem&, PlainOperation& operation) {
+        operation.run();
+    };
     const StateCase cases[] = {
         {"accepted run", run, RunnableOperation::Running, {"started"}, true, false},
         {"refused run",
@@ -84,8 +86,12 @@ TEST(OperationStates, TableOfRunsFinishesAndAborts) {
          {"aborted", "failed", "stopped"},
          false,
          true},
-        {"finish before running", [](ScriptedFileSystem&, PlainOperation& operation) { operation.finish(); },
-         RunnableOperation::NotStarted, {}, false, false},
+        {"finish before running",
+         [](ScriptedFileSystem&, PlainOperation& operation) { operation.finish(); },
+         RunnableOperation::NotStarted,
+         {},
+         false,
+         false},
         {"finish while running",
          [](ScriptedFileSystem&, PlainOperation& operation) {
              operation.run();
@@ -189,27 +195,33 @@ TEST(OperationStates, TableOfRunsFinishesAndAborts) {
 TEST(OperationStates, RefusalsAreLogged) {
     ScriptedFileSystem fs;
     fs.acceptVisits = false;
-    auto refused = QSharedPointer<PlainOperation>::create(QList<FileSystemTarget>{{&fs, QStringLiteral("/a")}});
+    auto refused = QSharedPointer<PlainOperation>::create(
+        QList<FileSystemTarget>{{&fs, QStringLiteral("/a")}});
     QtMessageCapture capture;
     refused->run();
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Failed to visit operation <tessarine::RunnableOperation")),
+    EXPECT_EQ(
+        capture.count(QtWarningMsg,
+                      QStringLiteral("Failed to visit operation <tessarine::RunnableOperation")),
+        1);
+    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Failed to accept visitors on operation")),
               1);
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Failed to accept visitors on operation")), 1);
 
-    auto unvisited = QSharedPointer<PlainOperation>::create(QList<FileSystemTarget>{{nullptr, QStringLiteral("/a")}});
+    auto unvisited = QSharedPointer<PlainOperation>::create(
+        QList<FileSystemTarget>{{nullptr, QStringLiteral("/a")}});
     unvisited->run();
     EXPECT_EQ(unvisited->state(), RunnableOperation::Failed);
     EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("No file system took operation")), 1);
-    EXPECT_TRUE(capture.contains(QStringLiteral("Operation <tessarine::RunnableOperation, state: Not-started, "
-                                                "errors: 0> abort requested...")));
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("Operation <tessarine::RunnableOperation, state: Not-started, "
+                       "errors: 0> abort requested...")));
 }
 
 TEST(OperationStates, EachVisitorIsOfferedTheOperationOnce) {
     ScriptedFileSystem local(QStringLiteral("local"));
     ScriptedFileSystem server(QStringLiteral("server"));
     auto sameSystem = QSharedPointer<FileTransferOperation>::create(
-        FileSystemTarget{&server, QStringLiteral("/a.mov")}, FileSystemTarget{&server, QStringLiteral("/b.mov")},
-        TransferOperation::Copy);
+        FileSystemTarget{&server, QStringLiteral("/a.mov")},
+        FileSystemTarget{&server, QStringLiteral("/b.mov")}, TransferOperation::Copy);
     sameSystem->run();
     EXPECT_EQ(server.visits, QStringList({"file transfer"}));
     EXPECT_TRUE(sameSystem->isRunning());
@@ -218,8 +230,8 @@ TEST(OperationStates, EachVisitorIsOfferedTheOperationOnce) {
     local.acceptVisits = false;
     server.visits.clear();
     auto refused = QSharedPointer<FileTransferOperation>::create(
-        FileSystemTarget{&local, QStringLiteral("/a.mov")}, FileSystemTarget{&server, QStringLiteral("/b.mov")},
-        TransferOperation::Copy);
+        FileSystemTarget{&local, QStringLiteral("/a.mov")},
+        FileSystemTarget{&server, QStringLiteral("/b.mov")}, TransferOperation::Copy);
     refused->run();
     EXPECT_EQ(local.visits, QStringList({"file transfer"}));
     EXPECT_TRUE(server.visits.isEmpty());
@@ -238,7 +250,8 @@ TEST(OperationStates, EveryKindAcceptsThroughItsOwnVisit) {
     };
     for (const auto& operation : operations)
         EXPECT_TRUE(operation->accept(&fs));
-    EXPECT_EQ(fs.visits, QStringList({"directory transfer", "file transfer", "modification", "recursive removal"}));
+    EXPECT_EQ(fs.visits, QStringList({"directory transfer", "file transfer", "modification",
+                                      "recursive removal"}));
     for (qsizetype i = 0; i < fs.visited.size(); ++i)
         EXPECT_EQ(fs.visited[i], operations[i]);
 }
@@ -248,14 +261,18 @@ TEST(OperationReadiness, RecordsEachEndpointOnce) {
     ScriptedFileSystem server(QStringLiteral("server"));
     const FileSystemTarget from{&local, QStringLiteral("/a.mov")};
     const FileSystemTarget to{&server, QStringLiteral("/media/a.mov")};
-    auto operation = QSharedPointer<FileTransferOperation>::create(from, to, TransferOperation::Copy);
+    auto operation =
+        QSharedPointer<FileTransferOperation>::create(from, to, TransferOperation::Copy);
     OperationSignalRecorder recorder(operation.data());
     QtMessageCapture capture;
 
     // Foreign endpoints: another file system, another letter case.
-    EXPECT_FALSE(operation->setReady(FileSystemTarget{&local, QStringLiteral("/media/a.mov")}, true));
+    EXPECT_FALSE(
+        operation->setReady(FileSystemTarget{&local, QStringLiteral("/media/a.mov")}, true));
     EXPECT_FALSE(operation->setReady(FileSystemTarget{&local, QStringLiteral("/A.mov")}, true));
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("ready when it isn't part of the operation")), 2);
+    EXPECT_EQ(
+        capture.count(QtWarningMsg, QStringLiteral("ready when it isn't part of the operation")),
+        2);
 
     bool all = true;
     EXPECT_TRUE(operation->setReady(to, false));
@@ -278,10 +295,12 @@ TEST(OperationReadiness, RecordsEachEndpointOnce) {
 
 TEST(OperationProgress, SignalsOnlyChanges) {
     ScriptedFileSystem fs;
-    ModifyOperation operation({&fs, QStringLiteral("/a")}, ModifyOperation::Create, ModifyOperation::File);
+    ModifyOperation operation({&fs, QStringLiteral("/a")}, ModifyOperation::Create,
+                              ModifyOperation::File);
     QList<std::pair<double, double>> changes;
-    QObject::connect(&operation, &BaseOperation::progressChanged,
-                     [&](double from, double to) { changes.append({from, to}); });
+    QObject::connect(&operation, &BaseOperation::progressChanged, [&](double from, double to) {
+        changes.append({from, to});
+    });
     operation.setProgress(0.0);
     operation.setProgress(0.25);
     operation.setProgress(0.25);
@@ -297,34 +316,41 @@ TEST(FileSystemTargets, SameFileSystemAndExactPath) {
     EXPECT_EQ(a, (FileSystemTarget{&one, QStringLiteral("/a")}));
     EXPECT_NE(a, (FileSystemTarget{&two, QStringLiteral("/a")}));
     EXPECT_NE(a, (FileSystemTarget{&one, QStringLiteral("/A")}));
-    EXPECT_TRUE((FileSystemTarget{&one, QStringLiteral("/a")}) < (FileSystemTarget{&one, QStringLiteral("/b")}));
+    EXPECT_TRUE((FileSystemTarget{&one, QStringLiteral("/a")}) <
+                (FileSystemTarget{&one, QStringLiteral("/b")}));
     const FileSystemTarget other{&two, QStringLiteral("/a")};
     EXPECT_NE(a < other, other < a);
     const QVariant variant = QVariant::fromValue(a);
     EXPECT_EQ(variant.value<FileSystemTarget>(), a);
-    EXPECT_TRUE(QVariant::compare(variant, QVariant::fromValue(FileSystemTarget{&one, QStringLiteral("/b")})) ==
+    EXPECT_TRUE(QVariant::compare(
+                    variant, QVariant::fromValue(FileSystemTarget{&one, QStringLiteral("/b")})) ==
                 QPartialOrdering::Less);
 }
 
 TEST(OperationPrint, PrintsClassStateAndErrors) {
     ScriptedFileSystem fs;
     PlainOperation plain({{&fs, QStringLiteral("/a")}});
-    EXPECT_EQ(printed(plain), QStringLiteral("<tessarine::RunnableOperation, state: Not-started, errors: 0>"));
+    EXPECT_EQ(printed(plain),
+              QStringLiteral("<tessarine::RunnableOperation, state: Not-started, errors: 0>"));
     QString base;
     QDebug debug(&base);
     debug.nospace();
     plain.BaseOperation::print(debug);
     EXPECT_EQ(base, QStringLiteral("<tessarine::RunnableOperation, running: false>"));
     const std::pair<RunnableOperation::OperationState, const char*> names[] = {
-        {RunnableOperation::NotStarted, "Not-started"}, {RunnableOperation::Running, "Running"},
-        {RunnableOperation::Stopping, "Stopping"},      {RunnableOperation::Failed, "Failed"},
-        {RunnableOperation::Passed, "Passed"},          {static_cast<RunnableOperation::OperationState>(7), "?"},
+        {RunnableOperation::NotStarted, "Not-started"},
+        {RunnableOperation::Running, "Running"},
+        {RunnableOperation::Stopping, "Stopping"},
+        {RunnableOperation::Failed, "Failed"},
+        {RunnableOperation::Passed, "Passed"},
+        {static_cast<RunnableOperation::OperationState>(7), "?"},
     };
     for (const auto& [state, name] : names)
         EXPECT_STREQ(operationStateName(state), name);
     plain.addError(OperationError{QStringLiteral("x"), 2, QDateTime::currentDateTime()});
     plain.setState(RunnableOperation::Stopping);
-    EXPECT_EQ(printed(plain), QStringLiteral("<tessarine::RunnableOperation, state: Stopping, errors: 1>"));
+    EXPECT_EQ(printed(plain),
+              QStringLiteral("<tessarine::RunnableOperation, state: Stopping, errors: 1>"));
 }
 
 TEST(OperationPrint, EachKindPrintsItsEndpoints) {
@@ -332,19 +358,26 @@ TEST(OperationPrint, EachKindPrintsItsEndpoints) {
     const FileSystemTarget a{&fs, QStringLiteral("/a.mov")};
     const FileSystemTarget b{nullptr, QStringLiteral("/b")};
     EXPECT_EQ(printed(FileTransferOperation(a, b, TransferOperation::Copy)),
-              QStringLiteral("<tessarine::FileTransferOperation, type: tessarine::TransferOperation::Copy, from: SCRIPTED_FS -> "
-                             "\"/a.mov\", to: n/a -> \"/b\", state: tessarine::RunnableOperation::NotStarted, errors: 0>"));
+              QStringLiteral("<tessarine::FileTransferOperation, type: "
+                             "tessarine::TransferOperation::Copy, from: SCRIPTED_FS -> "
+                             "\"/a.mov\", to: n/a -> \"/b\", state: "
+                             "tessarine::RunnableOperation::NotStarted, errors: 0>"));
     EXPECT_EQ(printed(DirectoryTransferOperation(a, b, TransferOperation::Move, nullptr)),
-              QStringLiteral("<tessarine::DirectoryTransferOperation, type: tessarine::TransferOperation::Move, from: "
-                             "SCRIPTED_FS -> \"/a.mov\", to: n/a -> \"/b\", state: tessarine::RunnableOperation::NotStarted, "
+              QStringLiteral("<tessarine::DirectoryTransferOperation, type: "
+                             "tessarine::TransferOperation::Move, from: "
+                             "SCRIPTED_FS -> \"/a.mov\", to: n/a -> \"/b\", state: "
+                             "tessarine::RunnableOperation::NotStarted, "
                              "errors: 0>"));
-    EXPECT_EQ(printed(ModifyOperation(a, ModifyOperation::Remove, ModifyOperation::Directory)),
-              QStringLiteral("<tessarine::ModifyOperation, type: tessarine::ModifyOperation::Remove, target type: "
-                             "tessarine::ModifyOperation::Directory, target: SCRIPTED_FS -> \"/a.mov\", state: "
-                             "tessarine::RunnableOperation::NotStarted, errors: 0>"));
+    EXPECT_EQ(
+        printed(ModifyOperation(a, ModifyOperation::Remove, ModifyOperation::Directory)),
+        QStringLiteral(
+            "<tessarine::ModifyOperation, type: tessarine::ModifyOperation::Remove, target type: "
+            "tessarine::ModifyOperation::Directory, target: SCRIPTED_FS -> \"/a.mov\", state: "
+            "tessarine::RunnableOperation::NotStarted, errors: 0>"));
     EXPECT_EQ(printed(RecursiveRemoveOperation(a, nullptr)),
-              QStringLiteral("<tessarine::RecursiveRemoveOperation, target: SCRIPTED_FS -> \"/a.mov\", state: "
-                             "tessarine::RunnableOperation::NotStarted, errors: 0>"));
+              QStringLiteral(
+                  "<tessarine::RecursiveRemoveOperation, target: SCRIPTED_FS -> \"/a.mov\", state: "
+                  "tessarine::RunnableOperation::NotStarted, errors: 0>"));
 }
 
 TEST(OperationLifetime, LogsCreationAndDeletionWithItsAddress) {
@@ -352,8 +385,9 @@ TEST(OperationLifetime, LogsCreationAndDeletionWithItsAddress) {
     quintptr address = 0;
     {
         ScriptedFileSystem fs;
-        auto operation = QSharedPointer<ModifyOperation>::create(FileSystemTarget{&fs, QStringLiteral("/a")},
-                                                                 ModifyOperation::Create, ModifyOperation::File);
+        auto operation =
+            QSharedPointer<ModifyOperation>::create(FileSystemTarget{&fs, QStringLiteral("/a")},
+                                                    ModifyOperation::Create, ModifyOperation::File);
         address = reinterpret_cast<quintptr>(static_cast<BaseOperation*>(operation.data()));
     }
     const QString hex = QStringLiteral("0x%1").arg(address, 16, 16, QLatin1Char('0'));

@@ -20,9 +20,10 @@ using test::ScriptedFileSystem;
 
 // A transfer whose samples take their times from the test.
 struct ClockedTransfer {
-    ClockedTransfer() : operation(QSharedPointer<FileTransferOperation>::create(
-                            FileSystemTarget{&fs, QStringLiteral("/a.mov")},
-                            FileSystemTarget{&fs, QStringLiteral("/b.mov")}, TransferOperation::Copy)) {
+    ClockedTransfer()
+        : operation(QSharedPointer<FileTransferOperation>::create(
+              FileSystemTarget{&fs, QStringLiteral("/a.mov")},
+              FileSystemTarget{&fs, QStringLiteral("/b.mov")}, TransferOperation::Copy)) {
         operation->setClock([this] { return now; });
     }
     // One report after `after` milliseconds.
@@ -91,7 +92,8 @@ TEST(TransferEstimates, RemainingTimeTable) {
         for (size_t i = 0; i < 10; ++i)
             transfer.report(1000, 1 + i * c.bytesPerSecond);
         EXPECT_EQ(transfer.operation->etaSeconds(), c.eta);
-        EXPECT_DOUBLE_EQ(transfer.operation->transferSpeed(), static_cast<double>(c.bytesPerSecond));
+        EXPECT_DOUBLE_EQ(transfer.operation->transferSpeed(),
+                         static_cast<double>(c.bytesPerSecond));
     }
 }
 
@@ -175,7 +177,8 @@ TEST(TransferAbort, RecordsTheErrorFirstAndLeavesAFinishedTransferAlone) {
 
 TEST(TransferDevices, AbortClosesAndReleasesThem) {
     ScriptedFileSystem fs;
-    FileTransferOperation operation({&fs, QStringLiteral("/a")}, {&fs, QStringLiteral("/b")}, TransferOperation::Copy);
+    FileTransferOperation operation({&fs, QStringLiteral("/a")}, {&fs, QStringLiteral("/b")},
+                                    TransferOperation::Copy);
     auto input = QSharedPointer<QBuffer>::create();
     auto output = QSharedPointer<QBuffer>::create();
     input->open(QIODevice::ReadOnly);
@@ -207,7 +210,8 @@ TEST(TransferDevices, AbortClosesAndReleasesThem) {
 
 TEST(TransferDevices, HeldDevicesCloseOnlyWhenReleased) {
     ScriptedFileSystem fs;
-    FileTransferOperation operation({&fs, QStringLiteral("/a")}, {&fs, QStringLiteral("/b")}, TransferOperation::Copy);
+    FileTransferOperation operation({&fs, QStringLiteral("/a")}, {&fs, QStringLiteral("/b")},
+                                    TransferOperation::Copy);
     auto input = QSharedPointer<QBuffer>::create();
     input->setData(QByteArray(100, 'x'));
     input->open(QIODevice::ReadOnly);
@@ -241,7 +245,8 @@ TEST(TransferOperations, EndpointsTypeAndParent) {
     auto parent = QSharedPointer<FileTransferOperation>::create(from, to, TransferOperation::Move);
     FileTransferOperation child(from, to, TransferOperation::Copy);
     EXPECT_EQ(child.targets(), QList<FileSystemTarget>({from, to}));
-    EXPECT_EQ(parent->property("transferType").value<TransferOperation::TransferType>(), TransferOperation::Move);
+    EXPECT_EQ(parent->property("transferType").value<TransferOperation::TransferType>(),
+              TransferOperation::Move);
     EXPECT_TRUE(child.parentOperation().isNull());
     child.setParentOperation(parent);
     EXPECT_EQ(child.parentOperation().toStrongRef(), parent);
@@ -257,18 +262,30 @@ TEST(ModifyOperations, NamesAndPaths) {
         const char* newName;
         const char* absolutePath;
     };
-    const auto target = [&](const char* path) { return FileSystemTarget{&fs, QString::fromUtf8(path)}; };
+    const auto target = [&](const char* path) {
+        return FileSystemTarget{&fs, QString::fromUtf8(path)};
+    };
     const Case cases[] = {
         {{target("/Users/op/new folder"), ModifyOperation::Create, ModifyOperation::Directory},
-         ModifyOperation::Create, "new folder", "/Users/op/new folder"},
+         ModifyOperation::Create,
+         "new folder",
+         "/Users/op/new folder"},
         {{target("/Users/op/new folder/"), ModifyOperation::Create, ModifyOperation::Directory},
-         ModifyOperation::Create, "new folder", "/Users/op/new folder"},
-        {{target("/media/a.mov"), ModifyOperation::Remove, ModifyOperation::File}, ModifyOperation::Remove, "",
+         ModifyOperation::Create,
+         "new folder",
+         "/Users/op/new folder"},
+        {{target("/media/a.mov"), ModifyOperation::Remove, ModifyOperation::File},
+         ModifyOperation::Remove,
+         "",
          "/media/"},
-        {{target("/media/clips/a.mov"), QStringLiteral("b.mov"), ModifyOperation::File}, ModifyOperation::Rename,
-         "b.mov", "/media/clips/b.mov"},
-        {{target("/media/clips/old/"), QStringLiteral("new"), ModifyOperation::Undefined}, ModifyOperation::Rename,
-         "new", "/media/clips/new"},
+        {{target("/media/clips/a.mov"), QStringLiteral("b.mov"), ModifyOperation::File},
+         ModifyOperation::Rename,
+         "b.mov",
+         "/media/clips/b.mov"},
+        {{target("/media/clips/old/"), QStringLiteral("new"), ModifyOperation::Undefined},
+         ModifyOperation::Rename,
+         "new",
+         "/media/clips/new"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newName);

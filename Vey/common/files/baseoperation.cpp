@@ -20,7 +20,8 @@ BaseOperation::~BaseOperation() {
 
 void BaseOperation::print(QDebug& debug) const {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "<" << metaObject()->className() << ", running: " << (isRunning() ? "true" : "false") << ">";
+    debug.nospace() << "<" << metaObject()->className()
+                    << ", running: " << (isRunning() ? "true" : "false") << ">";
 }
 
 QDebug operator<<(QDebug debug, const BaseOperation& operation) {

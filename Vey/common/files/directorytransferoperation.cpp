@@ -7,7 +7,8 @@ namespace tessarine {
 
 DirectoryTransferOperation::DirectoryTransferOperation(FileSystemTarget from, FileSystemTarget to,
                                                        TransferOperation::TransferType transferType,
-                                                       AbstractOperationFactory* factory, QObject* parent)
+                                                       AbstractOperationFactory* factory,
+                                                       QObject* parent)
     : TransferOperation(std::move(from), std::move(to), transferType, parent), factory_(factory) {}
 
 DirectoryTransferOperation::~DirectoryTransferOperation() = default;
@@ -20,13 +21,12 @@ void DirectoryTransferOperation::print(QDebug& debug) const {
 }
 
 bool DirectoryTransferOperation::accept(OperationVisitor* visitor) {
-    QSharedPointer<DirectoryTransferOperation> self = sharedFromThis().objectCast<DirectoryTransferOperation>();
+    QSharedPointer<DirectoryTransferOperation> self =
+        sharedFromThis().objectCast<DirectoryTransferOperation>();
     return self && visitor->visit(self);
 }
 
-AbstractOperationFactory* DirectoryTransferOperation::factory() const {
-    return factory_;
-}
+AbstractOperationFactory* DirectoryTransferOperation::factory() const { return factory_; }
 
 } // namespace tessarine
 

@@ -13,8 +13,8 @@ class VEY_EXPORT DirectoryTransferOperation : public TransferOperation {
 public:
     // The factory builds the sub-operations and must outlive the operation.
     DirectoryTransferOperation(FileSystemTarget from, FileSystemTarget to,
-                               TransferOperation::TransferType transferType, AbstractOperationFactory* factory,
-                               QObject* parent = nullptr);
+                               TransferOperation::TransferType transferType,
+                               AbstractOperationFactory* factory, QObject* parent = nullptr);
     ~DirectoryTransferOperation() override;
 
     void print(QDebug& debug) const override;

@@ -25,7 +25,9 @@ public:
     friend bool operator==(const FileSystemTarget& a, const FileSystemTarget& b) {
         return a.fileSystem == b.fileSystem && a.fullPath == b.fullPath;
     }
-    friend bool operator!=(const FileSystemTarget& a, const FileSystemTarget& b) { return !(a == b); }
+    friend bool operator!=(const FileSystemTarget& a, const FileSystemTarget& b) {
+        return !(a == b);
+    }
     // By file-system address, then by path (UTF-16 code units).
     friend bool operator<(const FileSystemTarget& a, const FileSystemTarget& b) {
         if (a.fileSystem != b.fileSystem)

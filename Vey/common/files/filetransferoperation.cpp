@@ -13,7 +13,8 @@
 namespace tessarine {
 
 FileTransferOperation::FileTransferOperation(FileSystemTarget from, FileSystemTarget to,
-                                             TransferOperation::TransferType transferType, QObject* parent)
+                                             TransferOperation::TransferType transferType,
+                                             QObject* parent)
     : TransferOperation(std::move(from), std::move(to), transferType, parent) {}
 
 FileTransferOperation::~FileTransferOperation() = default;
@@ -26,17 +27,14 @@ void FileTransferOperation::print(QDebug& debug) const {
 }
 
 bool FileTransferOperation::accept(OperationVisitor* visitor) {
-    QSharedPointer<FileTransferOperation> self = sharedFromThis().objectCast<FileTransferOperation>();
+    QSharedPointer<FileTransferOperation> self =
+        sharedFromThis().objectCast<FileTransferOperation>();
     return self && visitor->visit(self);
 }
 
-QSharedPointer<QIODevice> FileTransferOperation::input() const {
-    return input_;
-}
+QSharedPointer<QIODevice> FileTransferOperation::input() const { return input_; }
 
-QSharedPointer<QIODevice> FileTransferOperation::output() const {
-    return output_;
-}
+QSharedPointer<QIODevice> FileTransferOperation::output() const { return output_; }
 
 void FileTransferOperation::setInput(QSharedPointer<QIODevice> device) {
     if (device == input_)
@@ -52,9 +50,7 @@ void FileTransferOperation::setOutput(QSharedPointer<QIODevice> device) {
     Q_EMIT outputChanged();
 }
 
-void FileTransferOperation::holdDevices() {
-    devicesHeld_ = true;
-}
+void FileTransferOperation::holdDevices() { devicesHeld_ = true; }
 
 void FileTransferOperation::releaseDevices() {
     if (!devicesHeld_)
@@ -66,18 +62,18 @@ void FileTransferOperation::releaseDevices() {
     }
 }
 
-bool FileTransferOperation::devicesHeld() const {
-    return devicesHeld_;
-}
+bool FileTransferOperation::devicesHeld() const { return devicesHeld_; }
 
 void FileTransferOperation::abort() {
     // A finished transfer stays as it ended: no error is added to a passed one.
     if (hasFinished())
         return;
     const QString message =
-        QCoreApplication::translate("FileTransferOperation", "<b>File transfer aborted</b> at %1% of %2")
+        QCoreApplication::translate("FileTransferOperation",
+                                    "<b>File transfer aborted</b> at %1% of %2")
             .arg(std::lround(progress() * 100.0))
-            .arg(QLocale().formattedDataSize(static_cast<qint64>(totalSizeBytes()), 1, QLocale::DataSizeIecFormat));
+            .arg(QLocale().formattedDataSize(static_cast<qint64>(totalSizeBytes()), 1,
+                                             QLocale::DataSizeIecFormat));
     addError(OperationError{message, 2, QDateTime::currentDateTime()});
     RunnableOperation::abort();
     // The client may still be reading or writing them on its own thread.

@@ -11,10 +11,10 @@ class VEY_EXPORT FileTransferOperation : public TransferOperation {
     Q_OBJECT
     Q_PROPERTY(QSharedPointer<QIODevice> input READ input WRITE setInput NOTIFY inputChanged)
     Q_PROPERTY(QSharedPointer<QIODevice> output READ output WRITE setOutput NOTIFY outputChanged)
-    Q_MOC_INCLUDE(<QtCore/QIODevice>)
+    Q_MOC_INCLUDE(<QtCore / QIODevice>)
 public:
-    FileTransferOperation(FileSystemTarget from, FileSystemTarget to, TransferOperation::TransferType transferType,
-                          QObject* parent = nullptr);
+    FileTransferOperation(FileSystemTarget from, FileSystemTarget to,
+                          TransferOperation::TransferType transferType, QObject* parent = nullptr);
     ~FileTransferOperation() override;
 
     // "<class, type: ..., from: FS -> "path", to: FS -> "path", state: ..., errors: N>".

@@ -14,26 +14,20 @@ ModifyOperation::ModifyOperation(FileSystemTarget target, ModifyType modifyType,
         newName_ = fileNameFromPath(target_.fullPath);
 }
 
-ModifyOperation::ModifyOperation(FileSystemTarget target, QString newName, ModifiedTargetType modifiedTargetType,
-                                 QObject* parent)
+ModifyOperation::ModifyOperation(FileSystemTarget target, QString newName,
+                                 ModifiedTargetType modifiedTargetType, QObject* parent)
     : RunnableOperation(parent), target_(std::move(target)), modifyType_(Rename),
       modifiedTargetType_(modifiedTargetType), newName_(std::move(newName)) {}
 
-FileSystemTarget ModifyOperation::target() const {
-    return target_;
-}
+FileSystemTarget ModifyOperation::target() const { return target_; }
 
-ModifyOperation::ModifyType ModifyOperation::modifyType() const {
-    return modifyType_;
-}
+ModifyOperation::ModifyType ModifyOperation::modifyType() const { return modifyType_; }
 
 ModifyOperation::ModifiedTargetType ModifyOperation::modifiedTargetType() const {
     return modifiedTargetType_;
 }
 
-QString ModifyOperation::newName() const {
-    return newName_;
-}
+QString ModifyOperation::newName() const { return newName_; }
 
 QString ModifyOperation::absolutePath() const {
     const QString& path = target_.fullPath;
@@ -45,13 +39,12 @@ QString ModifyOperation::absolutePath() const {
 void ModifyOperation::print(QDebug& debug) const {
     QDebugStateSaver saver(debug);
     debug.nospace() << "<" << metaObject()->className() << ", type: " << modifyType_
-                    << ", target type: " << modifiedTargetType_ << ", target: " << target_.fileSystem << " -> "
-                    << target_.fullPath << ", state: " << state() << ", errors: " << errors().size() << ">";
+                    << ", target type: " << modifiedTargetType_
+                    << ", target: " << target_.fileSystem << " -> " << target_.fullPath
+                    << ", state: " << state() << ", errors: " << errors().size() << ">";
 }
 
-QList<FileSystemTarget> ModifyOperation::targets() const {
-    return {target_};
-}
+QList<FileSystemTarget> ModifyOperation::targets() const { return {target_}; }
 
 bool ModifyOperation::accept(OperationVisitor* visitor) {
     QSharedPointer<ModifyOperation> self = sharedFromThis().objectCast<ModifyOperation>();

@@ -17,8 +17,8 @@ public:
     Q_ENUM(ModifiedTargetType)
 
     // A creation takes the last element of the path as its new name.
-    ModifyOperation(FileSystemTarget target, ModifyType modifyType, ModifiedTargetType modifiedTargetType,
-                    QObject* parent = nullptr);
+    ModifyOperation(FileSystemTarget target, ModifyType modifyType,
+                    ModifiedTargetType modifiedTargetType, QObject* parent = nullptr);
     // A rename to a bare name.
     ModifyOperation(FileSystemTarget target, QString newName, ModifiedTargetType modifiedTargetType,
                     QObject* parent = nullptr);

@@ -5,7 +5,8 @@
 
 namespace tessarine {
 
-RecursiveRemoveOperation::RecursiveRemoveOperation(FileSystemTarget target, AbstractOperationFactory* factory)
+RecursiveRemoveOperation::RecursiveRemoveOperation(FileSystemTarget target,
+                                                   AbstractOperationFactory* factory)
     : ModifyOperation(std::move(target), Remove, Directory, nullptr), factory_(factory) {}
 
 RecursiveRemoveOperation::~RecursiveRemoveOperation() = default;
@@ -13,18 +14,18 @@ RecursiveRemoveOperation::~RecursiveRemoveOperation() = default;
 void RecursiveRemoveOperation::print(QDebug& debug) const {
     QDebugStateSaver saver(debug);
     const FileSystemTarget removed = target();
-    debug.nospace() << "<" << metaObject()->className() << ", target: " << removed.fileSystem << " -> "
-                    << removed.fullPath << ", state: " << state() << ", errors: " << errors().size() << ">";
+    debug.nospace() << "<" << metaObject()->className() << ", target: " << removed.fileSystem
+                    << " -> " << removed.fullPath << ", state: " << state()
+                    << ", errors: " << errors().size() << ">";
 }
 
 bool RecursiveRemoveOperation::accept(OperationVisitor* visitor) {
-    QSharedPointer<RecursiveRemoveOperation> self = sharedFromThis().objectCast<RecursiveRemoveOperation>();
+    QSharedPointer<RecursiveRemoveOperation> self =
+        sharedFromThis().objectCast<RecursiveRemoveOperation>();
     return self && visitor->visit(self);
 }
 
-AbstractOperationFactory* RecursiveRemoveOperation::factory() const {
-    return factory_;
-}
+AbstractOperationFactory* RecursiveRemoveOperation::factory() const { return factory_; }
 
 } // namespace tessarine
 

@@ -14,16 +14,11 @@ const char* targetFileSystemClassName(const FileSystemTarget& target) {
 
 const char* operationStateName(RunnableOperation::OperationState state) {
     switch (state) {
-    case RunnableOperation::NotStarted:
-        return "Not-started";
-    case RunnableOperation::Running:
-        return "Running";
-    case RunnableOperation::Stopping:
-        return "Stopping";
-    case RunnableOperation::Failed:
-        return "Failed";
-    case RunnableOperation::Passed:
-        return "Passed";
+    case RunnableOperation::NotStarted: return "Not-started";
+    case RunnableOperation::Running: return "Running";
+    case RunnableOperation::Stopping: return "Stopping";
+    case RunnableOperation::Failed: return "Failed";
+    case RunnableOperation::Passed: return "Passed";
     }
     return "?";
 }
@@ -36,25 +31,15 @@ void RunnableOperation::print(QDebug& debug) const {
                     << ", errors: " << errors().size() << ">";
 }
 
-bool RunnableOperation::isRunning() const {
-    return state_ == Running;
-}
+bool RunnableOperation::isRunning() const { return state_ == Running; }
 
-bool RunnableOperation::hasFinished() const {
-    return state_ == Failed || state_ == Passed;
-}
+bool RunnableOperation::hasFinished() const { return state_ == Failed || state_ == Passed; }
 
-double RunnableOperation::progress() const {
-    return progress_;
-}
+double RunnableOperation::progress() const { return progress_; }
 
-QDateTime RunnableOperation::startTime() const {
-    return startTime_;
-}
+QDateTime RunnableOperation::startTime() const { return startTime_; }
 
-QDateTime RunnableOperation::stopTime() const {
-    return stopTime_;
-}
+QDateTime RunnableOperation::stopTime() const { return stopTime_; }
 
 void RunnableOperation::setProgress(double progress) {
     if (progress == progress_)
@@ -64,9 +49,7 @@ void RunnableOperation::setProgress(double progress) {
     Q_EMIT progressChanged(previous, progress);
 }
 
-QList<OperationError> RunnableOperation::errors() const {
-    return errors_;
-}
+QList<OperationError> RunnableOperation::errors() const { return errors_; }
 
 void RunnableOperation::addError(const OperationError& error) {
     errors_.append(error);
@@ -75,7 +58,8 @@ void RunnableOperation::addError(const OperationError& error) {
 
 void RunnableOperation::run() {
     if (state_ != NotStarted) {
-        qCDebug(LogFilesOperations) << "Operation" << *this << "has already been executed or it's running";
+        qCDebug(LogFilesOperations)
+            << "Operation" << *this << "has already been executed or it's running";
         return;
     }
     if (acceptAllVisitor()) {
@@ -107,14 +91,13 @@ bool RunnableOperation::setRunning(bool running) {
     if (running == isRunning())
         return false;
     const OperationState next = running ? Running : Stopping;
-    qCDebug(LogFilesOperations) << "Operation" << *this << "running state changed to" << operationStateName(next);
+    qCDebug(LogFilesOperations) << "Operation" << *this << "running state changed to"
+                                << operationStateName(next);
     setState(next);
     return true;
 }
 
-RunnableOperation::OperationState RunnableOperation::state() const {
-    return state_;
-}
+RunnableOperation::OperationState RunnableOperation::state() const { return state_; }
 
 void RunnableOperation::setState(OperationState state) {
     state_ = state;
@@ -134,8 +117,7 @@ void RunnableOperation::setState(OperationState state) {
         Q_EMIT operationStarted();
         break;
     case NotStarted:
-    case Stopping:
-        break;
+    case Stopping: break;
     }
 }
 
@@ -146,7 +128,8 @@ bool RunnableOperation::setReady(FileSystemTarget target, bool succeeded) {
         return false;
     }
     if (readyTargets_.contains(target)) {
-        qCWarning(LogFilesOperations) << "Target" << targetFileSystemClassName(target) << "was already set ready";
+        qCWarning(LogFilesOperations)
+            << "Target" << targetFileSystemClassName(target) << "was already set ready";
         return false;
     }
     qCDebug(LogFilesOperations) << "Target" << targetFileSystemClassName(target)

@@ -21,28 +21,20 @@ qint64 monotonicMilliseconds() {
 }
 } // namespace
 
-TransferOperation::TransferOperation(FileSystemTarget from, FileSystemTarget to, TransferType transferType,
-                                     QObject* parent)
-    : RunnableOperation(parent), from_(std::move(from)), to_(std::move(to)), transferType_(transferType),
-      clock_(&monotonicMilliseconds) {
+TransferOperation::TransferOperation(FileSystemTarget from, FileSystemTarget to,
+                                     TransferType transferType, QObject* parent)
+    : RunnableOperation(parent), from_(std::move(from)), to_(std::move(to)),
+      transferType_(transferType), clock_(&monotonicMilliseconds) {
     speedSamples_.reserve(kSpeedSampleCount);
 }
 
-FileSystemTarget TransferOperation::from() const {
-    return from_;
-}
+FileSystemTarget TransferOperation::from() const { return from_; }
 
-FileSystemTarget TransferOperation::to() const {
-    return to_;
-}
+FileSystemTarget TransferOperation::to() const { return to_; }
 
-TransferOperation::TransferType TransferOperation::transferType() const {
-    return transferType_;
-}
+TransferOperation::TransferType TransferOperation::transferType() const { return transferType_; }
 
-QList<FileSystemTarget> TransferOperation::targets() const {
-    return {from_, to_};
-}
+QList<FileSystemTarget> TransferOperation::targets() const { return {from_, to_}; }
 
 QWeakPointer<TransferOperation> TransferOperation::parentOperation() const {
     return parentOperation_;
@@ -52,13 +44,9 @@ void TransferOperation::setParentOperation(QWeakPointer<TransferOperation> paren
     parentOperation_ = std::move(parent);
 }
 
-size_t TransferOperation::transferredBytes() const {
-    return transferredBytes_;
-}
+size_t TransferOperation::transferredBytes() const { return transferredBytes_; }
 
-size_t TransferOperation::totalSizeBytes() const {
-    return totalSizeBytes_;
-}
+size_t TransferOperation::totalSizeBytes() const { return totalSizeBytes_; }
 
 void TransferOperation::setTransferredBytes(size_t bytes) {
     if (bytes == transferredBytes_)
@@ -90,13 +78,9 @@ void TransferOperation::setTotalSizeBytes(size_t bytes) {
     updateEstimates();
 }
 
-double TransferOperation::transferSpeed() const {
-    return transferSpeed_;
-}
+double TransferOperation::transferSpeed() const { return transferSpeed_; }
 
-unsigned short TransferOperation::etaSeconds() const {
-    return etaSeconds_;
-}
+unsigned short TransferOperation::etaSeconds() const { return etaSeconds_; }
 
 void TransferOperation::setTransferSpeed(double bytesPerSecond) {
     if (bytesPerSecond == transferSpeed_)
@@ -149,8 +133,8 @@ void TransferOperation::updateEstimates() {
 }
 
 void TransferOperation::printTransfer(QDebug& debug) const {
-    debug << ", type: " << transferType_ << ", from: " << from_.fileSystem << " -> " << from_.fullPath
-          << ", to: " << to_.fileSystem << " -> " << to_.fullPath;
+    debug << ", type: " << transferType_ << ", from: " << from_.fileSystem << " -> "
+          << from_.fullPath << ", to: " << to_.fileSystem << " -> " << to_.fullPath;
 }
 
 void TransferOperation::setClock(Clock clock) {

@@ -19,15 +19,12 @@ QString readerQStringFromPath(const std::filesystem::path& path) {
 
 DefaultFileSystemReader::DefaultFileSystemReader(QObject* parent) : QObject(parent) {}
 
-FileSystem* DefaultFileSystemReader::fileSystem() const {
-    return fileSystem_;
-}
+FileSystem* DefaultFileSystemReader::fileSystem() const { return fileSystem_; }
 
-void DefaultFileSystemReader::setFileSystem(FileSystem* fileSystem) {
-    fileSystem_ = fileSystem;
-}
+void DefaultFileSystemReader::setFileSystem(FileSystem* fileSystem) { fileSystem_ = fileSystem; }
 
-std::vector<std::filesystem::path> DefaultFileSystemReader::getFileSystemPaths(const std::filesystem::path& path) {
+std::vector<std::filesystem::path>
+DefaultFileSystemReader::getFileSystemPaths(const std::filesystem::path& path) {
     if (!fileSystem_) {
         qCWarning(LogFilesFileSystem) << "Unable to get paths from an empty file system.";
         return {};
@@ -38,8 +35,8 @@ std::vector<std::filesystem::path> DefaultFileSystemReader::getFileSystemPaths(c
 
     QList<FileSystemDirectory> directories;
     if (!fileSystem_->getDirectories(folder, directories)) {
-        qCWarning(LogFilesFileSystem) << "Failed to get directories for" << folder << "in"
-                                      << fileSystem_->fileSystemName();
+        qCWarning(LogFilesFileSystem)
+            << "Failed to get directories for" << folder << "in" << fileSystem_->fileSystemName();
         return {};
     }
     std::vector<std::filesystem::path> paths;
@@ -51,7 +48,8 @@ std::vector<std::filesystem::path> DefaultFileSystemReader::getFileSystemPaths(c
 
     QList<FileSystemFile> files;
     if (!fileSystem_->getFiles(folder, files)) {
-        qCWarning(LogFilesFileSystem) << "Failed to get files for" << folder << "in" << fileSystem_->fileSystemName();
+        qCWarning(LogFilesFileSystem)
+            << "Failed to get files for" << folder << "in" << fileSystem_->fileSystemName();
         return {};
     }
     for (const FileSystemFile& file : files)

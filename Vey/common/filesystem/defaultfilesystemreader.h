@@ -15,7 +15,8 @@ public:
     FileSystem* fileSystem() const override;
     void setFileSystem(FileSystem* fileSystem) override;
     // Empty, with a warning, when no file system is set or a listing is not at hand.
-    std::vector<std::filesystem::path> getFileSystemPaths(const std::filesystem::path& path) override;
+    std::vector<std::filesystem::path>
+    getFileSystemPaths(const std::filesystem::path& path) override;
     QStringList getFileSystemPaths(const QString& path) override;
 
 private:

@@ -5,15 +5,9 @@ namespace tessarine {
 QDebug operator<<(QDebug debug, FileSystem::ItemType type) {
     const char* text = "?";
     switch (type) {
-    case FileSystem::Unknown:
-        text = "UNKNOWN";
-        break;
-    case FileSystem::File:
-        text = "FILE";
-        break;
-    case FileSystem::Directory:
-        text = "DIR";
-        break;
+    case FileSystem::Unknown: text = "UNKNOWN"; break;
+    case FileSystem::File: text = "FILE"; break;
+    case FileSystem::Directory: text = "DIR"; break;
     }
     QDebugStateSaver saver(debug);
     debug.noquote() << text;

@@ -30,8 +30,10 @@ public:
     virtual bool isLoading() const = 0;
     // True when the listing is at hand; false leaves the caller to wait for directoryChanged
     // or invalidDirectoryPathRequest.
-    Q_INVOKABLE virtual bool getDirectories(QString directoryPath, QList<tessarine::FileSystemDirectory>& result) = 0;
-    Q_INVOKABLE virtual bool getFiles(QString directoryPath, QList<tessarine::FileSystemFile>& result) = 0;
+    Q_INVOKABLE virtual bool getDirectories(QString directoryPath,
+                                            QList<tessarine::FileSystemDirectory>& result) = 0;
+    Q_INVOKABLE virtual bool getFiles(QString directoryPath,
+                                      QList<tessarine::FileSystemFile>& result) = 0;
     Q_INVOKABLE virtual tessarine::FileSystem::ItemType getType(QString path) = 0;
     // True only when result was filled at once; otherwise fileMetadataChanged may follow.
     Q_INVOKABLE virtual bool requestMetadata(QString filePath, tessarine::FileMetadata& result) = 0;

@@ -19,7 +19,9 @@ public:
     friend bool operator==(const FileSystemDirectory& a, const FileSystemDirectory& b) {
         return a.name == b.name && a.fullPath == b.fullPath;
     }
-    friend bool operator!=(const FileSystemDirectory& a, const FileSystemDirectory& b) { return !(a == b); }
+    friend bool operator!=(const FileSystemDirectory& a, const FileSystemDirectory& b) {
+        return !(a == b);
+    }
 };
 
 struct VEY_EXPORT FileSystemFile {

@@ -16,7 +16,8 @@ public:
 
     virtual FileSystem* fileSystem() const = 0;
     virtual void setFileSystem(FileSystem* fileSystem) = 0;
-    virtual std::vector<std::filesystem::path> getFileSystemPaths(const std::filesystem::path& path) = 0;
+    virtual std::vector<std::filesystem::path>
+    getFileSystemPaths(const std::filesystem::path& path) = 0;
     virtual QStringList getFileSystemPaths(const QString& path) = 0;
 };
 

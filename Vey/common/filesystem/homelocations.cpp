@@ -20,9 +20,7 @@ Q_GLOBAL_STATIC(LocalHomeLocationsWrapper, localHomeLocationsInstance)
 const QString kHomeLocationsPath = QCoreApplication::translate("QObject", "Drives");
 } // namespace
 
-LocalHomeLocations* LocalHomeLocations::instance() {
-    return localHomeLocationsInstance();
-}
+LocalHomeLocations* LocalHomeLocations::instance() { return localHomeLocationsInstance(); }
 
 LocalHomeLocations::LocalHomeLocations(const QString& volumesPath)
     : volumesPath_(volumesPath), watcher_(new QFileSystemWatcher(this)) {
@@ -38,9 +36,7 @@ LocalHomeLocations::LocalHomeLocations(const QString& volumesPath)
 
 LocalHomeLocations::~LocalHomeLocations() = default;
 
-QString LocalHomeLocations::homePath() const {
-    return kHomeLocationsPath;
-}
+QString LocalHomeLocations::homePath() const { return kHomeLocationsPath; }
 
 QList<HomeLocation> LocalHomeLocations::homeLocations() {
     return locations_.value_or(QList<HomeLocation>());
@@ -63,12 +59,14 @@ bool LocalHomeLocations::removeHomeLocation(const HomeLocation& location) {
 void LocalHomeLocations::updateHomeLocations() {
     QList<HomeLocation> locations;
     const QFileInfoList entries =
-        QDir(volumesPath_).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                         QDir::Name | QDir::IgnoreCase);
+        QDir(volumesPath_)
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries)
         locations.append(HomeLocation{entry.fileName(), entry.filePath(), 1});
     locations_ = locations;
-    qCDebug(LogFilesFileSystem) << "Updated home locations on" << homePath() << "- Count:" << locations.size();
+    qCDebug(LogFilesFileSystem) << "Updated home locations on" << homePath()
+                                << "- Count:" << locations.size();
 }
 
 } // namespace tessarine

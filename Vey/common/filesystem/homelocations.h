@@ -30,7 +30,8 @@ public:
 class VEY_EXPORT HomeLocations : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString homePath READ homePath CONSTANT FINAL)
-    Q_PROPERTY(QList<tessarine::HomeLocation> homeLocations READ homeLocations NOTIFY homeLocationsChanged FINAL)
+    Q_PROPERTY(QList<tessarine::HomeLocation> homeLocations READ homeLocations NOTIFY
+                   homeLocationsChanged FINAL)
 public:
     using QObject::QObject;
 

@@ -23,7 +23,8 @@ namespace {
 
 enum class LocalTransferRole { Local, Incoming, Outgoing, Foreign };
 
-LocalTransferRole localTransferRole(const LocalFileSystem* owner, const TransferOperation& operation) {
+LocalTransferRole localTransferRole(const LocalFileSystem* owner,
+                                    const TransferOperation& operation) {
     const bool source = operation.from().fileSystem == owner;
     const bool destination = operation.to().fileSystem == owner;
     if (source && destination)
@@ -57,36 +58,30 @@ QString partialDownloadPath(const QString& destination) {
 bool replaceWithDownload(const QString& partial, const QString& destination) {
     if (QFileInfo::exists(destination))
         QFile::setPermissions(partial, QFile::permissions(destination));
-    return std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) == 0;
+    return std::rename(QFile::encodeName(partial).constData(),
+                       QFile::encodeName(destination).constData()) == 0;
 }
 
 } // namespace
 
 bool LocalFileSystemPrivate::visit(QSharedPointer<DirectoryTransferOperation> operation) {
     switch (localTransferRole(owner, *operation)) {
-    case LocalTransferRole::Local:
-        return initializeLocalTransfer(operation);
-    case LocalTransferRole::Outgoing:
-        return initializeOutgoingTransfer(operation);
+    case LocalTransferRole::Local: return initializeLocalTransfer(operation);
+    case LocalTransferRole::Outgoing: return initializeOutgoingTransfer(operation);
     case LocalTransferRole::Incoming:
         // Split into file transfers, each visited in turn.
         return true;
-    case LocalTransferRole::Foreign:
-        break;
+    case LocalTransferRole::Foreign: break;
     }
     return false;
 }
 
 bool LocalFileSystemPrivate::visit(QSharedPointer<FileTransferOperation> operation) {
     switch (localTransferRole(owner, *operation)) {
-    case LocalTransferRole::Local:
-        return initializeLocalTransfer(operation);
-    case LocalTransferRole::Incoming:
-        return initializeIncomingTransfer(operation);
-    case LocalTransferRole::Outgoing:
-        return initializeOutgoingTransfer(operation);
-    case LocalTransferRole::Foreign:
-        break;
+    case LocalTransferRole::Local: return initializeLocalTransfer(operation);
+    case LocalTransferRole::Incoming: return initializeIncomingTransfer(operation);
+    case LocalTransferRole::Outgoing: return initializeOutgoingTransfer(operation);
+    case LocalTransferRole::Foreign: break;
     }
     return false;
 }
@@ -103,27 +98,33 @@ bool LocalFileSystemPrivate::visit(QSharedPointer<RecursiveRemoveOperation> oper
     return false;
 }
 
-bool LocalFileSystemPrivate::initializeLocalTransfer(QSharedPointer<FileTransferOperation>& operation) {
+bool LocalFileSystemPrivate::initializeLocalTransfer(
+    QSharedPointer<FileTransferOperation>& operation) {
     const QWeakPointer<FileTransferOperation> weak = operation;
     switch (operation->transferType()) {
     case TransferOperation::Move:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doMove(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doMove(weak); });
         return true;
     case TransferOperation::Copy:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doCopy(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doCopy(weak); });
         return true;
     }
     return false;
 }
 
-bool LocalFileSystemPrivate::initializeLocalTransfer(QSharedPointer<DirectoryTransferOperation>& operation) {
+bool LocalFileSystemPrivate::initializeLocalTransfer(
+    QSharedPointer<DirectoryTransferOperation>& operation) {
     const QWeakPointer<DirectoryTransferOperation> weak = operation;
     switch (operation->transferType()) {
     case TransferOperation::Move:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doMove(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doMove(weak); });
         return true;
     case TransferOperation::Copy:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doCopy(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doCopy(weak); });
         return true;
     }
     return false;
@@ -133,13 +134,16 @@ bool LocalFileSystemPrivate::initializeModification(QSharedPointer<ModifyOperati
     const QWeakPointer<ModifyOperation> weak = operation;
     switch (operation->modifyType()) {
     case ModifyOperation::Rename:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doRename(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doRename(weak); });
         return true;
     case ModifyOperation::Remove:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doRemove(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doRemove(weak); });
         return true;
     case ModifyOperation::Create:
-        connect(operation.data(), &BaseOperation::operationStarted, this, [this, weak] { doCreate(weak); });
+        connect(operation.data(), &BaseOperation::operationStarted, this,
+                [this, weak] { doCreate(weak); });
         return true;
     }
     return false;
@@ -148,7 +152,8 @@ bool LocalFileSystemPrivate::initializeModification(QSharedPointer<ModifyOperati
 QSharedPointer<QFile> LocalFileSystemPrivate::openFile(QString path, QIODevice::OpenMode mode) {
     QSharedPointer<QFile> file(new QFile(path));
     if (!file->open(mode)) {
-        qCWarning(LogFilesFileSystemLocal) << "Failed to open a local file" << path << "with mode" << mode;
+        qCWarning(LogFilesFileSystemLocal)
+            << "Failed to open a local file" << path << "with mode" << mode;
         return {};
     }
     openedFiles.insert(path, file);
@@ -161,19 +166,21 @@ QSharedPointer<QFile> LocalFileSystemPrivate::openFile(QString path, QIODevice::
                 break;
             }
         openedFiles.remove(key);
-        qCDebug(LogFilesFileSystemLocal) << "Removed opened file" << key << "from file list ( count:"
-                                         << openedFiles.size() << ")";
+        qCDebug(LogFilesFileSystemLocal) << "Removed opened file" << key
+                                         << "from file list ( count:" << openedFiles.size() << ")";
     });
     qCDebug(LogFilesFileSystemLocal) << "Opened a local file" << path << "with mode" << mode;
     return file;
 }
 
-bool LocalFileSystemPrivate::initializeIncomingTransfer(QSharedPointer<FileTransferOperation>& operation) {
+bool LocalFileSystemPrivate::initializeIncomingTransfer(
+    QSharedPointer<FileTransferOperation>& operation) {
     const QString destination = localFileDestination(*operation);
     // The old file, if any, stays until the new one has fully arrived.
     const QString partial = partialDownloadPath(destination);
     // Unbuffered: what arrives is on the disk at once, where its growth is read from.
-    QSharedPointer<QFile> file = openFile(partial, QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    QSharedPointer<QFile> file =
+        openFile(partial, QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
     if (!file)
         return false;
     operation->setOutput(file);
@@ -191,13 +198,15 @@ bool LocalFileSystemPrivate::initializeIncomingTransfer(QSharedPointer<FileTrans
                 if (isSuccessful) {
                     kept = replaceWithDownload(partial, destination);
                     if (!kept)
-                        qCWarning(LogFilesFileSystemLocal) << "Failed to replace local file" << destination;
+                        qCWarning(LogFilesFileSystemLocal)
+                            << "Failed to replace local file" << destination;
                 }
                 QFile::remove(partial);
                 transfer->setReady(transfer->to(), kept);
             });
     // An aborted or failed download leaves nothing behind.
-    connect(operation.data(), &BaseOperation::operationStopped, this, [partial] { QFile::remove(partial); });
+    connect(operation.data(), &BaseOperation::operationStopped, this,
+            [partial] { QFile::remove(partial); });
 
     reportedProgress.insert(destination, 0.0);
     connect(operation.data(), &BaseOperation::progressChanged, this,
@@ -211,7 +220,8 @@ bool LocalFileSystemPrivate::initializeIncomingTransfer(QSharedPointer<FileTrans
     return true;
 }
 
-bool LocalFileSystemPrivate::initializeOutgoingTransfer(QSharedPointer<FileTransferOperation>& operation) {
+bool LocalFileSystemPrivate::initializeOutgoingTransfer(
+    QSharedPointer<FileTransferOperation>& operation) {
     QSharedPointer<QFile> file = openFile(operation->from().fullPath, QIODevice::ReadOnly);
     if (!file)
         return false;
@@ -233,11 +243,12 @@ bool LocalFileSystemPrivate::initializeOutgoingTransfer(QSharedPointer<FileTrans
     return true;
 }
 
-bool LocalFileSystemPrivate::initializeOutgoingTransfer(QSharedPointer<DirectoryTransferOperation>& operation) {
+bool LocalFileSystemPrivate::initializeOutgoingTransfer(
+    QSharedPointer<DirectoryTransferOperation>& operation) {
     if (QDir(operation->from().fullPath).exists())
         return true;
-    qCWarning(LogFilesFileSystemLocal) << "Failed to visit directory transfer because source path doesn't exist in"
-                                       << *operation;
+    qCWarning(LogFilesFileSystemLocal)
+        << "Failed to visit directory transfer because source path doesn't exist in" << *operation;
     return false;
 }
 
@@ -277,15 +288,16 @@ void LocalFileSystemPrivate::moveFile(TransferOperation& operation) {
     const QString destination = localFileDestination(operation);
     if (QFile::exists(source)) {
         if (QFileInfo::exists(destination)) {
-            qCWarning(LogFilesFileSystemLocal) << "Unable to move file from" << source << "to" << destination
-                                               << "since it already exists";
+            qCWarning(LogFilesFileSystemLocal) << "Unable to move file from" << source << "to"
+                                               << destination << "since it already exists";
         } else if (QFile::rename(source, destination)) {
             qCDebug(LogFilesFileSystemLocal) << "Moved file" << source << "to" << destination;
             operation.finish();
             return;
         }
     }
-    qCWarning(LogFilesFileSystemLocal) << "Failed to move file" << source << "to" << operation.to().fullPath;
+    qCWarning(LogFilesFileSystemLocal)
+        << "Failed to move file" << source << "to" << operation.to().fullPath;
     operation.abort();
 }
 
@@ -294,15 +306,16 @@ void LocalFileSystemPrivate::copyFile(TransferOperation& operation) {
     const QString destination = localFileDestination(operation);
     if (QFile::exists(source)) {
         if (QFileInfo::exists(destination)) {
-            qCWarning(LogFilesFileSystemLocal) << "Unable to copy file from" << source << "to" << destination
-                                               << "since it already exists";
+            qCWarning(LogFilesFileSystemLocal) << "Unable to copy file from" << source << "to"
+                                               << destination << "since it already exists";
         } else if (QFile::copy(source, destination)) {
             qCDebug(LogFilesFileSystemLocal) << "Copied file from" << source << "to" << destination;
             operation.finish();
             return;
         }
     }
-    qCWarning(LogFilesFileSystemLocal) << "Failed to copy file from" << source << "to" << operation.to().fullPath;
+    qCWarning(LogFilesFileSystemLocal)
+        << "Failed to copy file from" << source << "to" << operation.to().fullPath;
     operation.abort();
 }
 
@@ -312,23 +325,25 @@ void LocalFileSystemPrivate::moveDirectory(TransferOperation& operation) {
     QString destinationPath = QDir(operation.to().fullPath).absolutePath();
     bool moved = false;
     if (isSameOrBelowPath(destinationPath, sourcePath)) {
-        qCWarning(LogFilesFileSystemLocal) << "Unable to move" << sourcePath << "inside a sub-directory"
-                                           << destinationPath;
+        qCWarning(LogFilesFileSystemLocal)
+            << "Unable to move" << sourcePath << "inside a sub-directory" << destinationPath;
     } else if (source.exists()) {
         if (QDir(destinationPath).exists())
-            destinationPath =
-                QDir(joinPath(operation.to().fullPath, fileNameFromPath(operation.from().fullPath), true)).absolutePath();
+            destinationPath = QDir(joinPath(operation.to().fullPath,
+                                            fileNameFromPath(operation.from().fullPath), true))
+                                  .absolutePath();
         moved = QDir().rename(sourcePath, destinationPath);
     } else {
         qCWarning(LogFilesFileSystemLocal) << "Source directory" << sourcePath << "doesn't exist.";
     }
     if (moved) {
-        qCDebug(LogFilesFileSystemLocal) << "Moved directory" << sourcePath << "to" << destinationPath;
+        qCDebug(LogFilesFileSystemLocal)
+            << "Moved directory" << sourcePath << "to" << destinationPath;
         operation.finish();
         return;
     }
-    qCWarning(LogFilesFileSystemLocal) << "Failed to move directory" << operation.from().fullPath << "to"
-                                       << operation.to().fullPath;
+    qCWarning(LogFilesFileSystemLocal) << "Failed to move directory" << operation.from().fullPath
+                                       << "to" << operation.to().fullPath;
     operation.abort();
 }
 
@@ -336,7 +351,8 @@ void LocalFileSystemPrivate::copyDirectoryTree(TransferOperation& operation) {
     const QString source = operation.from().fullPath;
     QString destination = QDir(operation.to().fullPath).absolutePath();
     if (QDir(destination).exists())
-        destination = QDir(joinPath(operation.to().fullPath, fileNameFromPath(source), true)).absolutePath();
+        destination =
+            QDir(joinPath(operation.to().fullPath, fileNameFromPath(source), true)).absolutePath();
     bool copied = false;
     if (isSameOrBelowPath(destination, QDir(source).absolutePath())) {
         // The copy would list the folders it is making and never end.
@@ -350,22 +366,26 @@ void LocalFileSystemPrivate::copyDirectoryTree(TransferOperation& operation) {
         copied = copyDirectory(source, destination);
     }
     if (copied) {
-        qCDebug(LogFilesFileSystemLocal) << "Copied directory from" << source << "to" << destination;
+        qCDebug(LogFilesFileSystemLocal)
+            << "Copied directory from" << source << "to" << destination;
         operation.finish();
         return;
     }
-    qCWarning(LogFilesFileSystemLocal) << "Failed to copy directory from" << source << "to" << destination;
+    qCWarning(LogFilesFileSystemLocal)
+        << "Failed to copy directory from" << source << "to" << destination;
     operation.abort();
 }
 
-bool LocalFileSystemPrivate::copyDirectory(const QString& source, const QString& destination) const {
+bool LocalFileSystemPrivate::copyDirectory(const QString& source,
+                                           const QString& destination) const {
     const QDir sourceDirectory(source);
     if (!sourceDirectory.exists()) {
-        qCWarning(LogFilesFileSystemLocal) << "Failed to copy sub-directories for" << source
-                                           << "since it doesn't exist";
+        qCWarning(LogFilesFileSystemLocal)
+            << "Failed to copy sub-directories for" << source << "since it doesn't exist";
         return false;
     }
-    const QStringList folders = sourceDirectory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList folders =
+        sourceDirectory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : folders) {
         const QString sourceFolder = joinPath(source, name, true);
         const QString destinationFolder = joinPath(destination, name, true);
@@ -374,8 +394,8 @@ bool LocalFileSystemPrivate::copyDirectory(const QString& source, const QString&
             return false;
         }
         if (!copyDirectory(sourceFolder, destinationFolder)) {
-            qCWarning(LogFilesFileSystemLocal) << "Failed to copy sub-directory" << sourceFolder << "to"
-                                               << destinationFolder;
+            qCWarning(LogFilesFileSystemLocal)
+                << "Failed to copy sub-directory" << sourceFolder << "to" << destinationFolder;
             return false;
         }
     }
@@ -384,7 +404,8 @@ bool LocalFileSystemPrivate::copyDirectory(const QString& source, const QString&
         const QString sourceFile = joinPath(source, name);
         const QString destinationFile = joinPath(destination, name);
         if (!QFile::copy(sourceFile, destinationFile)) {
-            qCWarning(LogFilesFileSystemLocal) << "Failed to copy file" << sourceFile << "to" << destinationFile;
+            qCWarning(LogFilesFileSystemLocal)
+                << "Failed to copy file" << sourceFile << "to" << destinationFile;
             return false;
         }
     }
@@ -442,10 +463,10 @@ void LocalFileSystemPrivate::doCreate(QWeakPointer<ModifyOperation> weakOperatio
             return;
         }
         break;
-    case ModifyOperation::Undefined:
-        break;
+    case ModifyOperation::Undefined: break;
     }
-    qCWarning(LogFilesFileSystemLocal) << "Failed to create a" << operation->modifiedTargetType() << path;
+    qCWarning(LogFilesFileSystemLocal)
+        << "Failed to create a" << operation->modifiedTargetType() << path;
     operation->abort();
 }
 
@@ -471,7 +492,8 @@ void LocalFileSystemPrivate::doRename(QWeakPointer<ModifyOperation> weakOperatio
         if (renamed)
             qCDebug(LogFilesFileSystemLocal) << "Renamed directory" << path << "to" << newName;
     } else {
-        qCWarning(LogFilesFileSystemLocal) << "Operation" << type << "type doesn't match local file" << path << "type";
+        qCWarning(LogFilesFileSystemLocal)
+            << "Operation" << type << "type doesn't match local file" << path << "type";
     }
     if (renamed) {
         operation->finish();

@@ -24,32 +24,26 @@ QString localHomePath() {
 
 } // namespace
 
-LocalFileSystem::LocalFileSystem(QObject* parent) : FileSystem(parent), d(new LocalFileSystemPrivate(this)) {}
+LocalFileSystem::LocalFileSystem(QObject* parent)
+    : FileSystem(parent), d(new LocalFileSystemPrivate(this)) {}
 
-LocalFileSystem::~LocalFileSystem() {
-    delete d;
-}
+LocalFileSystem::~LocalFileSystem() { delete d; }
 
 QString LocalFileSystem::fileSystemName() const {
     return QCoreApplication::translate("tessarine::LocalFileSystem", "Local files");
 }
 
-QString LocalFileSystem::defaultRootPath() const {
-    return QStringLiteral("/");
-}
+QString LocalFileSystem::defaultRootPath() const { return QStringLiteral("/"); }
 
-bool LocalFileSystem::isReady() const {
-    return true;
-}
+bool LocalFileSystem::isReady() const { return true; }
 
-bool LocalFileSystem::isLoading() const {
-    return false;
-}
+bool LocalFileSystem::isLoading() const { return false; }
 
 bool LocalFileSystem::getDirectories(QString directoryPath, QList<FileSystemDirectory>& result) {
     const QDir directory(directoryPath);
     if (!directory.exists()) {
-        qCWarning(LogFilesFileSystemLocal) << "Unable to read directories from invalid path:" << directoryPath;
+        qCWarning(LogFilesFileSystemLocal)
+            << "Unable to read directories from invalid path:" << directoryPath;
         Q_EMIT invalidDirectoryPathRequest(directoryPath);
         return false;
     }
@@ -72,7 +66,8 @@ bool LocalFileSystem::getDirectories(QString directoryPath, QList<FileSystemDire
 bool LocalFileSystem::getFiles(QString directoryPath, QList<FileSystemFile>& result) {
     const QDir directory(directoryPath);
     if (!directory.exists()) {
-        qCWarning(LogFilesFileSystemLocal) << "Unable to read files from invalid path:" << directoryPath;
+        qCWarning(LogFilesFileSystemLocal)
+            << "Unable to read files from invalid path:" << directoryPath;
         Q_EMIT invalidDirectoryPathRequest(directoryPath);
         return false;
     }
@@ -111,9 +106,7 @@ bool LocalFileSystem::isValidDirectoryPath(QString directoryPath) const {
     return directory.exists() && directory.isReadable();
 }
 
-OperationVisitor* LocalFileSystem::operationVisitor() {
-    return d;
-}
+OperationVisitor* LocalFileSystem::operationVisitor() { return d; }
 
 void LocalFileSystem::print(QDebug& debug) const {
     QDebugStateSaver saver(debug);
@@ -122,12 +115,11 @@ void LocalFileSystem::print(QDebug& debug) const {
 
 LocalFileSystemPrivate::LocalFileSystemPrivate(LocalFileSystem* owner)
     : QObject(owner), owner(owner), watcher(new QFileSystemWatcher()) {
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &LocalFileSystemPrivate::onDirectoryChanged);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this,
+            &LocalFileSystemPrivate::onDirectoryChanged);
 }
 
-LocalFileSystemPrivate::~LocalFileSystemPrivate() {
-    delete watcher;
-}
+LocalFileSystemPrivate::~LocalFileSystemPrivate() { delete watcher; }
 
 void LocalFileSystemPrivate::watchDirectory(const QString& path) {
     // The drives page is no folder on disk.
@@ -154,7 +146,8 @@ void LocalFileSystemPrivate::onDirectoryChanged(QString path) {
             return;
     qCDebug(LogFilesFileSystemLocal) << "Local file system directory changed:" << path;
     const QDir directory(path);
-    Q_EMIT owner->directoryChanged(FileSystemDirectory{directory.dirName(), directory.absolutePath()});
+    Q_EMIT owner->directoryChanged(
+        FileSystemDirectory{directory.dirName(), directory.absolutePath()});
 }
 
 void LocalFileSystemPrivate::onFileChanged(QString path) {
@@ -162,15 +155,16 @@ void LocalFileSystemPrivate::onFileChanged(QString path) {
     const QFileInfo info(path);
     const QDir directory = info.dir();
     Q_EMIT owner->fileChanged(
-        FileSystemFile{info.fileName(), info.size(), FileSystemDirectory{directory.dirName(), directory.absolutePath()}});
+        FileSystemFile{info.fileName(), info.size(),
+                       FileSystemDirectory{directory.dirName(), directory.absolutePath()}});
 }
 
 void LocalFileSystemPrivate::reportDownloadGrowth(const QString& destination, qint64 size) {
     qCDebug(LogFilesFileSystemLocal) << "Local file system file changed:" << destination;
     const QFileInfo info(destination);
     const QDir directory = info.dir();
-    Q_EMIT owner->fileChanged(
-        FileSystemFile{info.fileName(), size, FileSystemDirectory{directory.dirName(), directory.absolutePath()}});
+    Q_EMIT owner->fileChanged(FileSystemFile{
+        info.fileName(), size, FileSystemDirectory{directory.dirName(), directory.absolutePath()}});
 }
 
 } // namespace tessarine

@@ -26,14 +26,16 @@ QString normalizedPath(const QString& path) {
     // included.
     const QByteArray text = path.toUtf8();
     const std::filesystem::path normal =
-        std::filesystem::path(std::string(text.constData(), static_cast<size_t>(text.size()))).lexically_normal();
+        std::filesystem::path(std::string(text.constData(), static_cast<size_t>(text.size())))
+            .lexically_normal();
     return QString::fromStdString(normal.string());
 }
 
 bool isSameOrBelowPath(const QString& path, const QString& folder) {
     if (path == folder)
         return true;
-    const QString prefix = folder.endsWith(kPathUtilsSeparator) ? folder : folder + kPathUtilsSeparator;
+    const QString prefix =
+        folder.endsWith(kPathUtilsSeparator) ? folder : folder + kPathUtilsSeparator;
     return path.startsWith(prefix);
 }
 
