@@ -260,7 +260,7 @@ void LocalFileSystemPrivate::doMove(QWeakPointer<FileTransferOperation> weakOper
     if (QFileInfo(operation->from().fullPath).isDir())
         moveDirectory(*operation);
     else
-        moveFile(*operation);
+        transferFile(*operation);
 }
 
 void LocalFileSystemPrivate::doMove(QWeakPointer<DirectoryTransferOperation> weakOperation) {
@@ -275,7 +275,7 @@ void LocalFileSystemPrivate::doCopy(QWeakPointer<FileTransferOperation> weakOper
     if (QFileInfo(operation->from().fullPath).isDir())
         copyDirectoryTree(*operation);
     else
-        copyFile(*operation);
+        transferFile(*operation);
 }
 
 void LocalFileSystemPrivate::doCopy(QWeakPointer<DirectoryTransferOperation> weakOperation) {
@@ -283,39 +283,24 @@ void LocalFileSystemPrivate::doCopy(QWeakPointer<DirectoryTransferOperation> wea
         copyDirectoryTree(*operation);
 }
 
-void LocalFileSystemPrivate::moveFile(TransferOperation& operation) {
+void LocalFileSystemPrivate::transferFile(TransferOperation& operation) {
+    const bool move = operation.transferType() == TransferOperation::Move;
     const QString source = operation.from().fullPath;
     const QString destination = localFileDestination(operation);
     if (QFile::exists(source)) {
         if (QFileInfo::exists(destination)) {
-            qCWarning(LogFilesFileSystemLocal) << "Unable to move file from" << source << "to"
-                                               << destination << "since it already exists";
-        } else if (QFile::rename(source, destination)) {
-            qCDebug(LogFilesFileSystemLocal) << "Moved file" << source << "to" << destination;
+            qCWarning(LogFilesFileSystemLocal)
+                << (move ? "Unable to move file from" : "Unable to copy file from") << source
+                << "to" << destination << "since it already exists";
+        } else if (move ? QFile::rename(source, destination) : QFile::copy(source, destination)) {
+            qCDebug(LogFilesFileSystemLocal)
+                << (move ? "Moved file" : "Copied file from") << source << "to" << destination;
             operation.finish();
             return;
         }
     }
-    qCWarning(LogFilesFileSystemLocal)
-        << "Failed to move file" << source << "to" << operation.to().fullPath;
-    operation.abort();
-}
-
-void LocalFileSystemPrivate::copyFile(TransferOperation& operation) {
-    const QString source = operation.from().fullPath;
-    const QString destination = localFileDestination(operation);
-    if (QFile::exists(source)) {
-        if (QFileInfo::exists(destination)) {
-            qCWarning(LogFilesFileSystemLocal) << "Unable to copy file from" << source << "to"
-                                               << destination << "since it already exists";
-        } else if (QFile::copy(source, destination)) {
-            qCDebug(LogFilesFileSystemLocal) << "Copied file from" << source << "to" << destination;
-            operation.finish();
-            return;
-        }
-    }
-    qCWarning(LogFilesFileSystemLocal)
-        << "Failed to copy file from" << source << "to" << operation.to().fullPath;
+    qCWarning(LogFilesFileSystemLocal) << (move ? "Failed to move file" : "Failed to copy file from")
+                                       << source << "to" << operation.to().fullPath;
     operation.abort();
 }
 

@@ -60,8 +60,8 @@ private Q_SLOTS:
     void doRename(QWeakPointer<ModifyOperation> weakOperation);
 
 private:
-    void moveFile(TransferOperation& operation);
-    void copyFile(TransferOperation& operation);
+    // A copy or a move of one file, as the operation's type says.
+    void transferFile(TransferOperation& operation);
     void moveDirectory(TransferOperation& operation);
     void copyDirectoryTree(TransferOperation& operation);
     // fileChanged for a download's destination, with the size written so far.
