@@ -299,8 +299,9 @@ void LocalFileSystemPrivate::transferFile(TransferOperation& operation) {
             return;
         }
     }
-    qCWarning(LogFilesFileSystemLocal) << (move ? "Failed to move file" : "Failed to copy file from")
-                                       << source << "to" << operation.to().fullPath;
+    qCWarning(LogFilesFileSystemLocal)
+        << (move ? "Failed to move file" : "Failed to copy file from") << source << "to"
+        << operation.to().fullPath;
     operation.abort();
 }
 
