@@ -280,6 +280,9 @@ QFtp::QFtp(QObject* parent) : QObject(parent), d(new QFtpPrivate(this)) {
 QFtp::~QFtp() {
     abort();
     close();
+    // What the connections signal while they are torn down is no longer this engine's news.
+    disconnect(&d->pi, nullptr, this, nullptr);
+    disconnect(&d->pi.dtp, nullptr, this, nullptr);
     delete d;
 }
 

@@ -18,6 +18,12 @@ QFtpPI::QFtpPI(QObject* parent) : QObject(parent), dtp(this) {
     connect(&dtp, &QFtpDTP::connectState, this, &QFtpPI::dtpConnectState);
 }
 
+QFtpPI::~QFtpPI() {
+    // The socket members go after this body and may still signal on the way.
+    commandSocket_.disconnect(this);
+    dtp.disconnect(this);
+}
+
 void QFtpPI::connectToHost(const QString& host, quint16 port) {
     Q_EMIT connectState(QFtp::HostLookup);
     commandSocket_.connectToHost(host, port);

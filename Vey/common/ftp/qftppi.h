@@ -13,6 +13,7 @@ public:
     enum AbortState { NotAborting = 0, AbortSent = 1, AwaitingAbortReply = 2 };
 
     explicit QFtpPI(QObject* parent = nullptr);
+    ~QFtpPI() override;
 
     void connectToHost(const QString& host, quint16 port);
     bool sendCommands(const QStringList& commands);

@@ -1,0 +1,105 @@
+#pragma once
+// Test helpers: the FTP peers of the engine and client tests, each on 127.0.0.1 with a port
+// of its own: pure-ftpd serving a temporary media folder, a scripted peer, and a recording
+// proxy that prints what the client sends.
+#include "support/command_output.h"
+#include "support/ftp_server_process.h"
+#include "support/peer_process.h"
+#include "support/temp_dir.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace tessarine::test {
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline const char* const kFtpUser = "lorbanet";
+inline const char* const kFtpPassword = "galvorin";
+
+// A port nobody listens on right now.
+inline uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// pure-ftpd serving media/ below a temporary folder, with the program's storage login.
+class PureFtpd {
+public:
+    explicit PureFtpd(uint16_t port = 0)
+        : media_(dir_.file("media")), port_(port ? port : freePort()) {
+        std::filesystem::create_directories(media_);
+        start();
+    }
+
+    void start() {
+        server_ = std::make_unique<testing::FtpServerProcess>(media_, dir_.file("state"),
+                                                              std::vector<std::string>{"--port", std::to_string(port_)});
+    }
+    void stop() {
+        if (server_)
+            server_->stop();
+        server_.reset();
+    }
+    bool ready() const { return server_ && server_->ready(); }
+    uint16_t port() const { return port_; }
+    const std::string& media() const { return media_; }
+    std::string media(const std::string& path) const { return media_ + "/" + path; }
+    QUrl url() const { return QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(port_)); }
+    std::string curlUrl(const std::string& path) const {
+        return "ftp://" + std::string(kFtpUser) + ":" + kFtpPassword + "@127.0.0.1:" + std::to_string(port_) + "/" +
+               path;
+    }
+    // Files written over FTP belong to the sessions' user; the tests read them as root.
+    void give(const std::string& path) const {
+        testing::runCommand("chown -R nobody:nogroup '" + media(path) + "'");
+    }
+
+private:
+    testing::TempDir dir_;
+    std::string media_;
+    uint16_t port_;
+    std::unique_ptr<testing::FtpServerProcess> server_;
+};
+
+// A Python peer of this folder (scripted_ftp_peer.py, recording_ftp_proxy.py) with its
+// arguments; it prints "ready PORT", then one "> LINE" per line the client sent.
+class PythonPeer {
+public:
+    PythonPeer(const std::string& script, std::vector<std::string> arguments) {
+        std::vector<std::string> argv{testing::python3(), std::string(GLIM_FTP_TEST_DIR) + "/" + script};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        process_ = std::make_unique<testing::PeerProcess>(argv);
+        const std::string output = process_->readUntil("\n");
+        if (output.rfind("ready ", 0) == 0)
+            port_ = static_cast<uint16_t>(std::stoi(output.substr(6)));
+    }
+
+    uint16_t port() const { return port_; }
+    pid_t pid() const { return process_->pid(); }
+    // The client lines received so far, waiting (briefly) for one that contains marker.
+    QStringList linesUntil(const std::string& marker) {
+        const std::string output = process_->readUntil(marker, std::chrono::seconds(5));
+        QStringList lines;
+        for (const QString& line : QString::fromStdString(output).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("> ")))
+                lines << line.mid(2);
+        return lines;
+    }
+
+private:
+    std::unique_ptr<testing::PeerProcess> process_;
+    uint16_t port_ = 0;
+};
+
+} // namespace tessarine::test
