@@ -2,7 +2,7 @@
 """A control-connection proxy that prints every line a client sends to the server, as
 "> LINE", before forwarding it.
 
-    recording_ftp_proxy.py SERVER_PORT
+    recording_ftp_proxy.py SERVER_PORT [LISTEN_PORT]
 
 Prints "ready PORT" once it listens on 127.0.0.1, then serves until its standard input ends.
 Data connections go straight to the server: its passive replies name 127.0.0.1.
@@ -54,7 +54,7 @@ def serve(client):
 def main():
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
+    listener.bind(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0))
     listener.listen(16)
     print("ready %d" % listener.getsockname()[1], flush=True)
 

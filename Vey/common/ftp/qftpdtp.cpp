@@ -258,7 +258,7 @@ void QFtpDTP::socketConnectionClosed() {
         socketReadyRead();
     if (!isByteArray_ && data_.dev)
         clearData();
-    bytesFromSocket_ = socket_->readAll();
+    bytesFromSocket_ = socket_->bytesAvailable() > 0 ? socket_->readAll() : QByteArray();
     Q_EMIT connectState(DataClosed);
 }
 
