@@ -11,11 +11,13 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace tessarine::test {
 
@@ -70,6 +72,51 @@ private:
     std::string media_;
     uint16_t port_;
     std::unique_ptr<testing::FtpServerProcess> server_;
+};
+
+// vsftpd serving media/ below a temporary folder to anonymous logins (user "anonymous", any
+// password), uploads, folder creation, renames and removals allowed there.
+class Vsftpd {
+public:
+    Vsftpd() : root_(dir_.file("root")), port_(freePort()) {
+        std::filesystem::create_directories(root_ + "/media");
+        // The anonymous root must not be writable by the sessions; media/ is theirs.
+        std::filesystem::permissions(root_, std::filesystem::perms(0555));
+        testing::runCommand("chown ftp:ftp '" + root_ + "/media'");
+        const std::string config = dir_.file("vsftpd.conf");
+        std::ofstream(config) << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port="
+                              << port_
+                              << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+                                 "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+                                 "anon_umask=022\nno_anon_password=YES\nanon_root="
+                              << root_
+                              << "\nseccomp_sandbox=NO\nxferlog_enable=NO\nuse_localtime=NO\n"
+                                 "secure_chroot_dir=/var/run/vsftpd/empty\n";
+        process_ = std::make_unique<testing::PeerProcess>(std::vector<std::string>{"vsftpd", config});
+        // vsftpd says nothing when it listens: its greeting says so.
+        for (int attempt = 0; attempt < 200 && !ready_; ++attempt) {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+            ready_ = probe.waitForConnected(100) && probe.waitForReadyRead(1000) && probe.readAll().startsWith("220");
+            if (!ready_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool ready() const { return ready_; }
+    uint16_t port() const { return port_; }
+    std::string media(const std::string& path) const { return root_ + "/media/" + path; }
+    std::string curlUrl(const std::string& path) const {
+        return "ftp://anonymous:x@127.0.0.1:" + std::to_string(port_) + "/media/" + path;
+    }
+    void give(const std::string& path) const { testing::runCommand("chown -R ftp:ftp '" + media(path) + "'"); }
+
+private:
+    testing::TempDir dir_;
+    std::string root_;
+    uint16_t port_;
+    bool ready_ = false;
+    std::unique_ptr<testing::PeerProcess> process_;
 };
 
 // A Python peer of this folder (scripted_ftp_peer.py, recording_ftp_proxy.py) with its

@@ -301,3 +301,57 @@ TEST(EngineIds, RiseByOneAcrossEngines) {
 
 } // namespace
 } // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+TEST(EngineWithVsftpd, ListsAndMovesTheBytesOfTheReferenceClients) {
+    test::Vsftpd server;
+    ASSERT_TRUE(server.ready());
+    std::filesystem::create_directories(server.media("sub"));
+    test::writeText(server.media("a.mov"), "hello\n");
+    writeRandom(server.media("big.bin"), 2 << 20);
+    server.give("");
+    EngineRun run;
+    ASSERT_TRUE(run.logIn(server.port(), QString(), QString()));
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/media"))));
+    const auto lftp = testing::commandOutput("lftp -c \"set net:max-retries 1; open ftp://127.0.0.1:" +
+                                             std::to_string(server.port()) + "; cls -1 --sort=name /media/\"");
+    ASSERT_TRUE(lftp.has_value());
+    QStringList lftpNames;
+    for (QString line : QString::fromStdString(*lftp).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1Char('/')))
+            line.chop(1);
+        lftpNames << line.section(QLatin1Char('/'), -1);
+    }
+    QStringList names = run.names();
+    names.removeAll(QStringLiteral("."));
+    names.removeAll(QStringLiteral(".."));
+    names.sort();
+    EXPECT_EQ(names, lftpNames);
+    EXPECT_EQ(names, QStringList({"a.mov", "big.bin", "sub"}));
+
+    testing::TempDir local;
+    QFile downloaded(QString::fromStdString(local.file("ours.bin")));
+    ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/media/big.bin"), &downloaded)));
+    downloaded.close();
+    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " + server.curlUrl("big.bin")).status, 0);
+    EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
+
+    QFile upload(QString::fromStdString(local.file("ours.bin")));
+    ASSERT_TRUE(upload.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(run.await(run.ftp.put(&upload, QStringLiteral("/media/up.bin"))));
+    EXPECT_EQ(sha256(server.media("up.bin")), sha256(server.media("big.bin")));
+    ASSERT_TRUE(run.await(run.ftp.rename(QStringLiteral("/media/up.bin"), QStringLiteral("/media/sub/up.bin"))));
+    ASSERT_TRUE(run.await(run.ftp.remove(QStringLiteral("/media/sub/up.bin"))));
+    EXPECT_FALSE(std::filesystem::exists(server.media("sub/up.bin")));
+
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(run.awaitFailure(run.ftp.get(QStringLiteral("/media/missing.mov"), &sink)));
+    EXPECT_TRUE(run.await(run.ftp.noop()));
+}
+
+} // namespace
+} // namespace tessarine
