@@ -58,8 +58,10 @@ public:
         fs::remove_all(root_);
         fs::create_directories(media());
         fs::create_directories(local());
-        testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" + (media() / "big.bin").string() + "'");
-        for (const auto& [folder, count] : {std::pair<const char*, int>{"many10k", 10000}, {"many50k", 50000}}) {
+        testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
+                            (media() / "big.bin").string() + "'");
+        for (const auto& [folder, count] :
+             {std::pair<const char*, int>{"many10k", 10000}, {"many50k", 50000}}) {
             fs::create_directories(media() / folder);
             for (int i = 0; i < count; ++i)
                 std::ofstream(media() / folder / ("clip_" + std::to_string(i) + ".mov"));
@@ -78,11 +80,13 @@ public:
     fs::path media() const { return root_ / "media"; }
     fs::path local() const { return root_ / "local"; }
     std::string url(const std::string& path) const {
-        return "ftp://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" + std::to_string(port()) + "/" + path;
+        return "ftp://" + std::string(kUser) + ":" + kPassword +
+               "@127.0.0.1:" + std::to_string(port()) + "/" + path;
     }
     std::string lftp(const std::string& commands) const {
-        return "lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " + std::string(kUser) + "," +
-               kPassword + " ftp://127.0.0.1:" + std::to_string(port()) + "; " + commands + "\" >/dev/null";
+        return "lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " +
+               std::string(kUser) + "," + kPassword + " ftp://127.0.0.1:" + std::to_string(port()) +
+               "; " + commands + "\" >/dev/null";
     }
 
 private:
@@ -100,9 +104,8 @@ class ConnectedClient {
 public:
     ConnectedClient() {
         client.setCredentials({QString::fromLatin1(kUser), QString::fromLatin1(kPassword)});
-        QObject::connect(&client, &FileSystemClient::isServerConnectedChanged, [this](bool connected) {
-            this->connected = connected;
-        });
+        QObject::connect(&client, &FileSystemClient::isServerConnectedChanged,
+                         [this](bool connected) { this->connected = connected; });
         client.connectToServer(QStringLiteral("127.0.0.1"), side().port());
         runUntil([this] { return connected; });
     }
@@ -146,7 +149,8 @@ void setUp(benchmark::State& state) {
 }
 
 void transferCounters(benchmark::State& state, double seconds, double stall) {
-    state.counters["MiB_per_s"] = static_cast<double>(kBigBytes) / double(1 << 20) * state.iterations() / seconds;
+    state.counters["MiB_per_s"] =
+        static_cast<double>(kBigBytes) / double(1 << 20) * state.iterations() / seconds;
     state.counters["gui_stall_ms"] = stall;
 }
 
@@ -158,10 +162,11 @@ void BM_ClientDownload1GiB(benchmark::State& state) {
         QFile target(QString::fromStdString((side().local() / "down.bin").string()));
         target.open(QIODevice::WriteOnly | QIODevice::Truncate);
         bool finished = false, ok = false;
-        auto connection = QObject::connect(&ftp.client, &FileSystemClient::readFinished, [&](const QString&, bool r) {
-            finished = true;
-            ok = r;
-        });
+        auto connection = QObject::connect(&ftp.client, &FileSystemClient::readFinished,
+                                           [&](const QString&, bool r) {
+                                               finished = true;
+                                               ok = r;
+                                           });
         const double seconds = secondsOf([&] {
             ftp.client.read(QStringLiteral("/big.bin"), &target, 0);
             stall = std::max(stall, ftp.runUntil([&] { return finished; }));
@@ -178,17 +183,18 @@ void BM_ClientDownload1GiB(benchmark::State& state) {
 void BM_ClientUpload1GiB(benchmark::State& state) {
     setUp(state);
     ConnectedClient& ftp = connectedClient();
-    testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" + (side().local() / "up.bin").string() +
-                        "'");
+    testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
+                        (side().local() / "up.bin").string() + "'");
     double total = 0.0, stall = 0.0;
     for (auto _ : state) {
         QFile source(QString::fromStdString((side().local() / "up.bin").string()));
         source.open(QIODevice::ReadOnly);
         bool finished = false, ok = false;
-        auto connection = QObject::connect(&ftp.client, &FileSystemClient::writeFinished, [&](const QString&, bool r) {
-            finished = true;
-            ok = r;
-        });
+        auto connection = QObject::connect(&ftp.client, &FileSystemClient::writeFinished,
+                                           [&](const QString&, bool r) {
+                                               finished = true;
+                                               ok = r;
+                                           });
         const double seconds = secondsOf([&] {
             ftp.client.write(QStringLiteral("/up_client.bin"), &source, 0);
             stall = std::max(stall, ftp.runUntil([&] { return finished; }));
@@ -210,11 +216,12 @@ void BM_ClientList(benchmark::State& state) {
     qsizetype entries = 0;
     for (auto _ : state) {
         bool finished = false;
-        auto connection = QObject::connect(&ftp.client, &FileSystemClient::listFinished,
-                                           [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
-                                               finished = true;
-                                               entries = result.size();
-                                           });
+        auto connection =
+            QObject::connect(&ftp.client, &FileSystemClient::listFinished,
+                             [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
+                                 finished = true;
+                                 entries = result.size();
+                             });
         const double seconds = secondsOf([&] {
             ftp.client.list(folder);
             stall = std::max(stall, ftp.runUntil([&] { return finished; }));
@@ -242,34 +249,51 @@ void runPeer(benchmark::State& state, const std::string& command, bool transfer)
 }
 
 void BM_CurlDownload1GiB(benchmark::State& state) {
-    runPeer(state, "curl -s -o '" + (side().local() / "curl.bin").string() + "' " + side().url("big.bin"), true);
+    runPeer(state,
+            "curl -s -o '" + (side().local() / "curl.bin").string() + "' " + side().url("big.bin"),
+            true);
 }
 void BM_LftpDownload1GiB(benchmark::State& state) {
-    runPeer(state, side().lftp("get /big.bin -o '" + (side().local() / "lftp.bin").string() + "'"), true);
+    runPeer(state, side().lftp("get /big.bin -o '" + (side().local() / "lftp.bin").string() + "'"),
+            true);
 }
 void BM_CurlUpload1GiB(benchmark::State& state) {
-    runPeer(state, "curl -s -T '" + (side().local() / "up.bin").string() + "' " + side().url("up_curl.bin"), true);
+    runPeer(state,
+            "curl -s -T '" + (side().local() / "up.bin").string() + "' " +
+                side().url("up_curl.bin"),
+            true);
 }
 void BM_LftpUpload1GiB(benchmark::State& state) {
-    runPeer(state, side().lftp("put '" + (side().local() / "up.bin").string() + "' -o /up_lftp.bin"), true);
+    runPeer(state,
+            side().lftp("put '" + (side().local() / "up.bin").string() + "' -o /up_lftp.bin"),
+            true);
 }
 void BM_CurlList(benchmark::State& state) {
     runPeer(state,
-            "curl -s -o /dev/null " + side().url("many" + std::to_string(state.range(0) / 1000) + "k/"), false);
+            "curl -s -o /dev/null " +
+                side().url("many" + std::to_string(state.range(0) / 1000) + "k/"),
+            false);
 }
 void BM_LftpList(benchmark::State& state) {
-    runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"), false);
+    runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"),
+            false);
 }
 
-#define TRANSFER(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
+#define TRANSFER(name)                                                                             \
+    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
 TRANSFER(BM_ClientDownload1GiB);
 TRANSFER(BM_CurlDownload1GiB);
 TRANSFER(BM_LftpDownload1GiB);
 TRANSFER(BM_ClientUpload1GiB);
 TRANSFER(BM_CurlUpload1GiB);
 TRANSFER(BM_LftpUpload1GiB);
-#define LISTING(name) \
-    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10000)->Arg(50000)
+#define LISTING(name)                                                                              \
+    BENCHMARK(name)                                                                                \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(3)                                                                            \
+        ->Arg(10000)                                                                               \
+        ->Arg(50000)
 LISTING(BM_ClientList);
 LISTING(BM_CurlList);
 LISTING(BM_LftpList);

@@ -16,7 +16,8 @@ struct EngineRun {
             finished.insert(id, error);
             errors.insert(id, ftp.errorString());
         });
-        QObject::connect(&ftp, &QFtp::listInfo, [this](const QUrlInfo& info) { entries.append(info); });
+        QObject::connect(&ftp, &QFtp::listInfo,
+                         [this](const QUrlInfo& info) { entries.append(info); });
         QObject::connect(&ftp, &QFtp::dataTransferProgress, [this](qint64 done, qint64 total) {
             lastDone = done;
             lastTotal = total;
@@ -32,9 +33,11 @@ struct EngineRun {
             return false;
         return !finished.value(id);
     }
-    bool awaitFailure(int id) { return waitUntil([&] { return finished.contains(id); }) && finished.value(id); }
-    bool logIn(uint16_t port, const QString& user = "lorbanet", const QString& password = "galvorin",
-               const QString& host = "127.0.0.1") {
+    bool awaitFailure(int id) {
+        return waitUntil([&] { return finished.contains(id); }) && finished.value(id);
+    }
+    bool logIn(uint16_t port, const QString& user = "lorbanet",
+               const QString& password = "galvorin", const QString& host = "127.0.0.1") {
         ftp.connectToHost(host, port);
         return await(ftp.login(user, password));
     }

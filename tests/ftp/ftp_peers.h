@@ -45,8 +45,8 @@ public:
     }
 
     void start() {
-        server_ = std::make_unique<testing::FtpServerProcess>(media_, dir_.file("state"),
-                                                              std::vector<std::string>{"--port", std::to_string(port_)});
+        server_ = std::make_unique<testing::FtpServerProcess>(
+            media_, dir_.file("state"), std::vector<std::string>{"--port", std::to_string(port_)});
     }
     void stop() {
         if (server_)
@@ -59,8 +59,8 @@ public:
     std::string media(const std::string& path) const { return media_ + "/" + path; }
     QUrl url() const { return QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(port_)); }
     std::string curlUrl(const std::string& path) const {
-        return "ftp://" + std::string(kFtpUser) + ":" + kFtpPassword + "@127.0.0.1:" + std::to_string(port_) + "/" +
-               path;
+        return "ftp://" + std::string(kFtpUser) + ":" + kFtpPassword +
+               "@127.0.0.1:" + std::to_string(port_) + "/" + path;
     }
     // Files written over FTP belong to the sessions' user; the tests read them as root.
     void give(const std::string& path) const {
@@ -84,20 +84,22 @@ public:
         std::filesystem::permissions(root_, std::filesystem::perms(0555));
         testing::runCommand("chown ftp:ftp '" + root_ + "/media'");
         const std::string config = dir_.file("vsftpd.conf");
-        std::ofstream(config) << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port="
-                              << port_
-                              << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
-                                 "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
-                                 "anon_umask=022\nno_anon_password=YES\nanon_root="
-                              << root_
-                              << "\nseccomp_sandbox=NO\nxferlog_enable=NO\nuse_localtime=NO\n"
-                                 "secure_chroot_dir=/var/run/vsftpd/empty\n";
-        process_ = std::make_unique<testing::PeerProcess>(std::vector<std::string>{"vsftpd", config});
+        std::ofstream(config)
+            << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port_
+            << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+               "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+               "anon_umask=022\nno_anon_password=YES\nanon_root="
+            << root_
+            << "\nseccomp_sandbox=NO\nxferlog_enable=NO\nuse_localtime=NO\n"
+               "secure_chroot_dir=/var/run/vsftpd/empty\n";
+        process_ =
+            std::make_unique<testing::PeerProcess>(std::vector<std::string>{"vsftpd", config});
         // vsftpd says nothing when it listens: its greeting says so.
         for (int attempt = 0; attempt < 200 && !ready_; ++attempt) {
             QTcpSocket probe;
             probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
-            ready_ = probe.waitForConnected(100) && probe.waitForReadyRead(1000) && probe.readAll().startsWith("220");
+            ready_ = probe.waitForConnected(100) && probe.waitForReadyRead(1000) &&
+                     probe.readAll().startsWith("220");
             if (!ready_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -109,7 +111,9 @@ public:
     std::string curlUrl(const std::string& path) const {
         return "ftp://anonymous:x@127.0.0.1:" + std::to_string(port_) + "/media/" + path;
     }
-    void give(const std::string& path) const { testing::runCommand("chown -R ftp:ftp '" + media(path) + "'"); }
+    void give(const std::string& path) const {
+        testing::runCommand("chown -R ftp:ftp '" + media(path) + "'");
+    }
 
 private:
     testing::TempDir dir_;
@@ -124,7 +128,8 @@ private:
 class PythonPeer {
 public:
     PythonPeer(const std::string& script, std::vector<std::string> arguments) {
-        std::vector<std::string> argv{testing::python3(), std::string(GLIM_FTP_TEST_DIR) + "/" + script};
+        std::vector<std::string> argv{testing::python3(),
+                                      std::string(GLIM_FTP_TEST_DIR) + "/" + script};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         process_ = std::make_unique<testing::PeerProcess>(argv);
         const std::string output = process_->readUntil("\n");

@@ -28,11 +28,12 @@ using test::waitUntil;
 class ClientRecord {
 public:
     explicit ClientRecord(FtpClient& client) {
-        QObject::connect(&client, &FileSystemClient::listFinished,
-                         [this](const QString& path, const QList<ClientFileSystemInfo>& result, bool ok) {
-                             listed = result;
-                             note(QStringLiteral("list %1 %2").arg(path).arg(result.size()), ok);
-                         });
+        QObject::connect(
+            &client, &FileSystemClient::listFinished,
+            [this](const QString& path, const QList<ClientFileSystemInfo>& result, bool ok) {
+                listed = result;
+                note(QStringLiteral("list %1 %2").arg(path).arg(result.size()), ok);
+            });
         QObject::connect(&client, &FileSystemClient::removeFinished,
                          [this](const QString& path, ClientFileSystemType type, bool ok) {
                              note(QStringLiteral("remove %1 %2").arg(path).arg(int(type)), ok);
@@ -45,14 +46,17 @@ public:
                          [this](const QString& path, ClientFileSystemType type, bool ok) {
                              note(QStringLiteral("rename %1 %2").arg(path).arg(int(type)), ok);
                          });
-        QObject::connect(&client, &FileSystemClient::moveFinished,
-                         [this](const QString& from, const QString& to, ClientFileSystemType type, bool ok) {
-                             note(QStringLiteral("move %1 %2 %3").arg(from, to).arg(int(type)), ok);
-                         });
-        QObject::connect(&client, &FileSystemClient::writeFinished,
-                         [this](const QString& path, bool ok) { note(QStringLiteral("write ") + path, ok); });
-        QObject::connect(&client, &FileSystemClient::readFinished,
-                         [this](const QString& path, bool ok) { note(QStringLiteral("read ") + path, ok); });
+        QObject::connect(
+            &client, &FileSystemClient::moveFinished,
+            [this](const QString& from, const QString& to, ClientFileSystemType type, bool ok) {
+                note(QStringLiteral("move %1 %2 %3").arg(from, to).arg(int(type)), ok);
+            });
+        QObject::connect(
+            &client, &FileSystemClient::writeFinished,
+            [this](const QString& path, bool ok) { note(QStringLiteral("write ") + path, ok); });
+        QObject::connect(
+            &client, &FileSystemClient::readFinished,
+            [this](const QString& path, bool ok) { note(QStringLiteral("read ") + path, ok); });
         QObject::connect(&client, &FileSystemClient::readProgressed,
                          [this](const QString&, qint64 done, qint64) { readDone = done; });
         QObject::connect(&client, &FileSystemClient::isServerConnectedChanged,
@@ -78,7 +82,9 @@ public:
     qint64 readDone = 0;
 
 private:
-    void note(const QString& text, bool ok) { notes << text + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")); }
+    void note(const QString& text, bool ok) {
+        notes << text + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed"));
+    }
 };
 
 class ClientTest : public ::testing::Test {
@@ -88,7 +94,8 @@ protected:
         test::writeText(server.media("a.mov"), "hello\n");
         std::filesystem::create_symlink("a.mov", server.media("link.mov"));
         server.give("");
-        client.setCredentials({QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
     }
 
     // Connects through the recording proxy, by the host and port of the server's URL.
@@ -123,7 +130,8 @@ TEST_F(ClientTest, ServesRequestsOneAtATime) {
     for (const ClientFileSystemInfo& info : record.listed)
         listed << QStringLiteral("%1 %2 %3").arg(int(info.type)).arg(info.path).arg(info.isSymLink);
     listed.sort();
-    EXPECT_EQ(listed, QStringList({"1 /a.mov 0", "1 /link.mov 1", "2 /../ 0", "2 /./ 0", "2 /sub/ 0"}));
+    EXPECT_EQ(listed,
+              QStringList({"1 /a.mov 0", "1 /link.mov 1", "2 /../ 0", "2 /./ 0", "2 /sub/ 0"}));
 
     testing::TempDir local;
     const QString upload = QString::fromStdString(local.file("up.mov"));
@@ -192,7 +200,8 @@ TEST_F(ClientTest, RefusesNamesWithLineBreaks) {
     EXPECT_FALSE(client.rename(QStringLiteral("/a.mov"), QStringLiteral("b.mov\r\nDELE /a.mov")));
     EXPECT_FALSE(client.move(QStringLiteral("/a.mov"), QStringLiteral("/b.mov\nDELE /a.mov")));
     EXPECT_FALSE(client.create(QStringLiteral("/x\rDELE /a.mov"), ClientFileSystemType::Directory));
-    EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Refusing a path with a control character")), 4);
+    EXPECT_EQ(
+        capture.count(QtWarningMsg, QStringLiteral("Refusing a path with a control character")), 4);
     ASSERT_TRUE(client.list(QStringLiteral("/")));
     EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
     const QStringList sent = proxy.linesUntil("LIST");
@@ -205,7 +214,8 @@ TEST_F(ClientTest, KeepaliveFollowsSilenceAndLeavesTheRecordOfTheNextRequest) {
     ASSERT_TRUE(connectThrough(proxy.port()));
     test::QtMessageCapture capture;
     client.setKeepaliveInterval(100);
-    ASSERT_TRUE(waitUntil([&] { return capture.contains(QStringLiteral("Sending keepalive command to host")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return capture.contains(QStringLiteral("Sending keepalive command to host")); }));
     client.setKeepaliveInterval(600000);
     // Accepted while the keepalive is still under way: the keepalive's finish comes first and
     // must leave this request's record alone.
@@ -218,9 +228,9 @@ TEST_F(ClientTest, KeepaliveFollowsSilenceAndLeavesTheRecordOfTheNextRequest) {
 
 TEST_F(ClientTest, ReconnectsAfterGrowingDelaysAndStartsAfreshOnceLoggedIn) {
     const uint16_t front = test::freePort();
-    auto proxy = std::make_unique<PythonPeer>("recording_ftp_proxy.py",
-                                              std::vector<std::string>{std::to_string(server.port()),
-                                                                       std::to_string(front)});
+    auto proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py",
+        std::vector<std::string>{std::to_string(server.port()), std::to_string(front)});
     ASSERT_TRUE(connectThrough(front));
     test::QtMessageCapture capture;
     const QString delay = QStringLiteral("Reconnecting to \"127.0.0.1\":%1 in %2 ms").arg(front);
@@ -230,8 +240,9 @@ TEST_F(ClientTest, ReconnectsAfterGrowingDelaysAndStartsAfreshOnceLoggedIn) {
     ASSERT_TRUE(waitUntil([&] { return capture.contains(delay.arg(900)); }));
     EXPECT_TRUE(capture.contains(delay.arg(100)));
     EXPECT_TRUE(capture.contains(delay.arg(400)));
-    proxy = std::make_unique<PythonPeer>("recording_ftp_proxy.py",
-                                         std::vector<std::string>{std::to_string(server.port()), std::to_string(front)});
+    proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py",
+        std::vector<std::string>{std::to_string(server.port()), std::to_string(front)});
     ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
 
     // A login that worked starts the back-off again at 100 ms.
@@ -244,23 +255,26 @@ TEST_F(ClientTest, ReconnectsAfterGrowingDelaysAndStartsAfreshOnceLoggedIn) {
 }
 
 TEST_F(ClientTest, FailedLoginDropsTheConnectionAndTriesAgain) {
-    client.setCredentials({QString::fromLatin1(test::kFtpUser), QStringLiteral("not-the-password")});
+    client.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QStringLiteral("not-the-password")});
     test::QtMessageCapture capture;
     ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
     ASSERT_TRUE(waitUntil([&] { return capture.contains(QStringLiteral("Reconnecting to")); }));
     EXPECT_FALSE(client.isServerConnected());
     // With the right password the next attempt logs in.
-    client.setCredentials({QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    client.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
     ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
     for (const auto& message : capture.messages())
-        EXPECT_FALSE(message.text.contains(QLatin1String(test::kFtpPassword))) << message.text.toStdString();
+        EXPECT_FALSE(message.text.contains(QLatin1String(test::kFtpPassword)))
+            << message.text.toStdString();
 }
 
 TEST_F(ClientTest, ARequestInFlightWhenTheLinkDropsFinishesAsFailed) {
     test::writeText(server.media("large.bin"), std::string(256 << 20, 'l'));
     server.give("large.bin");
-    auto proxy = std::make_unique<PythonPeer>("recording_ftp_proxy.py",
-                                              std::vector<std::string>{std::to_string(server.port())});
+    auto proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py", std::vector<std::string>{std::to_string(server.port())});
     ASSERT_TRUE(connectThrough(proxy->port()));
     client.disconnectServer();
     EXPECT_EQ(record.next(), QStringLiteral("connected failed"));
@@ -349,7 +363,8 @@ TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
     target.open(QIODevice::WriteOnly);
     {
         FtpClient client;
-        client.setCredentials({QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
         ClientRecord record(client);
         ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
         ASSERT_EQ(record.next(), QStringLiteral("connected ok"));
@@ -360,7 +375,8 @@ TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
     EXPECT_FALSE(capture.contains(QStringLiteral("Destroyed while thread")));
     // A client made right after its worker started takes its first request.
     FtpClient fresh;
-    fresh.setCredentials({QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    fresh.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
     ClientRecord freshRecord(fresh);
     EXPECT_TRUE(fresh.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
     EXPECT_TRUE(freshRecord.awaitNote(QStringLiteral("connected ok")));

@@ -40,10 +40,12 @@ QStringList lftpListing(const PureFtpd& server, const std::string& path) {
     QStringList lines;
     if (!output)
         return {"<lftp failed>"};
-    for (QString line : QString::fromStdString(*output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (QString line :
+         QString::fromStdString(*output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         // permissions, links, owner, group, size, month, day, time, then the path.
-        const qsizetype nameAt = line.indexOf(QString::fromStdString(path == "/" ? "/" : path + "/"));
+        const qsizetype nameAt =
+            line.indexOf(QString::fromStdString(path == "/" ? "/" : path + "/"));
         QString name = line.mid(nameAt).section(QLatin1Char('/'), -2);
         name = name.section(QStringLiteral("@ -> "), 0, 0);
         if (name.endsWith(QLatin1Char('/')))
@@ -63,7 +65,10 @@ QStringList engineListing(const QList<QUrlInfo>& entries) {
         if (entry.name() == QLatin1String(".") || entry.name() == QLatin1String(".."))
             continue;
         const char* type = entry.isSymLink() ? "l" : entry.isDir() ? "d" : "-";
-        lines << QStringLiteral("%1 %2 %3").arg(QLatin1String(type)).arg(entry.size()).arg(entry.name());
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(QLatin1String(type))
+                     .arg(entry.size())
+                     .arg(entry.name());
     }
     lines.sort();
     return lines;
@@ -107,7 +112,9 @@ TEST_F(EngineWithPureFtpd, DownloadsAndUploadsTheBytesCurlDoes) {
     ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
     ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/big.bin"), &downloaded)));
     downloaded.close();
-    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " + server.curlUrl("big.bin")).status,
+    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " +
+                                  server.curlUrl("big.bin"))
+                  .status,
               0);
     EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
     EXPECT_EQ(run.lastTotal, 3 << 20);
@@ -115,7 +122,9 @@ TEST_F(EngineWithPureFtpd, DownloadsAndUploadsTheBytesCurlDoes) {
     QFile upload(QString::fromStdString(local.file("curl.bin")));
     ASSERT_TRUE(upload.open(QIODevice::ReadOnly));
     ASSERT_TRUE(run.await(run.ftp.put(&upload, QStringLiteral("/ours_up.bin"))));
-    ASSERT_EQ(testing::runCommand("curl -s -T '" + local.file("curl.bin") + "' " + server.curlUrl("curl_up.bin")).status,
+    ASSERT_EQ(testing::runCommand("curl -s -T '" + local.file("curl.bin") + "' " +
+                                  server.curlUrl("curl_up.bin"))
+                  .status,
               0);
     EXPECT_EQ(sha256(server.media("ours_up.bin")), sha256(server.media("curl_up.bin")));
     EXPECT_EQ(sha256(server.media("ours_up.bin")), sha256(server.media("big.bin")));
@@ -162,16 +171,46 @@ TEST_F(EngineWithPureFtpd, RefusesPathsWithControlCharacters) {
     QBuffer device;
     device.open(QIODevice::ReadWrite);
     const std::vector<std::pair<const char*, std::function<int()>>> requests = {
-        {"list", [&] { return run.ftp.list(injected); }},
-        {"cd", [&] { return run.ftp.cd(injected); }},
-        {"get", [&] { return run.ftp.get(injected, &device); }},
-        {"put", [&] { return run.ftp.put(&device, injected); }},
-        {"put bytes", [&] { return run.ftp.put(QByteArray("x"), injected); }},
-        {"remove", [&] { return run.ftp.remove(injected); }},
-        {"mkdir", [&] { return run.ftp.mkdir(QStringLiteral("/new\nDELE /a.mov")); }},
-        {"rmdir", [&] { return run.ftp.rmdir(injected); }},
-        {"rename from", [&] { return run.ftp.rename(injected, QStringLiteral("/b.mov")); }},
-        {"rename to", [&] { return run.ftp.rename(QStringLiteral("/a.mov"), QStringLiteral("/b.mov\rDELE /a.mov")); }},
+        {"list",
+         [&] {
+             return run.ftp.list(injected);
+         }},
+        {"cd",
+         [&] {
+             return run.ftp.cd(injected);
+         }},
+        {"get",
+         [&] {
+             return run.ftp.get(injected, &device);
+         }},
+        {"put",
+         [&] {
+             return run.ftp.put(&device, injected);
+         }},
+        {"put bytes",
+         [&] {
+             return run.ftp.put(QByteArray("x"), injected);
+         }},
+        {"remove",
+         [&] {
+             return run.ftp.remove(injected);
+         }},
+        {"mkdir",
+         [&] {
+             return run.ftp.mkdir(QStringLiteral("/new\nDELE /a.mov"));
+         }},
+        {"rmdir",
+         [&] {
+             return run.ftp.rmdir(injected);
+         }},
+        {"rename from",
+         [&] {
+             return run.ftp.rename(injected, QStringLiteral("/b.mov"));
+         }},
+        {"rename to",
+         [&] {
+             return run.ftp.rename(QStringLiteral("/a.mov"), QStringLiteral("/b.mov\rDELE /a.mov"));
+         }},
     };
     for (const auto& [name, request] : requests)
         EXPECT_TRUE(run.awaitFailure(request())) << name;
@@ -207,7 +246,8 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_EQ(run.names(), QStringList({"a.mov"}));
              const QStringList sent = peer.linesUntil("LIST");
              ASSERT_TRUE(sent.contains(QStringLiteral("EPSV")));
-             EXPECT_EQ(sent.indexOf(QStringLiteral("PASV")), sent.indexOf(QStringLiteral("EPSV")) + 1);
+             EXPECT_EQ(sent.indexOf(QStringLiteral("PASV")),
+                       sent.indexOf(QStringLiteral("EPSV")) + 1);
          }},
         {"dos", false,
          [](EngineRun& run, PythonPeer& peer) {
@@ -217,14 +257,16 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_TRUE(run.entries.at(0).isDir());
              EXPECT_EQ(run.entries.at(0).name(), QStringLiteral("Media"));
              EXPECT_EQ(run.entries.at(1).size(), 1024);
-             EXPECT_EQ(run.entries.at(1).lastModified(), QDateTime(QDate(1999, 12, 31), QTime(11, 59)));
+             EXPECT_EQ(run.entries.at(1).lastModified(),
+                       QDateTime(QDate(1999, 12, 31), QTime(11, 59)));
          }},
         {"no_such_file", false,
          [](EngineRun& run, PythonPeer& peer) {
              ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
              const int list = run.ftp.list(QStringLiteral("/missing"));
              EXPECT_TRUE(run.awaitFailure(list));
-             EXPECT_TRUE(run.errors.value(list).contains(QStringLiteral("No such file or directory")));
+             EXPECT_TRUE(
+                 run.errors.value(list).contains(QStringLiteral("No such file or directory")));
          }},
         {"abort", false,
          [](EngineRun& run, PythonPeer& peer) {
@@ -237,7 +279,8 @@ TEST(EngineWithScriptedPeer, Table) {
              };
              const int get = run.ftp.get(QStringLiteral("/big.mov"), &sink);
              EXPECT_TRUE(run.awaitFailure(get));
-             EXPECT_EQ(run.errors.value(get), QStringLiteral("Downloading file failed:\nTransfer aborted"));
+             EXPECT_EQ(run.errors.value(get),
+                       QStringLiteral("Downloading file failed:\nTransfer aborted"));
              run.onProgress = nullptr;
              // The 226 that follows the 426 belongs to the abort: the next command is answered
              // by its own reply.
@@ -249,7 +292,8 @@ TEST(EngineWithScriptedPeer, Table) {
              const int list = run.ftp.list(QStringLiteral("/"));
              const int noop = run.ftp.noop();
              EXPECT_TRUE(run.awaitFailure(list));
-             EXPECT_EQ(run.errors.value(list), QStringLiteral("Listing directory failed:\nServer disconnected"));
+             EXPECT_EQ(run.errors.value(list),
+                       QStringLiteral("Listing directory failed:\nServer disconnected"));
              EXPECT_FALSE(run.finished.contains(noop));
              EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
          }},
@@ -259,7 +303,8 @@ TEST(EngineWithScriptedPeer, Table) {
              ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
              const int list = run.ftp.list(QStringLiteral("/"));
              EXPECT_TRUE(run.awaitFailure(list));
-             EXPECT_TRUE(run.errors.value(list).startsWith(QStringLiteral("Listing directory failed:\n")));
+             EXPECT_TRUE(
+                 run.errors.value(list).startsWith(QStringLiteral("Listing directory failed:\n")));
          }},
         {"other_host", false,
          [](EngineRun& run, PythonPeer& peer) {
@@ -315,11 +360,13 @@ TEST(EngineWithVsftpd, ListsAndMovesTheBytesOfTheReferenceClients) {
     EngineRun run;
     ASSERT_TRUE(run.logIn(server.port(), QString(), QString()));
     ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/media"))));
-    const auto lftp = testing::commandOutput("lftp -c \"set net:max-retries 1; open ftp://127.0.0.1:" +
-                                             std::to_string(server.port()) + "; cls -1 --sort=name /media/\"");
+    const auto lftp = testing::commandOutput(
+        "lftp -c \"set net:max-retries 1; open ftp://127.0.0.1:" + std::to_string(server.port()) +
+        "; cls -1 --sort=name /media/\"");
     ASSERT_TRUE(lftp.has_value());
     QStringList lftpNames;
-    for (QString line : QString::fromStdString(*lftp).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (QString line :
+         QString::fromStdString(*lftp).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.endsWith(QLatin1Char('/')))
             line.chop(1);
         lftpNames << line.section(QLatin1Char('/'), -1);
@@ -336,14 +383,18 @@ TEST(EngineWithVsftpd, ListsAndMovesTheBytesOfTheReferenceClients) {
     ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
     ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/media/big.bin"), &downloaded)));
     downloaded.close();
-    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " + server.curlUrl("big.bin")).status, 0);
+    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " +
+                                  server.curlUrl("big.bin"))
+                  .status,
+              0);
     EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
 
     QFile upload(QString::fromStdString(local.file("ours.bin")));
     ASSERT_TRUE(upload.open(QIODevice::ReadOnly));
     ASSERT_TRUE(run.await(run.ftp.put(&upload, QStringLiteral("/media/up.bin"))));
     EXPECT_EQ(sha256(server.media("up.bin")), sha256(server.media("big.bin")));
-    ASSERT_TRUE(run.await(run.ftp.rename(QStringLiteral("/media/up.bin"), QStringLiteral("/media/sub/up.bin"))));
+    ASSERT_TRUE(run.await(
+        run.ftp.rename(QStringLiteral("/media/up.bin"), QStringLiteral("/media/sub/up.bin"))));
     ASSERT_TRUE(run.await(run.ftp.remove(QStringLiteral("/media/sub/up.bin"))));
     EXPECT_FALSE(std::filesystem::exists(server.media("sub/up.bin")));
 

@@ -68,8 +68,10 @@ Q_SIGNALS:
     void writeProgressed(QString filePath, qint64 bytesWritten, qint64 totalSize);
     void readFinished(QString filePath, bool succeeded);
     void readProgressed(QString filePath, qint64 bytesRead, qint64 totalSize);
-    void copyFinished(QString fromPath, QString toPath, tessarine::ClientFileSystemType type, bool succeeded);
-    void moveFinished(QString fromPath, QString toPath, tessarine::ClientFileSystemType type, bool succeeded);
+    void copyFinished(QString fromPath, QString toPath, tessarine::ClientFileSystemType type,
+                      bool succeeded);
+    void moveFinished(QString fromPath, QString toPath, tessarine::ClientFileSystemType type,
+                      bool succeeded);
 };
 
 class AbstractClientFactory {

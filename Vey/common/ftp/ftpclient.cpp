@@ -14,14 +14,20 @@ namespace {
 constexpr int kKeepaliveIntervalMs = 60000;
 
 const char* ftpStateName(int state) {
-    static const char* const names[] = {"Unconnected", "HostLookup", "Connecting", "Connected", "LoggedIn", "Closing"};
+    static const char* const names[] = {"Unconnected", "HostLookup", "Connecting",
+                                        "Connected",   "LoggedIn",   "Closing"};
     return state >= 0 && state <= 5 ? names[state] : "";
 }
 
 const char* ftpCommandName(int command) {
-    static const char* const names[] = {"None",  "SetTransferMode", "SetProxy", "ConnectToHost", "Login", "Close",
-                                        "List",  "Cd",              "Get",      "Put",           "Remove", "Mkdir",
-                                        "Rmdir", "Rename",          "Noop",     "RawCommand"};
+    static const char* const names[] = {"None",     "SetTransferMode",
+                                        "SetProxy", "ConnectToHost",
+                                        "Login",    "Close",
+                                        "List",     "Cd",
+                                        "Get",      "Put",
+                                        "Remove",   "Mkdir",
+                                        "Rmdir",    "Rename",
+                                        "Noop",     "RawCommand"};
     return command >= 0 && command <= 15 ? names[command] : "?";
 }
 
@@ -41,7 +47,8 @@ ClientFileSystemType entryType(const QUrlInfo& info) {
     if (info.isSymLink()) {
         const QString name = info.name();
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        return dot < 1 || dot >= name.size() - 1 ? ClientFileSystemType::Directory : ClientFileSystemType::File;
+        return dot < 1 || dot >= name.size() - 1 ? ClientFileSystemType::Directory
+                                                 : ClientFileSystemType::File;
     }
     return info.isDir() ? ClientFileSystemType::Directory : ClientFileSystemType::File;
 }
@@ -100,12 +107,16 @@ QDebug operator<<(QDebug debug, const FtpClientPrivate::ActiveCommand& command) 
 FtpClientPrivate::FtpClientPrivate(FtpClient* client)
     : QObject(client), client(client), keepaliveTimer(new QTimer()), reconnectTimer(new QTimer()),
       worker_(new FtpWorker()) {
-    connect(worker_, &FtpWorker::commandFinished, this, &FtpClientPrivate::onFtpCommandFinished, Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::stateChanged, this, &FtpClientPrivate::onFtpStateChanged, Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::listInfo, this, &FtpClientPrivate::onFtpListInfo, Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::commandStarted, this, &FtpClientPrivate::onFtpCommandStarted, Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::dataTransferProgress, this, &FtpClientPrivate::onDataTransferProgressed,
+    connect(worker_, &FtpWorker::commandFinished, this, &FtpClientPrivate::onFtpCommandFinished,
             Qt::QueuedConnection);
+    connect(worker_, &FtpWorker::stateChanged, this, &FtpClientPrivate::onFtpStateChanged,
+            Qt::QueuedConnection);
+    connect(worker_, &FtpWorker::listInfo, this, &FtpClientPrivate::onFtpListInfo,
+            Qt::QueuedConnection);
+    connect(worker_, &FtpWorker::commandStarted, this, &FtpClientPrivate::onFtpCommandStarted,
+            Qt::QueuedConnection);
+    connect(worker_, &FtpWorker::dataTransferProgress, this,
+            &FtpClientPrivate::onDataTransferProgressed, Qt::QueuedConnection);
     connect(keepaliveTimer, &QTimer::timeout, this, &FtpClientPrivate::onKeepaliveTimer);
     connect(reconnectTimer, &QTimer::timeout, this, &FtpClientPrivate::onReconnectTimer);
     keepaliveTimer->setInterval(kKeepaliveIntervalMs);
@@ -132,13 +143,14 @@ void FtpClientPrivate::setCurrentServer(const QString& host, int port) {
     currentPort = port;
 }
 
-void FtpClientPrivate::setActiveCommand(QFtp::Command command, int id, const QList<QVariant>& parameters) {
+void FtpClientPrivate::setActiveCommand(QFtp::Command command, int id,
+                                        const QList<QVariant>& parameters) {
     if (id == activeCommand_.id)
         return;
     const ActiveCommand previous = activeCommand_;
     activeCommand_ = ActiveCommand{command, id, parameters, false};
-    qCDebug(LogFilesClientFtp) << "Changed current active FTP command request:" << activeCommand_ << ", previous:"
-                               << previous << ", host:" << currentHost;
+    qCDebug(LogFilesClientFtp) << "Changed current active FTP command request:" << activeCommand_
+                               << ", previous:" << previous << ", host:" << currentHost;
     if (id == 0 || previous.id == 0)
         Q_EMIT client->isLoadingChanged(isLoading());
 }
@@ -147,7 +159,8 @@ void FtpClientPrivate::setActiveCommand(QFtp::Command command, int id, const QVa
     setActiveCommand(command, id, QList<QVariant>{parameter});
 }
 
-bool FtpClientPrivate::startCommand(QFtp::Command command, int id, const QList<QVariant>& parameters) {
+bool FtpClientPrivate::startCommand(QFtp::Command command, int id,
+                                    const QList<QVariant>& parameters) {
     if (id == 0) {
         qCWarning(LogFilesClientFtp) << "The FTP engine did not take the" << ftpCommandName(command)
                                      << "request on host" << currentHost;
@@ -170,8 +183,8 @@ void FtpClientPrivate::setReconnect(bool on) {
 }
 
 void FtpClientPrivate::abort() {
-    qCDebug(LogFilesClientFtp) << "Requesting abort for the current FTP operation:" << activeCommand_ << "- Host:"
-                               << currentHost;
+    qCDebug(LogFilesClientFtp) << "Requesting abort for the current FTP operation:"
+                               << activeCommand_ << "- Host:" << currentHost;
     activeCommand_.aborted = true;
     worker_->abort();
 }
@@ -188,8 +201,8 @@ void FtpClientPrivate::finishFileListing(bool succeeded) {
     }
     const QString path = activeFileListing_.path;
     qCDebug(LogFilesClientFtp) << "Finished directory" << path << "listing with" << infos.size()
-                               << "entries. Succeeded:" << (succeeded ? "true" : "false") << " - Host:"
-                               << currentHost;
+                               << "entries. Succeeded:" << (succeeded ? "true" : "false")
+                               << " - Host:" << currentHost;
     activeFileListing_ = ActiveFileListing{0, QStringLiteral(""), {}};
     Q_EMIT client->listFinished(path, infos, succeeded);
 }
@@ -198,21 +211,20 @@ void FtpClientPrivate::addPathType(const QString& path, ClientFileSystemType typ
     pathTypes_.insert(path, type);
 }
 
-bool FtpClientPrivate::removePathType(const QString& path) {
-    return pathTypes_.remove(path) > 0;
-}
+bool FtpClientPrivate::removePathType(const QString& path) { return pathTypes_.remove(path) > 0; }
 
 ClientFileSystemType FtpClientPrivate::getPathType(const QString& path) const {
     const auto found = pathTypes_.constFind(path);
     if (found != pathTypes_.constEnd())
         return found.value();
     qWarning() << "Unimplemented code.";
-    return path.endsWith(QLatin1Char('/')) ? ClientFileSystemType::Directory : ClientFileSystemType::Unknown;
+    return path.endsWith(QLatin1Char('/')) ? ClientFileSystemType::Directory
+                                           : ClientFileSystemType::Unknown;
 }
 
 void FtpClientPrivate::onFtpStateChanged(int state) {
-    qCDebug(LogFilesClientFtp) << "FTP state changed from" << FtpStateText{lastState_} << "to" << FtpStateText{state}
-                               << "on host" << currentHost;
+    qCDebug(LogFilesClientFtp) << "FTP state changed from" << FtpStateText{lastState_} << "to"
+                               << FtpStateText{state} << "on host" << currentHost;
     if (state == lastState_)
         return;
     if (lastState_ != QFtp::LoggedIn)
@@ -230,18 +242,15 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
             ++reconnectAttempts_;
             const quint32 attempts = static_cast<quint32>(reconnectAttempts_);
             const quint32 delay = std::min<quint32>(attempts * attempts * 100u, 60000u);
-            qCDebug(LogFilesClientFtp).nospace() << "Reconnecting to " << currentHost << ":" << currentPort << " in "
-                                                 << delay << " ms";
+            qCDebug(LogFilesClientFtp).nospace() << "Reconnecting to " << currentHost << ":"
+                                                 << currentPort << " in " << delay << " ms";
             reconnectTimer->start(static_cast<int>(delay));
         }
         break;
     }
-    case QFtp::HostLookup:
-        setReconnect(true);
-        break;
+    case QFtp::HostLookup: setReconnect(true); break;
     case QFtp::Connecting:
-    case QFtp::Closing:
-        break;
+    case QFtp::Closing: break;
     case QFtp::Connected: {
         qCDebug(LogFilesClientFtp) << "Requesting FTP login... Host:" << currentHost;
         const int id = worker_->login(credentials_.username, credentials_.password);
@@ -268,11 +277,12 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
     if (error) {
         QString text;
         const int code = worker_->getError(&text);
-        qCWarning(LogFilesClientFtp) << "Failed FTP command request on host" << currentHost << "with ID:" << requestId
-                                     << "- Current request:" << previous << ", error:" << code << "=" << text;
+        qCWarning(LogFilesClientFtp)
+            << "Failed FTP command request on host" << currentHost << "with ID:" << requestId
+            << "- Current request:" << previous << ", error:" << code << "=" << text;
     } else {
-        qCDebug(LogFilesClientFtp) << "Finished FTP command request on host" << currentHost << "with ID:"
-                                   << requestId << "- Current request:" << previous;
+        qCDebug(LogFilesClientFtp) << "Finished FTP command request on host" << currentHost
+                                   << "with ID:" << requestId << "- Current request:" << previous;
     }
     // The finish of a keepalive, or of a connect whose login is under way, leaves the record of
     // the request it is not.
@@ -286,8 +296,8 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
         } else if (isRequest(previous.command)) {
             finishRequest(previous, !error && !previous.aborted);
         } else {
-            qCWarning(LogFilesClientFtp) << "Unhandled post clean-up for finished command" << previous << "on host"
-                                         << currentHost;
+            qCWarning(LogFilesClientFtp) << "Unhandled post clean-up for finished command"
+                                         << previous << "on host" << currentHost;
         }
     }
     keepaliveTimer->start();
@@ -300,9 +310,9 @@ void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeede
         if (command.id == activeFileListing_.id)
             finishFileListing(succeeded);
         else
-            qCWarning(LogFilesClientFtp) << "FTP list operation" << command.id << "finished on host" << currentHost
-                                         << ", but it didn't match the last file listing operation"
-                                         << activeFileListing_.id;
+            qCWarning(LogFilesClientFtp)
+                << "FTP list operation" << command.id << "finished on host" << currentHost
+                << ", but it didn't match the last file listing operation" << activeFileListing_.id;
         break;
     case QFtp::Get: Q_EMIT client->readFinished(p0, succeeded); break;
     case QFtp::Put: Q_EMIT client->writeFinished(p0, succeeded); break;
@@ -341,8 +351,8 @@ void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeede
 }
 
 void FtpClientPrivate::onFtpCommandStarted(int requestId) {
-    qCDebug(LogFilesClientFtp) << "Started FTP command on host" << currentHost << "with ID:" << requestId
-                               << "- Current request:" << activeCommand_;
+    qCDebug(LogFilesClientFtp) << "Started FTP command on host" << currentHost
+                               << "with ID:" << requestId << "- Current request:" << activeCommand_;
     keepaliveTimer->start();
 }
 
@@ -352,7 +362,9 @@ void FtpClientPrivate::onFtpListInfo(QUrlInfo info) {
                                      << ", but no active file listing is running";
     } else {
         const ClientFileSystemType type = entryType(info);
-        addPathType(joinPath(activeFileListing_.path, info.name(), type == ClientFileSystemType::Directory), type);
+        addPathType(
+            joinPath(activeFileListing_.path, info.name(), type == ClientFileSystemType::Directory),
+            type);
         activeFileListing_.entries.append(info);
     }
     keepaliveTimer->start();
@@ -386,31 +398,23 @@ void FtpClientPrivate::onReconnectTimer() {
 
 FtpClient::FtpClient(QObject* parent) : FileSystemClient(parent), d(new FtpClientPrivate(this)) {}
 
-FtpClient::~FtpClient() {
-    delete d;
-}
+FtpClient::~FtpClient() { delete d; }
 
-int FtpClient::defaultPort() const {
-    return 21;
-}
+int FtpClient::defaultPort() const { return 21; }
 
 bool FtpClient::setCredentials(const ClientCredentials& credentials) {
     d->credentials() = credentials;
     return true;
 }
 
-const ClientCredentials& FtpClient::credentials() const {
-    return d->credentials();
-}
+const ClientCredentials& FtpClient::credentials() const { return d->credentials(); }
 
 bool FtpClient::isServerConnected() const {
     const int state = d->worker()->ftpState();
     return state == QFtp::Connected || state == QFtp::LoggedIn;
 }
 
-bool FtpClient::isLoading() const {
-    return d->isLoading();
-}
+bool FtpClient::isLoading() const { return d->isLoading(); }
 
 bool FtpClient::connectToServer(QString host, int port) {
     if (port < 0)
@@ -419,11 +423,13 @@ bool FtpClient::connectToServer(QString host, int port) {
     qCDebug(LogFilesClientFtp) << "About to connect to FTP server" << host << ":" << port
                                << "- Current state:" << FtpStateText{state};
     if (state == QFtp::Connected || state == QFtp::LoggedIn) {
-        qCWarning(LogFilesClientFtp) << "Unable to connect to the FTP server (connection already established)";
+        qCWarning(LogFilesClientFtp)
+            << "Unable to connect to the FTP server (connection already established)";
         return false;
     }
     if (state == QFtp::Connecting) {
-        qCWarning(LogFilesClientFtp) << "Unable to connect to the FTP server (connection in progress)";
+        qCWarning(LogFilesClientFtp)
+            << "Unable to connect to the FTP server (connection in progress)";
         return false;
     }
     d->setCurrentServer(host, port);
@@ -468,7 +474,8 @@ bool FtpClient::remove(QString path) {
     if (refused(*this, {path}))
         return false;
     switch (d->getPathType(path)) {
-    case ClientFileSystemType::File: return d->startCommand(QFtp::Remove, d->worker()->removeFile(path), {path});
+    case ClientFileSystemType::File:
+        return d->startCommand(QFtp::Remove, d->worker()->removeFile(path), {path});
     case ClientFileSystemType::Directory:
         return d->startCommand(QFtp::Rmdir, d->worker()->removeDirectory(path), {path});
     default: return false;
@@ -482,7 +489,8 @@ bool FtpClient::create(QString path, ClientFileSystemType type) {
         return d->startCommand(QFtp::Mkdir, d->worker()->createDirectory(path), {path});
     if (type == ClientFileSystemType::File)
         qWarning() << "Unimplemented code.";
-    qCWarning(LogFilesClientFtp) << "Unknown create operation type for path" << path << "on host" << d->currentHost;
+    qCWarning(LogFilesClientFtp) << "Unknown create operation type for path" << path << "on host"
+                                 << d->currentHost;
     return false;
 }
 
@@ -491,8 +499,10 @@ bool FtpClient::rename(QString path, QString newName) {
         return false;
     // The new name takes the old one's place in the same folder.
     const bool folder = path.endsWith(QLatin1Char('/'));
-    const QString parent = path.left(path.lastIndexOf(QLatin1Char('/'), folder ? path.size() - 2 : -1) + 1);
-    const QString newPath = joinPath(parent.isEmpty() ? QStringLiteral("/") : parent, newName, folder);
+    const QString parent =
+        path.left(path.lastIndexOf(QLatin1Char('/'), folder ? path.size() - 2 : -1) + 1);
+    const QString newPath =
+        joinPath(parent.isEmpty() ? QStringLiteral("/") : parent, newName, folder);
     const int id = d->worker()->rename(path, newPath);
     return d->startCommand(QFtp::Rename, id, {path, newPath, false});
 }
@@ -521,7 +531,8 @@ bool FtpClient::copy(QString fromPath, QString toPath) {
 bool FtpClient::move(QString fromPath, QString toPath) {
     if (refused(*this, {fromPath, toPath}))
         return false;
-    return d->startCommand(QFtp::Rename, d->worker()->rename(fromPath, toPath), {fromPath, toPath, true});
+    return d->startCommand(QFtp::Rename, d->worker()->rename(fromPath, toPath),
+                           {fromPath, toPath, true});
 }
 
 void FtpClient::abort() {

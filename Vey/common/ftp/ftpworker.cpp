@@ -27,14 +27,16 @@ void FtpWorker::run() {
     engine->setDataConnectionTimeout(dataConnectionTimeoutMs_);
     engine->setTransferMode(QFtp::Passive);
     // The worker's own handling of a finished transfer comes before the client hears of it.
-    connect(engine, &QFtp::commandFinished, engine,
-            [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
+    connect(
+        engine, &QFtp::commandFinished, engine,
+        [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
     connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
     connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
     connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
     connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
     connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::dataTransferProgress);
-    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress, Qt::DirectConnection);
+    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress,
+            Qt::DirectConnection);
     {
         QMutexLocker locker(&lock_);
         delete engine_;
@@ -85,7 +87,8 @@ void FtpWorker::abort() {
 void FtpWorker::noop() {
     QMutexLocker locker(&lock_);
     if (engine_)
-        QMetaObject::invokeMethod(engine_, [engine = engine_] { engine->noop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            engine_, [engine = engine_] { engine->noop(); }, Qt::QueuedConnection);
 }
 
 int FtpWorker::login(const QString& user, const QString& password) {
@@ -128,8 +131,9 @@ int FtpWorker::transfer(QIODevice* device, std::function<int(QFtp&)> queue) {
     if (!id && device) {
         QMutexLocker locker(&lock_);
         if (engine_)
-            QMetaObject::invokeMethod(engine_, [device, home] { device->moveToThread(home); },
-                                      Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                engine_, [device, home] { device->moveToThread(home); },
+                Qt::BlockingQueuedConnection);
         else
             device->moveToThread(home);
     }

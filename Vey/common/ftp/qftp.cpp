@@ -24,11 +24,13 @@ bool hasControlCharacter(const QString& text) {
 class QFtpCommand {
 public:
     QFtpCommand(QFtp::Command command, const QStringList& rawCommands, const QByteArray& data)
-        : id(idCounter.fetchAndAddRelaxed(1)), command(command), rawCmds(rawCommands), isByteArray(true) {
+        : id(idCounter.fetchAndAddRelaxed(1)), command(command), rawCmds(rawCommands),
+          isByteArray(true) {
         this->data.ba = new QByteArray(data);
     }
     QFtpCommand(QFtp::Command command, const QStringList& rawCommands, QIODevice* device = nullptr)
-        : id(idCounter.fetchAndAddRelaxed(1)), command(command), rawCmds(rawCommands), isByteArray(false) {
+        : id(idCounter.fetchAndAddRelaxed(1)), command(command), rawCmds(rawCommands),
+          isByteArray(false) {
         data.dev = device;
     }
     ~QFtpCommand() {
@@ -91,8 +93,8 @@ int QFtpPrivate::addCommand(QFtpCommand* command) {
     return command->id;
 }
 
-int QFtpPrivate::addPathCommand(QFtp::Command command, const QStringList& lines, const QStringList& paths,
-                                QIODevice* device) {
+int QFtpPrivate::addPathCommand(QFtp::Command command, const QStringList& lines,
+                                const QStringList& paths, QIODevice* device) {
     auto* queued = new QFtpCommand(command, lines, device);
     for (const QString& path : paths)
         if (hasControlCharacter(path))
@@ -123,9 +125,7 @@ void QFtpPrivate::startNextCommand() {
     }
 
     switch (c->command) {
-    case QFtp::SetTransferMode:
-        piFinished(QStringLiteral("Transfer mode set"));
-        return;
+    case QFtp::SetTransferMode: piFinished(QStringLiteral("Transfer mode set")); return;
     case QFtp::SetProxy:
         proxyHost = c->rawCmds.at(0);
         proxyPort = static_cast<quint16>(c->rawCmds.at(1).toUInt());
@@ -141,18 +141,19 @@ void QFtpPrivate::startNextCommand() {
             pi.connectToHost(c->rawCmds.at(0), static_cast<quint16>(c->rawCmds.at(1).toUInt()));
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (c->command == QFtp::Put) {
         if (c->isByteArray) {
             pi.dtp.setData(c->data.ba);
             pi.dtp.setBytesTotal(c->data.ba->size());
-        } else if (c->data.dev && (c->data.dev->isOpen() || c->data.dev->open(QIODevice::ReadOnly))) {
+        } else if (c->data.dev &&
+                   (c->data.dev->isOpen() || c->data.dev->open(QIODevice::ReadOnly))) {
             pi.dtp.setDevice(c->data.dev);
             if (c->data.dev->isSequential()) {
                 pi.dtp.setBytesTotal(0);
-                QObject::connect(c->data.dev, &QIODevice::readyRead, &pi.dtp, [this] { pi.dtp.writeData(); });
+                QObject::connect(c->data.dev, &QIODevice::readyRead, &pi.dtp,
+                                 [this] { pi.dtp.writeData(); });
                 QObject::connect(c->data.dev, &QIODevice::readChannelFinished, &pi.dtp,
                                  [this] { pi.dtp.writeData(); });
             } else {
@@ -208,15 +209,21 @@ void QFtpPrivate::piError(int code, const QString& text) {
 
     error = static_cast<QFtp::Error>(code);
     switch (c->command) {
-    case QFtp::ConnectToHost: errorString = QStringLiteral("Connecting to host failed:\n%1").arg(text); break;
+    case QFtp::ConnectToHost:
+        errorString = QStringLiteral("Connecting to host failed:\n%1").arg(text);
+        break;
     case QFtp::Login: errorString = QStringLiteral("Login failed:\n%1").arg(text); break;
     case QFtp::List: errorString = QStringLiteral("Listing directory failed:\n%1").arg(text); break;
     case QFtp::Cd: errorString = QStringLiteral("Changing directory failed:\n%1").arg(text); break;
     case QFtp::Get: errorString = QStringLiteral("Downloading file failed:\n%1").arg(text); break;
     case QFtp::Put: errorString = QStringLiteral("Uploading file failed:\n%1").arg(text); break;
     case QFtp::Remove: errorString = QStringLiteral("Removing file failed:\n%1").arg(text); break;
-    case QFtp::Mkdir: errorString = QStringLiteral("Creating directory failed:\n%1").arg(text); break;
-    case QFtp::Rmdir: errorString = QStringLiteral("Removing directory failed:\n%1").arg(text); break;
+    case QFtp::Mkdir:
+        errorString = QStringLiteral("Creating directory failed:\n%1").arg(text);
+        break;
+    case QFtp::Rmdir:
+        errorString = QStringLiteral("Removing directory failed:\n%1").arg(text);
+        break;
     default: errorString = text; break;
     }
 
@@ -271,7 +278,8 @@ QFtp::QFtp(QObject* parent) : QObject(parent), d(new QFtpPrivate(this)) {
     connect(&d->pi, &QFtpPI::finished, this, [this](const QString& text) { d->piFinished(text); });
     connect(&d->pi, qOverload<int, const QString&>(&QFtpPI::error), this,
             [this](int code, const QString& text) { d->piError(code, text); });
-    connect(&d->pi, &QFtpPI::rawFtpReply, this, [this](int code, const QString& text) { d->piFtpReply(code, text); });
+    connect(&d->pi, &QFtpPI::rawFtpReply, this,
+            [this](int code, const QString& text) { d->piFtpReply(code, text); });
     connect(&d->pi.dtp, &QFtpDTP::readyRead, this, &QFtp::readyRead);
     connect(&d->pi.dtp, &QFtpDTP::dataTransferProgress, this, &QFtp::dataTransferProgress);
     connect(&d->pi.dtp, &QFtpDTP::listInfo, this, &QFtp::listInfo);
@@ -299,13 +307,12 @@ int QFtp::connectToHost(const QString& host, quint16 port) {
 int QFtp::login(const QString& user, const QString& password) {
     const QString name = user.isNull() ? QStringLiteral("anonymous") : user;
     const QString secret = password.isNull() ? QString::fromLatin1(kAnonymousPassword) : password;
-    return d->addCommand(new QFtpCommand(
-        Login, {QStringLiteral("USER ") + name + QLatin1String("\r\n"), QStringLiteral("PASS ") + secret + QLatin1String("\r\n")}));
+    return d->addCommand(
+        new QFtpCommand(Login, {QStringLiteral("USER ") + name + QLatin1String("\r\n"),
+                                QStringLiteral("PASS ") + secret + QLatin1String("\r\n")}));
 }
 
-int QFtp::close() {
-    return d->addCommand(new QFtpCommand(Close, {QStringLiteral("QUIT\r\n")}));
-}
+int QFtp::close() { return d->addCommand(new QFtpCommand(Close, {QStringLiteral("QUIT\r\n")})); }
 
 int QFtp::setTransferMode(TransferMode mode) {
     const int id = d->addCommand(new QFtpCommand(SetTransferMode, {}));
@@ -342,7 +349,8 @@ int QFtp::cd(const QString& dir) {
 
 int QFtp::get(const QString& file, QIODevice* dev, TransferType type) {
     const QStringList lines{typeLine(type), QStringLiteral("SIZE ") + file + QLatin1String("\r\n"),
-                            transferLine(d->transferMode), QStringLiteral("RETR ") + file + QLatin1String("\r\n")};
+                            transferLine(d->transferMode),
+                            QStringLiteral("RETR ") + file + QLatin1String("\r\n")};
     return d->addPathCommand(Get, lines, {file}, dev);
 }
 
@@ -365,7 +373,8 @@ int QFtp::put(QIODevice* dev, const QString& file, TransferType type) {
 }
 
 int QFtp::remove(const QString& file) {
-    return d->addPathCommand(Remove, {QStringLiteral("DELE ") + file + QLatin1String("\r\n")}, {file});
+    return d->addPathCommand(Remove, {QStringLiteral("DELE ") + file + QLatin1String("\r\n")},
+                             {file});
 }
 
 int QFtp::mkdir(const QString& dir) {
@@ -383,25 +392,17 @@ int QFtp::rename(const QString& oldname, const QString& newname) {
                              {oldname, newname});
 }
 
-int QFtp::noop() {
-    return d->addCommand(new QFtpCommand(Noop, {QStringLiteral("NOOP\r\n")}));
-}
+int QFtp::noop() { return d->addCommand(new QFtpCommand(Noop, {QStringLiteral("NOOP\r\n")})); }
 
 int QFtp::rawCommand(const QString& command) {
     return d->addCommand(new QFtpCommand(RawCommand, {command.trimmed() + QLatin1String("\r\n")}));
 }
 
-qint64 QFtp::bytesAvailable() const {
-    return d->pi.dtp.bytesAvailable();
-}
+qint64 QFtp::bytesAvailable() const { return d->pi.dtp.bytesAvailable(); }
 
-qint64 QFtp::read(char* data, qint64 maxlen) {
-    return d->pi.dtp.read(data, maxlen);
-}
+qint64 QFtp::read(char* data, qint64 maxlen) { return d->pi.dtp.read(data, maxlen); }
 
-QByteArray QFtp::readAll() {
-    return d->pi.dtp.readAll();
-}
+QByteArray QFtp::readAll() { return d->pi.dtp.readAll(); }
 
 void QFtp::abort() {
     if (d->pending.isEmpty())
@@ -410,9 +411,7 @@ void QFtp::abort() {
     d->pi.abort();
 }
 
-int QFtp::currentId() const {
-    return d->pending.isEmpty() ? 0 : d->pending.first()->id;
-}
+int QFtp::currentId() const { return d->pending.isEmpty() ? 0 : d->pending.first()->id; }
 
 QFtp::Command QFtp::currentCommand() const {
     return d->pending.isEmpty() ? None : d->pending.first()->command;
@@ -425,27 +424,17 @@ QIODevice* QFtp::currentDevice() const {
     return c->isByteArray ? nullptr : c->data.dev;
 }
 
-bool QFtp::hasPendingCommands() const {
-    return d->pending.size() > 1;
-}
+bool QFtp::hasPendingCommands() const { return d->pending.size() > 1; }
 
 void QFtp::clearPendingCommands() {
     while (d->pending.size() > 1)
         delete d->pending.takeLast();
 }
 
-QFtp::State QFtp::state() const {
-    return d->state;
-}
+QFtp::State QFtp::state() const { return d->state; }
 
-QFtp::Error QFtp::error() const {
-    return d->error;
-}
+QFtp::Error QFtp::error() const { return d->error; }
 
-QString QFtp::errorString() const {
-    return d->errorString;
-}
+QString QFtp::errorString() const { return d->errorString; }
 
-void QFtp::setDataConnectionTimeout(int milliseconds) {
-    d->pi.dtp.setConnectTimeout(milliseconds);
-}
+void QFtp::setDataConnectionTimeout(int milliseconds) { d->pi.dtp.setConnectTimeout(milliseconds); }

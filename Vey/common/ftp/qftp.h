@@ -13,9 +13,22 @@ class QFtpPrivate;
 class VEY_EXPORT QFtp : public QObject {
     Q_OBJECT
 public:
-    enum State { Unconnected = 0, HostLookup = 1, Connecting = 2, Connected = 3, LoggedIn = 4, Closing = 5 };
+    enum State {
+        Unconnected = 0,
+        HostLookup = 1,
+        Connecting = 2,
+        Connected = 3,
+        LoggedIn = 4,
+        Closing = 5
+    };
     Q_ENUM(State)
-    enum Error { NoError = 0, UnknownError = 1, HostNotFound = 2, ConnectionRefused = 3, NotConnected = 4 };
+    enum Error {
+        NoError = 0,
+        UnknownError = 1,
+        HostNotFound = 2,
+        ConnectionRefused = 3,
+        NotConnected = 4
+    };
     Q_ENUM(Error)
     enum Command {
         None = 0,

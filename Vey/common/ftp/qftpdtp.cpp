@@ -11,9 +11,7 @@ namespace {
 constexpr qint64 kUploadBlockBytes = 16384;
 
 // A listed name with a "/" would lead out of the listed folder.
-bool isSafeEntryName(const QString& name) {
-    return !name.contains(QLatin1Char('/'));
-}
+bool isSafeEntryName(const QString& name) { return !name.contains(QLatin1Char('/')); }
 
 void parseUnixDate(const QString& text, QUrlInfo* info) {
     static const char* const formats[] = {"MMM dd  yyyy", "MMM dd hh:mm", "MMM  d  yyyy",
@@ -29,9 +27,11 @@ void parseUnixDate(const QString& text, QUrlInfo* info) {
         if (i == 1 || i == 3) {
             // No year: this year, unless that lies more than a day ahead.
             const QDateTime now = QDateTime::currentDateTime();
-            dateTime.setDate(QDate(now.date().year(), dateTime.date().month(), dateTime.date().day()));
+            dateTime.setDate(
+                QDate(now.date().year(), dateTime.date().month(), dateTime.date().day()));
             if (now.secsTo(dateTime) > 86400)
-                dateTime.setDate(QDate(now.date().year() - 1, dateTime.date().month(), dateTime.date().day()));
+                dateTime.setDate(
+                    QDate(now.date().year() - 1, dateTime.date().month(), dateTime.date().day()));
         }
         if (dateTime.isValid())
             info->setLastModified(dateTime);
@@ -169,9 +169,7 @@ void QFtpDTP::writeData() {
     }
 }
 
-void QFtpDTP::dataReadyRead() {
-    writeData();
-}
+void QFtpDTP::dataReadyRead() { writeData(); }
 
 void QFtpDTP::abortConnection() {
     callWriteData_ = false;
@@ -207,7 +205,8 @@ void QFtpDTP::socketReadyRead() {
                 if (isSafeEntryName(info.name()))
                     Q_EMIT listInfo(info);
                 else
-                    qWarning() << "Leaving out a listed name that leads out of its folder:" << info.name();
+                    qWarning() << "Leaving out a listed name that leads out of its folder:"
+                               << info.name();
             } else if (line.endsWith("No such file or directory\r\n")) {
                 errorText_ = QString::fromUtf8(line);
             }
@@ -281,8 +280,9 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         return false;
     const QString line = QString::fromUtf8(buffer);
 
-    static const QRegularExpression unixPattern(QStringLiteral(
-        "^([\\-dl])([a-zA-Z\\-]{9,9})\\s+\\d+\\s+(\\S*)\\s+(\\S*)\\s+(\\d+)\\s+(\\S+\\s+\\S+\\s+\\S+)\\s([^\\r\\n]*)"));
+    static const QRegularExpression unixPattern(
+        QStringLiteral("^([\\-dl])([a-zA-Z\\-]{9,9})\\s+\\d+\\s+(\\S*)\\s+(\\S*)\\s+(\\d+)\\s+(\\S+"
+                       "\\s+\\S+\\s+\\S+)\\s([^\\r\\n]*)"));
     const QRegularExpressionMatch unix = unixPattern.match(line);
     if (unix.hasMatch() && unix.capturedTexts().size() == 8) {
         const QString type = unix.captured(1);
@@ -325,8 +325,8 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         return true;
     }
 
-    static const QRegularExpression dosPattern(
-        QStringLiteral("^(\\d\\d-\\d\\d-\\d\\d\\d?\\d?\\ \\ \\d\\d:\\d\\d[AP]M)\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
+    static const QRegularExpression dosPattern(QStringLiteral(
+        "^(\\d\\d-\\d\\d-\\d\\d\\d?\\d?\\ \\ \\d\\d:\\d\\d[AP]M)\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
     const QRegularExpressionMatch dos = dosPattern.match(line);
     if (dos.hasMatch() && dos.capturedTexts().size() == 4) {
         QString name = dos.captured(3);
@@ -344,12 +344,14 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         }
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot >= 0 ? name.mid(dot + 1) : QString();
-        const bool executable = dot >= 0 && (extension == QLatin1String("exe") || extension == QLatin1String("bat") ||
-                                             extension == QLatin1String("com"));
+        const bool executable =
+            dot >= 0 && (extension == QLatin1String("exe") || extension == QLatin1String("bat") ||
+                         extension == QLatin1String("com"));
         info->setPermissions(executable ? 0777 : 0666);
         info->setReadable(true);
         info->setWritable(info->isFile());
-        QDateTime dateTime = QLocale::c().toDateTime(dos.captured(1), QStringLiteral("MM-dd-yy  hh:mmAP"));
+        QDateTime dateTime =
+            QLocale::c().toDateTime(dos.captured(1), QStringLiteral("MM-dd-yy  hh:mmAP"));
         if (dateTime.date().year() <= 1970)
             dateTime = dateTime.addYears(100);
         info->setLastModified(dateTime);

@@ -58,9 +58,7 @@ void QFtpPI::abort() {
         dtp.abortConnection();
 }
 
-void QFtpPI::hostFound() {
-    Q_EMIT connectState(QFtp::Connecting);
-}
+void QFtpPI::hostFound() { Q_EMIT connectState(QFtp::Connecting); }
 
 void QFtpPI::connected() {
     state_ = AwaitingGreeting;
@@ -73,9 +71,7 @@ void QFtpPI::connectionClosed() {
     Q_EMIT connectState(QFtp::Unconnected);
 }
 
-void QFtpPI::delayedCloseFinished() {
-    Q_EMIT connectState(QFtp::Unconnected);
-}
+void QFtpPI::delayedCloseFinished() { Q_EMIT connectState(QFtp::Unconnected); }
 
 void QFtpPI::error(QAbstractSocket::SocketError socketError) {
     qWarning() << "Network error occurred:" << socketError;
@@ -83,25 +79,28 @@ void QFtpPI::error(QAbstractSocket::SocketError socketError) {
     switch (socketError) {
     case QTcpSocket::ConnectionRefusedError:
         Q_EMIT connectState(QFtp::Unconnected);
-        Q_EMIT error(QFtp::ConnectionRefused,
-                     QCoreApplication::translate("QFtp", "Connection refused to host %1").arg(peer));
+        Q_EMIT error(
+            QFtp::ConnectionRefused,
+            QCoreApplication::translate("QFtp", "Connection refused to host %1").arg(peer));
         break;
     case QTcpSocket::HostNotFoundError:
         Q_EMIT connectState(QFtp::Unconnected);
-        Q_EMIT error(QFtp::HostNotFound, QCoreApplication::translate("QFtp", "Host %1 not found").arg(peer));
+        Q_EMIT error(QFtp::HostNotFound,
+                     QCoreApplication::translate("QFtp", "Host %1 not found").arg(peer));
         break;
     case QTcpSocket::SocketTimeoutError:
         Q_EMIT connectState(QFtp::Unconnected);
-        Q_EMIT error(QFtp::ConnectionRefused,
-                     QCoreApplication::translate("QFtp", "Connection timed out to host %1").arg(peer));
+        Q_EMIT error(
+            QFtp::ConnectionRefused,
+            QCoreApplication::translate("QFtp", "Connection timed out to host %1").arg(peer));
         break;
     case QTcpSocket::NetworkError:
         Q_EMIT connectState(QFtp::Unconnected);
         Q_EMIT error(QFtp::NotConnected,
-                     QCoreApplication::translate("QFtp", "Network error when connecting to host %1").arg(peer));
+                     QCoreApplication::translate("QFtp", "Network error when connecting to host %1")
+                         .arg(peer));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -113,13 +112,18 @@ void QFtpPI::readyRead() {
         if (replyText_.isEmpty()) {
             if (line.size() < 3)
                 return;
-            const int digits[3] = {line.at(0).digitValue(), line.at(1).digitValue(), line.at(2).digitValue()};
-            if (digits[0] < 1 || digits[0] > 5 || digits[1] < 0 || digits[1] > 5 || digits[2] < 0 || digits[2] > 9)
+            const int digits[3] = {line.at(0).digitValue(), line.at(1).digitValue(),
+                                   line.at(2).digitValue()};
+            if (digits[0] < 1 || digits[0] > 5 || digits[1] < 0 || digits[1] > 5 || digits[2] < 0 ||
+                digits[2] > 9)
                 return;
             for (int i = 0; i < 3; ++i)
                 replyCode_[i] = static_cast<signed char>(digits[i]);
         }
-        const QString code = QStringLiteral("%1%2%3").arg(int(replyCode_[0])).arg(int(replyCode_[1])).arg(int(replyCode_[2]));
+        const QString code = QStringLiteral("%1%2%3")
+                                 .arg(int(replyCode_[0]))
+                                 .arg(int(replyCode_[1]))
+                                 .arg(int(replyCode_[2]));
         const QString endMarker = code + QLatin1Char(' ');
         const QString continuationMarker = code + QLatin1Char('-');
         while (!line.startsWith(endMarker)) {
@@ -146,16 +150,13 @@ bool QFtpPI::processReply() {
     }
 
     switch (abortState_) {
-    case AbortSent:
-        abortState_ = AwaitingAbortReply;
-        break;
+    case AbortSent: abortState_ = AwaitingAbortReply; break;
     case AwaitingAbortReply:
         abortState_ = NotAborting;
         if (state_ == Ready)
             return true;
         break;
-    case NotAborting:
-        break;
+    case NotAborting: break;
     }
 
     switch (state_) {
@@ -164,21 +165,20 @@ bool QFtpPI::processReply() {
             state_ = ReplyFailed;
         } else {
             static const ReplyState byFirstDigit[6] = {ReplyFailed, AwaitingReply, ReplySucceeded,
-                                                        Ready,       ReplyFailed,   ReplyFailed};
+                                                       Ready,       ReplyFailed,   ReplyFailed};
             state_ = byFirstDigit[replyCode_[0]];
         }
         break;
     case AwaitingGreeting:
         if (replyCode_[0] == 2) {
             state_ = Ready;
-            Q_EMIT finished(
-                QCoreApplication::translate("QFtp", "Connected to host %1").arg(commandSocket_.peerName()));
+            Q_EMIT finished(QCoreApplication::translate("QFtp", "Connected to host %1")
+                                .arg(commandSocket_.peerName()));
         }
         return true;
     case Ready:
     case ReplySucceeded:
-    case ReplyFailed:
-        return true;
+    case ReplyFailed: return true;
     }
 
     Q_EMIT rawFtpReply(replyCode, replyText_);
@@ -187,7 +187,8 @@ bool QFtpPI::processReply() {
     } else if (replyCode == 213 && currentCmd_.startsWith(QLatin1String("SIZE "))) {
         dtp.setBytesTotal(replyText_.simplified().toLongLong());
     } else if (replyCode == 227) {
-        static const QRegularExpression address(QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
+        static const QRegularExpression address(
+            QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
         const QRegularExpressionMatch match = address.match(replyText_);
         if (match.hasMatch()) {
             // Only the port is taken: the data connection goes to the server this control
@@ -220,8 +221,7 @@ bool QFtpPI::processReply() {
 
     switch (state_) {
     case AwaitingGreeting:
-    case AwaitingReply:
-        break;
+    case AwaitingReply: break;
     case ReplySucceeded:
     case Ready:
         state_ = Ready;
@@ -319,7 +319,6 @@ void QFtpPI::dtpConnectState(int state) {
                      QCoreApplication::translate("QFtp", "Data connection failed or timed out"));
         startNextCmd();
         return;
-    default:
-        return;
+    default: return;
     }
 }

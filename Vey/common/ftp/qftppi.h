@@ -43,7 +43,13 @@ private Q_SLOTS:
     void dtpConnectState(int state);
 
 private:
-    enum ReplyState { AwaitingGreeting = 0, Ready = 1, AwaitingReply = 2, ReplySucceeded = 3, ReplyFailed = 4 };
+    enum ReplyState {
+        AwaitingGreeting = 0,
+        Ready = 1,
+        AwaitingReply = 2,
+        ReplySucceeded = 3,
+        ReplyFailed = 4
+    };
 
     bool processReply();
     bool startNextCmd();

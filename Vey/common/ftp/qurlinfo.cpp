@@ -23,17 +23,20 @@ QUrlInfo::QUrlInfo() : d(nullptr) {}
 
 QUrlInfo::QUrlInfo(const QUrlInfo& other) : d(other.d ? new QUrlInfoPrivate(*other.d) : nullptr) {}
 
-QUrlInfo::QUrlInfo(const QString& name, int permissions, const QString& owner, const QString& group, qint64 size,
-                   const QDateTime& lastModified, const QDateTime& lastRead, bool isDir, bool isFile,
-                   bool isSymLink, bool isWritable, bool isReadable, bool isExecutable)
-    : d(new QUrlInfoPrivate{name, permissions, owner, group, size, lastModified, lastRead, isDir, isFile,
-                            isSymLink, isWritable, isReadable, isExecutable}) {}
+QUrlInfo::QUrlInfo(const QString& name, int permissions, const QString& owner, const QString& group,
+                   qint64 size, const QDateTime& lastModified, const QDateTime& lastRead,
+                   bool isDir, bool isFile, bool isSymLink, bool isWritable, bool isReadable,
+                   bool isExecutable)
+    : d(new QUrlInfoPrivate{name, permissions, owner, group, size, lastModified, lastRead, isDir,
+                            isFile, isSymLink, isWritable, isReadable, isExecutable}) {}
 
-QUrlInfo::QUrlInfo(const QUrl& url, int permissions, const QString& owner, const QString& group, qint64 size,
-                   const QDateTime& lastModified, const QDateTime& lastRead, bool isDir, bool isFile,
-                   bool isSymLink, bool isWritable, bool isReadable, bool isExecutable)
-    : QUrlInfo(QFileInfo(url.path(QUrl::FullyDecoded)).fileName(), permissions, owner, group, size, lastModified,
-               lastRead, isDir, isFile, isSymLink, isWritable, isReadable, isExecutable) {}
+QUrlInfo::QUrlInfo(const QUrl& url, int permissions, const QString& owner, const QString& group,
+                   qint64 size, const QDateTime& lastModified, const QDateTime& lastRead,
+                   bool isDir, bool isFile, bool isSymLink, bool isWritable, bool isReadable,
+                   bool isExecutable)
+    : QUrlInfo(QFileInfo(url.path(QUrl::FullyDecoded)).fileName(), permissions, owner, group, size,
+               lastModified, lastRead, isDir, isFile, isSymLink, isWritable, isReadable,
+               isExecutable) {}
 
 QUrlInfo& QUrlInfo::operator=(const QUrlInfo& other) {
     if (this == &other)
@@ -49,9 +52,7 @@ QUrlInfo& QUrlInfo::operator=(const QUrlInfo& other) {
     return *this;
 }
 
-QUrlInfo::~QUrlInfo() {
-    delete d;
-}
+QUrlInfo::~QUrlInfo() { delete d; }
 
 QUrlInfoPrivate& QUrlInfo::data() {
     if (!d)
@@ -114,8 +115,9 @@ bool QUrlInfo::operator==(const QUrlInfo& other) const {
         return !d && !other.d;
     const QUrlInfoPrivate& a = *d;
     const QUrlInfoPrivate& b = *other.d;
-    return a.name == b.name && a.permissions == b.permissions && a.owner == b.owner && a.group == b.group &&
-           a.size == b.size && a.lastModified == b.lastModified && a.lastRead == b.lastRead && a.isDir == b.isDir &&
-           a.isFile == b.isFile && a.isSymLink == b.isSymLink && a.isWritable == b.isWritable &&
+    return a.name == b.name && a.permissions == b.permissions && a.owner == b.owner &&
+           a.group == b.group && a.size == b.size && a.lastModified == b.lastModified &&
+           a.lastRead == b.lastRead && a.isDir == b.isDir && a.isFile == b.isFile &&
+           a.isSymLink == b.isSymLink && a.isWritable == b.isWritable &&
            a.isReadable == b.isReadable && a.isExecutable == b.isExecutable;
 }

@@ -26,12 +26,12 @@ public:
 
     QUrlInfo();
     QUrlInfo(const QUrlInfo& other);
-    QUrlInfo(const QString& name, int permissions, const QString& owner, const QString& group, qint64 size,
-             const QDateTime& lastModified, const QDateTime& lastRead, bool isDir, bool isFile, bool isSymLink,
-             bool isWritable, bool isReadable, bool isExecutable);
-    QUrlInfo(const QUrl& url, int permissions, const QString& owner, const QString& group, qint64 size,
-             const QDateTime& lastModified, const QDateTime& lastRead, bool isDir, bool isFile, bool isSymLink,
-             bool isWritable, bool isReadable, bool isExecutable);
+    QUrlInfo(const QString& name, int permissions, const QString& owner, const QString& group,
+             qint64 size, const QDateTime& lastModified, const QDateTime& lastRead, bool isDir,
+             bool isFile, bool isSymLink, bool isWritable, bool isReadable, bool isExecutable);
+    QUrlInfo(const QUrl& url, int permissions, const QString& owner, const QString& group,
+             qint64 size, const QDateTime& lastModified, const QDateTime& lastRead, bool isDir,
+             bool isFile, bool isSymLink, bool isWritable, bool isReadable, bool isExecutable);
     QUrlInfo& operator=(const QUrlInfo& other);
     virtual ~QUrlInfo();
 
