@@ -31,7 +31,7 @@ PACKAGES=(
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
-  vsftpd
+  libwrap0 libcap2 libpam0g libssl3
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
@@ -47,18 +47,34 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
-  # The tests run pure-ftpd and vsftpd themselves, on 127.0.0.1 or inside their own network
-  # namespaces. The system services that the packages start and enable would serve every
-  # local account over FTP to the network, so they are stopped and disabled right after
-  # their installation.
-  for service in pure-ftpd vsftpd; do
-    if printf '%s\n' "${missing[@]}" | grep -qx "$service"; then
-      if [ -d /run/systemd/system ]; then
-        $SUDO systemctl disable --now "$service" >/dev/null 2>&1 || true
-      else
-        $SUDO service "$service" stop >/dev/null 2>&1 || true
-        $SUDO update-rc.d "$service" disable >/dev/null 2>&1 || true
-      fi
+  # The tests run pure-ftpd themselves, inside their own network namespaces. The system
+  # service that the package starts and enables would serve every local account over FTP
+  # to the network, so it is stopped and disabled right after its installation.
+  if printf '%s\n' "${missing[@]}" | grep -qx pure-ftpd; then
+    if [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable --now pure-ftpd >/dev/null 2>&1 || true
+    else
+      $SUDO update-rc.d pure-ftpd disable >/dev/null 2>&1 || true
     fi
-  done
+  fi
 fi
+
+# vsftpd, the FTP tests' second server, conflicts with pure-ftpd as a Debian package (both
+# provide ftp-server): its Debian package is unpacked into a folder of its own instead, never
+# installed, so no service of it exists; its libraries are packages of the list above.
+VSFTPD_ROOT=/opt/glim-vsftpd
+if [ ! -x "$VSFTPD_ROOT/usr/sbin/vsftpd" ]; then
+  download="$(mktemp -d)"
+  chmod 755 "$download"
+  if ! (cd "$download" && apt-get download -q vsftpd >/dev/null 2>&1); then
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+    (cd "$download" && apt-get download -q vsftpd)
+  fi
+  $SUDO dpkg-deb -x "$download"/vsftpd_*.deb "$VSFTPD_ROOT"
+  rm -rf "$download"
+fi
+# The anonymous sessions' user, as vsftpd's own package would make it.
+if ! id ftp >/dev/null 2>&1; then
+  $SUDO adduser --system --group --home /srv/ftp ftp >/dev/null
+fi
+$SUDO mkdir -p /srv/ftp

@@ -64,7 +64,7 @@ public:
     }
     // Files written over FTP belong to the sessions' user; the tests read them as root.
     void give(const std::string& path) const {
-        testing::runCommand("chown -R nobody:nogroup '" + media(path) + "'");
+        testing::runCommand("chown -R ftp:ftp '" + media(path) + "'");
     }
 
 private:
@@ -75,11 +75,20 @@ private:
 };
 
 // vsftpd serving media/ below a temporary folder to anonymous logins (user "anonymous", any
-// password), uploads, folder creation, renames and removals allowed there.
+// password), uploads, folder creation, renames and removals allowed there. Its Debian package
+// conflicts with pure-ftpd's, so scripts/install-deps.sh unpacks it under /opt/glim-vsftpd.
 class Vsftpd {
 public:
+    static std::string program() {
+        for (const char* path : {"/opt/glim-vsftpd/usr/sbin/vsftpd", "/usr/sbin/vsftpd"})
+            if (std::filesystem::exists(path))
+                return path;
+        return {};
+    }
+
     Vsftpd() : root_(dir_.file("root")), port_(freePort()) {
         std::filesystem::create_directories(root_ + "/media");
+        std::filesystem::create_directories(dir_.file("empty"));
         // The anonymous root must not be writable by the sessions; media/ is theirs.
         std::filesystem::permissions(root_, std::filesystem::perms(0555));
         testing::runCommand("chown ftp:ftp '" + root_ + "/media'");
@@ -90,10 +99,10 @@ public:
                "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
                "anon_umask=022\nno_anon_password=YES\nanon_root="
             << root_
-            << "\nseccomp_sandbox=NO\nxferlog_enable=NO\nuse_localtime=NO\n"
-               "secure_chroot_dir=/var/run/vsftpd/empty\n";
-        process_ =
-            std::make_unique<testing::PeerProcess>(std::vector<std::string>{"vsftpd", config});
+            << "\nseccomp_sandbox=NO\nxferlog_enable=NO\nuse_localtime=NO\nftp_username=ftp\n"
+               "secure_chroot_dir="
+            << dir_.file("empty") << "\n";
+        process_ = std::make_unique<testing::PeerProcess>(std::vector<std::string>{program(), config});
         // vsftpd says nothing when it listens: its greeting says so.
         for (int attempt = 0; attempt < 200 && !ready_; ++attempt) {
             QTcpSocket probe;

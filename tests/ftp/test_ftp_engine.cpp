@@ -32,6 +32,18 @@ void writeRandom(const std::string& path, qsizetype size) {
     file.write(block);
 }
 
+// Downloads remotePath with the engine into local/ours.bin and with curl into
+// local/curl.bin; both must hold the same bytes.
+void expectDownloadLikeCurl(EngineRun& run, const QString& remotePath, const std::string& curlUrl,
+                            const testing::TempDir& local) {
+    QFile downloaded(QString::fromStdString(local.file("ours.bin")));
+    ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(run.await(run.ftp.get(remotePath, &downloaded)));
+    downloaded.close();
+    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " + curlUrl).status, 0);
+    EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
+}
+
 // "type size name" lines of a listing by lftp's cls -l, "." and ".." left out.
 QStringList lftpListing(const PureFtpd& server, const std::string& path) {
     const auto output = testing::commandOutput(
@@ -108,15 +120,7 @@ TEST_F(EngineWithPureFtpd, DownloadsAndUploadsTheBytesCurlDoes) {
     testing::TempDir local;
     ASSERT_TRUE(run.logIn(server.port()));
 
-    QFile downloaded(QString::fromStdString(local.file("ours.bin")));
-    ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/big.bin"), &downloaded)));
-    downloaded.close();
-    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " +
-                                  server.curlUrl("big.bin"))
-                  .status,
-              0);
-    EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
+    expectDownloadLikeCurl(run, QStringLiteral("/big.bin"), server.curlUrl("big.bin"), local);
     EXPECT_EQ(run.lastTotal, 3 << 20);
 
     QFile upload(QString::fromStdString(local.file("curl.bin")));
@@ -351,6 +355,8 @@ namespace tessarine {
 namespace {
 
 TEST(EngineWithVsftpd, ListsAndMovesTheBytesOfTheReferenceClients) {
+    if (test::Vsftpd::program().empty())
+        GTEST_SKIP() << "vsftpd is not unpacked (scripts/install-deps.sh)";
     test::Vsftpd server;
     ASSERT_TRUE(server.ready());
     std::filesystem::create_directories(server.media("sub"));
@@ -379,15 +385,7 @@ TEST(EngineWithVsftpd, ListsAndMovesTheBytesOfTheReferenceClients) {
     EXPECT_EQ(names, QStringList({"a.mov", "big.bin", "sub"}));
 
     testing::TempDir local;
-    QFile downloaded(QString::fromStdString(local.file("ours.bin")));
-    ASSERT_TRUE(downloaded.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/media/big.bin"), &downloaded)));
-    downloaded.close();
-    ASSERT_EQ(testing::runCommand("curl -s -o '" + local.file("curl.bin") + "' " +
-                                  server.curlUrl("big.bin"))
-                  .status,
-              0);
-    EXPECT_EQ(sha256(local.file("ours.bin")), sha256(local.file("curl.bin")));
+    expectDownloadLikeCurl(run, QStringLiteral("/media/big.bin"), server.curlUrl("big.bin"), local);
 
     QFile upload(QString::fromStdString(local.file("ours.bin")));
     ASSERT_TRUE(upload.open(QIODevice::ReadOnly));
