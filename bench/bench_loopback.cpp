@@ -7,17 +7,19 @@
 // with the page faults each took, beside what a fresh page costs to fault in; the server's
 // start to "ready" with that library, its memory and page faults then and the WARNING lines it
 // logged, beside the demo library; patch round trips (a client's change until it comes back to
-// it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; and the server's
-// memory per connected client.
+// it) with 1 and 50 clients connected, beside a plain Boost.Asio line echo; the server's memory
+// per connected client; and the CPU the server uses with no client, with that scene beside the
+// demo scene.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,29 +148,32 @@ size_t countObjects(const Object* from) {
     return count;
 }
 
+// Grows the server's scene to 10,014 objects: 2,500 players of four objects each (player,
+// program and preview feeds, take; their empty mapping arrays beside). Returns the whole scene
+// as the server then sends it.
+std::string growToTenThousandObjects(LoopbackServerProcess& server) {
+    LinkLine link(server.linkPort());
+    std::string adds = "[";
+    for (int i = 2; i < 2500; ++i)
+        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
+                std::to_string(i) + R"("}})";
+    link.send(adds + "]");
+    link.send(R"({"op":"get","path":"/"})");
+    // The adds come back first, then the whole scene.
+    for (std::string line = link.line(); !line.empty(); line = link.line())
+        if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0)
+            return line;
+    return {};
+}
+
 struct SceneServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
     std::string save;
-    // 2,500 players of four objects each (player, program and preview feeds, take; their
-    // empty mapping arrays beside).
     SceneServer() {
         registerLoopbackPlaceholderTypes();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
-        LinkLine link(server->linkPort());
-        std::string adds = "[";
-        for (int i = 2; i < 2500; ++i)
-            adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                    std::to_string(i) + R"("}})";
-        link.send(adds + "]");
-        link.send(R"({"op":"get","path":"/"})");
-        // The adds come back first, then the whole scene.
-        for (std::string line = link.line(); !line.empty(); line = link.line()) {
-            if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0) {
-                save = line;
-                break;
-            }
-        }
+        save = growToTenThousandObjects(*server);
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few replicas first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {
@@ -333,17 +338,28 @@ long residentKiB(pid_t pid, const std::string& field = "VmRSS:") {
     return 0;
 }
 
-// The minor page faults a process has taken (field 10 of /proc/<pid>/stat).
-long processFaults(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command's name, in parentheses, may hold spaces: the fields are counted after it.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 10 && fields >> field; ++i) {
-    }
-    return std::atol(field.c_str());
+// The fields of /proc/<pid>/stat from the third (the state) on; the command name before them
+// may hold spaces and parentheses itself. Empty when the process is gone.
+std::vector<std::string> statFields(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    std::vector<std::string> fields;
+    if (end == std::string::npos)
+        return fields;
+    std::istringstream words(stat.substr(end + 2));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
 }
+
+// The field numbered as in proc(5) (from 1), as a number; 0 when there is none.
+unsigned long long statField(const std::vector<std::string>& fields, size_t number) {
+    return number >= 3 && number - 3 < fields.size() ? std::strtoull(fields[number - 3].c_str(), nullptr, 10) : 0;
+}
+
+// The minor page faults a process has taken (field 10).
+long processFaults(pid_t pid) { return static_cast<long>(statField(statFields(pid), 10)); }
 
 // Peer of the cases that fill large libraries: what a page of fresh memory costs this process to
 // fault in, 64 MiB touched a page at a time (on a virtual machine, many times what it costs on
@@ -742,5 +758,40 @@ void BM_ServerMemoryPerClient(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// User and system CPU time the process has used so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    // utime and stime are the 14th and 15th fields.
+    const std::vector<std::string> fields = statFields(pid);
+    return static_cast<double>(statField(fields, 14) + statField(fields, 15)) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core that servers left without a client use over 10 s: one with the
+// 10,014-object scene beside one with the demo scene, both idle in the same 10 s.
+void BM_IdleServerCpu(benchmark::State& state) {
+    testing::TempDir data;
+    LoopbackServerProcess large(data.file("large"), {"--any-ports"});
+    LoopbackServerProcess demo(data.file("demo"), {"--any-ports"});
+    if (!large.ready() || !demo.ready() || growToTenThousandObjects(large).empty()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    // The adds leave work behind (the new feeds' first reports, the show files).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto _ : state) {
+        const double largeBefore = cpuSeconds(large.pid());
+        const double demoBefore = cpuSeconds(demo.pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["scene10k_core_pct"] = 100 * (cpuSeconds(large.pid()) - largeBefore) / seconds;
+        state.counters["demo_core_pct"] = 100 * (cpuSeconds(demo.pid()) - demoBefore) / seconds;
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_IdleServerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
