@@ -349,17 +349,28 @@ long residentKiB(pid_t pid, const std::string& field = "VmRSS:") {
     return 0;
 }
 
-// The minor page faults a process has taken (field 10 of /proc/<pid>/stat).
-long processFaults(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command's name, in parentheses, may hold spaces: the fields are counted after it.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 10 && fields >> field; ++i) {
-    }
-    return std::atol(field.c_str());
+// The fields of /proc/<pid>/stat from the third (the state) on; the command name before them
+// may hold spaces and parentheses itself. Empty when the process is gone.
+std::vector<std::string> statFields(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    std::vector<std::string> fields;
+    if (end == std::string::npos)
+        return fields;
+    std::istringstream words(stat.substr(end + 2));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
 }
+
+// The field numbered as in proc(5) (from 1), as a number; 0 when there is none.
+unsigned long long statField(const std::vector<std::string>& fields, size_t number) {
+    return number >= 3 && number - 3 < fields.size() ? std::strtoull(fields[number - 3].c_str(), nullptr, 10) : 0;
+}
+
+// The minor page faults a process has taken (field 10).
+long processFaults(pid_t pid) { return static_cast<long>(statField(statFields(pid), 10)); }
 
 // Peer of the cases that fill large libraries: what a page of fresh memory costs this process to
 // fault in, 64 MiB touched a page at a time (on a virtual machine, many times what it costs on
@@ -780,21 +791,10 @@ BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // User and system CPU time the process has used so far, in seconds.
 double cpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which may hold spaces and parentheses itself.
-    const auto end = stat.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    // utime and stime are the 14th and 15th fields; the state (the 3rd) comes first here.
-    for (int i = 3; i < 14; ++i)
-        fields >> field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    fields >> user >> system;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    // utime and stime are the 14th and 15th fields.
+    const std::vector<std::string> fields = statFields(pid);
+    return static_cast<double>(statField(fields, 14) + statField(fields, 15)) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The share of one core that servers left without a client use over 10 s: one with the

@@ -16,7 +16,7 @@ public:
     const Json* find(std::string_view key) {
         // One comparison of texts per member passed or found.
         for (; m_at != m_end; ++m_at) {
-            const int order = std::string_view(m_at->first).compare(key);
+            const int order = compareKeys(m_at->first, key);
             if (order == 0)
                 return &m_at->second;
             if (order > 0)
@@ -26,6 +26,14 @@ public:
     }
 
 private:
+    // As std::string_view::compare. Keys mostly differ in their first character, which is
+    // compared in place before the texts are.
+    static int compareKeys(std::string_view a, std::string_view b) {
+        if (!a.empty() && !b.empty() && a.front() != b.front())
+            return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+        return a.compare(b);
+    }
+
     JsonObject::const_iterator m_at;
     JsonObject::const_iterator m_end;
 };
