@@ -62,9 +62,9 @@ public:
         return "ftp://" + std::string(kFtpUser) + ":" + kFtpPassword +
                "@127.0.0.1:" + std::to_string(port_) + "/" + path;
     }
-    // Files written over FTP belong to the sessions' user; the tests read them as root.
+    // Files the test made (as root) become the sessions' own, to rename, replace and remove.
     void give(const std::string& path) const {
-        testing::runCommand("chown -R ftp:ftp '" + media(path) + "'");
+        testing::runCommand("chown -R nobody:nogroup '" + media(path) + "'");
     }
 
 private:
