@@ -34,9 +34,11 @@ inline bool waitFor(const std::function<bool()>& done,
     return done();
 }
 
-// Time the thread was ready to run but the machine's CPUs were busy with other work does not
-// count: on a loaded machine an idle timer's ticks come late by that much, and the watch is
-// about what the thread itself waits for (locks, sockets) or spends running.
+// What the watch counts of a gap is the time the thread was neither running nor waiting for a
+// CPU: the time it waited for something (a lock, a socket, another thread, or the next tick in
+// its event loop). A machine busy with other work, or a virtual machine whose host withholds
+// its CPU, makes an idle timer's ticks late by tens of milliseconds; that is not the thread
+// waiting, and is left out. Whatever the thread waits for beyond its period shows.
 class GuiThreadWatch {
 public:
     static constexpr int kPeriodMs = 16;
@@ -45,44 +47,56 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kPeriodMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        queuedNs_ = queuedTimeNs();
-        clock_.start();
+        since_.start();
+        restart();
         timer_.start();
     }
 
-    // The longest time between two ticks (or since the last one), less the time the thread
-    // spent waiting for a CPU meanwhile.
-    qint64 longestGapMs() { return std::max(longestGapNs_, gapNs(false)) / 1000000; }
+    // The longest time between two ticks (or since the last one) that the thread spent
+    // waiting.
+    qint64 longestGapMs() { return std::max(longestGapNs_, waitedNs()) / 1000000; }
+    // When the longest gap ended, in ms since the watch started.
+    qint64 longestGapEndedMs() const { return longestEndedMs_; }
     int ticks() const { return ticks_; }
     // A tick more than one period late means the thread was held up.
     bool neverStalled() { return longestGapMs() <= 2 * kPeriodMs; }
 
 private:
-    // The scheduler's count of the time this thread spent runnable but not running.
-    static qint64 queuedTimeNs() {
+    struct Scheduled {
+        qint64 runningNs = 0;
+        qint64 queuedNs = 0;
+    };
+    // The scheduler's account of this thread: time on a CPU, and time runnable without one.
+    static Scheduled scheduled() {
         std::ifstream stat("/proc/thread-self/schedstat");
         long long running = 0, queued = 0;
         stat >> running >> queued;
-        return queued;
+        return {running, queued};
     }
-    qint64 gapNs(bool restart) {
-        const qint64 queued = queuedTimeNs();
-        const qint64 gap = clock_.nsecsElapsed() - (queued - queuedNs_);
-        if (restart) {
-            clock_.restart();
-            queuedNs_ = queued;
-        }
-        return gap;
+    qint64 waitedNs() const {
+        const Scheduled now = scheduled();
+        return clock_.nsecsElapsed() - (now.runningNs - last_.runningNs) - (now.queuedNs - last_.queuedNs);
+    }
+    void restart() {
+        last_ = scheduled();
+        clock_.restart();
     }
     void tick() {
-        longestGapNs_ = std::max(longestGapNs_, gapNs(true));
+        const qint64 waited = waitedNs();
+        restart();
+        if (waited > longestGapNs_) {
+            longestGapNs_ = waited;
+            longestEndedMs_ = since_.elapsed();
+        }
         ++ticks_;
     }
 
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 queuedNs_ = 0;
+    QElapsedTimer since_;
+    Scheduled last_;
     qint64 longestGapNs_ = 0;
+    qint64 longestEndedMs_ = 0;
     int ticks_ = 0;
 };
 

@@ -11,6 +11,8 @@
 #include "support/peer_process.h"
 #include "support/temp_dir.h"
 
+#include "glimvane/util/log.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -67,6 +69,13 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        // The program's start-up sets the SDK's logger up long before a link exists; its first
+        // line costs tens of milliseconds, which a watch of the GUI thread would count.
+        static const bool loggerReady = [] {
+            TLOG_INFO("The server link's tests start");
+            return true;
+        }();
+        (void)loggerReady;
         registerPlaceholderTypes();
         startServer();
     }
