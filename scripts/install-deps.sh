@@ -31,6 +31,7 @@ PACKAGES=(
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
+  iproute2
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
