@@ -175,7 +175,7 @@ void PatchConnectionPrivate::onClientData() {
     firstDelivery_ = false;
     QMutexLocker lock(&mutex_);
     if (!stopping_)
-        emit owner_->patchReceived(isFirst, patch);
+        emit owner_->patchReceived(isFirst, std::move(patch));
 }
 
 void PatchConnectionPrivate::onClientDataStatic(JsonClient*, void* user) {

@@ -67,7 +67,7 @@ void SceneConnection::connectServer(QStringList hosts) { patchConnection_->conne
 
 void SceneConnection::disconnectServer() { patchConnection_->disconnectFromServer(); }
 
-void SceneConnection::onPatchReceived(bool isFirst, tessarine::Patch data) {
+void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data) {
     applying_ = true;
     inactivityTimer_->start();
     if (isFirst) {

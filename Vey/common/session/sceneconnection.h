@@ -62,7 +62,8 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void initialize();
-    void onPatchReceived(bool isFirst, tessarine::Patch data);
+    // The queued signal's own copy of the patch is applied, not another one.
+    void onPatchReceived(bool isFirst, const tessarine::Patch& data);
     void onServerConnect();
     void onServerDisconnect(QString address);
     void onPatchReceivingTimeout();
