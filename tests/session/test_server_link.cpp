@@ -35,6 +35,26 @@ TEST_F(ServerLinkTest, ConnectingGoesConnectingThenConnectedAndLoadsTheServersSc
     EXPECT_EQ(differenceFromServer(), "");
 }
 
+TEST_F(ServerLinkTest, ConnectingAgainEndsTheLiveLinkOnceAsManual) {
+    connectAndLoad();
+    events->log.clear();
+    provider->connectServer({"127.0.0.1"});
+    EXPECT_EQ(events->log, (Log{"reason None", "disconnected 127.0.0.1 manual", "status Disconnected"}));
+    ASSERT_TRUE(waitFor([&] { return events->has("loaded"); }));
+    // The old link's own report of its end came too, and was passed over.
+    EXPECT_EQ(events->log, (Log{"reason None", "disconnected 127.0.0.1 manual", "status Disconnected",
+                                "status Connecting", "connecting 127.0.0.1", "status Connected",
+                                "connected 127.0.0.1", "loading", "loaded"}));
+    EXPECT_EQ(provider->disconnectReason(), sessionDisconnecting::DisconnectReason::None);
+
+    provider->disconnectServer();
+    events->log.clear();
+    provider->disconnectServer();
+    EXPECT_TRUE(events->log.empty());
+    connectAndLoad();
+    EXPECT_TRUE(events->only("disconnected").empty());
+}
+
 TEST_F(ServerLinkTest, TheReplicaFollowsChangesMadeOnTheServerAlsoManyAtOnce) {
     connectAndLoad();
     SceneReplica other;

@@ -12,6 +12,19 @@
 
 namespace tessarine {
 
+namespace {
+
+// The scene gives an object outside its tree a path relative to that object's own top, which
+// on the server would name another object (the root, for a lone one).
+bool isInTree(const Scene* scene, const Object* object) {
+    for (const Object* at = object; at; at = at->getParent())
+        if (at == scene)
+            return true;
+    return false;
+}
+
+} // namespace
+
 SceneConnection::SceneConnection(Scene* scene, AbstractConnectionFactory* factory, QObject* parent)
     : QObject(parent), scene_(scene), factory_(factory) {
     initialize();
@@ -111,10 +124,10 @@ void SceneConnection::handleSceneChange(Scene* scene, int count, const SceneChan
     for (int i = 0; i < count; ++i) {
         const SceneChange& change = changes[i];
         Path path;
+        if (!isInTree(scene, change.object))
+            continue;
         switch (change.type) {
         case SceneChangeType::add:
-            // An object outside the tree has no path of its own: nothing names it on the
-            // server, and the root's path would name another object.
             if (scene->pathOf(change.object, path))
                 patch.append(PatchOp::add(PathView(path), Json(JsonObject())));
             break;
