@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "loopback_peers.h"
+#include "link_line.h"
 #include "scene_types.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
@@ -48,43 +48,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t kLinkPort = 11060;
 constexpr int kStreamPatches = 5000;
 
-// A blocking patch-link peer on a plain socket: lines out, lines in.
-class LinkLine {
-public:
-    LinkLine() : fd_(connectLoopback(kLinkPort)) {}
-    ~LinkLine() { ::close(fd_); }
-    bool send(const std::string& line) {
-        const std::string text = line + "\n";
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    std::string line() {
-        for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string text = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return text;
-            }
-            char chunk[65536];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return {};
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    int fd_;
-    std::string buffer_;
-};
-
 std::string nameChange(int n) {
     return R"({"op":"replace","path":"/device/players/0/properties/name","value":"n)" + std::to_string(n) + R"("})";
 }
@@ -99,28 +62,17 @@ struct SceneServer {
         server = std::make_unique<testing::LoopbackServerProcess>(data.file("server"), std::vector<std::string>{});
         if (!server->ready() || server->linkPort() != kLinkPort)
             return;
-        LinkLine link;
-        std::string adds = "[";
-        for (int i = 2; i < 2500; ++i)
-            adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                    std::to_string(i) + R"("}})";
-        link.send(adds + "]");
+        LinkLine link(kLinkPort);
+        link.send(tenThousandObjectsPatch());
         link.send(R"({"op":"get","path":"/"})");
-        save = wholeScene(link);
+        save = wholeSceneLine(link);
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few whole scenes first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {
-            LinkLine warmUp;
+            LinkLine warmUp(kLinkPort);
             warmUp.send(R"({"op":"get","path":"/"})");
-            wholeScene(warmUp);
+            wholeSceneLine(warmUp);
         }
-    }
-    // The answer to a get of the root, after the lines before it.
-    static std::string wholeScene(LinkLine& link) {
-        for (std::string line = link.line(); !line.empty(); line = link.line())
-            if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0)
-                return line;
-        return {};
     }
     bool ready() const { return !save.empty(); }
 };
@@ -324,7 +276,7 @@ BENCHMARK(BM_SceneApply_WholeScene)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // Sends the stream of changes from a client of its own, on a thread of its own.
 void sendStream(int first) {
-    LinkLine writer;
+    LinkLine writer(kLinkPort);
     for (int n = 0; n < kStreamPatches; ++n)
         writer.send(nameChange(first + n));
     // Answered once the server has taken every change before it.

@@ -1,15 +1,21 @@
 #pragma once
 // Waiting on the GUI thread the way the program does, in its event loop (not in sleeps, which
 // would delay its timers), and a watch of that loop: a timer of one frame's period whose
-// longest gap between two ticks shows whether anything stalled the thread.
+// ticks show whether anything held the thread up meanwhile.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace tessarine::test {
 
@@ -34,68 +40,75 @@ inline bool waitFor(const std::function<bool()>& done,
     return done();
 }
 
-// What the watch counts of a gap is the time the thread was neither running nor waiting for a
-// CPU: the time it waited for something (a lock, a socket, another thread, or the next tick in
-// its event loop). A machine busy with other work, or a virtual machine whose host withholds
-// its CPU, makes an idle timer's ticks late by tens of milliseconds; that is not the thread
-// waiting, and is left out. Whatever the thread waits for beyond its period shows.
+// What the watch counts is the time the thread waits outside its event loop's own wait for
+// events: blocked in any call but that one (a lock, a socket, another thread), as a sampler
+// thread sees it every millisecond in /proc. A tick that comes late because the machine is
+// busy, or because a busy host wakes an idle thread late (by a hundred milliseconds now and
+// then on a virtual machine), is no wait of the thread's.
 class GuiThreadWatch {
 public:
     static constexpr int kPeriodMs = 16;
 
-    GuiThreadWatch() {
+    GuiThreadWatch() : thread_(static_cast<int>(::gettid())) {
+        sampler_ = std::thread([this] { sample(); });
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kPeriodMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         since_.start();
-        restart();
         timer_.start();
     }
+    ~GuiThreadWatch() {
+        stopping_ = true;
+        sampler_.join();
+    }
 
-    // The longest time between two ticks (or since the last one) that the thread spent
-    // waiting.
-    qint64 longestGapMs() { return std::max(longestGapNs_, waitedNs()) / 1000000; }
-    // When the longest gap ended, in ms since the watch started.
-    qint64 longestGapEndedMs() const { return longestEndedMs_; }
+    // The longest time the thread waited between two ticks (or since the last one).
+    qint64 longestWaitMs() const { return std::max(longestWaitNs_, waitedNs_.load()) / 1000000; }
+    // When the tick after the longest wait came, in ms since the watch started.
+    qint64 longestWaitTickMs() const { return longestEndedMs_; }
     int ticks() const { return ticks_; }
-    // A tick more than one period late means the thread was held up.
-    bool neverStalled() { return longestGapMs() <= 2 * kPeriodMs; }
+    // Waiting more than a period between two ticks means the thread was held up.
+    bool neverStalled() const { return longestWaitMs() <= kPeriodMs; }
 
 private:
-    struct Scheduled {
-        qint64 runningNs = 0;
-        qint64 queuedNs = 0;
-    };
-    // The scheduler's account of this thread: time on a CPU, and time runnable without one.
-    static Scheduled scheduled() {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long running = 0, queued = 0;
-        stat >> running >> queued;
-        return {running, queued};
+    // True when the thread is blocked in a system call other than the event loop's wait.
+    static bool waitsElsewhere(const std::string& syscall) {
+        if (syscall.empty() || syscall == "running" || syscall == "-1")
+            return false;
+        // poll, select, pselect6, ppoll, epoll_wait, epoll_pwait, epoll_pwait2 (x86-64).
+        static const std::set<std::string> eventLoopWaits = {"7", "23", "270", "271", "232", "281", "441"};
+        return eventLoopWaits.count(syscall) == 0;
     }
-    qint64 waitedNs() const {
-        const Scheduled now = scheduled();
-        return clock_.nsecsElapsed() - (now.runningNs - last_.runningNs) - (now.queuedNs - last_.queuedNs);
-    }
-    void restart() {
-        last_ = scheduled();
-        clock_.restart();
+    void sample() {
+        const std::string path = "/proc/self/task/" + std::to_string(thread_) + "/syscall";
+        auto last = std::chrono::steady_clock::now();
+        while (!stopping_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::ifstream file(path);
+            std::string syscall;
+            file >> syscall;
+            const auto now = std::chrono::steady_clock::now();
+            if (waitsElsewhere(syscall))
+                waitedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+            last = now;
+        }
     }
     void tick() {
-        const qint64 waited = waitedNs();
-        restart();
-        if (waited > longestGapNs_) {
-            longestGapNs_ = waited;
+        const qint64 waited = waitedNs_.exchange(0);
+        if (waited > longestWaitNs_) {
+            longestWaitNs_ = waited;
             longestEndedMs_ = since_.elapsed();
         }
         ++ticks_;
     }
 
+    const int thread_;
+    std::thread sampler_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<qint64> waitedNs_{0};
     QTimer timer_;
-    QElapsedTimer clock_;
     QElapsedTimer since_;
-    Scheduled last_;
-    qint64 longestGapNs_ = 0;
+    qint64 longestWaitNs_ = 0;
     qint64 longestEndedMs_ = 0;
     int ticks_ = 0;
 };

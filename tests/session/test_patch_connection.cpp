@@ -170,7 +170,7 @@ TEST_F(PatchLinkTest, TheGuiThreadNeverWaitsForAConnectionAttempt) {
     link.disconnectFromServer();
     link.connectToServer({kSilentHost, "127.0.0.1"});
     ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
-    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread stood still for " << watch.longestGapMs() << " ms";
+    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread waited " << watch.longestWaitMs() << " ms between two ticks";
     EXPECT_GT(watch.ticks(), 0);
     // The attempt given up ends first; the new hosts are tried after it.
     EXPECT_EQ(events.log, (Log{std::string("connecting ") + kSilentHost, std::string("disconnected ") + kSilentHost,

@@ -242,8 +242,8 @@ TEST_F(ServerLinkTest, ASilentServerIsDroppedAsLostWhileTheGuiThreadRunsOn) {
     // A stopped server's kernel still takes the connection; nothing comes over it.
     provider->connectServer({"127.0.0.1"});
     ASSERT_TRUE(waitFor([&] { return events->count("status Disconnected") == 2; }));
-    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread stood still for " << watch.longestGapMs() << " ms, "
-                                   << watch.longestGapEndedMs() << " ms after the watch began";
+    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread waited " << watch.longestWaitMs()
+                                   << " ms between two ticks, up to " << watch.longestWaitTickMs() << " ms after the start";
     EXPECT_EQ(events->only("reason"), (Log{"reason ConnectionLost", "reason ConnectionLost"}));
     EXPECT_EQ(events->only("status"), (Log{"status Connecting", "status Connected", "status Disconnected",
                                            "status Connecting", "status Connected", "status Disconnected"}));
