@@ -44,7 +44,6 @@ using Clock = std::chrono::steady_clock;
 using testing::LoopbackServerProcess;
 using testing::LoopbackSocket;
 
-
 // The SDK client with a replica: connects, asks for the whole scene and applies it. It
 // sleeps until the reading thread hands over the answer, as the program's connection does.
 class ReplicaWaiter {

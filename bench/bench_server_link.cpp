@@ -49,7 +49,8 @@ constexpr uint16_t kLinkPort = 11060;
 constexpr int kStreamPatches = 5000;
 
 std::string nameChange(int n) {
-    return R"({"op":"replace","path":"/device/players/0/properties/name","value":"n)" + std::to_string(n) + R"("})";
+    return R"({"op":"replace","path":"/device/players/0/properties/name","value":"n)" +
+           std::to_string(n) + R"("})";
 }
 
 // The loopback server on the fixed ports with 2,500 players of four objects each (player,
@@ -59,7 +60,8 @@ struct SceneServer {
     std::unique_ptr<testing::LoopbackServerProcess> server;
     std::string save;
     SceneServer() {
-        server = std::make_unique<testing::LoopbackServerProcess>(data.file("server"), std::vector<std::string>{});
+        server = std::make_unique<testing::LoopbackServerProcess>(data.file("server"),
+                                                                  std::vector<std::string>{});
         if (!server->ready() || server->linkPort() != kLinkPort)
             return;
         LinkLine link(kLinkPort);
@@ -109,10 +111,11 @@ public:
     }
     // After the scene connection has connected its handling.
     void probeAfter() {
-        QObject::connect(link_, &AbstractPatchConnection::patchReceived, &context_, [this](bool, const Patch& patch) {
-            guiNs.push_back(clock_.nsecsElapsed() - started_);
-            operations += patch.size();
-        });
+        QObject::connect(link_, &AbstractPatchConnection::patchReceived, &context_,
+                         [this](bool, const Patch& patch) {
+                             guiNs.push_back(clock_.nsecsElapsed() - started_);
+                             operations += patch.size();
+                         });
         clock_.start();
     }
 
@@ -174,7 +177,8 @@ private:
                 std::lock_guard lock(*self->scene_.getMutex());
                 self->scene_.apply(patch, false);
             }
-            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            const double ns =
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
             std::lock_guard lock(self->mutex_);
             self->applyNs_.push_back(ns);
             ++self->applied_;
@@ -231,7 +235,10 @@ void BM_SceneConnection_ConnectToCompleteReplica(benchmark::State& state) {
     for (auto _ : state)
         replicate(&state);
 }
-BENCHMARK(BM_SceneConnection_ConnectToCompleteReplica)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SceneConnection_ConnectToCompleteReplica)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // Peer: the SDK's client connecting, asking and applying on its own thread.
 void BM_JsonClient_ConnectToCompleteReplica(benchmark::State& state) {
@@ -253,7 +260,10 @@ void BM_JsonClient_ConnectToCompleteReplica(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_JsonClient_ConnectToCompleteReplica)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_JsonClient_ConnectToCompleteReplica)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // Peer: the same save applied to an empty replica, without the network.
 void BM_SceneApply_WholeScene(benchmark::State& state) {
@@ -317,7 +327,8 @@ void BM_SceneConnection_PatchStream(benchmark::State& state) {
     }
     state.counters["patches_per_s"] = double(first) / seconds;
     state.counters["deliveries"] = double(factory.guiNs.size());
-    state.counters["ops_per_delivery"] = double(factory.operations) / std::max<size_t>(1, factory.guiNs.size());
+    state.counters["ops_per_delivery"] =
+        double(factory.operations) / std::max<size_t>(1, factory.guiNs.size());
     state.counters["gui_us_p50"] = percentile(factory.guiNs, 50) / 1000.0;
     state.counters["gui_us_p99"] = percentile(factory.guiNs, 99) / 1000.0;
     bool down = false;
@@ -325,7 +336,10 @@ void BM_SceneConnection_PatchStream(benchmark::State& state) {
     connection.disconnectServer();
     runUntil([&] { return down; });
 }
-BENCHMARK(BM_SceneConnection_PatchStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SceneConnection_PatchStream)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Peer: the SDK's client receiving the same stream, applying each patch on its reading thread.
 void BM_JsonClient_PatchStream(benchmark::State& state) {
@@ -384,7 +398,8 @@ BENCHMARK(BM_SceneApply_OneChange)->Unit(benchmark::kMicrosecond)->UseRealTime()
 int main(int argc, char** argv) {
     const std::string failure = testing::enterNetworkNamespace();
     if (!failure.empty()) {
-        std::fprintf(stderr, "bench_server_link needs a network namespace of its own (root): %s\n", failure.c_str());
+        std::fprintf(stderr, "bench_server_link needs a network namespace of its own (root): %s\n",
+                     failure.c_str());
         return 1;
     }
     QCoreApplication app(argc, argv);

@@ -11,7 +11,8 @@
 
 class LinkLine {
 public:
-    explicit LinkLine(uint16_t port) : socket_(tessarine::testing::LoopbackSocket::connectTo(port)) {
+    explicit LinkLine(uint16_t port)
+        : socket_(tessarine::testing::LoopbackSocket::connectTo(port)) {
         const int on = 1;
         setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
@@ -44,8 +45,9 @@ private:
 inline std::string tenThousandObjectsPatch() {
     std::string adds = "[";
     for (int i = 2; i < 2500; ++i)
-        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                std::to_string(i) + R"("}})";
+        adds += std::string(i > 2 ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
     return adds + "]";
 }
 

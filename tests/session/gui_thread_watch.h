@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -41,10 +42,13 @@ inline bool waitFor(const std::function<bool()>& done,
 }
 
 // What the watch counts is the time the thread waits outside its event loop's own wait for
-// events: blocked in any call but that one (a lock, a socket, another thread), as a sampler
-// thread sees it every millisecond in /proc. A tick that comes late because the machine is
-// busy, or because a busy host wakes an idle thread late (by a hundred milliseconds now and
-// then on a virtual machine), is no wait of the thread's.
+// events (blocked in any call but that one: a lock, a socket, another thread) while the rest of
+// the program waits too, as a sampler thread sees it in /proc every millisecond. Left out: a
+// tick that comes late because a busy host wakes an idle thread late (by a hundred
+// milliseconds now and then on a virtual machine), and a wait for another of the program's
+// threads that is ready to run but has no CPU (the SDK's I/O thread closing a socket, on a
+// machine busy with other work). A wait for the network, or for a thread that waits for it,
+// counts.
 class GuiThreadWatch {
 public:
     static constexpr int kPeriodMs = 16;
@@ -76,10 +80,29 @@ private:
         if (syscall.empty() || syscall == "running" || syscall == "-1")
             return false;
         // poll, select, pselect6, ppoll, epoll_wait, epoll_pwait, epoll_pwait2 (x86-64).
-        static const std::set<std::string> eventLoopWaits = {"7", "23", "270", "271", "232", "281", "441"};
+        static const std::set<std::string> eventLoopWaits = {"7",   "23",  "270", "271",
+                                                             "232", "281", "441"};
         return eventLoopWaits.count(syscall) == 0;
     }
+    // True when another thread of the program (not the watched one, not the sampler) is
+    // ready to run or running.
+    bool anotherThreadRuns(int sampler) const {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            const std::string name = task.path().filename().string();
+            if (name == std::to_string(thread_) || name == std::to_string(sampler))
+                continue;
+            std::ifstream file(task.path() / "stat");
+            std::string stat;
+            std::getline(file, stat);
+            const auto end = stat.rfind(')');
+            if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'R')
+                return true;
+        }
+        return false;
+    }
     void sample() {
+        const int sampler = static_cast<int>(::gettid());
         const std::string path = "/proc/self/task/" + std::to_string(thread_) + "/syscall";
         auto last = std::chrono::steady_clock::now();
         while (!stopping_) {
@@ -88,8 +111,9 @@ private:
             std::string syscall;
             file >> syscall;
             const auto now = std::chrono::steady_clock::now();
-            if (waitsElsewhere(syscall))
-                waitedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+            if (waitsElsewhere(syscall) && !anotherThreadRuns(sampler))
+                waitedNs_ +=
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
             last = now;
         }
     }

@@ -18,14 +18,16 @@ public:
     explicit LinkEvents(AbstractPatchConnection* link) {
         connect(link, &AbstractPatchConnection::connecting, this,
                 [this](QString host) { log.push_back("connecting " + host.toStdString()); });
-        connect(link, &AbstractPatchConnection::connected, this, [this] { log.push_back("connected"); });
+        connect(link, &AbstractPatchConnection::connected, this,
+                [this] { log.push_back("connected"); });
         connect(link, &AbstractPatchConnection::disconnected, this,
                 [this](QString host) { log.push_back("disconnected " + host.toStdString()); });
-        connect(link, &AbstractPatchConnection::patchReceived, this, [this](bool isFirst, Patch patch) {
-            if (isFirst)
-                log.push_back("first patch");
-            deliveries.emplace_back(isFirst, std::move(patch));
-        });
+        connect(link, &AbstractPatchConnection::patchReceived, this,
+                [this](bool isFirst, Patch patch) {
+                    if (isFirst)
+                        log.push_back("first patch");
+                    deliveries.emplace_back(isFirst, std::move(patch));
+                });
     }
 
     // The lines without the patches after the first of each connection.

@@ -47,7 +47,8 @@ public:
         ok_ = ::bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               ::listen(listener_.fd(), 0) == 0;
         filler_ = testing::LoopbackSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        ok_ = ok_ && ::connect(filler_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ok_ = ok_ &&
+              ::connect(filler_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     bool ready() const { return ok_; }
 
@@ -59,8 +60,8 @@ private:
 
 // Connection requests to kUnreachableHost fail at once with "no route to host".
 inline bool routeUnreachableHost() {
-    testing::PeerProcess ip({"ip", "route", "replace", "unreachable", std::string(kUnreachableHost) + "/32",
-                             "table", "local"});
+    testing::PeerProcess ip({"ip", "route", "replace", "unreachable",
+                             std::string(kUnreachableHost) + "/32", "table", "local"});
     ip.readAll();
     return ip.wait() == 0;
 }
@@ -82,8 +83,8 @@ protected:
     void TearDown() override { resumeServer(); }
 
     void startServer() {
-        server = std::make_unique<testing::LoopbackServerProcess>(dataFolder(),
-                                                                  std::vector<std::string>{"--record", recordFile()});
+        server = std::make_unique<testing::LoopbackServerProcess>(
+            dataFolder(), std::vector<std::string>{"--record", recordFile()});
         ASSERT_TRUE(server->ready()) << "the loopback server did not start";
         ASSERT_EQ(server->linkPort(), kLinkPort);
     }

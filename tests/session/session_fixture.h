@@ -25,11 +25,14 @@ public:
                 [this](QString host) { log.push_back("connecting " + host.toStdString()); });
         connect(provider, &ConnectionProvider::serverConnected, this,
                 [this](QString host) { log.push_back("connected " + host.toStdString()); });
-        connect(provider, &ConnectionProvider::serverDisconnected, this, [this](QString host, bool manual) {
-            log.push_back("disconnected " + host.toStdString() + (manual ? " manual" : ""));
-        });
-        connect(provider, &ConnectionProvider::sceneLoadingStarted, this, [this] { log.push_back("loading"); });
-        connect(provider, &ConnectionProvider::sceneLoadingFinished, this, [this] { log.push_back("loaded"); });
+        connect(provider, &ConnectionProvider::serverDisconnected, this,
+                [this](QString host, bool manual) {
+                    log.push_back("disconnected " + host.toStdString() + (manual ? " manual" : ""));
+                });
+        connect(provider, &ConnectionProvider::sceneLoadingStarted, this,
+                [this] { log.push_back("loading"); });
+        connect(provider, &ConnectionProvider::sceneLoadingFinished, this,
+                [this] { log.push_back("loaded"); });
     }
 
     std::vector<std::string> log;

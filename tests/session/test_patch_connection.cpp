@@ -17,14 +17,16 @@ using Log = std::vector<std::string>;
 using PatchLinkTest = LinkTest;
 
 bool isWholeScene(const Patch& patch) {
-    return !patch.empty() && patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path();
+    return !patch.empty() && patch.ops.front().op == PatchOpType::add &&
+           patch.ops.front().path == Path();
 }
 
 TEST_F(PatchLinkTest, StartsOnTheNextEventLoopTurnAsksForTheWholeSceneAndDeliversItFirst) {
     PatchConnection link;
     LinkEvents events(&link);
     link.connectToServer({"127.0.0.1"});
-    EXPECT_EQ(link.state(), int(PatchConnectionState::Disconnected)) << "the worker runs before the event loop";
+    EXPECT_EQ(link.state(), int(PatchConnectionState::Disconnected))
+        << "the worker runs before the event loop";
     ASSERT_TRUE(waitFor([&] { return !events.deliveries.empty(); }));
     EXPECT_EQ(events.log, (Log{"connecting 127.0.0.1", "connected", "first patch"}));
     EXPECT_TRUE(isWholeScene(events.deliveries.front().second));
@@ -65,7 +67,8 @@ TEST_F(PatchLinkTest, EveryConnectionDeliversTheWholeSceneFirstAlsoToTheSameAddr
     ASSERT_TRUE(waitFor([&] { return more.has("first patch"); }));
     SceneReplica changer;
     ASSERT_TRUE(changer.connect(kLinkPort));
-    ASSERT_TRUE(changer.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"Later"})"));
+    ASSERT_TRUE(changer.send(
+        R"({"op":"replace","path":"/device/players/0/properties/name","value":"Later"})"));
     ASSERT_TRUE(waitFor([&] { return more.deliveries.size() > 1; }));
     for (size_t i = 1; i < more.deliveries.size(); ++i)
         EXPECT_FALSE(more.deliveries[i].first);
@@ -78,9 +81,14 @@ TEST_F(PatchLinkTest, TriesTheHostsInOrderUntilOneAnswers) {
     LinkEvents events(&link);
     link.connectToServer({"no-such-host.invalid", kClosedHost, "127.0.0.1"});
     ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
-    EXPECT_EQ(events.log, (Log{"connecting no-such-host.invalid", std::string("connecting ") + kClosedHost,
-                               "connecting 127.0.0.1", "connected", "first patch"}));
-    EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Failed to resolve host address \"no-such-host.invalid\" -> Disconnecting")), 1);
+    EXPECT_EQ(events.log,
+              (Log{"connecting no-such-host.invalid", std::string("connecting ") + kClosedHost,
+                   "connecting 127.0.0.1", "connected", "first patch"}));
+    EXPECT_EQ(messages.count(
+                  QtWarningMsg,
+                  QStringLiteral(
+                      "Failed to resolve host address \"no-such-host.invalid\" -> Disconnecting")),
+              1);
 }
 
 TEST_F(PatchLinkTest, HostsThatDoNotAnswerEndTheAttemptWithTheLastOne) {
@@ -93,7 +101,9 @@ TEST_F(PatchLinkTest, HostsThatDoNotAnswerEndTheAttemptWithTheLastOne) {
         const char* warning;
     } cases[] = {
         {"nothing listens", {kClosedHost}, "Connection to ' \"127.0.0.3\" ' refused with [ 111 ]."},
-        {"no route to the host", {kUnreachableHost}, "Connection to ' \"127.0.0.5\" ' refused with [ 113 ]."},
+        {"no route to the host",
+         {kUnreachableHost},
+         "Connection to ' \"127.0.0.5\" ' refused with [ 113 ]."},
         // The 2000 ms limit passes.
         {"the host never answers", {kSilentHost}, "Connection to ' \"127.0.0.2\" ' failed with ["},
         {"two hosts", {kClosedHost, kUnreachableHost}, "refused with [ 113 ]."},
@@ -144,7 +154,8 @@ TEST_F(PatchLinkTest, ConnectingElsewhereEndsTheLiveLinkFirst) {
     events.clear();
     link.connectToServer({"localhost"});
     ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
-    EXPECT_EQ(events.log, (Log{"disconnected 127.0.0.1", "connecting localhost", "connected", "first patch"}));
+    EXPECT_EQ(events.log,
+              (Log{"disconnected 127.0.0.1", "connecting localhost", "connected", "first patch"}));
     EXPECT_EQ(link.getConnectedAddress(), QStringLiteral("127.0.0.1"));
 }
 
@@ -170,12 +181,14 @@ TEST_F(PatchLinkTest, TheGuiThreadNeverWaitsForAConnectionAttempt) {
     link.disconnectFromServer();
     link.connectToServer({kSilentHost, "127.0.0.1"});
     ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
-    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread waited " << watch.longestWaitMs() << " ms between two ticks";
+    EXPECT_TRUE(watch.neverStalled())
+        << "the GUI thread waited " << watch.longestWaitMs() << " ms between two ticks";
     EXPECT_GT(watch.ticks(), 0);
     // The attempt given up ends first; the new hosts are tried after it.
-    EXPECT_EQ(events.log, (Log{std::string("connecting ") + kSilentHost, std::string("disconnected ") + kSilentHost,
-                               std::string("connecting ") + kSilentHost, "connecting 127.0.0.1", "connected",
-                               "first patch"}));
+    EXPECT_EQ(events.log, (Log{std::string("connecting ") + kSilentHost,
+                               std::string("disconnected ") + kSilentHost,
+                               std::string("connecting ") + kSilentHost, "connecting 127.0.0.1",
+                               "connected", "first patch"}));
 }
 
 // The worker uses the JSON client and the link until it returns; destruction waits for it

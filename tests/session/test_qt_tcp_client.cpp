@@ -34,8 +34,10 @@ protected:
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
         // One connection, whose bytes come back as they arrive.
         echo = std::make_unique<testing::PeerProcess>(std::vector<std::string>{
-            "socat", "TCP-LISTEN:" + std::to_string(kEchoPort) + ",bind=127.0.0.1,reuseaddr", "PIPE"});
-        ASSERT_TRUE(testing::eventually([] { return listening(kEchoPort); })) << "socat does not listen";
+            "socat", "TCP-LISTEN:" + std::to_string(kEchoPort) + ",bind=127.0.0.1,reuseaddr",
+            "PIPE"});
+        ASSERT_TRUE(testing::eventually([] { return listening(kEchoPort); }))
+            << "socat does not listen";
     }
     void TearDown() override {
         if (echo)
@@ -50,7 +52,8 @@ protected:
     std::string readText(uint64_t capacity, uint32_t timeoutMs) {
         std::string buffer(capacity, '\0');
         const int64_t got = client.read(buffer.data(), capacity, timeoutMs);
-        return got < 0 ? "<" + std::to_string(got) + ">" : buffer.substr(0, static_cast<size_t>(got));
+        return got < 0 ? "<" + std::to_string(got) + ">"
+                       : buffer.substr(0, static_cast<size_t>(got));
     }
 
     std::unique_ptr<testing::PeerProcess> echo;
@@ -77,7 +80,8 @@ TEST_F(QtTcpClientTest, ConnectionsThatFailGiveTheSystemsErrorNumber) {
         {"nothing listens", "127.0.0.1", static_cast<uint16_t>(kEchoPort + 1), 0, ECONNREFUSED,
          "Failed to connect to \"127.0.0.1\" and port 47001 - Timeout 0 ms is running , error:"},
         {"the host never answers", kSilentHost, kLinkPort, 300, ETIMEDOUT,
-         "Failed to connect to \"127.0.0.2\" and port 11060 - Timeout 300 ms is triggered , error:"},
+         "Failed to connect to \"127.0.0.2\" and port 11060 - Timeout 300 ms is triggered , "
+         "error:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +116,9 @@ TEST_F(QtTcpClientTest, AReadWaitingWhenThePeerGoesFails) {
     // The peer ends while the read waits in its event loop.
     QTimer::singleShot(0, [&] { echo->signal(SIGTERM); });
     EXPECT_EQ(readText(64, 0), "<-1>");
-    EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Failed to read data from \"127.0.0.1\" due error")), 1);
+    EXPECT_EQ(messages.count(QtWarningMsg,
+                             QStringLiteral("Failed to read data from \"127.0.0.1\" due error")),
+              1);
     EXPECT_FALSE(client.isConnected());
     // A socket already closed fails at once, without that warning.
     EXPECT_EQ(readText(64, 0), "<-1>");
@@ -172,8 +178,10 @@ TEST_F(QtTcpClientTest, OnlyAVerboseClientLogsItsBytes) {
         client.setVerbose(verbose);
         ASSERT_EQ(client.write("data", 4, 0), 4);
         EXPECT_EQ(readText(4, 30000), "data");
-        EXPECT_EQ(messages.count(QtDebugMsg, QStringLiteral("Wrote \"data\" to \"127.0.0.1\"")), verbose ? 1 : 0);
-        EXPECT_EQ(messages.count(QtDebugMsg, QStringLiteral("Read \"data\" from \"127.0.0.1\"")), verbose ? 1 : 0);
+        EXPECT_EQ(messages.count(QtDebugMsg, QStringLiteral("Wrote \"data\" to \"127.0.0.1\"")),
+                  verbose ? 1 : 0);
+        EXPECT_EQ(messages.count(QtDebugMsg, QStringLiteral("Read \"data\" from \"127.0.0.1\"")),
+                  verbose ? 1 : 0);
     }
 }
 
@@ -194,8 +202,10 @@ TEST_F(QtTcpClientTest, ResolvesLiteralsWithoutALookupAndNamesThroughOne) {
         std::string address = "unchanged";
         EXPECT_EQ(client.resolve(c.host, address), c.resolves);
         EXPECT_EQ(address, c.address);
-        EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Failed to resolve host \"no-such-host.invalid\" -")),
-                  c.resolves ? 0 : 1);
+        EXPECT_EQ(
+            messages.count(QtWarningMsg,
+                           QStringLiteral("Failed to resolve host \"no-such-host.invalid\" -")),
+            c.resolves ? 0 : 1);
     }
 }
 

@@ -58,10 +58,12 @@ TEST_F(SceneConnectionTest, AnEmptyFirstPatchStillEmptiesTheSceneAndIsAnnounced)
     ASSERT_TRUE(scene->addObject("/device/players/0"));
     std::vector<std::string> order;
     QObject::connect(connection.get(), &SceneConnection::sceneAboutToBeLoaded, [&] {
-        order.push_back(scene->findObject("/device/players/0") ? "about, player there" : "about, no player");
+        order.push_back(scene->findObject("/device/players/0") ? "about, player there"
+                                                               : "about, no player");
     });
     QObject::connect(connection.get(), &SceneConnection::sceneLoaded, [&] {
-        order.push_back(scene->findObject("/device/players/0") ? "loaded, player there" : "loaded, no player");
+        order.push_back(scene->findObject("/device/players/0") ? "loaded, player there"
+                                                               : "loaded, no player");
     });
     factory.link->sent.clear();
     Q_EMIT factory.link->patchReceived(true, Patch());
@@ -93,8 +95,10 @@ TEST_F(SceneConnectionTest, AChangeOfAnObjectOutsideTheSceneNamesNothingOnTheSer
     ASSERT_TRUE(scene->addObject("/device/players/0"));
     factory.link->sent.clear();
     ASSERT_TRUE(scene->replaceProperty("/device/players/0/properties/name", Variant("Somebody")));
-    EXPECT_EQ(factory.link->sent,
-              std::vector<std::string>{R"([{"op":"replace","path":"/device/players/0/properties/name","value":"Somebody"}])"});
+    EXPECT_EQ(
+        factory.link->sent,
+        std::vector<std::string>{
+            R"([{"op":"replace","path":"/device/players/0/properties/name","value":"Somebody"}])"});
 }
 
 TEST_F(SceneConnectionTest, TheInactivityLimitTakesOnlyANewNonZeroValue) {

@@ -39,12 +39,13 @@ TEST_F(ServerLinkTest, ConnectingAgainEndsTheLiveLinkOnceAsManual) {
     connectAndLoad();
     events->log.clear();
     provider->connectServer({"127.0.0.1"});
-    EXPECT_EQ(events->log, (Log{"reason None", "disconnected 127.0.0.1 manual", "status Disconnected"}));
+    EXPECT_EQ(events->log,
+              (Log{"reason None", "disconnected 127.0.0.1 manual", "status Disconnected"}));
     ASSERT_TRUE(waitFor([&] { return events->has("loaded"); }));
     // The old link's own report of its end came too, and was passed over.
-    EXPECT_EQ(events->log, (Log{"reason None", "disconnected 127.0.0.1 manual", "status Disconnected",
-                                "status Connecting", "connecting 127.0.0.1", "status Connected",
-                                "connected 127.0.0.1", "loading", "loaded"}));
+    EXPECT_EQ(events->log, (Log{"reason None", "disconnected 127.0.0.1 manual",
+                                "status Disconnected", "status Connecting", "connecting 127.0.0.1",
+                                "status Connected", "connected 127.0.0.1", "loading", "loaded"}));
     EXPECT_EQ(provider->disconnectReason(), sessionDisconnecting::DisconnectReason::None);
 
     provider->disconnectServer();
@@ -59,11 +60,12 @@ TEST_F(ServerLinkTest, TheReplicaFollowsChangesMadeOnTheServerAlsoManyAtOnce) {
     connectAndLoad();
     SceneReplica other;
     ASSERT_TRUE(other.connect(kLinkPort));
-    ASSERT_TRUE(other.send(R"([{"op":"replace","path":"/device/players/0/properties/name","value":"ByOther"},)"
-                           R"({"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
-                           R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
-                           R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
-                           R"({"op":"remove","path":"/device/system/jobs/index"}])"));
+    ASSERT_TRUE(other.send(
+        R"([{"op":"replace","path":"/device/players/0/properties/name","value":"ByOther"},)"
+        R"({"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
+        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
+        R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
+        R"({"op":"remove","path":"/device/system/jobs/index"}])"));
     EXPECT_EQ(differenceFromServer(), "");
     EXPECT_EQ(playerName(0), "ByOther");
     EXPECT_EQ(scene->findObject("/device/system/jobs/index"), nullptr);
@@ -77,8 +79,12 @@ TEST_F(ServerLinkTest, TheReplicaFollowsChangesMadeOnTheServerAlsoManyAtOnce) {
                 return;
             for (int n = 0; n < 100; ++n) {
                 const std::string name = "\"w" + std::to_string(w) + "n" + std::to_string(n) + "\"";
-                std::string patch = "[" + std::string(R"({"op":"replace","path":"/device/players/0/properties/name","value":)") +
-                                    name + R"(},{"op":"add","path":"/device/players/-","value":{"name":)" + name + "}}";
+                std::string patch =
+                    "[" +
+                    std::string(
+                        R"({"op":"replace","path":"/device/players/0/properties/name","value":)") +
+                    name + R"(},{"op":"add","path":"/device/players/-","value":{"name":)" + name +
+                    "}}";
                 if (n % 3 == 2)
                     patch += R"(,{"op":"remove","path":"/device/players/3"})";
                 writer.send(patch + "]");
@@ -111,11 +117,13 @@ TEST_F(ServerLinkTest, ALocalPropertyChangeReachesTheServerAsOneReplaceLine) {
         ASSERT_TRUE(scene->replaceProperty(path, Variant(name)));
         expected.push_back(replaceLine(path, "\"" + name + "\""));
     }
-    ASSERT_TRUE(scene->replaceProperty("/device/players/0/take/properties/transitionDuration", Variant(2.5)));
+    ASSERT_TRUE(scene->replaceProperty("/device/players/0/take/properties/transitionDuration",
+                                       Variant(2.5)));
     expected.push_back(replaceLine("/device/players/0/take/properties/transitionDuration", "2.5"));
     ASSERT_TRUE(waitFor([&] { return linkLines().size() >= start + expected.size(); }));
     const std::vector<std::string> all = linkLines();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(start), all.end()), expected);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(start), all.end()),
+              expected);
     EXPECT_EQ(differenceFromServer(), "");
 }
 
@@ -127,7 +135,9 @@ TEST_F(ServerLinkTest, LocalRemovalsAndAddsGoOutAsOneLineEach) {
     ASSERT_EQ(linkLines().size(), before + 1);
     const std::string removal = linkLines().back();
     // Children first, the player last, in one line.
-    EXPECT_NE(removal.find(R"({"op":"remove","path":"/device/players/1/program"})"), std::string::npos) << removal;
+    EXPECT_NE(removal.find(R"({"op":"remove","path":"/device/players/1/program"})"),
+              std::string::npos)
+        << removal;
     EXPECT_EQ(removal.size() - removal.rfind(R"({"op":"remove","path":"/device/players/1"}])"),
               std::string(R"({"op":"remove","path":"/device/players/1"}])").size())
         << removal;
@@ -136,7 +146,8 @@ TEST_F(ServerLinkTest, LocalRemovalsAndAddsGoOutAsOneLineEach) {
     const size_t beforeAdd = linkLines().size();
     ASSERT_TRUE(scene->addObject("/device/system/storages/local"));
     ASSERT_TRUE(waitFor([&] { return linkLines().size() > beforeAdd; }));
-    EXPECT_EQ(linkLines().back(), R"([{"op":"add","path":"/device/system/storages/local","value":{}}])");
+    EXPECT_EQ(linkLines().back(),
+              R"([{"op":"add","path":"/device/system/storages/local","value":{}}])");
     EXPECT_EQ(differenceFromServer(), "");
 }
 
@@ -177,8 +188,9 @@ TEST_F(ServerLinkTest, NothingListeningGivesConnectionFailed) {
     provider->connectServer({kClosedHost});
     ASSERT_TRUE(waitFor([&] { return events->has("status Disconnected"); }));
     const std::string host = kClosedHost;
-    EXPECT_EQ(events->log, (Log{"status Connecting", "connecting " + host, "reason ConnectionFailed",
-                                "disconnected " + host, "status Disconnected"}));
+    EXPECT_EQ(events->log,
+              (Log{"status Connecting", "connecting " + host, "reason ConnectionFailed",
+                   "disconnected " + host, "status Disconnected"}));
     EXPECT_FALSE(provider->isServerConnected());
 }
 
@@ -188,8 +200,9 @@ TEST_F(ServerLinkTest, AHostGivenByNameEndsAsDisconnected) {
     EXPECT_EQ(provider->hostAddress(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(provider->connectionStatus(), sessionConnection::ConnectionStatus::Connected);
     stopServer();
-    ASSERT_TRUE(waitFor([&] { return provider->connectionStatus() == sessionConnection::ConnectionStatus::Disconnected; }))
-        << "the end of the link was dropped";
+    ASSERT_TRUE(waitFor([&] {
+        return provider->connectionStatus() == sessionConnection::ConnectionStatus::Disconnected;
+    })) << "the end of the link was dropped";
     EXPECT_EQ(provider->disconnectReason(), sessionDisconnecting::DisconnectReason::ConnectionLost);
     EXPECT_TRUE(events->has("disconnected localhost"));
     EXPECT_FALSE(provider->isServerConnected());
@@ -242,11 +255,13 @@ TEST_F(ServerLinkTest, ASilentServerIsDroppedAsLostWhileTheGuiThreadRunsOn) {
     // A stopped server's kernel still takes the connection; nothing comes over it.
     provider->connectServer({"127.0.0.1"});
     ASSERT_TRUE(waitFor([&] { return events->count("status Disconnected") == 2; }));
-    EXPECT_TRUE(watch.neverStalled()) << "the GUI thread waited " << watch.longestWaitMs()
-                                   << " ms between two ticks, up to " << watch.longestWaitTickMs() << " ms after the start";
+    EXPECT_TRUE(watch.neverStalled())
+        << "the GUI thread waited " << watch.longestWaitMs() << " ms between two ticks, up to "
+        << watch.longestWaitTickMs() << " ms after the start";
     EXPECT_EQ(events->only("reason"), (Log{"reason ConnectionLost", "reason ConnectionLost"}));
-    EXPECT_EQ(events->only("status"), (Log{"status Connecting", "status Connected", "status Disconnected",
-                                           "status Connecting", "status Connected", "status Disconnected"}));
+    EXPECT_EQ(events->only("status"),
+              (Log{"status Connecting", "status Connected", "status Disconnected",
+                   "status Connecting", "status Connected", "status Disconnected"}));
     EXPECT_EQ(playerName(0), "Unheard") << "the replica kept its content";
 }
 

@@ -17,28 +17,17 @@ namespace {
 // The transport interface reports the platform's error numbers.
 int errnoOfSocketError(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return ECONNREFUSED;
-    case QAbstractSocket::RemoteHostClosedError:
-        return ECONNRESET;
-    case QAbstractSocket::HostNotFoundError:
-        return EHOSTUNREACH;
-    case QAbstractSocket::SocketAccessError:
-        return EACCES;
-    case QAbstractSocket::SocketResourceError:
-        return ENOBUFS;
-    case QAbstractSocket::SocketTimeoutError:
-        return ETIMEDOUT;
-    case QAbstractSocket::NetworkError:
-        return ENETUNREACH;
-    case QAbstractSocket::AddressInUseError:
-        return EADDRINUSE;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return EADDRNOTAVAIL;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-        return EOPNOTSUPP;
-    default:
-        return EIO;
+    case QAbstractSocket::ConnectionRefusedError: return ECONNREFUSED;
+    case QAbstractSocket::RemoteHostClosedError: return ECONNRESET;
+    case QAbstractSocket::HostNotFoundError: return EHOSTUNREACH;
+    case QAbstractSocket::SocketAccessError: return EACCES;
+    case QAbstractSocket::SocketResourceError: return ENOBUFS;
+    case QAbstractSocket::SocketTimeoutError: return ETIMEDOUT;
+    case QAbstractSocket::NetworkError: return ENETUNREACH;
+    case QAbstractSocket::AddressInUseError: return EADDRINUSE;
+    case QAbstractSocket::SocketAddressNotAvailableError: return EADDRNOTAVAIL;
+    case QAbstractSocket::UnsupportedSocketOperationError: return EOPNOTSUPP;
+    default: return EIO;
     }
 }
 
@@ -94,8 +83,9 @@ bool QtTcpClient::connect(const std::string& host, uint16_t port, uint32_t timeo
         return true;
     }
     const QAbstractSocket::SocketError code = socket_->error();
-    qWarning() << "Failed to connect to" << hostText << "and port" << port << "- Timeout" << timeoutMs
-               << "ms is" << (timedOut ? "triggered" : "running") << ", error:" << code;
+    qWarning() << "Failed to connect to" << hostText << "and port" << port << "- Timeout"
+               << timeoutMs << "ms is" << (timedOut ? "triggered" : "running")
+               << ", error:" << code;
     // A connection reported as failed must not come up later behind the caller's back.
     socket_->abort();
     if (error) {
@@ -112,7 +102,9 @@ void QtTcpClient::disconnect() {
     socket_->disconnectFromHost();
 }
 
-bool QtTcpClient::isConnected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+bool QtTcpClient::isConnected() const {
+    return socket_->state() == QAbstractSocket::ConnectedState;
+}
 
 void QtTcpClient::setNoDelay(bool on) {
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, on ? 1 : 0);
@@ -221,7 +213,8 @@ int64_t QtTcpClient::read(void* buffer, uint64_t capacity, uint32_t timeoutMs) {
             // Bytes that came with the close are still the caller's.
             if (const qint64 last = tryRead(bytes, size); last > 0)
                 return last;
-            qWarning() << "Failed to read data from" << peerText() << "due error" << socket_->error();
+            qWarning() << "Failed to read data from" << peerText() << "due error"
+                       << socket_->error();
             return -1;
         }
         if (timedOut)

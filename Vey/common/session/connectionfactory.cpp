@@ -6,6 +6,8 @@ namespace tessarine {
 
 AbstractConnectionFactory::~AbstractConnectionFactory() = default;
 
-AbstractPatchConnection* ConnectionFactory::createPatchConnection() { return new PatchConnection(); }
+AbstractPatchConnection* ConnectionFactory::createPatchConnection() {
+    return new PatchConnection();
+}
 
 } // namespace tessarine

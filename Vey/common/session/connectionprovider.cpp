@@ -23,9 +23,13 @@ ConnectionProvider::~ConnectionProvider() { delete sceneConnection_; }
 
 QString ConnectionProvider::hostAddress() const { return hostAddress_; }
 
-ConnectionProvider::ConnectionStatus ConnectionProvider::connectionStatus() const { return status_; }
+ConnectionProvider::ConnectionStatus ConnectionProvider::connectionStatus() const {
+    return status_;
+}
 
-ConnectionProvider::DisconnectReason ConnectionProvider::disconnectReason() const { return reason_; }
+ConnectionProvider::DisconnectReason ConnectionProvider::disconnectReason() const {
+    return reason_;
+}
 
 bool ConnectionProvider::isServerConnected() const { return sceneConnection_->isConnected(); }
 

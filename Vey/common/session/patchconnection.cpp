@@ -18,7 +18,9 @@ int PatchConnection::state() const { return d_->state(); }
 
 QString PatchConnection::getConnectedAddress() { return d_->getConnectedAddress(); }
 
-void PatchConnection::connectToServer(QList<QString> hosts) { d_->connectToServer(std::move(hosts)); }
+void PatchConnection::connectToServer(QList<QString> hosts) {
+    d_->connectToServer(std::move(hosts));
+}
 
 void PatchConnection::disconnectFromServer() { d_->disconnectFromServer(); }
 

@@ -49,7 +49,8 @@ void PatchConnectionPrivate::initialize() {
     if (initialized_)
         return;
     initialized_ = true;
-    client_ = transport_ ? std::make_shared<JsonClient>(transport_) : std::make_shared<JsonClient>();
+    client_ =
+        transport_ ? std::make_shared<JsonClient>(transport_) : std::make_shared<JsonClient>();
     client_->setRecvCallback(&PatchConnectionPrivate::onClientDataStatic, this);
 }
 

@@ -142,8 +142,7 @@ void SceneConnection::handleSceneChange(Scene* scene, int count, const SceneChan
                 patch.append(PatchOp::replace(PathView(path), std::move(value)));
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     self->patchConnection_->sendPatch(patch);

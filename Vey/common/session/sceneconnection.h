@@ -44,7 +44,8 @@ public:
     void setInactiveTimeoutMs(size_t ms);
 
     // The scene's change callback; userData is the scene connection.
-    static void handleSceneChange(Scene* scene, int count, const SceneChange* changes, void* userData);
+    static void handleSceneChange(Scene* scene, int count, const SceneChange* changes,
+                                  void* userData);
 
 Q_SIGNALS:
     void sceneAboutToBeLoaded();

@@ -30,7 +30,8 @@ class Scene;
 class VEY_EXPORT Session : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessarine::Configuration* configuration READ configuration CONSTANT FINAL)
-    Q_PROPERTY(tessarine::ConnectionProvider* connectionProvider READ connectionProvider CONSTANT FINAL)
+    Q_PROPERTY(
+        tessarine::ConnectionProvider* connectionProvider READ connectionProvider CONSTANT FINAL)
 public:
     Session();
     // Ends the server link before the scene it serves.
