@@ -77,8 +77,12 @@ void PatchConnectionPrivate::run() {
             const bool connected = resolveAndConnectClient(host.toUtf8(), address);
             lock.relock();
             if (request != request_) {
-                if (connected)
+                // Given up meanwhile: the request that replaced it is served next.
+                if (connected) {
+                    lock.unlock();
                     client_->disconnect();
+                    lock.relock();
+                }
                 break;
             }
             if (!connected) {
