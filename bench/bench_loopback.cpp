@@ -6,14 +6,18 @@
 // text in process (from its text, and through a document); the server's start to "ready"
 // with that library and its memory then, beside the demo library; patch round trips (a client's
 // change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
-// line echo; and the server's memory per connected client.
+// line echo; the server's memory per connected client; and the CPU the server uses with no
+// client, with that scene beside the demo scene.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,16 +114,10 @@ struct SceneServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
     std::string save;
-    // 2,500 players of four objects each (player, program and preview feeds, take; their
-    // empty mapping arrays beside).
     SceneServer() {
         registerLoopbackPlaceholderTypes();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
-        LinkLine link(server->linkPort());
-        link.send(tenThousandObjectsPatch());
-        link.send(R"({"op":"get","path":"/"})");
-        // The adds come back first, then the whole scene.
-        save = wholeSceneLine(link);
+        save = growToTenThousandObjects(server->linkPort());
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few replicas first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {
@@ -522,5 +520,51 @@ void BM_ServerMemoryPerClient(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// User and system CPU time the process has used so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold spaces and parentheses itself.
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    // utime and stime are the 14th and 15th fields; the state (the 3rd) comes first here.
+    for (int i = 3; i < 14; ++i)
+        fields >> field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core that servers left without a client use over 10 s: one with the
+// 10,014-object scene beside one with the demo scene, both idle in the same 10 s.
+void BM_IdleServerCpu(benchmark::State& state) {
+    testing::TempDir data;
+    LoopbackServerProcess large(data.file("large"), {"--any-ports"});
+    LoopbackServerProcess demo(data.file("demo"), {"--any-ports"});
+    if (!large.ready() || !demo.ready() || growToTenThousandObjects(large.linkPort()).empty()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    // The adds leave work behind (the new feeds' first reports, the show files).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto _ : state) {
+        const double largeBefore = cpuSeconds(large.pid());
+        const double demoBefore = cpuSeconds(demo.pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["scene10k_core_pct"] = 100 * (cpuSeconds(large.pid()) - largeBefore) / seconds;
+        state.counters["demo_core_pct"] = 100 * (cpuSeconds(demo.pid()) - demoBefore) / seconds;
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_IdleServerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -64,10 +64,7 @@ struct SceneServer {
                                                                   std::vector<std::string>{});
         if (!server->ready() || server->linkPort() != kLinkPort)
             return;
-        LinkLine link(kLinkPort);
-        link.send(tenThousandObjectsPatch());
-        link.send(R"({"op":"get","path":"/"})");
-        save = wholeSceneLine(link);
+        save = growToTenThousandObjects(kLinkPort);
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few whole scenes first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {

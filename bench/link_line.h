@@ -1,7 +1,7 @@
 #pragma once
 // A blocking patch-link peer on a plain socket (one line out, lines in), and what the
-// benchmarks of the loopback server say with it: the adds that grow its scene to about 10,000
-// objects, and the whole scene as the answer to a get of the root.
+// benchmarks of the loopback server say with it: the whole scene as the answer to a get of the
+// root, and the adds that grow its scene to about 10,000 objects.
 #include "support/loopback.h"
 
 #include <netinet/tcp.h>
@@ -40,17 +40,6 @@ private:
     std::string buffer_;
 };
 
-// One patch adding players 2 to 2,499 to the server's two: 2,500 players of four objects each
-// (player, program and preview feeds, take; their empty mapping arrays beside).
-inline std::string tenThousandObjectsPatch() {
-    std::string adds = "[";
-    for (int i = 2; i < 2500; ++i)
-        adds += std::string(i > 2 ? "," : "") +
-                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
-                R"("}})";
-    return adds + "]";
-}
-
 // The answer to a get of the root sent on link, after the lines that came before it; empty
 // when the link ended first.
 inline std::string wholeSceneLine(LinkLine& link) {
@@ -58,4 +47,19 @@ inline std::string wholeSceneLine(LinkLine& link) {
         if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0)
             return line;
     return {};
+}
+
+// Grows the scene of the server on that link port to 10,014 objects: 2,500 players of four
+// objects each (player, program and preview feeds, take; their empty mapping arrays beside).
+// Returns the whole scene as the server then sends it.
+inline std::string growToTenThousandObjects(uint16_t linkPort) {
+    LinkLine link(linkPort);
+    std::string adds = "[";
+    for (int i = 2; i < 2500; ++i)
+        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
+                std::to_string(i) + R"("}})";
+    link.send(adds + "]");
+    link.send(R"({"op":"get","path":"/"})");
+    // The adds come back first, then the whole scene.
+    return wholeSceneLine(link);
 }

@@ -28,9 +28,11 @@ PACKAGES=(
   imagemagick
   python3-lz4
   xvfb xdotool qml6-module-qttest fonts-open-sans
+  fonts-dejavu-core
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
+  linux-perf
   iproute2
 )
 
