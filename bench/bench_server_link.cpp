@@ -304,7 +304,8 @@ void BM_SceneConnection_PatchStream(benchmark::State& state) {
     bool loaded = false;
     QObject::connect(&connection, &SceneConnection::sceneLoaded, [&] { loaded = true; });
     connection.connectServer({"127.0.0.1"});
-    runUntil([&] { return loaded; });
+    // The whole scene's delivery, probed after it was applied, is no part of the stream.
+    runUntil([&] { return loaded && !factory.guiNs.empty(); });
     factory.guiNs.clear();
     factory.operations = 0;
     int first = 0;
