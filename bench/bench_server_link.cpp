@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <malloc.h>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -400,6 +401,10 @@ int main(int argc, char** argv) {
                      failure.c_str());
         return 1;
     }
+    // The peer reads each replica on a new thread, which may be given a malloc heap that has
+    // not yet held a scene and faults it in afresh; one heap for every thread (as the GUI
+    // thread has one) measures the work alike.
+    mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     registerLoopbackPlaceholderTypes();
     benchmark::Initialize(&argc, argv);

@@ -10,3 +10,14 @@ if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
+
+# The dialog screenshots need a display server: the same program under Xvfb, on the xcb
+# platform, runs the tests that skip themselves elsewhere.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME WidgetDialogsOnXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
+                   $<TARGET_FILE:${target}> --gtest_filter=DialogScreens.*)
+  set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300)
+endif()
