@@ -6,12 +6,12 @@
 // through the link with the GUI thread's time per delivered patch (median and p99), beside the
 // JsonClient receiving the same stream and Scene::apply of one such patch alone.
 // The link's port is the program's fixed one, so the run enters a network namespace of its own
-// first (as root, like the tests).
+// first (as root, like the tests). Threads keep malloc's own heaps, as in the program: with one
+// heap for all, the link's worker and the GUI thread would contend for its lock on every patch.
 //   build/bin/bench_server_link --benchmark_min_time=0.2
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <malloc.h>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -401,10 +401,6 @@ int main(int argc, char** argv) {
                      failure.c_str());
         return 1;
     }
-    // The peer reads each replica on a new thread, which may be given a malloc heap that has
-    // not yet held a scene and faults it in afresh; one heap for every thread (as the GUI
-    // thread has one) measures the work alike.
-    mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     registerLoopbackPlaceholderTypes();
     benchmark::Initialize(&argc, argv);
