@@ -56,20 +56,24 @@ protected:
         return QRect(card->mapToGlobal(QPoint(0, 0)), card->size()).adjusted(4, 4, -4, -4);
     }
 
-    // Waits until the screen shows the card where the dialog says it is, then checks that the
-    // dialog is centred over the main window.
+    // Checks that the dialog is centred over the main window and waits until the screen shows
+    // its card there. The display server answers geometry changes late, so a reading taken
+    // while it catches up is not held against the dialog.
     void expectCardCentred(const QDialog& dialog) {
-        const QRect card = cardOnScreen(dialog);
+        const QRect area = main_.geometry();
+        const auto centre = [&] {
+            return QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
+                          (area.top() + area.bottom()) / 2 - dialog.height() / 2);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.pos() == centre(); }, 5000))
+            << "at " << dialog.x() << "," << dialog.y() << " instead of " << centre().x() << "," << centre().y();
         const auto cardShown = [&] {
+            const QRect card = cardOnScreen(dialog);
             const QImage screen = grabMain();
-            const QPoint corner = card.topLeft() - main_.pos();
-            return test::near(screen.pixelColor(corner), kCard, 3) &&
+            return test::near(screen.pixelColor(card.topLeft() - main_.pos()), kCard, 3) &&
                    test::near(screen.pixelColor(card.bottomRight() - main_.pos()), kCard, 3);
         };
         EXPECT_TRUE(QTest::qWaitFor(cardShown, 5000));
-        const QRect area = main_.geometry();
-        EXPECT_EQ(dialog.pos(), QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
-                                       (area.top() + area.bottom()) / 2 - dialog.height() / 2));
     }
 
     void save(const QString& name) { test::saveScreenshot(grabMain(), QStringLiteral("dialog-") + name); }
@@ -161,7 +165,7 @@ TEST_F(DialogScreens, TextInputAtEveryTextSize) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.getInputHelp(0)->isVisible(); }));
         // The dialog fits itself to the help text 50 ms after the click, then centres only
         // when shown again.
-        QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000));
         dialog.hide();
         dialog.show();
         expectCardCentred(dialog);

@@ -240,16 +240,24 @@ TEST(ConfirmationDialog, AnswersNinetyNineWhenConfirmedAndZeroOtherwise) {
     }
 }
 
-TEST(ConfirmationDialog, CancelHoldsTheFocusWhenOpened) {
+TEST(ConfirmationDialog, OpensCentredWithTheCancelButtonFocused) {
     MainWindowScope main;
     ConfirmationDialog dialog(&main.window);
+    dialog.setTitle(QStringLiteral("Remove cue group"));
+    dialog.setText(QStringLiteral("The cue group and its cues will be removed."));
     bool cancelFocused = false;
+    QRect shown;
     test::answerNextModal<QDialog>([&](QDialog* d) {
         cancelFocused = d->focusWidget() == dialog.cancelButton();
+        shown = d->geometry();
         d->reject();
     });
     dialog.exec();
     EXPECT_TRUE(cancelFocused);
+    // Centred with the size it has once its buttons have sized themselves.
+    EXPECT_EQ(shown.size(), dialog.sizeHint());
+    EXPECT_LE(std::abs(shown.center().x() - main.window.geometry().center().x()), 1);
+    EXPECT_LE(std::abs(shown.center().y() - main.window.geometry().center().y()), 1);
 }
 
 TEST(ErrorDialog, ShowsOneFocusedGreyButtonThatAnswersNinetyNine) {

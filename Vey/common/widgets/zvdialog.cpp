@@ -177,11 +177,24 @@ void ZvDialog::setObjectNames(const QString& name) {
 }
 
 void ZvDialog::show() {
+    const bool wasVisible = isVisible();
     QWidget::show();
     adjustSize();
+    // The buttons size themselves when they are shown, so only now is the size final.
+    if (!wasVisible)
+        centreOnMainWindow();
 }
 
 void ZvDialog::showEvent(QShowEvent*) {
+    // The buttons choose their sizes in their own show events; the layouts take them in
+    // through layout requests, so that the dialog is centred at its final size.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (layout())
+        layout()->activate();
+    centreOnMainWindow();
+}
+
+void ZvDialog::centreOnMainWindow() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (!qobject_cast<QMainWindow*>(window))

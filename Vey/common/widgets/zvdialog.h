@@ -66,6 +66,8 @@ protected:
 
 private:
     void build();
+    // Centres the dialog on the first main window among the top-level widgets, if any.
+    void centreOnMainWindow();
 
     QHBoxLayout* titleRow_;
     QVBoxLayout* contentRow_;
