@@ -69,6 +69,9 @@ void Scene::notifyChange(int count, const SceneChange* changes) {
         });
     }
     d->pendingRemovals.clear();
+    // A scene nobody listens to (a replica being filled, say) is told its changes for nothing.
+    if (d->callbacks.empty())
+        return;
 
     // A listener may remove (and so free) an object that this batch names before the other
     // listeners have seen it.
