@@ -8,6 +8,7 @@
 #include "glimvane/object/scene.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
 #include <QtGui/QIcon>
 
 #include <map>
@@ -25,7 +26,7 @@ struct TreeNode {
     // Keeps a row's object readable until its removal has been announced; the root (the
     // scene) is not kept by its model.
     Ref<Object> keep;
-    // Child name or map key; array items are named by their row.
+    // Child name, map key, or an array item's index as it was last announced.
     std::string name;
     TreeNode* parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> children;
@@ -42,7 +43,7 @@ std::vector<LiveChild> liveChildrenOf(Object* object) {
     if (const ObjectArray* array = Scene::asObjectArray(object)) {
         out.reserve(static_cast<size_t>(array->size()));
         for (Object* item : array->items())
-            out.push_back({{}, item});
+            out.push_back({std::to_string(out.size()), item});
     } else if (const ObjectMap* map = Scene::asObjectMap(object)) {
         out.reserve(static_cast<size_t>(map->size()));
         for (const auto& [key, item] : map->items())
@@ -86,7 +87,8 @@ struct ObjectTreeModelPrivate {
     Scene* scene = nullptr;
     std::unique_ptr<TreeNode> root;
     std::unordered_map<const Object*, TreeNode*> nodes;
-    std::map<std::string, QIcon, std::less<>> icons;
+    // Made on first use: the icons are the program's resources.
+    mutable std::map<std::string, QIcon, std::less<>> icons;
     SceneCallback callback;
     // Objects whose removal has been announced while the scene still holds them (it takes
     // them out after telling): a row that comes back for them before they leave would be
@@ -142,6 +144,18 @@ struct ObjectTreeModelPrivate {
         parent->children.erase(parent->children.begin() + row);
         forget(gone.get());
         q->endRemoveRows();
+        // The items after it have moved up: their names (their indexes) change now, told as
+        // a change of data, so that the removal itself moved rows with their data.
+        if (Scene::asObjectArray(parent->object))
+            for (size_t later = static_cast<size_t>(row); later < parent->children.size(); ++later)
+                rename(parent->children[later].get(), std::to_string(later));
+    }
+    void rename(TreeNode* node, std::string name) {
+        if (node->name == name)
+            return;
+        node->name = std::move(name);
+        const QModelIndex index = indexOf(node);
+        Q_EMIT q->dataChanged(index, index, {Qt::DisplayRole});
     }
     void insertRow(TreeNode* parent, int row, const LiveChild& child) {
         q->beginInsertRows(indexOf(parent), row, row);
@@ -166,7 +180,7 @@ struct ObjectTreeModelPrivate {
                    !liveSet.count(rows[row]->object))
                 removeRow(parent, static_cast<int>(row));
             if (row < rows.size() && rows[row]->object == child.object) {
-                rows[row]->name = child.name;
+                rename(rows[row].get(), child.name);
                 ++row;
                 continue;
             }
@@ -231,8 +245,6 @@ struct ObjectTreeModelPrivate {
 
 ObjectTreeModel::ObjectTreeModel(QObject* parent)
     : QAbstractItemModel(parent), d(std::make_unique<ObjectTreeModelPrivate>(this)) {
-    for (const auto& [type, resource] : iconTable())
-        d->icons.emplace(type, QIcon(resource));
 }
 
 ObjectTreeModel::~ObjectTreeModel() { d->callback.detach(); }
@@ -291,16 +303,18 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
     Object* object = node->object;
     switch (role) {
     case Qt::DisplayRole:
-        if (node->parent && Scene::asObjectArray(node->parent->object))
-            return QString::number(index.row());
         return QString::fromStdString(node->name);
     case Qt::DecorationRole: {
         const ObjectArray* array = Scene::asObjectArray(object);
         for (const TypeInfo* type = array ? array->getItemType() : object->getTypeInfo(); type;
              type = type->getBase()) {
-            const auto found = d->icons.find(type->getName());
-            if (found != d->icons.end())
-                return found->second;
+            const auto entry = iconTable().find(type->getName());
+            if (entry == iconTable().end())
+                continue;
+            auto cached = d->icons.find(entry->first);
+            if (cached == d->icons.end())
+                cached = d->icons.emplace(entry->first, QFile::exists(entry->second) ? QIcon(entry->second) : QIcon()).first;
+            return cached->second;
         }
         return {};
     }
@@ -318,6 +332,8 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags ObjectTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return QAbstractItemModel::flags(index);
     return QAbstractItemModel::flags(index) | Qt::ItemIsSelectable;
 }
 

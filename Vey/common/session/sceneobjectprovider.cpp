@@ -165,11 +165,20 @@ void SceneObjectProvider::findTimecodeSources() {
     timecodeSourceMapper_->setModel(model_->index(QStringLiteral("/device/timecodes/sources")));
 }
 
-void SceneObjectProvider::onPlayerAdded(const QModelIndex& row) {
+void SceneObjectProvider::onPlayerAdded(const QModelIndex&) { bindFirstPlayer(); }
+
+void SceneObjectProvider::bindFirstPlayer() {
+    const QModelIndex players = playerMapper_->root();
+    if (!players.isValid() || model_->rowCount(players) == 0)
+        return;
+    const QModelIndex row = model_->index(0, 0, players);
+    if (playerRow_ == row)
+        return;
     Scene* scene = rowScene(row);
     Object* player = rowObject(row);
     if (!player)
         return;
+    playerRow_ = row;
     bindTo(*player_, scene, player);
     bindTo(*previewFeed_, scene, player->findChildByName("preview", false));
     bindTo(*programFeed_, scene, player->findChildByName("program", false));
@@ -179,8 +188,9 @@ void SceneObjectProvider::onPlayerAdded(const QModelIndex& row) {
 
 void SceneObjectProvider::onPlayerRemoved(const QModelIndex& row) {
     // Another player's row leaving does not unbind the player shown.
-    if (rowObject(row) != player_->object())
+    if (playerRow_ != row)
         return;
+    playerRow_ = QPersistentModelIndex();
     mappings_ = QPersistentModelIndex();
     previewFeed_->setObject(nullptr);
     programFeed_->setObject(nullptr);
@@ -201,14 +211,24 @@ void SceneObjectProvider::bindMappings() {
         qDebug() << "The player has" << count << "of its two mappings so far";
 }
 
-void SceneObjectProvider::onCardAdded(const QModelIndex& row) {
+void SceneObjectProvider::onCardAdded(const QModelIndex&) { bindFirstCard(); }
+
+void SceneObjectProvider::bindFirstCard() {
+    const QModelIndex cards = outputMapper_->root();
+    if (!cards.isValid() || model_->rowCount(cards) == 0)
+        return;
+    const QModelIndex row = model_->index(0, 0, cards);
+    if (cardRow_ == row)
+        return;
+    cardRow_ = row;
     outputs_ = model_->index(QStringLiteral("outputs"), row);
     bindOutputs();
 }
 
 void SceneObjectProvider::onCardRemoved(const QModelIndex& row) {
-    if (outputs_.isValid() && QModelIndex(outputs_).parent() != row)
+    if (cardRow_ != row)
         return;
+    cardRow_ = QPersistentModelIndex();
     outputs_ = QPersistentModelIndex();
     output1_->setObject(nullptr);
     output2_->setObject(nullptr);
@@ -227,7 +247,12 @@ void SceneObjectProvider::bindOutputs() {
 void SceneObjectProvider::onRowsChanged(const QModelIndex& parent) {
     if (!parent.isValid())
         return;
-    if (parent == mappings_)
+    // The first row of each list is the one shown: when it goes, the next one takes its place.
+    if (parent == playerMapper_->root())
+        bindFirstPlayer();
+    else if (parent == outputMapper_->root())
+        bindFirstCard();
+    else if (parent == mappings_)
         bindMappings();
     else if (parent == outputs_)
         bindOutputs();

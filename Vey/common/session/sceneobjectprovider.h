@@ -69,6 +69,9 @@ private:
     void onPlayerRemoved(const QModelIndex& row);
     void onCardAdded(const QModelIndex& row);
     void onCardRemoved(const QModelIndex& row);
+    // The first player and the first graphics card are the ones shown.
+    void bindFirstPlayer();
+    void bindFirstCard();
     // The mappings and outputs follow the rows of their arrays: a player or card that comes
     // before its items is completed as they arrive, and a bound item is left as it is.
     void bindMappings();
@@ -97,6 +100,8 @@ private:
     std::shared_ptr<GUITimecodeSource> ltcTimecodeSource_;
     std::shared_ptr<GUITimecodeSource> generatorTimecodeSource_;
     std::shared_ptr<GUIDiscovery> discovery_;
+    QPersistentModelIndex playerRow_;
+    QPersistentModelIndex cardRow_;
     // The bound player's "mappings" and the bound card's "outputs" rows.
     QPersistentModelIndex mappings_;
     QPersistentModelIndex outputs_;
