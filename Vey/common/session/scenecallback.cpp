@@ -37,7 +37,7 @@ void SceneCallback::detach() {
     if (scene_)
         scene_->removeChangeCallback(token_.get());
     token_.reset();
-    scene_ = nullptr;
+    scene_.reset();
 }
 
 } // namespace tessarine

@@ -5,8 +5,11 @@
 // rest of it; and a removal names a key, so a new listener that happened to reuse a destroyed
 // one's address before that delivery would lose its own registration. Each registration here
 // gets a key of its own, which lives as long as the scene holds the callback, and is disarmed
-// before the listener goes.
+// before the listener goes. The registration keeps the scene alive: a listener that outlives
+// the scene's other holders still has a scene to unregister from.
 #include "common/vey_export.h"
+
+#include "glimvane/core/refcounted.h"
 
 #include <functional>
 #include <memory>
@@ -30,11 +33,11 @@ public:
     // none). Records delivered after this call reach the new handler only.
     void attach(Scene* scene, Handler handler);
     void detach();
-    Scene* scene() const { return scene_; }
+    Scene* scene() const { return scene_.get(); }
 
 private:
     struct Token;
-    Scene* scene_ = nullptr;
+    Ref<Scene> scene_;
     std::shared_ptr<Token> token_;
 };
 

@@ -96,10 +96,8 @@ SceneObjectProvider::~SceneObjectProvider() {
     delete outputMapper_;
     delete playerMapper_;
     // The feeds are reached only through guarded pointers, which see them go.
-    if (previewFeed_)
-        previewFeed_->deleteLater();
-    if (programFeed_)
-        programFeed_->deleteLater();
+    delete previewFeed_.data();
+    delete programFeed_.data();
 }
 
 ObjectMapper* SceneObjectProvider::makeMapper(const char* name) {
