@@ -52,4 +52,22 @@ private:
     int before_ = -1;
 };
 
+// The number of modified records the scene delivers while it lives.
+class ModifiedRecordCount {
+public:
+    explicit ModifiedRecordCount(Scene* scene) : scene_(scene) {
+        scene->addChangeCallback(
+            [this](Scene*, int n, const SceneChange* changes, void*) {
+                for (int i = 0; i < n; ++i)
+                    count += changes[i].type == SceneChangeType::modified ? 1 : 0;
+            },
+            this);
+    }
+    ~ModifiedRecordCount() { scene_->removeChangeCallback(this); }
+    int count = 0;
+
+private:
+    Scene* scene_;
+};
+
 } // namespace tessarine::test

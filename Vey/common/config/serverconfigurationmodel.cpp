@@ -73,6 +73,8 @@ int ServerConfigurationModel::columnCount(const QModelIndex& parent) const {
 }
 
 Qt::ItemFlags ServerConfigurationModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
