@@ -56,14 +56,18 @@ std::vector<Patch> serverPatches(int items) {
     for (int i = 0; i < 16; ++i) {
         const std::string k = std::to_string(i % items);
         patches.push_back(parsed(R"([{"op":"replace","path":"/device/system/jobs/)" + k +
-                                 R"(/properties/progress","value":0.)" + std::to_string(i + 1) + "}]"));
+                                 R"(/properties/progress","value":0.)" + std::to_string(i + 1) +
+                                 "}]"));
         patches.push_back(parsed(R"([{"op":"replace","path":"/device/system/storages/)" + k +
-                                 R"(/properties/availableSize","value":)" + std::to_string(1000 + i) + "}]"));
-        patches.push_back(parsed(R"([{"op":"replace","path":"/device/players/0/program/properties/mediaPosition","value":)" +
-                                 std::to_string(i) + ".5}]"));
+                                 R"(/properties/availableSize","value":)" +
+                                 std::to_string(1000 + i) + "}]"));
+        patches.push_back(parsed(
+            R"([{"op":"replace","path":"/device/players/0/program/properties/mediaPosition","value":)" +
+            std::to_string(i) + ".5}]"));
     }
-    patches.push_back(parsed(R"([{"op":"add","path":"/device/system/jobs/transient","value":{}},)"
-                             R"({"op":"replace","path":"/device/system/jobs/transient/properties/progress","value":0.5}])"));
+    patches.push_back(parsed(
+        R"([{"op":"add","path":"/device/system/jobs/transient","value":{}},)"
+        R"({"op":"replace","path":"/device/system/jobs/transient/properties/progress","value":0.5}])"));
     patches.push_back(parsed(R"([{"op":"remove","path":"/device/system/jobs/transient"}])"));
     return patches;
 }

@@ -3,4 +3,6 @@
 // platform.
 #include "support/gui_test_main.h"
 
-int main(int argc, char** argv) { return tessarine::testing::runGuiTests(argc, argv, "sceneobjects"); }
+int main(int argc, char** argv) {
+    return tessarine::testing::runGuiTests(argc, argv, "sceneobjects");
+}

@@ -39,14 +39,19 @@ namespace {
 class MapperLog : public QObject {
 public:
     explicit MapperLog(ObjectMapper* mapper) {
-        connect(mapper, &ObjectMapper::objectAdded, this, [this, mapper](QObject* object, const QModelIndex& index) {
-            lines.push_back("added " + std::to_string(index.row()) + (object ? " object" : ""));
-            (void)mapper;
-        });
-        connect(mapper, &ObjectMapper::objectRemoved, this, [this](QObject* object, const QModelIndex& index) {
-            lines.push_back("removed " + std::to_string(index.row()) + (object ? " object" : "") + " of " +
-                            std::to_string(index.model() ? index.model()->rowCount(index.parent()) : -1));
-        });
+        connect(mapper, &ObjectMapper::objectAdded, this,
+                [this, mapper](QObject* object, const QModelIndex& index) {
+                    lines.push_back("added " + std::to_string(index.row()) +
+                                    (object ? " object" : ""));
+                    (void)mapper;
+                });
+        connect(
+            mapper, &ObjectMapper::objectRemoved, this,
+            [this](QObject* object, const QModelIndex& index) {
+                lines.push_back(
+                    "removed " + std::to_string(index.row()) + (object ? " object" : "") + " of " +
+                    std::to_string(index.model() ? index.model()->rowCount(index.parent()) : -1));
+            });
     }
     std::vector<std::string> take() { return std::exchange(lines, {}); }
     std::vector<std::string> lines;
@@ -71,8 +76,8 @@ TEST(ObjectMapper, WatchesTopLevelRowsThroughInsertsRemovalsAndResets) {
     EXPECT_EQ(log.take(), (Lines{"added 2", "added 3"}));
 
     model.setStringList({"x", "y"});
-    EXPECT_EQ(log.take(), (Lines{"removed 0 of 4", "removed 1 of 4", "removed 2 of 4", "removed 3 of 4",
-                                 "added 0", "added 1"}));
+    EXPECT_EQ(log.take(), (Lines{"removed 0 of 4", "removed 1 of 4", "removed 2 of 4",
+                                 "removed 3 of 4", "added 0", "added 1"}));
 }
 
 TEST(ObjectMapper, MapsOnlyTheRowsDirectlyUnderItsRoot) {
@@ -85,7 +90,8 @@ TEST(ObjectMapper, MapsOnlyTheRowsDirectlyUnderItsRoot) {
     mapper.setObjectType(&MappedThing::staticMetaObject);
     MapperLog log(&mapper);
     mapper.setModel(root->index());
-    EXPECT_EQ(log.take(), (Lines{"added 0 object", "added 1 object", "added 2 object", "added 3 object"}));
+    EXPECT_EQ(log.take(),
+              (Lines{"added 0 object", "added 1 object", "added 2 object", "added 3 object"}));
 
     root->appendRows({new QStandardItem("4"), new QStandardItem("5")});
     EXPECT_EQ(log.take(), (Lines{"added 4 object", "added 5 object"}));
@@ -95,7 +101,10 @@ TEST(ObjectMapper, MapsOnlyTheRowsDirectlyUnderItsRoot) {
 
     QPointer<QObject> first;
     QObject::connect(&mapper, &ObjectMapper::objectRemoved, &mapper,
-            [&first](QObject* object, const QModelIndex& index) { if (index.row() == 0) first = object; });
+                     [&first](QObject* object, const QModelIndex& index) {
+                         if (index.row() == 0)
+                             first = object;
+                     });
     root->removeRow(0);
     EXPECT_EQ(log.take(), (Lines{"removed 0 object of 6"}));
     EXPECT_TRUE(first.isNull()) << "the row's object goes with it";
@@ -145,18 +154,21 @@ TEST(WidgetMapper, PutsOneWidgetPerRowIntoItsLayoutUnlessAReceiverPlacedIt) {
     EXPECT_EQ(layout->count(), 0);
 
     Lines order;
-    QObject::connect(&mapper, &ObjectMapper::objectAdded, &mapper, [&](QObject*, const QModelIndex& i) {
-        order.push_back("object " + std::to_string(i.row()));
-    });
-    QObject::connect(&mapper, &WidgetMapper::widgetAdded, &mapper, [&](QWidget* widget, const QModelIndex& i) {
-        order.push_back("widget " + std::to_string(i.row()));
-        // The receiver of the middle row keeps it for itself.
-        if (i.row() == 1)
-            otherLayout->addWidget(widget);
-    });
+    QObject::connect(&mapper, &ObjectMapper::objectAdded, &mapper,
+                     [&](QObject*, const QModelIndex& i) {
+                         order.push_back("object " + std::to_string(i.row()));
+                     });
+    QObject::connect(&mapper, &WidgetMapper::widgetAdded, &mapper,
+                     [&](QWidget* widget, const QModelIndex& i) {
+                         order.push_back("widget " + std::to_string(i.row()));
+                         // The receiver of the middle row keeps it for itself.
+                         if (i.row() == 1)
+                             otherLayout->addWidget(widget);
+                     });
     mapper.setLayout(layout);
     mapper.setRoot(QModelIndex());
-    EXPECT_EQ(order, (Lines{"object 0", "widget 0", "object 1", "widget 1", "object 2", "widget 2"}));
+    EXPECT_EQ(order,
+              (Lines{"object 0", "widget 0", "object 1", "widget 1", "object 2", "widget 2"}));
     EXPECT_EQ(layout->count(), 2);
     EXPECT_EQ(otherLayout->count(), 1);
     auto labels = page.findChildren<MappedLabel*>();

@@ -23,7 +23,9 @@ protected:
         tester.reset();
         model.setScene(nullptr);
     }
-    std::string name(const QString& path) { return model.index(path).data().toString().toStdString(); }
+    std::string name(const QString& path) {
+        return model.index(path).data().toString().toStdString();
+    }
 
     Ref<Scene> scene;
     ObjectTreeModel model;
@@ -77,7 +79,8 @@ TEST_F(ObjectTreeModelTest, IconsFollowTheTypeAndItsBases) {
     // The array of players shows its item type's icon; the system object's type is in no row
     // of the table, nor are its bases.
     EXPECT_TRUE(model.index(QStringLiteral("/device/players")).data(Qt::DecorationRole).isValid());
-    EXPECT_TRUE(model.index(QStringLiteral("/device/players/0")).data(Qt::DecorationRole).isValid());
+    EXPECT_TRUE(
+        model.index(QStringLiteral("/device/players/0")).data(Qt::DecorationRole).isValid());
     EXPECT_FALSE(model.index(QStringLiteral("/device/system")).data(Qt::DecorationRole).isValid());
 }
 

@@ -92,16 +92,19 @@ TEST_F(SceneObjectProviderTest, WrappersShowTheServersValuesOnceTheSceneArrives)
               serverValue(peer, "/device/system/gpus/0/outputs/0/properties/name").asString());
     EXPECT_EQ(provider->output1()->width(),
               serverValue(peer, "/device/system/gpus/0/outputs/0/properties/width").as<int>());
-    EXPECT_EQ(provider->output1()->supportedModes().size(),
-              serverValue(peer, "/device/system/gpus/0/outputs/0/properties/supportedModes").size());
-    EXPECT_EQ(provider->output2()->isBound(), scene->findObject("/device/system/gpus/0/outputs/1") != nullptr);
+    EXPECT_EQ(
+        provider->output1()->supportedModes().size(),
+        serverValue(peer, "/device/system/gpus/0/outputs/0/properties/supportedModes").size());
+    EXPECT_EQ(provider->output2()->isBound(),
+              scene->findObject("/device/system/gpus/0/outputs/1") != nullptr);
     EXPECT_EQ(provider->previewFeed()->volume(),
               serverValue(peer, "/device/players/0/preview/properties/volume").as<double>());
     EXPECT_EQ(provider->showConfiguration()->timecodeSource().toStdString(),
               serverValue(peer, "/device/showConfiguration/properties/timecodeSource").asString());
     EXPECT_TRUE(provider->ltcTimecodeSource()->isBound());
     EXPECT_TRUE(provider->generatorTimecodeSource()->isBound());
-    EXPECT_EQ(provider->ltcTimecodeSource()->status(), GUITimecodeSource::TimecodeSourceStatus::NoSignal);
+    EXPECT_EQ(provider->ltcTimecodeSource()->status(),
+              GUITimecodeSource::TimecodeSourceStatus::NoSignal);
     EXPECT_EQ(provider->discovery()->portNumber(),
               serverValue(peer, "/device/system/discovery/properties/portNumber").as<int>());
     // The server's storage and job came with its scene.
@@ -118,7 +121,8 @@ TEST_F(SceneObjectProviderTest, WrappersShowTheServersValuesOnceTheSceneArrives)
     // A change made on the server.
     QSignalSpy volume(provider->previewFeed().data(), &GUIFeed::volumeChanged);
     QSignalSpy width(provider->output1().get(), &GUIOutput::widthChanged);
-    ASSERT_TRUE(peer.send(patch({replace("/device/players/0/preview/properties/volume", "0.625")})));
+    ASSERT_TRUE(
+        peer.send(patch({replace("/device/players/0/preview/properties/volume", "0.625")})));
     ASSERT_TRUE(waitFor([&] { return provider->previewFeed()->volume() == 0.625; }));
     EXPECT_GE(volume.count(), 1);
     EXPECT_EQ(width.count(), 0);
@@ -127,7 +131,8 @@ TEST_F(SceneObjectProviderTest, WrappersShowTheServersValuesOnceTheSceneArrives)
 TEST_F(SceneObjectProviderTest, SettingTheFeedsVolumeSendsOneReplace) {
     connectAndLoad();
     ASSERT_TRUE(waitFor([&] { return bound(); }));
-    const std::string line = "[" + replace("/device/players/0/preview/properties/volume", "0.375") + "]";
+    const std::string line =
+        "[" + replace("/device/players/0/preview/properties/volume", "0.375") + "]";
     QSignalSpy volume(provider->previewFeed().data(), &GUIFeed::volumeChanged);
     provider->previewFeed()->setVolume(0.375);
     EXPECT_EQ(volume.count(), 1) << "before the server answers";
@@ -142,7 +147,8 @@ TEST_F(SceneObjectProviderTest, SettingTheFeedsVolumeSendsOneReplace) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
     provider->previewFeed()->setVolume(0.375);
     peer.sync();
-    EXPECT_EQ(linkLines().size(), lines.size() + 1) << "an equal value sends nothing (the peer's get only)";
+    EXPECT_EQ(linkLines().size(), lines.size() + 1)
+        << "an equal value sends nothing (the peer's get only)";
 }
 
 TEST_F(SceneObjectProviderTest, JobsAndStoragesFollowTheServersAddsAndRemoves) {
@@ -150,16 +156,19 @@ TEST_F(SceneObjectProviderTest, JobsAndStoragesFollowTheServersAddsAndRemoves) {
     std::shared_ptr<Jobs> jobs = provider->jobs();
     std::shared_ptr<Storages> storages = provider->storages();
     std::vector<std::string> log;
-    QObject::connect(jobs.get(), &Jobs::jobAdded, jobs.get(), [&](const QString& id) { log.push_back("+" + id.toStdString()); });
-    QObject::connect(jobs.get(), &Jobs::jobRemoved, jobs.get(), [&](const QString& id) { log.push_back("-" + id.toStdString()); });
+    QObject::connect(jobs.get(), &Jobs::jobAdded, jobs.get(),
+                     [&](const QString& id) { log.push_back("+" + id.toStdString()); });
+    QObject::connect(jobs.get(), &Jobs::jobRemoved, jobs.get(),
+                     [&](const QString& id) { log.push_back("-" + id.toStdString()); });
     QSignalSpy storageAdded(storages.get(), &Storages::storageAdded);
     QSignalSpy storageRemoved(storages.get(), &Storages::storageRemoved);
 
     SceneReplica peer;
     ASSERT_TRUE(peer.connect(kLinkPort));
-    ASSERT_TRUE(peer.send(patch({add("/device/system/jobs/7"), replace("/device/system/jobs/7/properties/progress", "0.5"),
-                                 add("/device/system/jobs/3"), add("/device/system/storages/usb1"),
-                                 replace("/device/system/storages/usb1/properties/name", "\"Stick\"")})));
+    ASSERT_TRUE(peer.send(patch(
+        {add("/device/system/jobs/7"), replace("/device/system/jobs/7/properties/progress", "0.5"),
+         add("/device/system/jobs/3"), add("/device/system/storages/usb1"),
+         replace("/device/system/storages/usb1/properties/name", "\"Stick\"")})));
     ASSERT_TRUE(waitFor([&] { return jobs->count() == 3 && storages->count() == 2; }));
     ASSERT_TRUE(waitFor([&] { return jobs->job("7")->progress() == 0.5; }));
     ASSERT_TRUE(waitFor([&] { return storages->at(1)->name() == "Stick"; }));
@@ -171,7 +180,8 @@ TEST_F(SceneObjectProviderTest, JobsAndStoragesFollowTheServersAddsAndRemoves) {
     // Rows for them in the model too.
     EXPECT_TRUE(model->index(QStringLiteral("/device/system/jobs/7")).isValid());
 
-    ASSERT_TRUE(peer.send(patch({remove("/device/system/jobs/7"), remove("/device/system/storages/usb1")})));
+    ASSERT_TRUE(peer.send(
+        patch({remove("/device/system/jobs/7"), remove("/device/system/storages/usb1")})));
     ASSERT_TRUE(waitFor([&] { return jobs->count() == 2 && storages->count() == 1; }));
     EXPECT_EQ(log.back(), "-7");
     EXPECT_EQ(storageRemoved.count(), 1);
@@ -185,13 +195,18 @@ TEST_F(SceneObjectProviderTest, ModelStaysSoundWhileTheServerAddsAndRemovesSubtr
     SceneReplica peer;
     ASSERT_TRUE(peer.connect(kLinkPort));
     for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(peer.send(patch({add("/device/players/2"), replace("/device/players/2/properties/name", "\"Third\""),
-                                     add("/device/players/2/mappings/0"), add("/device/players/2/mappings/1"),
-                                     add("/device/system/storages/usb"), add("/device/system/jobs/j")})));
-        ASSERT_TRUE(waitFor([&] { return model->index(QStringLiteral("/device/players/2/mappings/1")).isValid(); }));
-        ASSERT_TRUE(peer.send(patch({remove("/device/players/2"), remove("/device/system/storages/usb"),
-                                     remove("/device/system/jobs/j")})));
-        ASSERT_TRUE(waitFor([&] { return model->rowCount(model->index(QStringLiteral("/device/players"))) == 2; }));
+        ASSERT_TRUE(peer.send(patch(
+            {add("/device/players/2"), replace("/device/players/2/properties/name", "\"Third\""),
+             add("/device/players/2/mappings/0"), add("/device/players/2/mappings/1"),
+             add("/device/system/storages/usb"), add("/device/system/jobs/j")})));
+        ASSERT_TRUE(waitFor([&] {
+            return model->index(QStringLiteral("/device/players/2/mappings/1")).isValid();
+        }));
+        ASSERT_TRUE(
+            peer.send(patch({remove("/device/players/2"), remove("/device/system/storages/usb"),
+                             remove("/device/system/jobs/j")})));
+        ASSERT_TRUE(waitFor(
+            [&] { return model->rowCount(model->index(QStringLiteral("/device/players"))) == 2; }));
     }
     EXPECT_EQ(differenceFromServer(), "");
     for (const std::string& line : log.lines) {
@@ -203,7 +218,8 @@ TEST_F(SceneObjectProviderTest, ModelStaysSoundWhileTheServerAddsAndRemovesSubtr
     }
     const QModelIndex player = model->index(QStringLiteral("/device/players/0"));
     ASSERT_TRUE(player.isValid());
-    EXPECT_EQ(player.data(ObjectTreeModel::ObjectRole).value<void*>(), scene->findObject("/device/players/0"));
+    EXPECT_EQ(player.data(ObjectTreeModel::ObjectRole).value<void*>(),
+              scene->findObject("/device/players/0"));
 }
 
 // A player's mappings may come after the player, or go and come back: the mappings follow, and
@@ -220,10 +236,12 @@ TEST_F(SceneObjectProviderTest, MappingsFollowTheirArrayAndLeaveTheFeedsAlone) {
     ASSERT_TRUE(waitFor([&] { return !provider->programMapping()->isBound(); }));
     EXPECT_TRUE(provider->previewMapping()->isBound()) << "one mapping left is still shown";
 
-    ASSERT_TRUE(peer.send(patch({add("/device/players/0/mappings/1"),
-                                 replace("/device/players/0/mappings/1/properties/target", "\"DP-2\"")})));
+    ASSERT_TRUE(
+        peer.send(patch({add("/device/players/0/mappings/1"),
+                         replace("/device/players/0/mappings/1/properties/target", "\"DP-2\"")})));
     ASSERT_TRUE(waitFor([&] { return provider->programMapping()->target() == "DP-2"; }));
-    EXPECT_EQ(provider->programMapping()->object(), scene->findObject("/device/players/0/mappings/1"));
+    EXPECT_EQ(provider->programMapping()->object(),
+              scene->findObject("/device/players/0/mappings/1"));
     EXPECT_EQ(feedResets.count(), 0);
     EXPECT_EQ(playerResets.count(), 0);
 }
@@ -261,7 +279,8 @@ TEST_F(SceneObjectProviderTest, WrappersKeepTheirIdentityAcrossARestartAndFollow
     SceneReplica again;
     ASSERT_TRUE(again.connect(kLinkPort));
     const bool was = preview->muted();
-    ASSERT_TRUE(again.send(patch({replace("/device/players/0/preview/properties/muted", was ? "false" : "true")})));
+    ASSERT_TRUE(again.send(
+        patch({replace("/device/players/0/preview/properties/muted", was ? "false" : "true")})));
     ASSERT_TRUE(waitFor([&] { return preview->muted() != was; }));
     EXPECT_GE(muted.count(), 1);
 }

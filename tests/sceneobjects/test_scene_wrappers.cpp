@@ -35,7 +35,8 @@ public:
             [this](Scene*, int count, const SceneChange* changes, void*) {
                 for (int i = 0; i < count; ++i)
                     if (changes[i].type == SceneChangeType::modified)
-                        lines.push_back(changes[i].property->name + " " + changes[i].value.asString(2));
+                        lines.push_back(changes[i].property->name + " " +
+                                        changes[i].value.asString(2));
             },
             this);
     }
@@ -95,7 +96,8 @@ TEST(SceneWrappers, UnboundWrappersAnswerWithTheTypesDefaults) {
     GUITimecodeSource source;
     EXPECT_EQ(source.status(), GUITimecodeSource::TimecodeSourceStatus::Ok);
     Ref<Scene> scene = makeReplica();
-    ASSERT_TRUE(scene->addObject("/device/timecodes/sources/analog0", {{"status", Variant("intermittentSignal")}}));
+    ASSERT_TRUE(scene->addObject("/device/timecodes/sources/analog0",
+                                 {{"status", Variant("intermittentSignal")}}));
     source.setObject(scene->findObject("/device/timecodes/sources/analog0"));
     EXPECT_EQ(source.status(), GUITimecodeSource::TimecodeSourceStatus::IntermittentSignal);
 }
@@ -117,7 +119,8 @@ TEST(SceneWrappers, WritesOfABoundWrapperReachTheSceneOnceAndNotifyAtOnce) {
     // Another wrapper of the same object hears of it too.
     auto twin = boundWrapper<GUIMapping>(scene.get(), "/device/players/0/mappings/0");
     QSignalSpy twinChanged(twin.get(), &GUIMapping::targetChanged);
-    ASSERT_TRUE(scene->replaceProperty("/device/players/0/mappings/0/properties/target", Variant("DP-1")));
+    ASSERT_TRUE(
+        scene->replaceProperty("/device/players/0/mappings/0/properties/target", Variant("DP-1")));
     EXPECT_EQ(twinChanged.count(), 1);
     EXPECT_EQ(mapping->target(), "DP-1");
 }
@@ -173,7 +176,8 @@ TEST(SceneWrappers, RecordsOfOtherObjectsOrKindsEmitNothing) {
     ASSERT_TRUE(scene->addObject("/device/players/0"));
     auto preview = boundWrapper<GUIFeed>(scene.get(), "/device/players/0/preview");
     QSignalSpy volumes(preview.get(), &GUIFeed::volumeChanged);
-    ASSERT_TRUE(scene->replaceProperty("/device/players/0/program/properties/volume", Variant(0.5)));
+    ASSERT_TRUE(
+        scene->replaceProperty("/device/players/0/program/properties/volume", Variant(0.5)));
     scene->notifyObjectAdded(preview->object());
     EXPECT_EQ(volumes.count(), 0);
 }
@@ -200,8 +204,9 @@ protected:
         storages.setScene(scene.get());
         QObject::connect(&jobs, &Jobs::jobAdded, &jobs,
                          [this](const QString& id) { log.push_back("added " + id.toStdString()); });
-        QObject::connect(&jobs, &Jobs::jobRemoved, &jobs,
-                         [this](const QString& id) { log.push_back("removed " + id.toStdString()); });
+        QObject::connect(&jobs, &Jobs::jobRemoved, &jobs, [this](const QString& id) {
+            log.push_back("removed " + id.toStdString());
+        });
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
 

@@ -29,7 +29,9 @@ protected:
         tester = std::make_unique<QAbstractItemModelTester>(
             &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
-    void setServerList(const char* text) { ASSERT_TRUE(scene->replaceProperty(kList, Variant(text))); }
+    void setServerList(const char* text) {
+        ASSERT_TRUE(scene->replaceProperty(kList, Variant(text)));
+    }
     QStringList list() { return model.data(model.index(0, kListColumn)).toStringList(); }
     std::string serverList() {
         Variant value;
@@ -113,9 +115,11 @@ TEST_F(ServerConfigurationModelTest, ChangesOnTheSceneResetTheModel) {
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     setServerList("Show");
     EXPECT_EQ(resets.count(), 1);
-    ASSERT_TRUE(scene->replaceProperty("/device/showConfiguration/properties/timecodeSource", Variant("analog0")));
+    ASSERT_TRUE(scene->replaceProperty("/device/showConfiguration/properties/timecodeSource",
+                                       Variant("analog0")));
     EXPECT_EQ(resets.count(), 2);
-    ASSERT_TRUE(scene->replaceProperty("/device/showConfiguration/properties/triggeringEnabled", Variant(true)));
+    ASSERT_TRUE(scene->replaceProperty("/device/showConfiguration/properties/triggeringEnabled",
+                                       Variant(true)));
     EXPECT_EQ(resets.count(), 2) << "not a column of the model";
 }
 
@@ -140,7 +144,8 @@ TEST_F(ServerConfigurationOnServerTest, EditsReachTheServerAndItsChangesComeBack
         return value.asString();
     };
     ASSERT_TRUE(model.setData(model.index(0, kFormatColumn), "25"));
-    ASSERT_TRUE(model.setData(model.index(0, 5), ServerConfigurationModel::TIMECODE_SOURCE_EXTERNAL));
+    ASSERT_TRUE(
+        model.setData(model.index(0, 5), ServerConfigurationModel::TIMECODE_SOURCE_EXTERNAL));
     ASSERT_TRUE(model.setData(model.index(0, 4), true));
     ASSERT_TRUE(model.addShow("My Show"));
     ASSERT_TRUE(model.addShow("Late Night"));
@@ -157,8 +162,10 @@ TEST_F(ServerConfigurationOnServerTest, EditsReachTheServerAndItsChangesComeBack
                QStringList{"Morning Show", "Late Night"};
     }));
     EXPECT_GE(resets.count(), 1);
-    ASSERT_TRUE(peer.send(R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeFormat","value":"30"}])"));
-    ASSERT_TRUE(waitFor([&] { return model.data(model.index(0, kFormatColumn)).toString() == "30"; }));
+    ASSERT_TRUE(peer.send(
+        R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeFormat","value":"30"}])"));
+    ASSERT_TRUE(
+        waitFor([&] { return model.data(model.index(0, kFormatColumn)).toString() == "30"; }));
 }
 
 } // namespace

@@ -40,7 +40,8 @@ void ServerConfigurationModel::setShowConfiguration(
     if (!configuration_)
         return;
     GUIShowConfiguration* source = configuration_.get();
-    connect(source, &GUIShowConfiguration::autoSaveChanged, this, &ServerConfigurationModel::onReset);
+    connect(source, &GUIShowConfiguration::autoSaveChanged, this,
+            &ServerConfigurationModel::onReset);
     connect(source, &GUIShowConfiguration::autoStartShowChanged, this,
             &ServerConfigurationModel::onReset);
     connect(source, &GUIShowConfiguration::autoStartPlayStateChanged, this,

@@ -168,7 +168,8 @@ struct ObjectTreeModelPrivate {
     void sync(TreeNode* parent) {
         std::vector<LiveChild> live = liveChildrenOf(parent->object);
         if (!leaving.empty())
-            std::erase_if(live, [this](const LiveChild& child) { return leaving.count(child.object) != 0; });
+            std::erase_if(
+                live, [this](const LiveChild& child) { return leaving.count(child.object) != 0; });
         std::unordered_set<const Object*> liveSet;
         liveSet.reserve(live.size());
         for (const LiveChild& child : live)
@@ -244,8 +245,7 @@ struct ObjectTreeModelPrivate {
 };
 
 ObjectTreeModel::ObjectTreeModel(QObject* parent)
-    : QAbstractItemModel(parent), d(std::make_unique<ObjectTreeModelPrivate>(this)) {
-}
+    : QAbstractItemModel(parent), d(std::make_unique<ObjectTreeModelPrivate>(this)) {}
 
 ObjectTreeModel::~ObjectTreeModel() { d->callback.detach(); }
 
@@ -302,8 +302,7 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
     const TreeNode* node = static_cast<TreeNode*>(index.internalPointer());
     Object* object = node->object;
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(node->name);
+    case Qt::DisplayRole: return QString::fromStdString(node->name);
     case Qt::DecorationRole: {
         const ObjectArray* array = Scene::asObjectArray(object);
         for (const TypeInfo* type = array ? array->getItemType() : object->getTypeInfo(); type;
@@ -313,7 +312,10 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
                 continue;
             auto cached = d->icons.find(entry->first);
             if (cached == d->icons.end())
-                cached = d->icons.emplace(entry->first, QFile::exists(entry->second) ? QIcon(entry->second) : QIcon()).first;
+                cached = d->icons
+                             .emplace(entry->first,
+                                      QFile::exists(entry->second) ? QIcon(entry->second) : QIcon())
+                             .first;
             return cached->second;
         }
         return {};
@@ -322,12 +324,9 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
         const TypeInfo* type = object->getTypeInfo();
         return type ? QString::fromStdString(type->getName()) : QString();
     }
-    case ObjectRole:
-        return QVariant::fromValue(static_cast<void*>(object));
-    case SceneRole:
-        return QVariant::fromValue(static_cast<void*>(d->scene));
-    default:
-        return {};
+    case ObjectRole: return QVariant::fromValue(static_cast<void*>(object));
+    case SceneRole: return QVariant::fromValue(static_cast<void*>(d->scene));
+    default: return {};
     }
 }
 
@@ -344,7 +343,8 @@ QModelIndex ObjectTreeModel::index(Object* object) const {
 QModelIndex ObjectTreeModel::index(const QString& path) const {
     if (d->scene) {
         const ScenePointer pointer = d->scene->find(path.toStdString());
-        if (pointer.kind == ScenePointer::Kind::Object || pointer.kind == ScenePointer::Kind::Element) {
+        if (pointer.kind == ScenePointer::Kind::Object ||
+            pointer.kind == ScenePointer::Kind::Element) {
             Object* object = pointer.deref();
             if (object == d->scene)
                 return {};

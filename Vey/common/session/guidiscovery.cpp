@@ -4,7 +4,10 @@
 
 namespace tessarine {
 
-GUIDiscovery::GUIDiscovery(QObject* parent) : SceneObjectWrapper(QStringLiteral("Discovery"), parent) { cacheProperties(); }
+GUIDiscovery::GUIDiscovery(QObject* parent)
+    : SceneObjectWrapper(QStringLiteral("Discovery"), parent) {
+    cacheProperties();
+}
 
 void GUIDiscovery::cacheProperties() {
     portNumber_ = lookup("portNumber");
@@ -15,7 +18,6 @@ void GUIDiscovery::postSetObjectHook() { cacheProperties(); }
 
 int GUIDiscovery::portNumber() const { return readProperty<int>(portNumber_); }
 int GUIDiscovery::heartbeatInterval() const { return readProperty<int>(heartbeatInterval_); }
-
 
 } // namespace tessarine
 

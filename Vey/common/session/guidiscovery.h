@@ -1,7 +1,7 @@
 #pragma once
-// The discovery settings at "/device/system/discovery"; read only here, changed by the discovery commands.
+// The discovery settings at "/device/system/discovery"; read only here, changed by the discovery
+// commands.
 #include "common/session/sceneobjectwrapper.h"
-
 
 namespace tessarine {
 

@@ -17,12 +17,15 @@ class VEY_EXPORT GUIFeed : public SceneObjectWrapper {
     Q_OBJECT
     Q_PROPERTY(QString media READ media WRITE setMedia NOTIFY mediaChanged)
     Q_PROPERTY(tessarine::MediaType mediaType READ mediaType NOTIFY mediaTypeChanged)
-    Q_PROPERTY(tessarine::EndAction endAction READ endAction WRITE setEndAction NOTIFY endActionChanged)
+    Q_PROPERTY(
+        tessarine::EndAction endAction READ endAction WRITE setEndAction NOTIFY endActionChanged)
     Q_PROPERTY(tessarine::SourceMode sourceMode READ sourceMode NOTIFY sourceModeChanged)
-    Q_PROPERTY(tessarine::AudioPlaybackDevice audioDevice READ audioDevice WRITE setAudioDevice NOTIFY audioDeviceChanged)
+    Q_PROPERTY(tessarine::AudioPlaybackDevice audioDevice READ audioDevice WRITE setAudioDevice
+                   NOTIFY audioDeviceChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
-    Q_PROPERTY(double mediaPosition READ mediaPosition WRITE setMediaPosition NOTIFY mediaPositionChanged)
+    Q_PROPERTY(
+        double mediaPosition READ mediaPosition WRITE setMediaPosition NOTIFY mediaPositionChanged)
     Q_PROPERTY(double fps READ fps WRITE setFps NOTIFY fpsChanged)
     Q_PROPERTY(tessarine::SourcePlayState state READ state WRITE setState NOTIFY stateChanged)
 public:

@@ -4,7 +4,9 @@
 
 namespace tessarine {
 
-GUIJob::GUIJob(QObject* parent) : SceneObjectWrapper(QStringLiteral("Job"), parent) { cacheProperties(); }
+GUIJob::GUIJob(QObject* parent) : SceneObjectWrapper(QStringLiteral("Job"), parent) {
+    cacheProperties();
+}
 
 void GUIJob::cacheProperties() {
     type_ = lookup("type");
@@ -31,12 +33,18 @@ double GUIJob::timeTotal() const { return readProperty<double>(timeTotal_); }
 bool GUIJob::notificationRequired() const { return readProperty<bool>(notificationRequired_); }
 
 void GUIJob::setType(tessarine::JobType value) { writeProperty<tessarine::JobType>(type_, value); }
-void GUIJob::setResult(tessarine::JobResult value) { writeProperty<tessarine::JobResult>(result_, value); }
-void GUIJob::setError(tessarine::JobError value) { writeProperty<tessarine::JobError>(error_, value); }
+void GUIJob::setResult(tessarine::JobResult value) {
+    writeProperty<tessarine::JobResult>(result_, value);
+}
+void GUIJob::setError(tessarine::JobError value) {
+    writeProperty<tessarine::JobError>(error_, value);
+}
 void GUIJob::setProgress(double value) { writeProperty<double>(progress_, value); }
 void GUIJob::setTimeElapsed(double value) { writeProperty<double>(timeElapsed_, value); }
 void GUIJob::setTimeTotal(double value) { writeProperty<double>(timeTotal_, value); }
-void GUIJob::setNotificationRequired(bool value) { writeProperty<bool>(notificationRequired_, value); }
+void GUIJob::setNotificationRequired(bool value) {
+    writeProperty<bool>(notificationRequired_, value);
+}
 
 } // namespace tessarine
 

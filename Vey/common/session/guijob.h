@@ -20,7 +20,8 @@ class VEY_EXPORT GUIJob : public SceneObjectWrapper {
     Q_PROPERTY(qint64 itemsTotal READ itemsTotal NOTIFY itemsTotalChanged)
     Q_PROPERTY(double timeElapsed READ timeElapsed WRITE setTimeElapsed NOTIFY timeElapsedChanged)
     Q_PROPERTY(double timeTotal READ timeTotal WRITE setTimeTotal NOTIFY timeTotalChanged)
-    Q_PROPERTY(bool notificationRequired READ notificationRequired WRITE setNotificationRequired NOTIFY notificationRequiredChanged)
+    Q_PROPERTY(bool notificationRequired READ notificationRequired WRITE setNotificationRequired
+                   NOTIFY notificationRequiredChanged)
 public:
     explicit GUIJob(QObject* parent = nullptr);
 

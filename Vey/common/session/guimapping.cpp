@@ -4,7 +4,9 @@
 
 namespace tessarine {
 
-GUIMapping::GUIMapping(QObject* parent) : SceneObjectWrapper(QStringLiteral("GpuMapping"), parent) { cacheProperties(); }
+GUIMapping::GUIMapping(QObject* parent) : SceneObjectWrapper(QStringLiteral("GpuMapping"), parent) {
+    cacheProperties();
+}
 
 void GUIMapping::cacheProperties() {
     target_ = lookup("target");
@@ -17,7 +19,9 @@ QString GUIMapping::target() const { return readProperty<QString>(target_); }
 QColor GUIMapping::backgroundColor() const { return readProperty<QColor>(backgroundColor_); }
 
 void GUIMapping::setTarget(const QString& value) { writeProperty<QString>(target_, value); }
-void GUIMapping::setBackgroundColor(const QColor& value) { writeProperty<QColor>(backgroundColor_, value); }
+void GUIMapping::setBackgroundColor(const QColor& value) {
+    writeProperty<QColor>(backgroundColor_, value);
+}
 
 } // namespace tessarine
 

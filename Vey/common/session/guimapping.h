@@ -12,7 +12,8 @@ class PropertyInfo;
 class VEY_EXPORT GUIMapping : public SceneObjectWrapper {
     Q_OBJECT
     Q_PROPERTY(QString target READ target WRITE setTarget NOTIFY targetChanged)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY
+                   backgroundColorChanged)
 public:
     explicit GUIMapping(QObject* parent = nullptr);
 

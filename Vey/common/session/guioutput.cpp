@@ -4,7 +4,9 @@
 
 namespace tessarine {
 
-GUIOutput::GUIOutput(QObject* parent) : SceneObjectWrapper(QStringLiteral("Output"), parent) { cacheProperties(); }
+GUIOutput::GUIOutput(QObject* parent) : SceneObjectWrapper(QStringLiteral("Output"), parent) {
+    cacheProperties();
+}
 
 void GUIOutput::cacheProperties() {
     name_ = lookup("name");
@@ -62,10 +64,14 @@ bool GUIOutput::error() const { return readProperty<bool>(error_); }
 QString GUIOutput::errorText() const { return readProperty<QString>(errorText_); }
 QString GUIOutput::product() const { return readProperty<QString>(product_); }
 QString GUIOutput::modelineId() const { return readProperty<QString>(modelineId_); }
-QString GUIOutput::preferredModelineId() const { return readProperty<QString>(preferredModelineId_); }
+QString GUIOutput::preferredModelineId() const {
+    return readProperty<QString>(preferredModelineId_);
+}
 QString GUIOutput::edid() const { return readProperty<QString>(edid_); }
 QString GUIOutput::edidOverride() const { return readProperty<QString>(edidOverride_); }
-QString GUIOutput::edidOverrideFilename() const { return readProperty<QString>(edidOverrideFilename_); }
+QString GUIOutput::edidOverrideFilename() const {
+    return readProperty<QString>(edidOverrideFilename_);
+}
 bool GUIOutput::maxLinkRate() const { return readProperty<bool>(maxLinkRate_); }
 int GUIOutput::phyRepeaterCount() const { return readProperty<int>(phyRepeaterCount_); }
 QString GUIOutput::phyRepeaterMode() const { return readProperty<QString>(phyRepeaterMode_); }
@@ -85,26 +91,48 @@ void GUIOutput::setInterlaced(const bool& value) { writeProperty<bool>(interlace
 void GUIOutput::setDotClock(const int& value) { writeProperty<int>(dotClock_, value); }
 void GUIOutput::setBpc(const int& value) { writeProperty<int>(bpc_, value); }
 void GUIOutput::setColorspace(const QString& value) { writeProperty<QString>(colorspace_, value); }
-void GUIOutput::setCurrentLaneCount(const int& value) { writeProperty<int>(currentLaneCount_, value); }
-void GUIOutput::setCurrentLinkRate(const int& value) { writeProperty<int>(currentLinkRate_, value); }
-void GUIOutput::setReportedLaneCount(const int& value) { writeProperty<int>(reportedLaneCount_, value); }
-void GUIOutput::setReportedLinkRate(const int& value) { writeProperty<int>(reportedLinkRate_, value); }
+void GUIOutput::setCurrentLaneCount(const int& value) {
+    writeProperty<int>(currentLaneCount_, value);
+}
+void GUIOutput::setCurrentLinkRate(const int& value) {
+    writeProperty<int>(currentLinkRate_, value);
+}
+void GUIOutput::setReportedLaneCount(const int& value) {
+    writeProperty<int>(reportedLaneCount_, value);
+}
+void GUIOutput::setReportedLinkRate(const int& value) {
+    writeProperty<int>(reportedLinkRate_, value);
+}
 void GUIOutput::setConnected(bool value) { writeProperty<bool>(connected_, value); }
 void GUIOutput::setError(bool value) { writeProperty<bool>(error_, value); }
 void GUIOutput::setErrorText(const QString& value) { writeProperty<QString>(errorText_, value); }
 void GUIOutput::setProduct(const QString& value) { writeProperty<QString>(product_, value); }
 void GUIOutput::setModelineId(const QString& value) { writeProperty<QString>(modelineId_, value); }
-void GUIOutput::setPreferredModelineId(const QString& value) { writeProperty<QString>(preferredModelineId_, value); }
+void GUIOutput::setPreferredModelineId(const QString& value) {
+    writeProperty<QString>(preferredModelineId_, value);
+}
 void GUIOutput::setEdid(const QString& value) { writeProperty<QString>(edid_, value); }
-void GUIOutput::setEdidOverride(const QString& value) { writeProperty<QString>(edidOverride_, value); }
-void GUIOutput::setEdidOverrideFilename(const QString& value) { writeProperty<QString>(edidOverrideFilename_, value); }
+void GUIOutput::setEdidOverride(const QString& value) {
+    writeProperty<QString>(edidOverride_, value);
+}
+void GUIOutput::setEdidOverrideFilename(const QString& value) {
+    writeProperty<QString>(edidOverrideFilename_, value);
+}
 void GUIOutput::setMaxLinkRate(const bool& value) { writeProperty<bool>(maxLinkRate_, value); }
-void GUIOutput::setPhyRepeaterCount(const int& value) { writeProperty<int>(phyRepeaterCount_, value); }
-void GUIOutput::setPhyRepeaterMode(const QString& value) { writeProperty<QString>(phyRepeaterMode_, value); }
-void GUIOutput::setSubconnector(const QString& value) { writeProperty<QString>(subconnector_, value); }
+void GUIOutput::setPhyRepeaterCount(const int& value) {
+    writeProperty<int>(phyRepeaterCount_, value);
+}
+void GUIOutput::setPhyRepeaterMode(const QString& value) {
+    writeProperty<QString>(phyRepeaterMode_, value);
+}
+void GUIOutput::setSubconnector(const QString& value) {
+    writeProperty<QString>(subconnector_, value);
+}
 void GUIOutput::setFec(bool value) { writeProperty<bool>(fec_, value); }
 void GUIOutput::setDsc(bool value) { writeProperty<bool>(dsc_, value); }
-void GUIOutput::setSupportedModes(const QStringList& value) { writeProperty<QStringList>(supportedModes_, value); }
+void GUIOutput::setSupportedModes(const QStringList& value) {
+    writeProperty<QStringList>(supportedModes_, value);
+}
 
 } // namespace tessarine
 

@@ -6,7 +6,8 @@ namespace tessarine {
 
 class VEY_EXPORT GUIPlayer : public SceneObjectWrapper {
 public:
-    explicit GUIPlayer(QObject* parent = nullptr) : SceneObjectWrapper(QStringLiteral("Player"), parent) {}
+    explicit GUIPlayer(QObject* parent = nullptr)
+        : SceneObjectWrapper(QStringLiteral("Player"), parent) {}
 };
 
 } // namespace tessarine

@@ -1,5 +1,6 @@
 #pragma once
-// The show configuration at "/device/showConfiguration": auto save, the show the server starts with, and its timecode.
+// The show configuration at "/device/showConfiguration": auto save, the show the server starts
+// with, and its timecode.
 #include "common/session/sceneobjectwrapper.h"
 
 #include "glimvane/timecode/timecode_enums.h"
@@ -13,13 +14,18 @@ class PropertyInfo;
 class VEY_EXPORT GUIShowConfiguration : public SceneObjectWrapper {
     Q_OBJECT
     Q_PROPERTY(bool autoSave READ autoSave WRITE setAutoSave NOTIFY autoSaveChanged)
-    Q_PROPERTY(QString autoStartShow READ autoStartShow WRITE setAutoStartShow NOTIFY autoStartShowChanged)
+    Q_PROPERTY(
+        QString autoStartShow READ autoStartShow WRITE setAutoStartShow NOTIFY autoStartShowChanged)
     Q_PROPERTY(QString autoStartPlayState READ autoStartPlayState NOTIFY autoStartPlayStateChanged)
     Q_PROPERTY(QString autoStartShowList READ autoStartShowList NOTIFY autoStartShowListChanged)
-    Q_PROPERTY(bool timecodeEnabled READ timecodeEnabled WRITE setTimecodeEnabled NOTIFY timecodeEnabledChanged)
-    Q_PROPERTY(bool triggeringEnabled READ triggeringEnabled WRITE setTriggeringEnabled NOTIFY triggeringEnabledChanged)
-    Q_PROPERTY(QString timecodeSource READ timecodeSource WRITE setTimecodeSource NOTIFY timecodeSourceChanged)
-    Q_PROPERTY(tessarine::TimecodeFormat timecodeFormat READ timecodeFormat WRITE setTimecodeFormat NOTIFY timecodeFormatChanged)
+    Q_PROPERTY(bool timecodeEnabled READ timecodeEnabled WRITE setTimecodeEnabled NOTIFY
+                   timecodeEnabledChanged)
+    Q_PROPERTY(bool triggeringEnabled READ triggeringEnabled WRITE setTriggeringEnabled NOTIFY
+                   triggeringEnabledChanged)
+    Q_PROPERTY(QString timecodeSource READ timecodeSource WRITE setTimecodeSource NOTIFY
+                   timecodeSourceChanged)
+    Q_PROPERTY(tessarine::TimecodeFormat timecodeFormat READ timecodeFormat WRITE setTimecodeFormat
+                   NOTIFY timecodeFormatChanged)
 public:
     explicit GUIShowConfiguration(QObject* parent = nullptr);
 

@@ -6,7 +6,9 @@
 
 namespace tessarine {
 
-GUIStorage::GUIStorage(QObject* parent) : SceneObjectWrapper(QStringLiteral("Storage"), parent) { cacheProperties(); }
+GUIStorage::GUIStorage(QObject* parent) : SceneObjectWrapper(QStringLiteral("Storage"), parent) {
+    cacheProperties();
+}
 
 void GUIStorage::cacheProperties() {
     devFile_ = lookup("devFile");
@@ -38,7 +40,6 @@ qint64 GUIStorage::availableSize() const { return readProperty<qint64>(available
 qint64 GUIStorage::totalSize() const { return readProperty<qint64>(totalSize_); }
 bool GUIStorage::supported() const { return readProperty<bool>(supported_); }
 QString GUIStorage::ingestionJob() const { return readProperty<QString>(ingestionJob_); }
-
 
 } // namespace tessarine
 

@@ -4,7 +4,10 @@
 
 namespace tessarine {
 
-GUITimecodeSource::GUITimecodeSource(QObject* parent) : SceneObjectWrapper(QStringLiteral("TimecodeSource"), parent) { cacheProperties(); }
+GUITimecodeSource::GUITimecodeSource(QObject* parent)
+    : SceneObjectWrapper(QStringLiteral("TimecodeSource"), parent) {
+    cacheProperties();
+}
 
 void GUITimecodeSource::cacheProperties() {
     timecode_ = lookup("timecode");
@@ -15,14 +18,15 @@ void GUITimecodeSource::cacheProperties() {
 
 void GUITimecodeSource::postSetObjectHook() { cacheProperties(); }
 
-tessarine::Timecode GUITimecodeSource::timecode() const { return readProperty<tessarine::Timecode>(timecode_); }
+tessarine::Timecode GUITimecodeSource::timecode() const {
+    return readProperty<tessarine::Timecode>(timecode_);
+}
 bool GUITimecodeSource::reverse() const { return readProperty<bool>(reverse_); }
 double GUITimecodeSource::offset() const { return readProperty<double>(offset_); }
 GUITimecodeSource::TimecodeSourceStatus GUITimecodeSource::status() const {
-    return static_cast<TimecodeSourceStatus>(readProperty<tessarine::TimecodeSourceStatus>(status_));
+    return static_cast<TimecodeSourceStatus>(
+        readProperty<tessarine::TimecodeSourceStatus>(status_));
 }
-
-
 
 } // namespace tessarine
 

@@ -4,7 +4,6 @@
 
 #include "glimvane/timecode/timecode.h"
 
-
 namespace tessarine {
 
 class PropertyInfo;
@@ -14,7 +13,8 @@ class VEY_EXPORT GUITimecodeSource : public SceneObjectWrapper {
     Q_PROPERTY(tessarine::Timecode timecode READ timecode NOTIFY timecodeChanged)
     Q_PROPERTY(bool reverse READ reverse NOTIFY reverseChanged)
     Q_PROPERTY(double offset READ offset NOTIFY offsetChanged)
-    Q_PROPERTY(tessarine::GUITimecodeSource::TimecodeSourceStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(
+        tessarine::GUITimecodeSource::TimecodeSourceStatus status READ status NOTIFY statusChanged)
 public:
     // In the numbering of the SDK's TimecodeSourceStatus.
     enum class TimecodeSourceStatus { Ok = 0, NoSignal = 1, IntermittentSignal = 2, Error = 3 };

@@ -60,7 +60,9 @@ void Jobs::onSceneChangeStatic(Scene* scene, int count, const SceneChange* chang
         return;
     followContainerItems<GUIJob>(
         scene, count, changes, "/device/system/jobs",
-        [self](const QString& id, std::shared_ptr<GUIJob> job) { self->onObjectAdded(id, std::move(job)); },
+        [self](const QString& id, std::shared_ptr<GUIJob> job) {
+            self->onObjectAdded(id, std::move(job));
+        },
         [self](const QString& id) { self->onObjectRemoved(id); });
 }
 

@@ -24,7 +24,8 @@ inline void releaseAfterDelivery(QObject* context,
     const bool first = held.empty();
     held.push_back(std::move(wrapper));
     if (first)
-        QMetaObject::invokeMethod(context, [&held] { held.clear(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [&held] { held.clear(); }, Qt::QueuedConnection);
 }
 
 // Calls added(id, wrapper) for every item added directly to the container (a new, bound

@@ -128,9 +128,13 @@ void SceneObjectProvider::initTimecodeSourceMapper() {
     delete timecodeSourceMapper_;
     timecodeSourceMapper_ = makeMapper("sceneTimecodeSourceMapper");
     connect(timecodeSourceMapper_, &ObjectMapper::objectAdded, this,
-            [this](QObject*, const QModelIndex& row) { addTimecodeSource(rowScene(row), rowObject(row)); });
+            [this](QObject*, const QModelIndex& row) {
+                addTimecodeSource(rowScene(row), rowObject(row));
+            });
     connect(timecodeSourceMapper_, &ObjectMapper::objectRemoved, this,
-            [this](QObject*, const QModelIndex& row) { removeTimecodeSource(rowScene(row), rowObject(row)); });
+            [this](QObject*, const QModelIndex& row) {
+                removeTimecodeSource(rowScene(row), rowObject(row));
+            });
 }
 
 void SceneObjectProvider::initConfigurationMapper() {
@@ -263,11 +267,10 @@ void SceneObjectProvider::onRowsAboutToBeRemoved(const QModelIndex& parent, int 
     // and takes up what is left once the row is gone.
     for (int row = first; row <= last; ++row) {
         Object* leaving = rowObject(model_->index(row, 0, parent));
-        for (SceneObjectWrapper* wrapper :
-             {static_cast<SceneObjectWrapper*>(previewMapping_.get()),
-              static_cast<SceneObjectWrapper*>(programMapping_.get()),
-              static_cast<SceneObjectWrapper*>(output1_.get()),
-              static_cast<SceneObjectWrapper*>(output2_.get())})
+        for (SceneObjectWrapper* wrapper : {static_cast<SceneObjectWrapper*>(previewMapping_.get()),
+                                            static_cast<SceneObjectWrapper*>(programMapping_.get()),
+                                            static_cast<SceneObjectWrapper*>(output1_.get()),
+                                            static_cast<SceneObjectWrapper*>(output2_.get())})
             if (wrapper->object() == leaving)
                 wrapper->setObject(nullptr);
     }

@@ -44,7 +44,8 @@ Scene* SceneObjectWrapper::scene() const { return scene_; }
 
 void SceneObjectWrapper::setObject(Object* object) {
     // Taken before the old one is let go, so that binding the same object again keeps it.
-    Ref<Object> next = object ? Ref<Object>(object) : TypeInfo::instantiate(typeName_.toStdString());
+    Ref<Object> next =
+        object ? Ref<Object>(object) : TypeInfo::instantiate(typeName_.toStdString());
     object_ = std::move(next);
     postSetObjectHook();
     Q_EMIT reset();
@@ -125,8 +126,8 @@ bool SceneObjectWrapper::storeValue(const PropertyInfo* info, const Variant& val
     // An unbound wrapper's object has no place in the scene: a write would be lost, or sent to
     // whatever path its place in no tree gave.
     if (!isBound()) {
-        qWarning() << "Refusing to write" << QString::fromStdString(info->name) << "of"
-                   << typeName_ << "while it is bound to no object of the scene";
+        qWarning() << "Refusing to write" << QString::fromStdString(info->name) << "of" << typeName_
+                   << "while it is bound to no object of the scene";
         return false;
     }
     auto* property = const_cast<PropertyInfo*>(info);

@@ -28,8 +28,7 @@ void ObjectMapper::setModel(QAbstractItemModel* model, const QModelIndex& root) 
         qWarning() << "Root is not valid " << root;
     if (model_) {
         // Rows are reported gone while their indexes still name them.
-        connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-                [this] { depopulate(); });
+        connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { depopulate(); });
         connect(model_, &QAbstractItemModel::modelReset, this, &ObjectMapper::onModelReset);
         connect(model_, &QAbstractItemModel::rowsInserted, this, &ObjectMapper::onRowsInserted);
         connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
