@@ -142,7 +142,9 @@ TEST_F(SceneObjectProviderTest, SettingTheFeedsVolumeSendsOneReplace) {
     }));
     SceneReplica peer;
     ASSERT_TRUE(peer.connect(kLinkPort));
-    EXPECT_EQ(serverValue(peer, "/device/players/0/preview/properties/volume").as<double>(), 0.375);
+    ASSERT_TRUE(waitFor([&] {
+        return serverValue(peer, "/device/players/0/preview/properties/volume").as<double>() == 0.375;
+    }));
     const auto lines = linkLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
     provider->previewFeed()->setVolume(0.375);

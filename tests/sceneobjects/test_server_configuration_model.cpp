@@ -149,10 +149,11 @@ TEST_F(ServerConfigurationOnServerTest, EditsReachTheServerAndItsChangesComeBack
     ASSERT_TRUE(model.setData(model.index(0, 4), true));
     ASSERT_TRUE(model.addShow("My Show"));
     ASSERT_TRUE(model.addShow("Late Night"));
+    // Sent on the link's own thread: the server has them once it tells the last one.
+    ASSERT_TRUE(waitFor([&] { return serverValue("autoStartShowList") == "-,default,My Show,Late Night"; }));
     EXPECT_EQ(serverValue("timecodeFormat"), "25");
     EXPECT_EQ(serverValue("timecodeSource"), "analog0");
     EXPECT_EQ(serverValue("timecodeEnabled"), "true");
-    EXPECT_EQ(serverValue("autoStartShowList"), "-,default,My Show,Late Night");
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     ASSERT_TRUE(peer.send(R"([{"op":"replace","path":")" + std::string(kList) +
