@@ -280,6 +280,8 @@ QJsonDocument MediaLibraryApi::sdkJsonToQJsonDocument(Json* json) {
 
 bool MediaLibraryApi::isListening() const { return streamReply_ && streamReply_->isRunning(); }
 
+qsizetype MediaLibraryApi::heldStreamBytes() const { return streamParser_->heldBytes(); }
+
 void MediaLibraryApi::listenChanges() {
     if (isListening()) {
         qWarning() << "Already listening to media library changes!";

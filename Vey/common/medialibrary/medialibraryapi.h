@@ -103,6 +103,8 @@ public:
     void stopListening();
     // Whether a change stream is open and running.
     bool isListening() const;
+    // Bytes of the change stream held between chunks (a cut line, an unfinished event).
+    qsizetype heldStreamBytes() const;
 
     // Applies one change whole or not at all and reports it; false when it was refused.
     bool applyMediaLibraryPatch(const Patch& patch);
