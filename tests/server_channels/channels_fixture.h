@@ -40,11 +40,12 @@ protected:
 // The peer of sse_peer.py: a script of streams, one per stream request.
 class SsePeer {
 public:
-    explicit SsePeer(const QJsonObject& script, const std::string& folder) {
+    // port 0: a free one.
+    SsePeer(const QJsonObject& script, const std::string& folder, int port = 0) {
         const std::string path = folder + "/sse_script.json";
         std::ofstream(path) << QJsonDocument(script).toJson().toStdString();
         process_ = std::make_unique<testing::PeerProcess>(
-            std::vector<std::string>{"python3", SSE_PEER_SCRIPT, path});
+            std::vector<std::string>{"python3", SSE_PEER_SCRIPT, path, std::to_string(port)});
         const std::string line = process_->readUntil("\n");
         if (line.rfind("port ", 0) == 0)
             port_ = std::stoi(line.substr(5));

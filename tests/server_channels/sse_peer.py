@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A server-sent event peer for framings the media server never sends.
 
-Usage: sse_peer.py SCRIPT.json
+Usage: sse_peer.py SCRIPT.json [PORT]
 
 The script is a JSON object:
   "library":  text answered to GET /api/core/v1/medialibrary
@@ -10,7 +10,7 @@ The script is a JSON object:
                 "chunks": list of texts (latin-1, one byte per character), each written and
                           flushed on its own, or objects {"repeat": text, "times": n}
                 "close":  true to end the stream after the chunks, else it stays open.
-Prints "port N" once listening on 127.0.0.1, then one line per request: "GET <path>".
+Listens on 127.0.0.1 at PORT (a free one when not given); prints "port N" once listening, then one line per request: "GET <path>".
 """
 import http.server
 import json
@@ -89,6 +89,6 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-server = Server(("127.0.0.1", 0), Handler)
+server = Server(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0), Handler)
 say("port %d" % server.server_address[1])
 server.serve_forever()
