@@ -2,7 +2,8 @@
 # the test program's own network namespace; a small Python peer for stream framings the
 # server never sends.
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test Qt6::WebSockets)
+target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test Qt6::WebSockets
+                      glim_loopback_device)
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()
