@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tessarine {
@@ -92,8 +93,10 @@ void PreviewThread::run() {
             reason = QString::fromUtf8(e.what());
         }
         if (!connected) {
-            if (reason.isEmpty())
-                reason = QString::fromLocal8Bit(std::strerror(error ? error : ETIMEDOUT));
+            if (reason.isEmpty() && (error == 0 || error == ETIMEDOUT || error == ECANCELED))
+                reason = QStringLiteral("no answer within %1 ms").arg(kConnectTimeoutMs);
+            else if (reason.isEmpty())
+                reason = QString::fromLocal8Bit(std::strerror(error));
             if (current()) {
                 qWarning() << "Preview of" << host << "failed:" << reason;
                 Q_EMIT subscribeFailed(host, reason);
