@@ -49,12 +49,12 @@ Ref<MediaLibrary> smallLibrary() {
     Json json;
     EXPECT_TRUE(Json::parseString(R"({
         "collections": {"3": {"name": "Clips", "slots": {
-            "5": {"name": "Five", "url": "file:///five.y4m"},
-            "6": {"name": "Six", "url": "file:///six.y4m"}}}},
+            "5": {"name": "Five", "contentUrl": "file:///five.y4m"},
+            "6": {"name": "Six", "contentUrl": "file:///six.y4m"}}}},
         "playlists": {
             "1": {"name": "One", "entries": {
-                "1.0": {"url": "core://collections/3/slots/5"},
-                "2.0": {"url": "core://collections/3/slots/6"}}},
+                "1.0": {"mediaUrl": "core://collections/3/slots/5"},
+                "2.0": {"mediaUrl": "core://collections/3/slots/6"}}},
             "2": {"name": "Two", "entries": {}}},
         "cuegroups": {}})",
                                   json));
@@ -84,7 +84,7 @@ TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
                                  {EntryIdentifier(1, 4, 0), Type::Added}}}},
         {"an entry taken to another playlist",
          R"([{"op": "remove", "path": "/playlists/1/entries/2.0"},
-             {"op": "add", "path": "/playlists/2/entries/7.0", "value": {"url": "core://collections/3/slots/6"}}])",
+             {"op": "add", "path": "/playlists/2/entries/7.0", "value": {"mediaUrl": "core://collections/3/slots/6"}}])",
          {.entryModifications = {{EntryIdentifier(2, 7, 0), Type::Added},
                                  {EntryIdentifier(1, 2, 0), Type::Changed},
                                  {EntryIdentifier(2, 7, 0), Type::Changed},
@@ -177,7 +177,7 @@ protected:
         QJsonObject script;
         script[QStringLiteral("library")] =
             library.isNull() ? QStringLiteral(R"({"collections": {"1": {"name": "C", "slots": {
-                "1": {"name": "first", "url": "file:///a.y4m"}}}}, "playlists": {}, "cuegroups": {}})")
+                "1": {"name": "first", "contentUrl": "file:///a.y4m"}}}}, "playlists": {}, "cuegroups": {}})")
                              : library;
         script[QStringLiteral("streams")] = streams;
         peer = std::make_unique<SsePeer>(script, folder.file(""));
