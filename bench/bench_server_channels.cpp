@@ -1,7 +1,8 @@
 // The GUI framework's data channels from the server, each beside a peer in the same run:
 //   - the 65,025-slot library read whole by the media library client (request to
-//     mediaLibraryReplaced), beside curl fetching the same answer and the SDK's parse of its
-//     bytes alone (their sum is the floor);
+//     mediaLibraryReplaced), beside curl fetching the same answer, Qt's network access reading
+//     it without parsing, and the SDK's parse of its bytes alone (curl and the parse together
+//     are the floor);
 //   - 1,000 slot adds reaching the replica as 1,000 changes and as one, beside the SDK's
 //     library patcher applying the same patches alone;
 //   - preview pictures at 720p and 1080p through the preview thread to QPixmap (sent by an SDK
@@ -37,6 +38,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 #include <cstdio>
 #include <memory>
@@ -95,6 +97,23 @@ void BM_MediaLibraryApi_WholeLibrary(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(large.body.size()) / 1e6;
 }
 BENCHMARK(BM_MediaLibraryApi_WholeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Qt's share: the same answer read whole through QNetworkAccessManager, not parsed.
+void BM_QNetworkReply_WholeLibrary(benchmark::State& state) {
+    LargeLibraryServer& large = LargeLibraryServer::get();
+    QNetworkAccessManager manager;
+    Ref<MediaLibrary> unused(new MediaLibrary);
+    MediaLibraryApi api(QString(), nullptr, unused.get());
+    api.setConnection(QStringLiteral("127.0.0.1"), &manager);
+    api.setPort(large.server->httpPort());
+    for (auto _ : state) {
+        QNetworkReply* reply = api.getMediaLibrary();
+        runUntil([&] { return reply->isFinished(); });
+        benchmark::DoNotOptimize(reply->readAll());
+        delete reply;
+    }
+}
+BENCHMARK(BM_QNetworkReply_WholeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_Curl_WholeLibrary(benchmark::State& state) {
     LargeLibraryServer& large = LargeLibraryServer::get();

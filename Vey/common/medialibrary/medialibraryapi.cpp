@@ -226,15 +226,15 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
         applyQueuedPatches();
         return;
     }
-    Json json;
-    if (!replyToSdkJson(reply, &json)) {
-        qWarning() << "Failed to convert  Qt JSON to SDK JSON";
-        Q_EMIT mediaLibraryRequestFailed();
-        applyQueuedPatches();
-        return;
-    }
-    if (!library_->parseJson(json)) {
-        qWarning() << "Failed to parse media library";
+    // Read straight from the text: a document of the whole library first would take longer
+    // than the answer takes to arrive.
+    const QByteArray body = reply->readAll();
+    if (!library_->parseJsonText(std::string_view(body.constData(), static_cast<size_t>(body.size())))) {
+        Json json;
+        if (!Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())), json))
+            qWarning() << "Failed to convert  Qt JSON to SDK JSON";
+        else
+            qWarning() << "Failed to parse media library";
         Q_EMIT mediaLibraryRequestFailed();
         applyQueuedPatches();
         return;
