@@ -110,6 +110,31 @@ TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
     }
 }
 
+// What a change touched is read from its paths alone.
+TEST(MediaLibraryChanges, CueGroupsAndCuesAreReadFromThePaths) {
+    struct Case {
+        const char* patch;
+        std::vector<CueGroupModification> groups;
+        std::vector<CueModification> cues;
+    };
+    const Case cases[] = {
+        {R"({"op": "replace", "path": "/cuegroups/4/cues/2/label", "value": "x"})", {}, {{4, 2, Type::Changed}}},
+        {R"({"op": "replace", "path": "/cuegroups/4/name", "value": "x"})", {{4, Type::Changed}}, {}},
+        {R"({"op": "add", "path": "/cuegroups/5", "value": {}})", {{5, Type::Added}}, {}},
+        {R"([{"op": "remove", "path": "/cuegroups/4/cues/3"}, {"op": "remove", "path": "/cuegroups/6"}])",
+         {{6, Type::Removed}}, {{4, 3, Type::Removed}}},
+    };
+    for (const Case& item : cases) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        api.emitLibraryChanges(MediaLibraryApi::changesOf(patchOf(item.patch)));
+        ASSERT_EQ(seen.received.size(), 1u) << item.patch;
+        EXPECT_EQ(seen.received.front().cueGroupModifications, item.groups) << item.patch;
+        EXPECT_EQ(seen.received.front().cueModifications, item.cues) << item.patch;
+    }
+}
+
 // The library patcher moves entries inside their playlist only; a move between playlists that
 // another patcher takes is still reported, as the entry leaving one playlist and joining the
 // other.
@@ -378,6 +403,19 @@ TEST_F(MediaLibraryServerTest, TheWholeLibraryFillsTheReplica) {
     connectAndLoad();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(replica->collections.find(1), nullptr);
+    EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {
+    connectAndLoad();
+    ASSERT_NO_FATAL_FAILURE(waitForStream());
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    ASSERT_EQ(server->stop(), 0);
+    server.reset();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // The library is read again, and the server's changes come once more.
+    ASSERT_TRUE(waitFor([&] { return replaced.count() >= 1; }, std::chrono::minutes(1)));
+    ASSERT_NO_FATAL_FAILURE(waitForStream());
     EXPECT_EQ(libraryText(*replica), serverText());
 }
 
