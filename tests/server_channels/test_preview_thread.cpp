@@ -74,14 +74,28 @@ protected:
 TEST_F(PreviewThreadTest, RawAndCompressedPicturesArriveAsPixmapsOfTheirSize) {
     ASSERT_NO_FATAL_FAILURE(subscribed());
     Ref<PreviewChannel> channel(new PreviewChannel("feed"));
-    server->sendVideoRGB(picture(1280, 720), channel.get());
-    server->sendVideoYUV(picture(1920, 1080), channel.get());
-    server->sendVideoRGB(picture(64, 36), channel.get());
-    ASSERT_TRUE(waitFor([&] { return received.sizes.size() == 3; }));
-    EXPECT_EQ(received.sizes[0], QSize(1280, 720));
-    EXPECT_EQ(received.sizes[1], QSize(1920, 1080));
-    EXPECT_EQ(received.sizes[2], QSize(64, 36));
-    EXPECT_EQ(received.names[0], "feed");
+    const QSize sizes[] = {{1280, 720}, {1920, 1080}, {64, 36}};
+    for (const QSize& size : sizes) {
+        const Frame frame = picture(static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+        server->sendVideoRGB(frame, channel.get());
+        server->sendVideoYUV(frame, channel.get());
+    }
+    ASSERT_TRUE(waitFor([&] { return received.sizes.size() == 6; }));
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(received.sizes[i], sizes[i / 2]) << (i % 2 ? "compressed" : "raw");
+        EXPECT_EQ(received.names[i], "feed");
+    }
+}
+
+TEST_F(ServerTest, TheLoopbackServersPreviewArrives) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    PreviewThread thread;
+    Received received(thread);
+    thread.subscribe(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitFor([&] { return received.sizes.size() >= 3; }));
+    EXPECT_FALSE(received.sizes.front().isEmpty());
+    EXPECT_FALSE(received.names.front().empty());
+    thread.unsubscribe();
 }
 
 TEST_F(PreviewThreadTest, APausedSourcePassesEveryTenthFrame) {
