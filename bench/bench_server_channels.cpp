@@ -96,7 +96,10 @@ void BM_MediaLibraryApi_WholeLibrary(benchmark::State& state) {
     }
     state.counters["MB"] = static_cast<double>(large.body.size()) / 1e6;
 }
-BENCHMARK(BM_MediaLibraryApi_WholeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_MediaLibraryApi_WholeLibrary)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 // Qt's share: the same answer read whole through QNetworkAccessManager, not parsed.
 void BM_QNetworkReply_WholeLibrary(benchmark::State& state) {
@@ -148,7 +151,8 @@ std::vector<PatchOp> slotAdds() {
 Ref<MediaLibrary> libraryForAdds() {
     Ref<MediaLibrary> library(new MediaLibrary);
     for (int collection = 1; collection <= 6; ++collection)
-        library->collections.insert(collection, MediaCollection("Collection " + std::to_string(collection)));
+        library->collections.insert(collection,
+                                    MediaCollection("Collection " + std::to_string(collection)));
     return library;
 }
 
@@ -173,7 +177,8 @@ void BM_MediaLibraryApi_SlotAdds(benchmark::State& state) {
         for (const Patch& patch : patches)
             api.applyMediaLibraryPatch(patch);
     }
-    state.counters["signals"] = static_cast<double>(modified) / static_cast<double>(state.iterations());
+    state.counters["signals"] =
+        static_cast<double>(modified) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MediaLibraryApi_SlotAdds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -227,7 +232,8 @@ void countFrames(benchmark::State& state) {
 // One picture at a time: the server compresses it, the preview thread receives and decodes it,
 // the GUI thread makes the QPixmap.
 void BM_PreviewThread_FramesToPixmap(benchmark::State& state) {
-    const Frame frame = picture(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const Frame frame =
+        picture(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
     Ref<PreviewServer> server(new PreviewServer());
     server->listen("127.0.0.1", PreviewThread::kPreviewPort);
     Ref<PreviewChannel> channel(new PreviewChannel("bench"));
@@ -252,24 +258,29 @@ BENCHMARK(BM_PreviewThread_FramesToPixmap)
 
 // The GUI thread's share alone: a QImage over the decoded bytes, made a QPixmap.
 void BM_QImage_FramesToPixmap(benchmark::State& state) {
-    const Frame frame = picture(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const Frame frame =
+        picture(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
     const Surface* surface = frame.getSurface();
     for (auto _ : state) {
         const QImage image(surface->planes[0], static_cast<int>(surface->width),
-                           static_cast<int>(surface->height), static_cast<qsizetype>(surface->linesizes[0]),
-                           QImage::Format_RGB888);
+                           static_cast<int>(surface->height),
+                           static_cast<qsizetype>(surface->linesizes[0]), QImage::Format_RGB888);
         benchmark::DoNotOptimize(QPixmap::fromImage(image));
     }
     countFrames(state);
 }
-BENCHMARK(BM_QImage_FramesToPixmap)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QImage_FramesToPixmap)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string failure = testing::enterNetworkNamespace();
     if (!failure.empty()) {
-        std::fprintf(stderr, "bench_server_channels needs a network namespace of its own (root): %s\n",
+        std::fprintf(stderr,
+                     "bench_server_channels needs a network namespace of its own (root): %s\n",
                      failure.c_str());
         return 1;
     }

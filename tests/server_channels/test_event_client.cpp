@@ -21,8 +21,9 @@ namespace {
 
 struct Events {
     explicit Events(EventClient& client) {
-        QObject::connect(&client, &EventClient::eventReceived,
-                         [this](std::shared_ptr<Event> event) { received.push_back(std::move(event)); });
+        QObject::connect(
+            &client, &EventClient::eventReceived,
+            [this](std::shared_ptr<Event> event) { received.push_back(std::move(event)); });
     }
     std::vector<std::shared_ptr<Event>> received;
 };
@@ -40,7 +41,8 @@ protected:
         registerMedialibraryEvents();
         startServer();
         library = new MediaLibrary;
-        editor = std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, library.get());
+        editor =
+            std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, library.get());
     }
     void rename(int collection, int slot, const std::string& name) {
         Patch patch;
@@ -109,15 +111,19 @@ TEST(EventClientUrls, TheHostIsSetAsAHost) {
                                       QStringLiteral("/api/core/dev/events")),
               QUrl(QStringLiteral("http://127.0.0.1/api/core/dev/events")));
     EventClient client(QStringLiteral("::1"), nullptr);
-    EXPECT_EQ(client.webSocket()->requestUrl(), QUrl(QStringLiteral("ws://[::1]/api/core/v1/events")));
+    EXPECT_EQ(client.webSocket()->requestUrl(),
+              QUrl(QStringLiteral("ws://[::1]/api/core/v1/events")));
 }
 
 TEST(EventClientStream, FramingsOfTheEventStreamGiveTheirEvents) {
     REQUIRE_PROCESS_NETWORK_NAMESPACE();
     registerMedialibraryEvents();
-    const QString one = QStringLiteral(R"({"type": "slot-changed", "timestamp": 1, "body": {"address": "1/1"}})");
-    const QString two = QStringLiteral(R"({"type": "slot-cleared", "timestamp": 2, "body": {"address": "1/2"}})");
-    const QString three = QStringLiteral(R"({"type": "slot-populated", "timestamp": 3, "body": {"address": "1/3"}})");
+    const QString one =
+        QStringLiteral(R"({"type": "slot-changed", "timestamp": 1, "body": {"address": "1/1"}})");
+    const QString two =
+        QStringLiteral(R"({"type": "slot-cleared", "timestamp": 2, "body": {"address": "1/2"}})");
+    const QString three =
+        QStringLiteral(R"({"type": "slot-populated", "timestamp": 3, "body": {"address": "1/3"}})");
     QJsonObject stream;
     stream[QStringLiteral("chunks")] = QJsonArray{
         QStringLiteral(": hello\r\n\r\nevent: slot\r\ndata: ") + one.left(20),

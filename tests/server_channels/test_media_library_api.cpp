@@ -118,11 +118,16 @@ TEST(MediaLibraryChanges, CueGroupsAndCuesAreReadFromThePaths) {
         std::vector<CueModification> cues;
     };
     const Case cases[] = {
-        {R"({"op": "replace", "path": "/cuegroups/4/cues/2/label", "value": "x"})", {}, {{4, 2, Type::Changed}}},
-        {R"({"op": "replace", "path": "/cuegroups/4/name", "value": "x"})", {{4, Type::Changed}}, {}},
+        {R"({"op": "replace", "path": "/cuegroups/4/cues/2/label", "value": "x"})",
+         {},
+         {{4, 2, Type::Changed}}},
+        {R"({"op": "replace", "path": "/cuegroups/4/name", "value": "x"})",
+         {{4, Type::Changed}},
+         {}},
         {R"({"op": "add", "path": "/cuegroups/5", "value": {}})", {{5, Type::Added}}, {}},
         {R"([{"op": "remove", "path": "/cuegroups/4/cues/3"}, {"op": "remove", "path": "/cuegroups/6"}])",
-         {{6, Type::Removed}}, {{4, 3, Type::Removed}}},
+         {{6, Type::Removed}},
+         {{4, 3, Type::Removed}}},
     };
     for (const Case& item : cases) {
         Ref<MediaLibrary> library(new MediaLibrary);
@@ -147,7 +152,7 @@ TEST(MediaLibraryChanges, AMoveBetweenPlaylistsIsReportedAsRemovedThenAdded) {
     ASSERT_EQ(seen.received.size(), 1u);
     EXPECT_EQ(seen.received.front().entryModifications,
               (std::vector<EntryModification>{{EntryIdentifier(1, 2, 0), Type::Removed},
-                                               {EntryIdentifier(2, 7, 0), Type::Added}}));
+                                              {EntryIdentifier(2, 7, 0), Type::Added}}));
 }
 
 TEST(MediaLibraryChanges, ARefusedChangeLeavesTheReplicaAsItWasAndReportsNothing) {
@@ -208,7 +213,8 @@ protected:
         peer = std::make_unique<SsePeer>(script, folder.file(""));
         ASSERT_GT(peer->port(), 0) << "the Python peer did not start";
         replica = new MediaLibrary;
-        api = std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+        api =
+            std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
         api->setPort(peer->port());
         seen = std::make_unique<Modifications>(*api);
     }
@@ -241,7 +247,8 @@ QJsonObject stream(QStringList chunks, bool close = false) {
 }
 
 QString renameEvent(const QString& name, const QString& lineEnd = QStringLiteral("\n")) {
-    return QStringLiteral(R"(data: {"op": "replace", "path": "/collections/1/slots/1/name", "value": "%1"})")
+    return QStringLiteral(
+               R"(data: {"op": "replace", "path": "/collections/1/slots/1/name", "value": "%1"})")
                .arg(name) +
            lineEnd + lineEnd;
 }
@@ -257,16 +264,19 @@ TEST_F(MediaLibraryPeerTest, FramingsOfTheStreamGiveTheirChanges) {
     const Case cases[] = {
         {"line feeds, one event a chunk",
          {renameEvent("one"), renameEvent("two"), renameEvent("a  b")}},
-        {"carriage returns and line feeds", {renameEvent("one", crlf), renameEvent("two", crlf),
-                                             renameEvent("a  b", crlf)}},
+        {"carriage returns and line feeds",
+         {renameEvent("one", crlf), renameEvent("two", crlf), renameEvent("a  b", crlf)}},
         {"cut inside lines and between CR and LF",
-         {renameEvent("one", crlf).left(11), renameEvent("one", crlf).mid(11) + renameEvent("two", crlf).left(70),
-          renameEvent("two", crlf).mid(70) + renameEvent("a  b", crlf).chopped(1), QStringLiteral("\n")}},
+         {renameEvent("one", crlf).left(11),
+          renameEvent("one", crlf).mid(11) + renameEvent("two", crlf).left(70),
+          renameEvent("two", crlf).mid(70) + renameEvent("a  b", crlf).chopped(1),
+          QStringLiteral("\n")}},
         {"comments, other fields and two data lines",
          {QStringLiteral(": hello\r\n\r\nevent: change\r\n"), renameEvent("one"),
           QStringLiteral(":keep-alive\n\n") + renameEvent("two"),
-          QStringLiteral("data: [{\"op\": \"replace\",\ndata: \"path\": \"/collections/1/slots/1/name\", "
-                         "\"value\": \"a  b\"}]\n\n")}},
+          QStringLiteral(
+              "data: [{\"op\": \"replace\",\ndata: \"path\": \"/collections/1/slots/1/name\", "
+              "\"value\": \"a  b\"}]\n\n")}},
     };
     QJsonArray streams;
     for (const Case& item : cases)
@@ -308,7 +318,8 @@ TEST_F(MediaLibraryPeerTest, AFloodOfKeepAlivesHoldsNoBytes) {
     EXPECT_EQ(peer->requests("/api/core/dev/sse"), 1) << "the stream was dropped";
 }
 
-TEST_F(MediaLibraryPeerTest, AStreamThatEndsIsOpenedAgainWithoutItsCutEventAndTheLibraryIsReadAgain) {
+TEST_F(MediaLibraryPeerTest,
+       AStreamThatEndsIsOpenedAgainWithoutItsCutEventAndTheLibraryIsReadAgain) {
     // The first stream ends inside an event whose rest, were it joined to the next stream's
     // first line, would rename the slot "cut".
     const QString cut = renameEvent("cut");
@@ -385,7 +396,8 @@ protected:
     void waitForStream() {
         const size_t before = seen->received.size();
         for (int i = 0; i < 120 && seen->received.size() == before; ++i) {
-            edit(patchOf(R"({"op": "replace", "path": "/collections/1/slots/1/name", "value": "probe"})"));
+            edit(patchOf(
+                R"({"op": "replace", "path": "/collections/1/slots/1/name", "value": "probe"})"));
             waitFor([&] { return seen->received.size() > before; }, std::chrono::milliseconds(500));
         }
         ASSERT_GT(seen->received.size(), before) << "no change came back on the stream";
@@ -423,10 +435,12 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
     connectAndLoad();
     waitForStream();
     std::mt19937 random(48);
-    auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
-    const Json newEntry =
-        PlaylistEntry("core://collections/1/slots/1", EndAction::next, TransitionType::crossfade, 1.0)
-            .toJson();
+    auto pick = [&](int count) {
+        return static_cast<int>(random() % static_cast<unsigned>(count));
+    };
+    const Json newEntry = PlaylistEntry("core://collections/1/slots/1", EndAction::next,
+                                        TransitionType::crossfade, 1.0)
+                              .toJson();
     for (int i = 0; i < 1000; ++i) {
         SCOPED_TRACE("edit " + std::to_string(i));
         std::vector<MediaAddress> slots;
@@ -449,43 +463,56 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
         LibraryModifications expected;
         const int kind = pick(6);
         if (kind == 0 || (kind == 2 && slots.size() < 4) || (kind >= 3 && entries.size() < 2)) {
-            const MediaAddress slot = slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            const MediaAddress slot =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
             const std::string name = "renamed  " + std::to_string(i) + "   twice";
             patch.append(PatchOp::replace(
-                MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString() + "/name", Json(name)));
+                MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString() + "/name",
+                Json(name)));
             expected.mediaModifications = {{slot, Type::Changed}};
         } else if (kind == 1) {
             // A copy of a slot the server has read, so that it finds nothing to add about the
             // file.
-            const MediaAddress copied = slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
-            Json value = replica->collections.find(copied.collection)->slots.at(copied.slot).toJson();
+            const MediaAddress copied =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            Json value =
+                replica->collections.find(copied.collection)->slots.at(copied.slot).toJson();
             value["name"] = Json("new  " + std::to_string(i));
             const MediaAddress slot{1 + pick(2), 1 + pick(255)};
-            patch.append(PatchOp::add(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString(), value));
+            patch.append(
+                PatchOp::add(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString(), value));
             expected.mediaModifications = {{slot, Type::Added}, {slot, Type::Changed}};
         } else if (kind == 2) {
-            const MediaAddress slot = slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
-            patch.append(PatchOp::remove(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString()));
+            const MediaAddress slot =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            patch.append(
+                PatchOp::remove(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString()));
             expected.mediaModifications = {{slot, Type::Changed}, {slot, Type::Removed}};
         } else if (kind == 3 && pick(2) == 0) {
             // Inside its playlist, as a move.
-            const EntryIdentifier from = entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            const EntryIdentifier from =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
             const EntryIdentifier to(from.playlist, freeAddress(from.playlist));
             patch.append(PatchOp::move(
                 MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
-                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address).toString()));
+                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address)
+                    .toString()));
             expected.entryModifications = {{from, Type::Removed}, {to, Type::Added}};
         } else if (kind == 3) {
             // To the other playlist: the library moves entries inside their playlist only, so
             // the entry leaves one and joins the other in one change.
-            const EntryIdentifier from = entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
-            const EntryIdentifier to(from.playlist == 1 ? 2 : 1, freeAddress(from.playlist == 1 ? 2 : 1));
+            const EntryIdentifier from =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            const EntryIdentifier to(from.playlist == 1 ? 2 : 1,
+                                     freeAddress(from.playlist == 1 ? 2 : 1));
             const Json value =
                 replica->playlists.find(from.playlist)->getEntries().at(from.address).toJson();
             patch.append(PatchOp::remove(
-                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address).toString()));
+                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address)
+                    .toString()));
             patch.append(PatchOp::add(
-                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(), value));
+                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
+                value));
             expected.entryModifications = {{to, Type::Added},
                                            {std::min(from, to), Type::Changed},
                                            {std::max(from, to), Type::Changed},
@@ -494,12 +521,15 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
             const int playlist = 1 + pick(2);
             const EntryIdentifier to(playlist, freeAddress(playlist));
             patch.append(PatchOp::add(
-                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(), newEntry));
+                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
+                newEntry));
             expected.entryModifications = {{to, Type::Added}, {to, Type::Changed}};
         } else {
-            const EntryIdentifier gone = entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            const EntryIdentifier gone =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
             patch.append(PatchOp::remove(
-                MediaLibraryPathUtils::toPlaylistEntriesPath(gone.playlist, gone.address).toString()));
+                MediaLibraryPathUtils::toPlaylistEntriesPath(gone.playlist, gone.address)
+                    .toString()));
             expected.entryModifications = {{gone, Type::Changed}, {gone, Type::Removed}};
         }
         const size_t before = seen->received.size();

@@ -76,7 +76,8 @@ TEST_F(PreviewThreadTest, RawAndCompressedPicturesArriveAsPixmapsOfTheirSize) {
     Ref<PreviewChannel> channel(new PreviewChannel("feed"));
     const QSize sizes[] = {{1280, 720}, {1920, 1080}, {64, 36}};
     for (const QSize& size : sizes) {
-        const Frame frame = picture(static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+        const Frame frame =
+            picture(static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
         server->sendVideoRGB(frame, channel.get());
         server->sendVideoYUV(frame, channel.get());
     }
@@ -107,22 +108,25 @@ TEST_F(PreviewThreadTest, APausedSourcePassesEveryTenthFrame) {
         server->sendVideoYUV(picture(32, 18), feed.get());
     // Another source passes whole; its frame comes after every frame before it.
     server->sendVideoYUV(picture(16, 16), other.get());
-    ASSERT_TRUE(waitFor([&] { return !received.names.empty() && received.names.back() == "other"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return !received.names.empty() && received.names.back() == "other"; }));
     EXPECT_EQ(std::count(received.names.begin(), received.names.end(), "feed"), 2);
 
     thread.setPlayState("feed", 0, SourcePlayState::play);
     for (int i = 0; i < 5; ++i)
         server->sendVideoYUV(picture(32, 18), feed.get());
-    ASSERT_TRUE(waitFor([&] { return std::count(received.names.begin(), received.names.end(), "feed") == 7; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return std::count(received.names.begin(), received.names.end(), "feed") == 7; }));
 }
 
 TEST_F(PreviewThreadTest, AReceiverMaySetAPlayStateWhileHandlingAFrame) {
     ASSERT_NO_FATAL_FAILURE(subscribed());
     int handled = 0;
-    QObject::connect(&thread, &PreviewThread::previewFrame, [&](const PreviewFrame& frame, const QPixmap&) {
-        thread.setPlayState(frame.channelName, 0, SourcePlayState::play);
-        ++handled;
-    });
+    QObject::connect(&thread, &PreviewThread::previewFrame,
+                     [&](const PreviewFrame& frame, const QPixmap&) {
+                         thread.setPlayState(frame.channelName, 0, SourcePlayState::play);
+                         ++handled;
+                     });
     Ref<PreviewChannel> feed(new PreviewChannel("feed"));
     for (int i = 0; i < 3; ++i)
         server->sendVideoYUV(picture(32, 18), feed.get());
@@ -181,7 +185,8 @@ TEST(PreviewThreadFailures, AHostThatRefusesOrNeverAnswersIsReportedWithoutTheGu
         ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
         EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromLatin1(host));
         EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
-        EXPECT_TRUE(watch.neverStalled()) << "the GUI thread waited " << watch.longestWaitMs() << " ms";
+        EXPECT_TRUE(watch.neverStalled())
+            << "the GUI thread waited " << watch.longestWaitMs() << " ms";
     }
 }
 

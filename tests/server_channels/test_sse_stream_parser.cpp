@@ -26,7 +26,8 @@ std::vector<Framing> framings() {
         {"only the first blank dropped", "data:  [1]\n\n", {" [1]"}},
         {"inner blanks kept", "data: {\"name\": \"a  b\"}\n\n", {"{\"name\": \"a  b\"}"}},
         {"data lines joined with line feeds", "data: [1,\ndata: 2]\n\n", {"[1,\n2]"}},
-        {"data lines joined, carriage returns and line feeds", "data: [1,\r\ndata: 2]\r\n\r\n",
+        {"data lines joined, carriage returns and line feeds",
+         "data: [1,\r\ndata: 2]\r\n\r\n",
          {"[1,\n2]"}},
         {"an empty data line", "data\ndata: x\n\n", {"\nx"}},
         {"comments dropped", ": keep-alive\n:\ndata: [1]\n: more\n\n", {"[1]"}},
@@ -34,7 +35,10 @@ std::vector<Framing> framings() {
         {"other fields ignored", "event: change\nid: 7\nretry: 10\ndata: [1]\n\n", {"[1]"}},
         {"blank lines alone dispatch nothing", "\n\n\r\n\r\n", {}},
         {"an event without its blank line waits", "data: [1]\n\ndata: [2]\n", {"[1]"}},
-        {"a byte order mark at the start", "\xEF\xBB\xBF" "data: [1]\n\n", {"[1]"}},
+        {"a byte order mark at the start",
+         "\xEF\xBB\xBF"
+         "data: [1]\n\n",
+         {"[1]"}},
         {"two events in one piece", "data: [1]\n\ndata: [2]\n\n", {"[1]", "[2]"}},
     };
 }

@@ -19,6 +19,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace tessarine {
@@ -95,14 +96,10 @@ bool isLastElementSlot(const std::string& lastElement, long long slot) {
 
 MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* manager,
                                  MediaLibrary* library, QObject* parent)
-    : QObject(parent),
-      library_(library),
-      manager_(manager),
-      host_(host),
+    : QObject(parent), library_(library), manager_(manager), host_(host),
       scheme_(QStringLiteral("http")),
       streamParser_(std::make_unique<SseStreamParser>(kMaxHeldStreamBytes)),
-      reopenTimer_(new QTimer(this)),
-      reopenDelayMs_(kFirstReopenDelayMs) {
+      reopenTimer_(new QTimer(this)), reopenDelayMs_(kFirstReopenDelayMs) {
     reopenTimer_->setSingleShot(true);
     connect(reopenTimer_, &QTimer::timeout, this, [this] {
         if (!manager_ || host_.isEmpty() || isListening())
@@ -152,13 +149,21 @@ QNetworkReply* MediaLibraryApi::get(const QString& base, const QString& suffix) 
     return manager_->get(request);
 }
 
-QNetworkReply* MediaLibraryApi::getMediaLibrary() { return get(kStableApi, QStringLiteral("/medialibrary")); }
+QNetworkReply* MediaLibraryApi::getMediaLibrary() {
+    return get(kStableApi, QStringLiteral("/medialibrary"));
+}
 
-QNetworkReply* MediaLibraryApi::getCollections() { return get(kStableApi, QStringLiteral("/collections")); }
+QNetworkReply* MediaLibraryApi::getCollections() {
+    return get(kStableApi, QStringLiteral("/collections"));
+}
 
-QNetworkReply* MediaLibraryApi::getPlaylists() { return get(kStableApi, QStringLiteral("/playlists")); }
+QNetworkReply* MediaLibraryApi::getPlaylists() {
+    return get(kStableApi, QStringLiteral("/playlists"));
+}
 
-QNetworkReply* MediaLibraryApi::getCueGroups() { return get(kDevelopmentApi, QStringLiteral("/cuegroups")); }
+QNetworkReply* MediaLibraryApi::getCueGroups() {
+    return get(kDevelopmentApi, QStringLiteral("/cuegroups"));
+}
 
 QNetworkReply* MediaLibraryApi::openSSE() {
     if (!manager_) {
@@ -229,9 +234,16 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
     // Read straight from the text: a document of the whole library first would take longer
     // than the answer takes to arrive.
     const QByteArray body = reply->readAll();
-    if (!library_->parseJsonText(std::string_view(body.constData(), static_cast<size_t>(body.size())))) {
+    bool parsed = false;
+    {
+        std::lock_guard lock(library_->getMutex());
+        parsed = library_->parseJsonText(
+            std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    }
+    if (!parsed) {
         Json json;
-        if (!Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())), json))
+        if (!Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())),
+                               json))
             qWarning() << "Failed to convert  Qt JSON to SDK JSON";
         else
             qWarning() << "Failed to parse media library";
@@ -369,19 +381,25 @@ void MediaLibraryApi::handleStreamEvent(const QByteArray& data) {
 bool MediaLibraryApi::applyMediaLibraryPatch(const Patch& patch) {
     // A patch of one operation is applied by the patcher all or none already; a longer one
     // may be refused midway, and is then rolled back to what it found.
-    std::optional<LibrarySnapshot> before;
-    if (patch.size() > 1) {
-        before.emplace();
-        for (const PatchOp& op : patch) {
-            before->take(*library_, op.path);
-            if (op.op == PatchOpType::move || op.op == PatchOpType::copy)
-                before->take(*library_, op.from);
+    bool applied = false;
+    {
+        // Other threads that read the replica hold its mutex meanwhile.
+        std::lock_guard lock(library_->getMutex());
+        std::optional<LibrarySnapshot> before;
+        if (patch.size() > 1) {
+            before.emplace();
+            for (const PatchOp& op : patch) {
+                before->take(*library_, op.path);
+                if (op.op == PatchOpType::move || op.op == PatchOpType::copy)
+                    before->take(*library_, op.from);
+            }
         }
-    }
-    MediaLibraryPatcher patcher;
-    if (patcher.patch(*library_, patch) != MediaLibraryPatcher::applied) {
-        if (before)
+        MediaLibraryPatcher patcher;
+        applied = patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
+        if (!applied && before)
             before->restore(*library_);
+    }
+    if (!applied) {
         qWarning() << "Media library change refused:" << QString::fromStdString(patch.toString());
         return false;
     }
@@ -413,7 +431,8 @@ MediaLibraryApi::LibraryChanges MediaLibraryApi::changesOf(const Patch& patch) {
                 entry.parseString(element.text);
             previous = element.text;
         }
-        applyPatchOperation(changes, op, playlist, collection, cueGroup, cue, entry, slot, previous);
+        applyPatchOperation(changes, op, playlist, collection, cueGroup, cue, entry, slot,
+                            previous);
     }
     return changes;
 }
@@ -465,7 +484,8 @@ void MediaLibraryApi::handleMovePlaylistEntryMove(LibraryChanges& changes, const
                                                   long long playlist, const EntryAddress& entry) {
     if (op.op != PatchOpType::move)
         return;
-    const std::optional<EntryIdentifier> source = MediaLibraryPathUtils::fromPlaylistEntriesPath(op.from);
+    const std::optional<EntryIdentifier> source =
+        MediaLibraryPathUtils::fromPlaylistEntriesPath(op.from);
     if (!source)
         return;
     changes.movedEntries.emplace(static_cast<uint32_t>(playlist), entry,
@@ -501,10 +521,12 @@ void MediaLibraryApi::applyCueGroupPatchOperation(LibraryChanges& changes, const
         withCue ? void(changes.addedCues.insert(item)) : void(changes.addedCueGroups.insert(group));
         break;
     case PatchOpType::replace:
-        withCue ? void(changes.changedCues.insert(item)) : void(changes.changedCueGroups.insert(group));
+        withCue ? void(changes.changedCues.insert(item))
+                : void(changes.changedCueGroups.insert(group));
         break;
     case PatchOpType::remove:
-        withCue ? void(changes.removedCues.insert(item)) : void(changes.removedCueGroups.insert(group));
+        withCue ? void(changes.removedCues.insert(item))
+                : void(changes.removedCueGroups.insert(group));
         break;
     default: break;
     }
@@ -523,7 +545,8 @@ void MediaLibraryApi::emitLibraryChanges(const LibraryChanges& changes) {
 
     auto entries = [&](const std::set<std::tuple<uint32_t, EntryAddress>>& set, Type type) {
         for (const auto& [playlist, address] : set)
-            m.entryModifications.push_back({EntryIdentifier(static_cast<int32_t>(playlist), address), type});
+            m.entryModifications.push_back(
+                {EntryIdentifier(static_cast<int32_t>(playlist), address), type});
     };
     entries(changes.addedEntries, Type::Added);
     entries(changes.changedEntries, Type::Changed);
@@ -531,7 +554,8 @@ void MediaLibraryApi::emitLibraryChanges(const LibraryChanges& changes) {
     for (const auto& [playlist, target, sourcePlaylist, source] : changes.movedEntries) {
         m.entryModifications.push_back(
             {EntryIdentifier(static_cast<int32_t>(sourcePlaylist), source), Type::Removed});
-        m.entryModifications.push_back({EntryIdentifier(static_cast<int32_t>(playlist), target), Type::Added});
+        m.entryModifications.push_back(
+            {EntryIdentifier(static_cast<int32_t>(playlist), target), Type::Added});
     }
 
     auto collections = [&](const std::set<uint32_t>& set, Type type) {

@@ -75,7 +75,8 @@ void SseStreamParser::handleLine(const char* begin, qsizetype length, Result& re
     }
     if (begin[0] == ':')
         return;
-    const char* colon = static_cast<const char*>(std::memchr(begin, ':', static_cast<size_t>(length)));
+    const char* colon =
+        static_cast<const char*>(std::memchr(begin, ':', static_cast<size_t>(length)));
     const qsizetype nameLength = colon ? colon - begin : length;
     if (nameLength != 4 || std::memcmp(begin, "data", 4) != 0) {
         result.otherFields.append(QByteArray(begin, length));

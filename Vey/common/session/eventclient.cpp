@@ -53,7 +53,8 @@ bool sameEvent(const nlohmann::json& a, const nlohmann::json& b) {
 }
 
 QString networkErrorName(QNetworkReply::NetworkError error) {
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+    return QString::fromLatin1(
+        QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
 }
 
 } // namespace
@@ -89,8 +90,7 @@ QUrl EventClient::channelUrl(const QString& scheme, const QString& host, const Q
 }
 
 EventClient::EventClient(const QString& host, QNetworkAccessManager* manager, QObject* parent)
-    : QObject(parent),
-      manager_(manager),
+    : QObject(parent), manager_(manager),
       webSocket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest)),
       keepaliveTimer_(new QTimer()),
       streamParser_(std::make_unique<SseStreamParser>(kMaxHeldStreamBytes)),
@@ -100,7 +100,8 @@ EventClient::EventClient(const QString& host, QNetworkAccessManager* manager, QO
     connect(webSocket_, &QWebSocket::disconnected, this, &EventClient::onWebSocketClosed);
     connect(webSocket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError error) { onError(static_cast<int>(error)); });
-    connect(webSocket_, &QWebSocket::textMessageReceived, this, &EventClient::onTextMessageReceived);
+    connect(webSocket_, &QWebSocket::textMessageReceived, this,
+            &EventClient::onTextMessageReceived);
     webSocket_->open(channelUrl(QStringLiteral("ws"), host, QStringLiteral("/api/core/v1/events")));
 
     if (!manager_)
@@ -152,8 +153,9 @@ void EventClient::onError(int error) const {
         qWarning() << "API event error:" << error << "(" << webSocket_->error() << ":"
                    << webSocket_->errorString() << ")";
     else if (from == streamReply_ && streamReply_)
-        qWarning() << "DEV API SSE event error:" << error << "(" << networkErrorName(streamReply_->error())
-                   << ":" << streamReply_->errorString() << ")";
+        qWarning() << "DEV API SSE event error:" << error << "("
+                   << networkErrorName(streamReply_->error()) << ":" << streamReply_->errorString()
+                   << ")";
 }
 
 void EventClient::onTextMessageReceived(QString message) {

@@ -54,18 +54,21 @@ void SystemProxy::onConnected(QString addr) {
     url.setHost(addr, QUrl::DecodedMode);
     url.setPath(_apiPath);
     QNetworkReply* reply = session_->getQNetworkAccessManager()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-        QJsonObject system;
-        if (reply->error() != QNetworkReply::NoError) {
-            qWarning() << "Getting system property failed:" << reply->errorString();
-        } else {
-            const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-            if (document.isObject())
-                system = document.object();
-        }
-        setData(system);
-        reply->deleteLater();
-    }, Qt::DirectConnection);
+    connect(
+        reply, &QNetworkReply::finished, reply,
+        [this, reply] {
+            QJsonObject system;
+            if (reply->error() != QNetworkReply::NoError) {
+                qWarning() << "Getting system property failed:" << reply->errorString();
+            } else {
+                const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+                if (document.isObject())
+                    system = document.object();
+            }
+            setData(system);
+            reply->deleteLater();
+        },
+        Qt::DirectConnection);
 }
 
 void SystemProxy::onDisconnected(QString) {
