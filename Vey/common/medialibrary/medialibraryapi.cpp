@@ -1,0 +1,657 @@
+#include "common/medialibrary/medialibraryapi.h"
+
+#include "common/network/ssestreamparser.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+// The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
+#undef slots
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_patcher.h"
+#include "glimvane/media/media_library_path_utils.h"
+#include "glimvane/media/playlist.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace tessarine {
+
+namespace {
+
+const QString kStableApi = QStringLiteral("/api/core/v1");
+const QString kDevelopmentApi = QStringLiteral("/api/core/dev");
+const QString kStreamQuery = QStringLiteral("topic=collections&topic=playlists&topic=cuegroups");
+
+// A stream that ends is opened again after a pause that grows while streams keep failing.
+constexpr int kFirstReopenDelayMs = 250;
+constexpr int kLongestReopenDelayMs = 8000;
+
+// The library items (collections, playlists, cue groups) a patch may touch, as they were
+// before it: what a refused patch is rolled back to.
+class LibrarySnapshot {
+public:
+    void take(const MediaLibrary& library, const Path& path) {
+        const PathElement* elements = path.begin();
+        long long number = 0;
+        if (path.end() - elements < 2 || !elements[1].parseIndex(&number) || number < INT32_MIN ||
+            number > INT32_MAX)
+            return;
+        const int index = static_cast<int>(number);
+        const std::string& kind = elements[0].text;
+        if (kind == "collections")
+            remember(collections_, index, library.collections.find(index));
+        else if (kind == "playlists")
+            remember(playlists_, index, library.playlists.find(index));
+        else if (kind == "cuegroups")
+            remember(cueGroups_, index, library.cueGroups.find(index));
+    }
+
+    void restore(MediaLibrary& library) const {
+        for (const auto& [index, collection] : collections_) {
+            library.collections.remove(index);
+            if (collection)
+                library.collections.insert(index, *collection);
+        }
+        for (const auto& [number, playlist] : playlists_) {
+            library.playlists.remove(number);
+            if (playlist)
+                library.playlists.insert(number, *playlist);
+        }
+        for (const auto& [number, group] : cueGroups_) {
+            if (library.cueGroups.find(number))
+                library.cueGroups.remove(number);
+            if (group)
+                library.cueGroups.insert(number, *group);
+        }
+    }
+
+private:
+    template <typename Item>
+    static void remember(std::map<int, std::optional<Item>>& items, int index, const Item* item) {
+        if (items.count(index))
+            return;
+        items[index] = item ? std::optional<Item>(*item) : std::nullopt;
+    }
+
+    std::map<int, std::optional<MediaCollection>> collections_;
+    std::map<int, std::optional<Playlist>> playlists_;
+    std::map<int, std::optional<CueGroup>> cueGroups_;
+};
+
+bool isLastElementSlot(const std::string& lastElement, long long slot) {
+    bool ok = false;
+    const long long value = QByteArray::fromStdString(lastElement).toLongLong(&ok, 10);
+    return ok && value == slot;
+}
+
+} // namespace
+
+MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* manager,
+                                 MediaLibrary* library, QObject* parent)
+    : QObject(parent), library_(library), manager_(manager), host_(host),
+      scheme_(QStringLiteral("http")),
+      streamParser_(std::make_unique<SseStreamParser>(kMaxHeldStreamBytes)),
+      reopenTimer_(new QTimer(this)), reopenDelayMs_(kFirstReopenDelayMs) {
+    reopenTimer_->setSingleShot(true);
+    connect(reopenTimer_, &QTimer::timeout, this, [this] {
+        if (!manager_ || host_.isEmpty() || isListening())
+            return;
+        listenChanges();
+        requestMediaLibrary();
+    });
+}
+
+MediaLibraryApi::~MediaLibraryApi() { stopListening(); }
+
+void MediaLibraryApi::setConnection(const QString& host, QNetworkAccessManager* manager) {
+    stopListening();
+    host_ = host;
+    manager_ = manager;
+    queuedPatches_.clear();
+    reopenDelayMs_ = kFirstReopenDelayMs;
+}
+
+void MediaLibraryApi::reset() {
+    stopListening();
+    host_ = QString();
+    manager_ = nullptr;
+    queuedPatches_.clear();
+    Q_EMIT mediaLibraryReplaced();
+}
+
+void MediaLibraryApi::setPort(int port) { port_ = port; }
+
+QUrl MediaLibraryApi::buildUrl(const QString& path, const QString& query) const {
+    QUrl url;
+    url.setScheme(scheme_);
+    url.setHost(host_, QUrl::DecodedMode);
+    url.setPort(port_);
+    url.setPath(path, QUrl::DecodedMode);
+    url.setQuery(query, QUrl::TolerantMode);
+    return url;
+}
+
+QNetworkReply* MediaLibraryApi::get(const QString& base, const QString& suffix) {
+    if (!manager_) {
+        qWarning() << "No connection to the server for" << base + suffix;
+        return nullptr;
+    }
+    QNetworkRequest request(buildUrl(base + suffix, QString()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    return manager_->get(request);
+}
+
+QNetworkReply* MediaLibraryApi::getMediaLibrary() {
+    return get(kStableApi, QStringLiteral("/medialibrary"));
+}
+
+QNetworkReply* MediaLibraryApi::getCollections() {
+    return get(kStableApi, QStringLiteral("/collections"));
+}
+
+QNetworkReply* MediaLibraryApi::getPlaylists() {
+    return get(kStableApi, QStringLiteral("/playlists"));
+}
+
+QNetworkReply* MediaLibraryApi::getCueGroups() {
+    return get(kDevelopmentApi, QStringLiteral("/cuegroups"));
+}
+
+QNetworkReply* MediaLibraryApi::openSSE() {
+    if (!manager_) {
+        qWarning() << "No connection to the server for the change stream";
+        return nullptr;
+    }
+    QNetworkRequest request(buildUrl(kDevelopmentApi + QStringLiteral("/sse"), kStreamQuery));
+    return manager_->get(request);
+}
+
+QNetworkReply* MediaLibraryApi::send(const QByteArray& verb, const QString& suffix, Json json,
+                                     const char* failure) {
+    if (!manager_) {
+        qWarning() << "No connection to the server for" << verb << suffix;
+        return nullptr;
+    }
+    QJsonDocument document;
+    if (!sdkJsonToQJsonDocument(&json, &document)) {
+        qWarning() << failure;
+        return nullptr;
+    }
+    QNetworkRequest request(buildUrl(kStableApi + suffix, QString()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body = document.toJson(QJsonDocument::Indented);
+    if (verb == "POST")
+        return manager_->post(request, body);
+    return manager_->sendCustomRequest(request, verb, body);
+}
+
+QNetworkReply* MediaLibraryApi::replaceMediaLibrary(const MediaLibrary& library) {
+    return send("POST", QStringLiteral("/medialibrary"), library.toJson(),
+                "[replaceMediaLibrary] Failed to convert SDK JSON to QT JSON");
+}
+
+QNetworkReply* MediaLibraryApi::replacePlaylists(const QList<Playlist>& playlists) {
+    Json array;
+    array.setType(JSON_ARRAY);
+    for (const Playlist& playlist : playlists)
+        array.append(playlist.toJson());
+    return send("POST", QStringLiteral("/playlists"), std::move(array),
+                "Failed to convert SDK JSON to QT JSON");
+}
+
+QNetworkReply* MediaLibraryApi::patchMediaLibrary(const Patch& patch) {
+    return send("PATCH", QStringLiteral("/medialibrary"), patch.toJson(),
+                "[patchMediaLibrary] Failed to convert SDK JSON to QT JSON");
+}
+
+void MediaLibraryApi::requestMediaLibrary() {
+    QNetworkReply* reply = getMediaLibrary();
+    if (!reply) {
+        Q_EMIT mediaLibraryRequestFailed();
+        return;
+    }
+    ++fullRequestsRunning_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFullLibraryFinished(reply); });
+}
+
+void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
+    --fullRequestsRunning_;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << "Failed to get media library " << reply->error();
+        Q_EMIT mediaLibraryRequestFailed();
+        applyQueuedPatches();
+        return;
+    }
+    // Read straight from the text: a document of the whole library first would take longer
+    // than the answer takes to arrive.
+    const QByteArray body = reply->readAll();
+    bool parsed = false;
+    {
+        std::lock_guard lock(library_->getMutex());
+        parsed = library_->parseJsonText(
+            std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    }
+    if (!parsed) {
+        Json json;
+        if (!Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())),
+                               json))
+            qWarning() << "Failed to convert  Qt JSON to SDK JSON";
+        else
+            qWarning() << "Failed to parse media library";
+        Q_EMIT mediaLibraryRequestFailed();
+        applyQueuedPatches();
+        return;
+    }
+    Q_EMIT mediaLibraryReplaced();
+    Q_EMIT mediaLibraryChanged();
+    applyQueuedPatches();
+}
+
+void MediaLibraryApi::applyQueuedPatches() {
+    if (fullRequestsRunning_ > 0)
+        return;
+    std::vector<Patch> queued;
+    queued.swap(queuedPatches_);
+    for (const Patch& patch : queued)
+        applyMediaLibraryPatch(patch);
+}
+
+bool MediaLibraryApi::replyToSdkJson(QNetworkReply* reply, Json* json) {
+    const QByteArray body = reply->readAll();
+    return Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())),
+                             *json);
+}
+
+bool MediaLibraryApi::sdkJsonToQJsonDocument(Json* json, QJsonDocument* document) {
+    const QString text = QString::fromStdString(json->toString(false));
+    QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
+    if (parsed.isNull()) {
+        qWarning() << "Failed to convert";
+        return false;
+    }
+    *document = std::move(parsed);
+    return true;
+}
+
+QJsonDocument MediaLibraryApi::sdkJsonToQJsonDocument(Json* json) {
+    QJsonDocument document;
+    sdkJsonToQJsonDocument(json, &document);
+    return document;
+}
+
+// The change stream.
+
+bool MediaLibraryApi::isListening() const { return streamReply_ && streamReply_->isRunning(); }
+
+qsizetype MediaLibraryApi::heldStreamBytes() const { return streamParser_->heldBytes(); }
+
+void MediaLibraryApi::listenChanges() {
+    if (isListening()) {
+        qWarning() << "Already listening to media library changes!";
+        return;
+    }
+    reopenTimer_->stop();
+    QNetworkReply* reply = openSSE();
+    if (!reply)
+        return;
+    // Bytes of an earlier stream never join this one's.
+    streamParser_->reset();
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onStreamFinished(reply); });
+    connect(reply, &QObject::destroyed, this, [this, reply] {
+        qDebug() << "SSE destroyed";
+        if (streamReply_ == reply)
+            streamReply_ = nullptr;
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onStreamData(reply); });
+    streamReply_ = reply;
+}
+
+void MediaLibraryApi::stopListening() {
+    reopenTimer_->stop();
+    streamParser_->reset();
+    if (!streamReply_)
+        return;
+    QNetworkReply* reply = streamReply_;
+    streamReply_ = nullptr;
+    reply->abort();
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+}
+
+void MediaLibraryApi::onStreamFinished(QNetworkReply* reply) {
+    qDebug() << "SSE finished";
+    reply->deleteLater();
+    if (reply != streamReply_)
+        return;
+    streamParser_->reset();
+    // The link is up while a host is set: a stream that the server or the network ended is
+    // opened again, and the library read again for the changes missed meanwhile.
+    if (!manager_ || host_.isEmpty())
+        return;
+    const bool delivered = reply->error() == QNetworkReply::NoError ||
+                           reply->error() == QNetworkReply::RemoteHostClosedError;
+    if (delivered)
+        reopenDelayMs_ = kFirstReopenDelayMs;
+    reopenTimer_->start(reopenDelayMs_);
+    reopenDelayMs_ = std::min(reopenDelayMs_ * 2, kLongestReopenDelayMs);
+}
+
+void MediaLibraryApi::onStreamData(QNetworkReply* reply) {
+    const QByteArray chunk = reply->readAll();
+    qDebug() << "Received SSE data: " << chunk;
+    const SseStreamParser::Result result = streamParser_->feed(chunk);
+    for (const QByteArray& line : result.otherFields)
+        qWarning() << "Unhandled field in SSE stream: " << line;
+    for (const QByteArray& data : result.events) {
+        handleStreamEvent(data);
+        // A receiver may have closed the stream meanwhile.
+        if (reply != streamReply_)
+            return;
+    }
+    if (result.overflowed) {
+        qWarning() << "Media library change stream dropped: more than" << kMaxHeldStreamBytes
+                   << "bytes without an event";
+        // Its end opens it anew, as for a stream the server ended.
+        reply->abort();
+    }
+}
+
+void MediaLibraryApi::handleStreamEvent(const QByteArray& data) {
+    Patch patch;
+    if (!patch.parseString(data.toStdString())) {
+        qWarning() << "Failed to parse message: " << data;
+        return;
+    }
+    if (fullRequestsRunning_ > 0) {
+        queuedPatches_.push_back(std::move(patch));
+        return;
+    }
+    applyMediaLibraryPatch(patch);
+}
+
+bool MediaLibraryApi::applyMediaLibraryPatch(const Patch& patch) {
+    // A patch of one operation is applied by the patcher all or none already; a longer one
+    // may be refused midway, and is then rolled back to what it found.
+    bool applied = false;
+    {
+        // Other threads that read the replica hold its mutex meanwhile.
+        std::lock_guard lock(library_->getMutex());
+        std::optional<LibrarySnapshot> before;
+        if (patch.size() > 1) {
+            before.emplace();
+            for (const PatchOp& op : patch) {
+                before->take(*library_, op.path);
+                if (op.op == PatchOpType::move || op.op == PatchOpType::copy)
+                    before->take(*library_, op.from);
+            }
+        }
+        MediaLibraryPatcher patcher;
+        applied = patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
+        if (!applied && before)
+            before->restore(*library_);
+    }
+    if (!applied) {
+        qWarning() << "Media library change refused:" << QString::fromStdString(patch.toString());
+        return false;
+    }
+    emitLibraryChanges(changesOf(patch));
+    return true;
+}
+
+MediaLibraryApi::LibraryChanges MediaLibraryApi::changesOf(const Patch& patch) {
+    LibraryChanges changes;
+    for (const PatchOp& op : patch) {
+        long long playlist = -1, collection = -1, slot = -1, cueGroup = -1, cue = -1;
+        EntryAddress entry;
+        std::string previous;
+        for (const PathElement& element : op.path) {
+            long long number = 0;
+            if (element.parseIndex(&number)) {
+                if (previous == "cues")
+                    cue = number;
+                else if (previous == "slots")
+                    slot = number;
+                else if (previous == "playlists")
+                    playlist = number;
+                else if (previous == "cuegroups")
+                    cueGroup = number;
+                else if (previous == "collections")
+                    collection = number;
+            }
+            if (previous == "entries")
+                entry.parseString(element.text);
+            previous = element.text;
+        }
+        applyPatchOperation(changes, op, playlist, collection, cueGroup, cue, entry, slot,
+                            previous);
+    }
+    return changes;
+}
+
+void MediaLibraryApi::applyPatchOperation(LibraryChanges& changes, const PatchOp& op,
+                                          long long playlist, long long collection,
+                                          long long cueGroup, long long cue,
+                                          const EntryAddress& entry, long long slot,
+                                          const std::string& lastElement) {
+    const long elements = op.path.end() - op.path.begin();
+    if (playlist != -1)
+        applyPlaylistPatchOperation(changes, playlist, op, entry);
+    else if (collection != -1 && elements <= 4)
+        applyCollectionPatchOperation(collection, changes, slot, op, lastElement);
+    else if (cueGroup != -1)
+        applyCueGroupPatchOperation(changes, op, cueGroup, cue);
+
+    if (op.op != PatchOpType::add && op.op != PatchOpType::replace && op.op != PatchOpType::remove)
+        return;
+    if (slot != -1)
+        changes.changedMedia.emplace(static_cast<int32_t>(collection), static_cast<int32_t>(slot));
+    else if (entry.isValid())
+        changes.changedEntries.emplace(static_cast<uint32_t>(playlist), entry);
+    else if (playlist != -1)
+        changes.changedPlaylists.insert(static_cast<uint32_t>(playlist));
+    else if (collection != -1)
+        changes.changedCollections.insert(static_cast<uint32_t>(collection));
+}
+
+void MediaLibraryApi::applyPlaylistPatchOperation(LibraryChanges& changes, long long playlist,
+                                                  const PatchOp& op, const EntryAddress& entry) {
+    const auto number = static_cast<uint32_t>(playlist);
+    if (entry.isValid()) {
+        if (op.op == PatchOpType::move)
+            handleMovePlaylistEntryMove(changes, op, playlist, entry);
+        else if (op.op == PatchOpType::remove)
+            changes.removedEntries.emplace(number, entry);
+        else if (op.op == PatchOpType::add)
+            changes.addedEntries.emplace(number, entry);
+        return;
+    }
+    if (op.op == PatchOpType::remove)
+        changes.removedPlaylists.insert(number);
+    else if (op.op == PatchOpType::add)
+        changes.addedPlaylists.insert(number);
+}
+
+void MediaLibraryApi::handleMovePlaylistEntryMove(LibraryChanges& changes, const PatchOp& op,
+                                                  long long playlist, const EntryAddress& entry) {
+    if (op.op != PatchOpType::move)
+        return;
+    const std::optional<EntryIdentifier> source =
+        MediaLibraryPathUtils::fromPlaylistEntriesPath(op.from);
+    if (!source)
+        return;
+    changes.movedEntries.emplace(static_cast<uint32_t>(playlist), entry,
+                                 static_cast<uint32_t>(source->playlist), source->address);
+}
+
+void MediaLibraryApi::applyCollectionPatchOperation(long long collection, LibraryChanges& changes,
+                                                    long long slot, const PatchOp& op,
+                                                    const std::string& lastElement) {
+    const auto index = static_cast<uint32_t>(collection);
+    if (slot != -1) {
+        const std::tuple<int32_t, int32_t> address(static_cast<int32_t>(collection),
+                                                   static_cast<int32_t>(slot));
+        if (op.op == PatchOpType::remove && isLastElementSlot(lastElement, slot))
+            changes.removedMedia.insert(address);
+        else if (op.op == PatchOpType::add)
+            changes.addedMedia.insert(address);
+        return;
+    }
+    if (op.op == PatchOpType::remove)
+        changes.removedCollections.insert(index);
+    else if (op.op == PatchOpType::add)
+        changes.addedCollections.insert(index);
+}
+
+void MediaLibraryApi::applyCueGroupPatchOperation(LibraryChanges& changes, const PatchOp& op,
+                                                  long long cueGroup, long long cue) {
+    const auto group = static_cast<uint32_t>(cueGroup);
+    const bool withCue = cue >= 0;
+    const std::tuple<uint32_t, uint32_t> item(group, static_cast<uint32_t>(cue));
+    switch (op.op) {
+    case PatchOpType::add:
+        withCue ? void(changes.addedCues.insert(item)) : void(changes.addedCueGroups.insert(group));
+        break;
+    case PatchOpType::replace:
+        withCue ? void(changes.changedCues.insert(item))
+                : void(changes.changedCueGroups.insert(group));
+        break;
+    case PatchOpType::remove:
+        withCue ? void(changes.removedCues.insert(item))
+                : void(changes.removedCueGroups.insert(group));
+        break;
+    default: break;
+    }
+}
+
+void MediaLibraryApi::emitLibraryChanges(const LibraryChanges& changes) {
+    LibraryModifications m;
+    using Type = ModificationType;
+    auto playlists = [&](const std::set<uint32_t>& set, Type type) {
+        for (uint32_t number : set)
+            m.playlistModifications.push_back({number, type});
+    };
+    playlists(changes.addedPlaylists, Type::Added);
+    playlists(changes.changedPlaylists, Type::Changed);
+    playlists(changes.removedPlaylists, Type::Removed);
+
+    auto entries = [&](const std::set<std::tuple<uint32_t, EntryAddress>>& set, Type type) {
+        for (const auto& [playlist, address] : set)
+            m.entryModifications.push_back(
+                {EntryIdentifier(static_cast<int32_t>(playlist), address), type});
+    };
+    entries(changes.addedEntries, Type::Added);
+    entries(changes.changedEntries, Type::Changed);
+    entries(changes.removedEntries, Type::Removed);
+    for (const auto& [playlist, target, sourcePlaylist, source] : changes.movedEntries) {
+        m.entryModifications.push_back(
+            {EntryIdentifier(static_cast<int32_t>(sourcePlaylist), source), Type::Removed});
+        m.entryModifications.push_back(
+            {EntryIdentifier(static_cast<int32_t>(playlist), target), Type::Added});
+    }
+
+    auto collections = [&](const std::set<uint32_t>& set, Type type) {
+        for (uint32_t index : set)
+            m.collectionModifications.push_back({index, type});
+    };
+    collections(changes.addedCollections, Type::Added);
+    collections(changes.changedCollections, Type::Changed);
+    collections(changes.removedCollections, Type::Removed);
+
+    auto media = [&](const std::set<std::tuple<int32_t, int32_t>>& set, Type type) {
+        for (const auto& [collection, slot] : set)
+            m.mediaModifications.push_back({MediaAddress{collection, slot}, type});
+    };
+    media(changes.addedMedia, Type::Added);
+    media(changes.changedMedia, Type::Changed);
+    media(changes.removedMedia, Type::Removed);
+
+    auto groups = [&](const std::set<uint32_t>& set, Type type) {
+        for (uint32_t group : set)
+            m.cueGroupModifications.push_back({group, type});
+    };
+    groups(changes.addedCueGroups, Type::Added);
+    groups(changes.changedCueGroups, Type::Changed);
+    groups(changes.removedCueGroups, Type::Removed);
+
+    auto cues = [&](const std::set<std::tuple<uint32_t, uint32_t>>& set, Type type) {
+        for (const auto& [group, cue] : set)
+            m.cueModifications.push_back({group, cue, type});
+    };
+    cues(changes.addedCues, Type::Added);
+    cues(changes.changedCues, Type::Changed);
+    cues(changes.removedCues, Type::Removed);
+
+    if (!m.empty())
+        Q_EMIT libraryModified(m);
+}
+
+void MediaLibraryApi::emitLibraryChangesDeprecated(const LibraryChanges& changes) {
+    for (uint32_t index : changes.changedCollections) {
+        qDebug() << "Media collection changed: " << index;
+        Q_EMIT mediaCollectionChanged(index);
+    }
+    for (uint32_t index : changes.removedCollections) {
+        qDebug("Media collection removed: %d", index);
+        Q_EMIT mediaCollectionRemoved(index);
+    }
+    for (uint32_t index : changes.addedCollections) {
+        qDebug("Media collection added: %d", index);
+        Q_EMIT mediaCollectionAdded(index);
+    }
+    for (const auto& [collection, slot] : changes.addedMedia) {
+        qDebug("Media added: %d, %d", collection, slot);
+        Q_EMIT mediaAdded(MediaAddress{collection, slot});
+    }
+    for (const auto& [collection, slot] : changes.changedMedia) {
+        qDebug("Media changed: %d, %d", collection, slot);
+        Q_EMIT mediaChanged(MediaAddress{collection, slot});
+    }
+    for (const auto& [collection, slot] : changes.removedMedia) {
+        qDebug("Media removed: %d, %d", collection, slot);
+        Q_EMIT mediaRemoved(MediaAddress{collection, slot});
+    }
+    for (uint32_t number : changes.addedPlaylists) {
+        qDebug("Playlist added: %d", number);
+        Q_EMIT playlistAdded(number);
+    }
+    for (uint32_t number : changes.changedPlaylists) {
+        qDebug("Playlist changed: %d", number);
+        Q_EMIT playlistChanged(number);
+    }
+    for (uint32_t number : changes.removedPlaylists) {
+        qDebug("Playlist removed: %d", number);
+        Q_EMIT playlistRemoved(number);
+    }
+    for (const auto& [number, entry] : changes.addedEntries) {
+        qDebug("Playlist entry added: %d, %s", number, entry.toString(true).c_str());
+        Q_EMIT playlistEntryAdded(number, entry);
+    }
+    for (const auto& [number, entry] : changes.changedEntries) {
+        qDebug("Playlist entry changed: %d, %s", number, entry.toString(true).c_str());
+        Q_EMIT playlistEntryChanged(number, entry);
+    }
+    for (const auto& [number, target, sourceNumber, source] : changes.movedEntries) {
+        qDebug("Playlist entry moved: %d, from %s to %s", number, source.toString(true).c_str(),
+               target.toString(true).c_str());
+        Q_EMIT playlistEntryRemoved(sourceNumber, source);
+        Q_EMIT playlistEntryAdded(number, target);
+    }
+    for (const auto& [number, entry] : changes.removedEntries) {
+        qDebug("Playlist entry removed: %d, %s", number, entry.toString(true).c_str());
+        Q_EMIT playlistEntryRemoved(number, entry);
+    }
+    Q_EMIT mediaLibraryChanged();
+}
+
+} // namespace tessarine
+
+#include "moc_medialibraryapi.cpp"

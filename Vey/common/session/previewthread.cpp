@@ -1,0 +1,179 @@
+#include "common/session/previewthread.h"
+
+#include "glimvane/core/surface.h"
+#include "glimvane/network/preview_client.h"
+#include "glimvane/playback/playbackenums.h"
+
+#include <QtCore/QDebug>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessarine {
+
+namespace {
+
+// Of a paused or stopped source, one frame in this many passes.
+constexpr int kPausedFramePeriod = 10;
+
+} // namespace
+
+PreviewThread::PreviewThread()
+    : client_(std::make_unique<PreviewClient>()), pending_(new QList<PreviewFrame>()) {
+    client_->addFrameCallback([this] { onFrameAvailable(); });
+    connect(this, &PreviewThread::onPendingFrames, this, &PreviewThread::processPending);
+}
+
+PreviewThread::~PreviewThread() {
+    {
+        std::lock_guard lock(requestMutex_);
+        stopping_ = true;
+    }
+    requestChanged_.notify_all();
+    client_->disconnect();
+    requestInterruption();
+    wait();
+    client_.reset();
+    delete pending_;
+}
+
+void PreviewThread::subscribe(const QString& host) {
+    {
+        std::lock_guard lock(requestMutex_);
+        wantedHost_ = host;
+        ++requestNumber_;
+    }
+    requestChanged_.notify_all();
+    // A running receive loop returns; the thread then takes the new request.
+    client_->disconnect();
+    if (!isRunning())
+        start();
+}
+
+void PreviewThread::unsubscribe() {
+    {
+        std::lock_guard lock(requestMutex_);
+        wantedHost_.clear();
+        ++requestNumber_;
+    }
+    requestChanged_.notify_all();
+    client_->disconnect();
+}
+
+void PreviewThread::run() {
+    uint64_t handled = 0;
+    for (;;) {
+        QString host;
+        {
+            std::unique_lock lock(requestMutex_);
+            requestChanged_.wait(lock, [&] { return stopping_ || requestNumber_ != handled; });
+            if (stopping_)
+                return;
+            handled = requestNumber_;
+            host = wantedHost_;
+        }
+        if (host.isEmpty())
+            continue;
+        auto current = [&] {
+            std::lock_guard lock(requestMutex_);
+            return !stopping_ && requestNumber_ == handled;
+        };
+        std::string address;
+        int error = 0;
+        bool connected = false;
+        QString reason;
+        try {
+            if (!client_->resolve(host.toStdString(), address))
+                reason = QStringLiteral("the host name does not resolve");
+            else
+                connected = client_->connect(address, kPreviewPort, kConnectTimeoutMs, &error);
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        if (!connected) {
+            if (reason.isEmpty() && (error == 0 || error == ETIMEDOUT || error == ECANCELED))
+                reason = QStringLiteral("no answer within %1 ms").arg(kConnectTimeoutMs);
+            else if (reason.isEmpty())
+                reason = QString::fromLocal8Bit(std::strerror(error));
+            if (current()) {
+                qWarning() << "Preview of" << host << "failed:" << reason;
+                Q_EMIT subscribeFailed(host, reason);
+            }
+            continue;
+        }
+        // A request made while connecting has disconnected nothing yet.
+        if (!current()) {
+            client_->disconnect();
+            continue;
+        }
+        client_->run();
+    }
+}
+
+void PreviewThread::setPlayState(const std::string& sourceName, int streamIndex,
+                                 SourcePlayState state) {
+    std::lock_guard lock(mutex_);
+    PlayState& entry = playStates_[sourceName];
+    entry.streamIndex = streamIndex;
+    entry.pausedOrStopped = state == SourcePlayState::pause || state == SourcePlayState::stop;
+    entry.frameCounter = 0;
+}
+
+void PreviewThread::onFrameAvailable() {
+    PreviewFrame frame;
+    while (client_->pollFrame(frame, 0)) {
+        bool appended = false;
+        {
+            std::lock_guard lock(mutex_);
+            bool drop = false;
+            const auto found = playStates_.find(frame.channelName);
+            if (found != playStates_.end()) {
+                PlayState& entry = found->second;
+                ++entry.frameCounter;
+                drop = entry.streamIndex == frame.frame.getStreamIndex() && entry.pausedOrStopped &&
+                       entry.frameCounter % kPausedFramePeriod != 0;
+            }
+            if (!drop) {
+                pending_->append(std::move(frame));
+                appended = true;
+            }
+        }
+        frame = PreviewFrame();
+        if (appended)
+            Q_EMIT onPendingFrames();
+    }
+}
+
+void PreviewThread::processPending() {
+    // Taken out under the lock, turned into pictures and handed on outside it, so that a
+    // receiver may call back into this object.
+    QList<PreviewFrame> frames;
+    {
+        std::lock_guard lock(mutex_);
+        qsizetype count = 0;
+        while (count < pending_->size()) {
+            const bool hasSurface = (*pending_)[count].frame.getSurface() != nullptr;
+            ++count;
+            // A frame without a surface ends this pass; the frames behind it wait for the next.
+            if (!hasSurface)
+                break;
+        }
+        frames = pending_->mid(0, count);
+        pending_->remove(0, count);
+    }
+    for (const PreviewFrame& frame : frames) {
+        const Surface* surface = frame.frame.getSurface();
+        if (!surface || surface->type != SurfaceType::rgb24)
+            continue;
+        const QImage image(surface->planes[0], static_cast<int>(surface->width),
+                           static_cast<int>(surface->height),
+                           static_cast<qsizetype>(surface->linesizes[0]), QImage::Format_RGB888);
+        Q_EMIT previewFrame(frame, QPixmap::fromImage(image));
+    }
+}
+
+} // namespace tessarine
+
+#include "moc_previewthread.cpp"

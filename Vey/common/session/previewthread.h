@@ -1,0 +1,80 @@
+#pragma once
+// The server's preview pictures for the GUI: a thread that runs the SDK's preview client
+// against the subscribed host (connecting there too, so that the GUI thread never waits for
+// the network), thins out the frames of paused or stopped sources, and hands the frames to the
+// GUI thread, where each 24-bit RGB picture becomes a QPixmap.
+#include "common/vey_export.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QThread>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QPixmap;
+
+namespace tessarine {
+
+class PreviewClient;
+struct PreviewFrame;
+enum class SourcePlayState : int32_t;
+
+class VEY_EXPORT PreviewThread : public QThread {
+    Q_OBJECT
+public:
+    static constexpr uint16_t kPreviewPort = 11061;
+    // A host that does not answer is given up after this long.
+    static constexpr uint32_t kConnectTimeoutMs = 2000;
+
+    PreviewThread();
+    // Ends the stream, then waits for the thread.
+    ~PreviewThread() override;
+
+    // Connects to host (on the preview thread) and receives its frames, ending a stream
+    // received before. Does not wait.
+    void subscribe(const QString& host);
+    // Ends the stream. Does not wait.
+    void unsubscribe();
+    // Thereafter a paused or stopped source passes only every 10th frame of that stream.
+    void setPlayState(const std::string& sourceName, int streamIndex, SourcePlayState state);
+
+    void run() override;
+    // On the preview thread, after each frame the client queued.
+    void onFrameAvailable();
+    // On the GUI thread.
+    void processPending();
+
+Q_SIGNALS:
+    void previewFrame(tessarine::PreviewFrame frame, QPixmap pixmap);
+    void onPendingFrames();
+    // The host could not be reached; reason says why.
+    void subscribeFailed(QString host, QString reason);
+
+private:
+    struct PlayState {
+        int streamIndex = 0;
+        bool pausedOrStopped = false;
+        int frameCounter = 0;
+    };
+
+    std::unique_ptr<PreviewClient> client_;
+    // Guards the pending frames and the play states.
+    std::mutex mutex_;
+    QList<PreviewFrame>* pending_;
+    std::map<std::string, PlayState> playStates_;
+
+    // What the thread is asked to do: guarded by its own lock, which the receive loop never
+    // holds.
+    std::mutex requestMutex_;
+    std::condition_variable requestChanged_;
+    QString wantedHost_;
+    uint64_t requestNumber_ = 0;
+    bool stopping_ = false;
+};
+
+} // namespace tessarine

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""A server-sent event peer for framings the media server never sends.
+
+Usage: sse_peer.py SCRIPT.json [PORT]
+
+The script is a JSON object:
+  "library":  text answered to GET /api/core/v1/medialibrary
+  "streams":  one entry per stream request (GET /api/core/dev/sse or /api/core/dev/events),
+              the last one repeated for later requests; each entry has
+                "chunks": list of texts (latin-1, one byte per character), each written and
+                          flushed on its own, or objects {"repeat": text, "times": n}
+                "close":  true to end the stream after the chunks, else it stays open.
+Listens on 127.0.0.1 at PORT (a free one when not given); prints "port N" once listening, then one line per request: "GET <path>".
+"""
+import http.server
+import json
+import socketserver
+import sys
+import threading
+import time
+
+script = json.load(open(sys.argv[1], encoding="utf-8"))
+streams = script.get("streams", [])
+lock = threading.Lock()
+stream_count = 0
+
+
+def say(text):
+    with lock:
+        sys.stdout.write(text + "\n")
+        sys.stdout.flush()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        global stream_count
+        path = self.path.split("?")[0]
+        say("GET " + path)
+        if path == "/api/core/v1/medialibrary":
+            body = script.get("library", "{}").encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if path not in ("/api/core/dev/sse", "/api/core/dev/events") or not streams:
+            self.send_error(404)
+            return
+        with lock:
+            stream = streams[min(stream_count, len(streams) - 1)]
+            stream_count += 1
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for chunk in stream.get("chunks", []):
+                if isinstance(chunk, dict):
+                    piece = chunk["repeat"].encode("latin-1")
+                    batch = piece * max(1, 65536 // len(piece))
+                    left = chunk["times"]
+                    while left > 0:
+                        count = min(left, 65536 // len(piece) or 1)
+                        self.wfile.write(batch[: count * len(piece)])
+                        left -= count
+                    self.wfile.flush()
+                else:
+                    self.wfile.write(chunk.encode("latin-1"))
+                    self.wfile.flush()
+                    # Separate writes, so that the client sees the pieces in separate reads.
+                    time.sleep(0.01)
+            if stream.get("close"):
+                return
+            # Open until the client goes.
+            while self.rfile.read(1):
+                pass
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+server = Server(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0), Handler)
+say("port %d" % server.server_address[1])
+server.serve_forever()

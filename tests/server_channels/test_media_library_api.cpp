@@ -1,0 +1,550 @@
+// The media library client against the loopback server (the whole library, 1,000 edits made on
+// the server) and against the Python peer (framings, cut streams, keep-alive floods), and its
+// reading of changes on a replica of its own.
+#include "channels_fixture.h"
+#include "framework/qt_message_capture.h"
+
+#include "common/medialibrary/medialibraryapi.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_path_utils.h"
+#include "glimvane/media/media_slot.h"
+#include "glimvane/media/playlist_entry.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QLoggingCategory>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QSignalSpy>
+
+#include <random>
+
+namespace tessarine::test {
+namespace {
+
+using Type = ModificationType;
+
+Patch patchOf(const std::string& text) {
+    Patch patch;
+    EXPECT_TRUE(patch.parseString(text)) << text;
+    return patch;
+}
+
+std::string libraryText(const MediaLibrary& library) { return library.toJson().toString(false); }
+
+// Collects every libraryModified.
+struct Modifications {
+    explicit Modifications(MediaLibraryApi& api) {
+        QObject::connect(&api, &MediaLibraryApi::libraryModified,
+                         [this](const LibraryModifications& m) { received.push_back(m); });
+    }
+    std::vector<LibraryModifications> received;
+};
+
+// A library of the client's own, for the reading of changes.
+Ref<MediaLibrary> smallLibrary() {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    Json json;
+    EXPECT_TRUE(Json::parseString(R"({
+        "collections": {"3": {"name": "Clips", "slots": {
+            "5": {"name": "Five", "contentUrl": "file:///five.y4m"},
+            "6": {"name": "Six", "contentUrl": "file:///six.y4m"}}}},
+        "playlists": {
+            "1": {"name": "One", "entries": {
+                "1.0": {"mediaUrl": "core://collections/3/slots/5"},
+                "2.0": {"mediaUrl": "core://collections/3/slots/6"}}},
+            "2": {"name": "Two", "entries": {}}},
+        "cuegroups": {}})",
+                                  json));
+    EXPECT_TRUE(library->parseJson(json));
+    return library;
+}
+
+TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
+    struct Case {
+        const char* name;
+        std::string patch;
+        LibraryModifications expected;
+    };
+    const Case cases[] = {
+        {"a slot renamed",
+         R"({"op": "replace", "path": "/collections/3/slots/5/name", "value": "a  b"})",
+         {.mediaModifications = {{{3, 5}, Type::Changed}}}},
+        {"a slot removed",
+         R"({"op": "remove", "path": "/collections/3/slots/5"})",
+         {.mediaModifications = {{{3, 5}, Type::Changed}, {{3, 5}, Type::Removed}}}},
+        {"a collection added",
+         R"({"op": "add", "path": "/collections/4", "value": {"name": "New", "slots": {}}})",
+         {.collectionModifications = {{4, Type::Added}, {4, Type::Changed}}}},
+        {"an entry moved inside its playlist",
+         R"({"op": "move", "from": "/playlists/1/entries/1.0", "path": "/playlists/1/entries/4.0"})",
+         {.entryModifications = {{EntryIdentifier(1, 1, 0), Type::Removed},
+                                 {EntryIdentifier(1, 4, 0), Type::Added}}}},
+        {"an entry taken to another playlist",
+         R"([{"op": "remove", "path": "/playlists/1/entries/2.0"},
+             {"op": "add", "path": "/playlists/2/entries/7.0", "value": {"mediaUrl": "core://collections/3/slots/6"}}])",
+         {.entryModifications = {{EntryIdentifier(2, 7, 0), Type::Added},
+                                 {EntryIdentifier(1, 2, 0), Type::Changed},
+                                 {EntryIdentifier(2, 7, 0), Type::Changed},
+                                 {EntryIdentifier(1, 2, 0), Type::Removed}}}},
+        {"a playlist renamed and an entry removed in one change",
+         R"([{"op": "replace", "path": "/playlists/2/name", "value": "Deux"},
+             {"op": "remove", "path": "/playlists/1/entries/1.0"}])",
+         {.playlistModifications = {{2, Type::Changed}},
+          .entryModifications = {{EntryIdentifier(1, 1, 0), Type::Changed},
+                                 {EntryIdentifier(1, 1, 0), Type::Removed}}}},
+    };
+    for (const Case& item : cases) {
+        Ref<MediaLibrary> library = smallLibrary();
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        EXPECT_TRUE(api.applyMediaLibraryPatch(patchOf(item.patch))) << item.name;
+        ASSERT_EQ(seen.received.size(), 1u) << item.name;
+        const LibraryModifications& got = seen.received.front();
+        EXPECT_EQ(got.playlistModifications, item.expected.playlistModifications) << item.name;
+        EXPECT_EQ(got.entryModifications, item.expected.entryModifications) << item.name;
+        EXPECT_EQ(got.collectionModifications, item.expected.collectionModifications) << item.name;
+        EXPECT_EQ(got.mediaModifications, item.expected.mediaModifications) << item.name;
+    }
+}
+
+// What a change touched is read from its paths alone.
+TEST(MediaLibraryChanges, CueGroupsAndCuesAreReadFromThePaths) {
+    struct Case {
+        const char* patch;
+        std::vector<CueGroupModification> groups;
+        std::vector<CueModification> cues;
+    };
+    const Case cases[] = {
+        {R"({"op": "replace", "path": "/cuegroups/4/cues/2/label", "value": "x"})",
+         {},
+         {{4, 2, Type::Changed}}},
+        {R"({"op": "replace", "path": "/cuegroups/4/name", "value": "x"})",
+         {{4, Type::Changed}},
+         {}},
+        {R"({"op": "add", "path": "/cuegroups/5", "value": {}})", {{5, Type::Added}}, {}},
+        {R"([{"op": "remove", "path": "/cuegroups/4/cues/3"}, {"op": "remove", "path": "/cuegroups/6"}])",
+         {{6, Type::Removed}},
+         {{4, 3, Type::Removed}}},
+    };
+    for (const Case& item : cases) {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        api.emitLibraryChanges(MediaLibraryApi::changesOf(patchOf(item.patch)));
+        ASSERT_EQ(seen.received.size(), 1u) << item.patch;
+        EXPECT_EQ(seen.received.front().cueGroupModifications, item.groups) << item.patch;
+        EXPECT_EQ(seen.received.front().cueModifications, item.cues) << item.patch;
+    }
+}
+
+// The library patcher moves entries inside their playlist only; a move between playlists that
+// another patcher takes is still reported, as the entry leaving one playlist and joining the
+// other.
+TEST(MediaLibraryChanges, AMoveBetweenPlaylistsIsReportedAsRemovedThenAdded) {
+    Ref<MediaLibrary> library = smallLibrary();
+    MediaLibraryApi api(QString(), nullptr, library.get());
+    Modifications seen(api);
+    api.emitLibraryChanges(MediaLibraryApi::changesOf(patchOf(
+        R"({"op": "move", "from": "/playlists/1/entries/2.0", "path": "/playlists/2/entries/7.0"})")));
+    ASSERT_EQ(seen.received.size(), 1u);
+    EXPECT_EQ(seen.received.front().entryModifications,
+              (std::vector<EntryModification>{{EntryIdentifier(1, 2, 0), Type::Removed},
+                                              {EntryIdentifier(2, 7, 0), Type::Added}}));
+}
+
+TEST(MediaLibraryChanges, ARefusedChangeLeavesTheReplicaAsItWasAndReportsNothing) {
+    const char* const refused[] = {
+        // The first operation goes through, the second names a missing playlist.
+        R"([{"op": "replace", "path": "/collections/3/slots/5/name", "value": "changed"},
+            {"op": "replace", "path": "/playlists/9/name", "value": "none"}])",
+        R"([{"op": "move", "from": "/playlists/1/entries/1.0", "path": "/playlists/2/entries/1.0"},
+            {"op": "remove", "path": "/collections/3"},
+            {"op": "get", "path": "/collections/3"}])",
+    };
+    for (const char* text : refused) {
+        Ref<MediaLibrary> library = smallLibrary();
+        const std::string before = libraryText(*library);
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        EXPECT_FALSE(api.applyMediaLibraryPatch(patchOf(text))) << text;
+        EXPECT_EQ(libraryText(*library), before) << text;
+        EXPECT_TRUE(seen.received.empty()) << text;
+    }
+}
+
+TEST(MediaLibraryRequests, WithoutANetworkManagerNothingIsSent) {
+    Ref<MediaLibrary> library = smallLibrary();
+    MediaLibraryApi api(QStringLiteral("127.0.0.1"), nullptr, library.get());
+    QSignalSpy failed(&api, &MediaLibraryApi::mediaLibraryRequestFailed);
+    EXPECT_EQ(api.getMediaLibrary(), nullptr);
+    EXPECT_EQ(api.openSSE(), nullptr);
+    EXPECT_EQ(api.patchMediaLibrary(Patch()), nullptr);
+    EXPECT_EQ(api.replaceMediaLibrary(*library), nullptr);
+    api.requestMediaLibrary();
+    EXPECT_EQ(failed.count(), 1);
+    api.listenChanges();
+    EXPECT_FALSE(api.isListening());
+}
+
+TEST(MediaLibraryRequests, UrlsCarryThePortAndBracketAnIpv6Host) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    MediaLibraryApi api(QStringLiteral("::1"), nullptr, library.get());
+    EXPECT_EQ(api.buildUrl(QStringLiteral("/api/core/v1/medialibrary"), QString()).toString(),
+              QStringLiteral("http://[::1]:80/api/core/v1/medialibrary"));
+    api.setPort(8080);
+    EXPECT_EQ(api.buildUrl(QStringLiteral("/api/core/dev/sse"), QStringLiteral("topic=a&topic=b"))
+                  .toString(),
+              QStringLiteral("http://[::1]:8080/api/core/dev/sse?topic=a&topic=b"));
+}
+
+// The client against the Python peer: a library, and one script of stream framings.
+class MediaLibraryPeerTest : public ::testing::Test {
+protected:
+    void start(const QJsonArray& streams, const QString& library = QString()) {
+        QJsonObject script;
+        script[QStringLiteral("library")] =
+            library.isNull() ? QStringLiteral(R"({"collections": {"1": {"name": "C", "slots": {
+                "1": {"name": "first", "contentUrl": "file:///a.y4m"}}}}, "playlists": {}, "cuegroups": {}})")
+                             : library;
+        script[QStringLiteral("streams")] = streams;
+        peer = std::make_unique<SsePeer>(script, folder.file(""));
+        ASSERT_GT(peer->port(), 0) << "the Python peer did not start";
+        replica = new MediaLibrary;
+        api =
+            std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+        api->setPort(peer->port());
+        seen = std::make_unique<Modifications>(*api);
+    }
+    void load() {
+        QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+        ASSERT_EQ(slotName(), "first");
+    }
+    std::string slotName() {
+        const MediaCollection* collection = replica->collections.find(1);
+        if (!collection || !collection->slots.count(1))
+            return {};
+        return collection->slots.at(1).getName();
+    }
+
+    testing::TempDir folder;
+    QNetworkAccessManager manager;
+    std::unique_ptr<SsePeer> peer;
+    Ref<MediaLibrary> replica;
+    std::unique_ptr<MediaLibraryApi> api;
+    std::unique_ptr<Modifications> seen;
+};
+
+QJsonObject stream(QStringList chunks, bool close = false) {
+    QJsonObject object;
+    object[QStringLiteral("chunks")] = QJsonArray::fromStringList(chunks);
+    object[QStringLiteral("close")] = close;
+    return object;
+}
+
+QString renameEvent(const QString& name, const QString& lineEnd = QStringLiteral("\n")) {
+    return QStringLiteral(
+               R"(data: {"op": "replace", "path": "/collections/1/slots/1/name", "value": "%1"})")
+               .arg(name) +
+           lineEnd + lineEnd;
+}
+
+TEST_F(MediaLibraryPeerTest, FramingsOfTheStreamGiveTheirChanges) {
+    // Each stream renames the slot three times in a framing of its own; the last name shows
+    // that every event was read, and the count that none was read twice.
+    struct Case {
+        const char* name;
+        QStringList chunks;
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    const Case cases[] = {
+        {"line feeds, one event a chunk",
+         {renameEvent("one"), renameEvent("two"), renameEvent("a  b")}},
+        {"carriage returns and line feeds",
+         {renameEvent("one", crlf), renameEvent("two", crlf), renameEvent("a  b", crlf)}},
+        {"cut inside lines and between CR and LF",
+         {renameEvent("one", crlf).left(11),
+          renameEvent("one", crlf).mid(11) + renameEvent("two", crlf).left(70),
+          renameEvent("two", crlf).mid(70) + renameEvent("a  b", crlf).chopped(1),
+          QStringLiteral("\n")}},
+        {"comments, other fields and two data lines",
+         {QStringLiteral(": hello\r\n\r\nevent: change\r\n"), renameEvent("one"),
+          QStringLiteral(":keep-alive\n\n") + renameEvent("two"),
+          QStringLiteral(
+              "data: [{\"op\": \"replace\",\ndata: \"path\": \"/collections/1/slots/1/name\", "
+              "\"value\": \"a  b\"}]\n\n")}},
+    };
+    QJsonArray streams;
+    for (const Case& item : cases)
+        streams.append(stream(item.chunks));
+    start(streams);
+    ASSERT_NO_FATAL_FAILURE(load());
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        seen->received.clear();
+        api->stopListening();
+        api->listenChanges();
+        ASSERT_TRUE(waitFor([&] { return seen->received.size() >= 3; }));
+        EXPECT_EQ(slotName(), "a  b");
+        EXPECT_EQ(seen->received.size(), 3u);
+    }
+}
+
+TEST_F(MediaLibraryPeerTest, AFloodOfKeepAlivesHoldsNoBytes) {
+    QJsonObject flood;
+    flood[QStringLiteral("repeat")] = QStringLiteral(": keep-alive\r\n\r\n");
+    flood[QStringLiteral("times")] = 6'000'000; // 96 MB, more than the stream's bound
+    QJsonObject script = stream({renameEvent("after")});
+    QJsonArray chunks{flood, renameEvent("after")};
+    script[QStringLiteral("chunks")] = chunks;
+    start(QJsonArray{script});
+    ASSERT_NO_FATAL_FAILURE(load());
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    api->listenChanges();
+    qsizetype mostHeld = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            mostHeld = std::max(mostHeld, api->heldStreamBytes());
+            return !seen->received.empty();
+        },
+        std::chrono::minutes(3)));
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(slotName(), "after");
+    EXPECT_LT(mostHeld, 1024);
+    EXPECT_EQ(peer->requests("/api/core/dev/sse"), 1) << "the stream was dropped";
+}
+
+TEST_F(MediaLibraryPeerTest,
+       AStreamThatEndsIsOpenedAgainWithoutItsCutEventAndTheLibraryIsReadAgain) {
+    // The first stream ends inside an event whose rest, were it joined to the next stream's
+    // first line, would rename the slot "cut".
+    const QString cut = renameEvent("cut");
+    start(QJsonArray{stream({cut.left(cut.indexOf("cut") + 3)}, true),
+                     stream({QStringLiteral("\"}\n\n"), renameEvent("second")})});
+    QtMessageCapture messages;
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->listenChanges();
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return slotName() == "second"; }));
+    EXPECT_EQ(seen->received.size(), 1u);
+    EXPECT_EQ(peer->requests("/api/core/dev/sse"), 2);
+    ASSERT_TRUE(waitFor([&] { return peer->requests("/api/core/v1/medialibrary") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 2; }));
+    EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Failed to parse message")), 0);
+}
+
+TEST_F(MediaLibraryPeerTest, AFullLibraryReplyThatIsNoJsonIsAFailureAndRepliesAreDeleted) {
+    start(QJsonArray{stream({})}, QStringLiteral("this is no JSON"));
+    const std::string before = libraryText(*replica);
+    QSignalSpy failed(api.get(), &MediaLibraryApi::mediaLibraryRequestFailed);
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(libraryText(*replica), before);
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager.findChildren<QNetworkReply*>().isEmpty();
+    }));
+}
+
+// The client against the loopback server.
+class MediaLibraryServerTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        startServer();
+        replica = new MediaLibrary;
+        api = std::make_unique<MediaLibraryApi>(QString(), nullptr, replica.get());
+        seen = std::make_unique<Modifications>(*api);
+        api->setConnection(QStringLiteral("127.0.0.1"), &manager);
+    }
+    void connectAndLoad() {
+        QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+        api->listenChanges();
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    }
+    // Sends the change to the server and waits for its answer.
+    void edit(const Patch& patch) {
+        QNetworkReply* reply = api->patchMediaLibrary(patch);
+        ASSERT_NE(reply, nullptr);
+        ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->error(), QNetworkReply::NoError)
+            << patch.toString() << " " << reply->readAll().toStdString();
+        delete reply;
+    }
+    // The server's library as the client would read it.
+    std::string serverText() {
+        QNetworkReply* reply = api->getMediaLibrary();
+        EXPECT_TRUE(waitFor([&] { return reply->isFinished(); }));
+        Json json;
+        EXPECT_TRUE(MediaLibraryApi::replyToSdkJson(reply, &json));
+        delete reply;
+        Ref<MediaLibrary> library(new MediaLibrary);
+        EXPECT_TRUE(library->parseJson(json));
+        return libraryText(*library);
+    }
+    // The stream is registered by the server after its request: changes are made until one
+    // comes back, so that none of the test's own is lost to that gap.
+    void waitForStream() {
+        const size_t before = seen->received.size();
+        for (int i = 0; i < 120 && seen->received.size() == before; ++i) {
+            edit(patchOf(
+                R"({"op": "replace", "path": "/collections/1/slots/1/name", "value": "probe"})"));
+            waitFor([&] { return seen->received.size() > before; }, std::chrono::milliseconds(500));
+        }
+        ASSERT_GT(seen->received.size(), before) << "no change came back on the stream";
+        seen->received.clear();
+    }
+
+    QNetworkAccessManager manager;
+    Ref<MediaLibrary> replica;
+    std::unique_ptr<MediaLibraryApi> api;
+    std::unique_ptr<Modifications> seen;
+};
+
+TEST_F(MediaLibraryServerTest, TheWholeLibraryFillsTheReplica) {
+    QSignalSpy changed(api.get(), &MediaLibraryApi::mediaLibraryChanged);
+    connectAndLoad();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(replica->collections.find(1), nullptr);
+    EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {
+    connectAndLoad();
+    ASSERT_NO_FATAL_FAILURE(waitForStream());
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    ASSERT_EQ(server->stop(), 0);
+    server.reset();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // The library is read again, and the server's changes come once more.
+    ASSERT_TRUE(waitFor([&] { return replaced.count() >= 1; }, std::chrono::minutes(1)));
+    ASSERT_NO_FATAL_FAILURE(waitForStream());
+    EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt) {
+    connectAndLoad();
+    waitForStream();
+    std::mt19937 random(48);
+    auto pick = [&](int count) {
+        return static_cast<int>(random() % static_cast<unsigned>(count));
+    };
+    const Json newEntry = PlaylistEntry("core://collections/1/slots/1", EndAction::next,
+                                        TransitionType::crossfade, 1.0)
+                              .toJson();
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE("edit " + std::to_string(i));
+        std::vector<MediaAddress> slots;
+        for (const auto& [c, collection] : replica->collections.getCollections())
+            for (const auto& [s, slot] : collection.slots)
+                slots.push_back({c, s});
+        std::vector<EntryIdentifier> entries;
+        for (const auto& [p, playlist] : replica->playlists.getPlaylists())
+            for (const auto& [address, entry] : playlist.getEntries())
+                entries.emplace_back(p, address);
+        auto freeAddress = [&](int playlist) {
+            const Playlist* found = replica->playlists.find(playlist);
+            const int last = found && !found->getEntries().empty()
+                                 ? found->getEntries().rbegin()->first.major
+                                 : 0;
+            return EntryAddress(last + 1 + pick(3), pick(2) * 5);
+        };
+
+        Patch patch;
+        LibraryModifications expected;
+        const int kind = pick(6);
+        if (kind == 0 || (kind == 2 && slots.size() < 4) || (kind >= 3 && entries.size() < 2)) {
+            const MediaAddress slot =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            const std::string name = "renamed  " + std::to_string(i) + "   twice";
+            patch.append(PatchOp::replace(
+                MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString() + "/name",
+                Json(name)));
+            expected.mediaModifications = {{slot, Type::Changed}};
+        } else if (kind == 1) {
+            // A copy of a slot the server has read, so that it finds nothing to add about the
+            // file.
+            const MediaAddress copied =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            Json value =
+                replica->collections.find(copied.collection)->slots.at(copied.slot).toJson();
+            value["name"] = Json("new  " + std::to_string(i));
+            const MediaAddress slot{1 + pick(2), 1 + pick(255)};
+            patch.append(
+                PatchOp::add(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString(), value));
+            expected.mediaModifications = {{slot, Type::Added}, {slot, Type::Changed}};
+        } else if (kind == 2) {
+            const MediaAddress slot =
+                slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
+            patch.append(
+                PatchOp::remove(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString()));
+            expected.mediaModifications = {{slot, Type::Changed}, {slot, Type::Removed}};
+        } else if (kind == 3 && pick(2) == 0) {
+            // Inside its playlist, as a move.
+            const EntryIdentifier from =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            const EntryIdentifier to(from.playlist, freeAddress(from.playlist));
+            patch.append(PatchOp::move(
+                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
+                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address)
+                    .toString()));
+            expected.entryModifications = {{from, Type::Removed}, {to, Type::Added}};
+        } else if (kind == 3) {
+            // To the other playlist: the library moves entries inside their playlist only, so
+            // the entry leaves one and joins the other in one change.
+            const EntryIdentifier from =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            const EntryIdentifier to(from.playlist == 1 ? 2 : 1,
+                                     freeAddress(from.playlist == 1 ? 2 : 1));
+            const Json value =
+                replica->playlists.find(from.playlist)->getEntries().at(from.address).toJson();
+            patch.append(PatchOp::remove(
+                MediaLibraryPathUtils::toPlaylistEntriesPath(from.playlist, from.address)
+                    .toString()));
+            patch.append(PatchOp::add(
+                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
+                value));
+            expected.entryModifications = {{to, Type::Added},
+                                           {std::min(from, to), Type::Changed},
+                                           {std::max(from, to), Type::Changed},
+                                           {from, Type::Removed}};
+        } else if (kind == 4) {
+            const int playlist = 1 + pick(2);
+            const EntryIdentifier to(playlist, freeAddress(playlist));
+            patch.append(PatchOp::add(
+                MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
+                newEntry));
+            expected.entryModifications = {{to, Type::Added}, {to, Type::Changed}};
+        } else {
+            const EntryIdentifier gone =
+                entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
+            patch.append(PatchOp::remove(
+                MediaLibraryPathUtils::toPlaylistEntriesPath(gone.playlist, gone.address)
+                    .toString()));
+            expected.entryModifications = {{gone, Type::Changed}, {gone, Type::Removed}};
+        }
+        const size_t before = seen->received.size();
+        ASSERT_NO_FATAL_FAILURE(edit(patch));
+        ASSERT_TRUE(waitFor([&] { return seen->received.size() > before; })) << patch.toString();
+        ASSERT_EQ(seen->received.size(), before + 1) << patch.toString();
+        const LibraryModifications& got = seen->received.back();
+        EXPECT_EQ(got.mediaModifications, expected.mediaModifications) << patch.toString();
+        EXPECT_EQ(got.entryModifications, expected.entryModifications) << patch.toString();
+        EXPECT_TRUE(got.playlistModifications.empty() && got.collectionModifications.empty() &&
+                    got.cueGroupModifications.empty() && got.cueModifications.empty())
+            << patch.toString();
+    }
+    EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -1,0 +1,194 @@
+// The preview thread against an SDK preview server of the test's own (raw and compressed
+// pictures of known sizes), and against hosts that refuse or never answer, while a watch of
+// the GUI thread checks that it never waits.
+#include "channels_fixture.h"
+
+#include "common/session/previewthread.h"
+
+#include "glimvane/core/surface.h"
+#include "glimvane/network/preview_client.h"
+#include "glimvane/network/preview_server.h"
+#include "glimvane/playback/playbackenums.h"
+#include "glimvane/util/malloc_allocator.h"
+
+#include "support/loopback.h"
+
+#include <QtGui/QPixmap>
+#include <QtTest/QSignalSpy>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tessarine::test {
+namespace {
+
+// The preview server's own address: the loopback server keeps 127.0.0.1.
+const char* const kPreviewHost = "127.0.0.9";
+// Nothing listens there.
+const char* const kClosedHost = "127.0.0.3";
+// A listener whose accept queue is full: connection requests go unanswered.
+const char* const kSilentHost = "127.0.0.2";
+
+Frame picture(uint32_t width, uint32_t height) {
+    auto surface = std::make_unique<Surface>(SurfaceType::rgb24);
+    surface->width = width;
+    surface->height = height;
+    surface->buffer = MallocAllocator::get()->alloc(uint64_t{width} * height * 3, 0);
+    surface->planes[0] = surface->buffer->data;
+    surface->linesizes[0] = width * 3;
+    for (uint64_t i = 0; i < uint64_t{width} * height * 3; ++i)
+        surface->planes[0][i] = static_cast<uint8_t>(i * 7);
+    return Frame(std::move(surface), 0);
+}
+
+struct Received {
+    explicit Received(PreviewThread& thread) {
+        QObject::connect(&thread, &PreviewThread::previewFrame,
+                         [this](const PreviewFrame& frame, const QPixmap& pixmap) {
+                             names.push_back(frame.channelName);
+                             sizes.push_back(pixmap.size());
+                         });
+    }
+    std::vector<std::string> names;
+    std::vector<QSize> sizes;
+};
+
+class PreviewThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        server = new PreviewServer();
+        ASSERT_TRUE(server->listen(kPreviewHost, PreviewThread::kPreviewPort));
+    }
+    void subscribed() {
+        thread.subscribe(QString::fromLatin1(kPreviewHost));
+        ASSERT_TRUE(waitFor([&] { return server->getClientCount() == 1; }));
+    }
+
+    Ref<PreviewServer> server;
+    PreviewThread thread;
+    Received received{thread};
+};
+
+TEST_F(PreviewThreadTest, RawAndCompressedPicturesArriveAsPixmapsOfTheirSize) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    Ref<PreviewChannel> channel(new PreviewChannel("feed"));
+    const QSize sizes[] = {{1280, 720}, {1920, 1080}, {64, 36}};
+    for (const QSize& size : sizes) {
+        const Frame frame =
+            picture(static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+        server->sendVideoRGB(frame, channel.get());
+        server->sendVideoYUV(frame, channel.get());
+    }
+    ASSERT_TRUE(waitFor([&] { return received.sizes.size() == 6; }));
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(received.sizes[i], sizes[i / 2]) << (i % 2 ? "compressed" : "raw");
+        EXPECT_EQ(received.names[i], "feed");
+    }
+}
+
+TEST_F(ServerTest, TheLoopbackServersPreviewArrives) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    PreviewThread thread;
+    Received received(thread);
+    thread.subscribe(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitFor([&] { return received.sizes.size() >= 3; }));
+    EXPECT_FALSE(received.sizes.front().isEmpty());
+    EXPECT_FALSE(received.names.front().empty());
+    thread.unsubscribe();
+}
+
+TEST_F(PreviewThreadTest, APausedSourcePassesEveryTenthFrame) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    Ref<PreviewChannel> feed(new PreviewChannel("feed"));
+    Ref<PreviewChannel> other(new PreviewChannel("other"));
+    thread.setPlayState("feed", 0, SourcePlayState::pause);
+    for (int i = 0; i < 25; ++i)
+        server->sendVideoYUV(picture(32, 18), feed.get());
+    // Another source passes whole; its frame comes after every frame before it.
+    server->sendVideoYUV(picture(16, 16), other.get());
+    ASSERT_TRUE(
+        waitFor([&] { return !received.names.empty() && received.names.back() == "other"; }));
+    EXPECT_EQ(std::count(received.names.begin(), received.names.end(), "feed"), 2);
+
+    thread.setPlayState("feed", 0, SourcePlayState::play);
+    for (int i = 0; i < 5; ++i)
+        server->sendVideoYUV(picture(32, 18), feed.get());
+    ASSERT_TRUE(waitFor(
+        [&] { return std::count(received.names.begin(), received.names.end(), "feed") == 7; }));
+}
+
+TEST_F(PreviewThreadTest, AReceiverMaySetAPlayStateWhileHandlingAFrame) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    int handled = 0;
+    QObject::connect(&thread, &PreviewThread::previewFrame,
+                     [&](const PreviewFrame& frame, const QPixmap&) {
+                         thread.setPlayState(frame.channelName, 0, SourcePlayState::play);
+                         ++handled;
+                     });
+    Ref<PreviewChannel> feed(new PreviewChannel("feed"));
+    for (int i = 0; i < 3; ++i)
+        server->sendVideoYUV(picture(32, 18), feed.get());
+    ASSERT_TRUE(waitFor([&] { return handled == 3; }));
+}
+
+TEST_F(PreviewThreadTest, SubscribingAgainEndsTheFirstStream) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    thread.subscribe(QString::fromLatin1(kPreviewHost));
+    Ref<PreviewChannel> feed(new PreviewChannel("feed"));
+    ASSERT_TRUE(waitFor([&] {
+        server->sendVideoYUV(picture(32, 18), feed.get());
+        return !received.names.empty();
+    }));
+    EXPECT_EQ(server->getClientCount(), 1u);
+    thread.unsubscribe();
+    ASSERT_TRUE(waitFor([&] {
+        server->sendVideoYUV(picture(32, 18), feed.get());
+        return server->getClientCount() == 0;
+    }));
+}
+
+// A listener on the silent host whose one-place accept queue holds a connection: the kernel
+// drops the connection requests that follow.
+class SilentListener {
+public:
+    SilentListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(PreviewThread::kPreviewPort);
+        inet_pton(AF_INET, kSilentHost, &address.sin_addr);
+        listener_ = testing::LoopbackSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        filler_ = testing::LoopbackSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ok_ = ::bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::listen(listener_.fd(), 0) == 0 &&
+              ::connect(filler_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    bool ready() const { return ok_; }
+
+private:
+    testing::LoopbackSocket listener_;
+    testing::LoopbackSocket filler_;
+    bool ok_ = false;
+};
+
+TEST(PreviewThreadFailures, AHostThatRefusesOrNeverAnswersIsReportedWithoutTheGuiThreadWaiting) {
+    REQUIRE_PROCESS_NETWORK_NAMESPACE();
+    SilentListener silent;
+    ASSERT_TRUE(silent.ready());
+    for (const char* host : {kClosedHost, kSilentHost}) {
+        SCOPED_TRACE(host);
+        PreviewThread thread;
+        QSignalSpy failed(&thread, &PreviewThread::subscribeFailed);
+        GuiThreadWatch watch;
+        thread.subscribe(QString::fromLatin1(host));
+        ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+        EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromLatin1(host));
+        EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
+        EXPECT_TRUE(watch.neverStalled())
+            << "the GUI thread waited " << watch.longestWaitMs() << " ms";
+    }
+}
+
+} // namespace
+} // namespace tessarine::test
