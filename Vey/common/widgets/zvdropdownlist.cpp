@@ -41,6 +41,26 @@ void ZvDropdownList::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void ZvDropdownList::showEvent(QShowEvent* event) {
+    // The combo box's popup filters the list's keys and chooses on Return and Enter (at the
+    // shortcut override) before the list sees them; a filter installed after it runs first.
+    removeEventFilter(this);
+    installEventFilter(this);
+    QListView::showEvent(event);
+}
+
+bool ZvDropdownList::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == this && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid() &&
+            (current.flags() & Qt::ItemIsEnabled))
+            chosen_ = true;
+    }
+    return QListView::eventFilter(watched, event);
+}
+
 void ZvDropdownList::hideEvent(QHideEvent* event) {
     if (!chosen_)
         emit cancelled();
