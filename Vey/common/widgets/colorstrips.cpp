@@ -50,7 +50,9 @@ void SVPicker::fillSquare(QImage& image, int hue) {
 }
 
 void SVPicker::setColor(const QColor& color) {
-    hue_ = std::max(color.hsvHue(), 0);
+    // Greys have no hue (-1); the far end of the hue strip gives 360, which is hue 0 again and
+    // beyond what an HSV colour takes.
+    hue_ = std::max(color.hsvHue(), 0) % 360;
     saturation_ = color.hsvSaturation();
     value_ = color.value();
     fillSquare(image_, hue_);
