@@ -282,12 +282,14 @@ TEST(ZvSplitterHandle, GripIsDrawnInItsThreeStates) {
 TEST(ZvSplitter, StateComesBackAfterARestart) {
     const QString group = QStringLiteral("restart");
     QList<int> leftSizes;
-    QString file;
+    const QString file =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                  QCoreApplication::applicationName())
+            .fileName();
+    // Nothing left from an earlier run in the same home.
+    QSettings(file, QSettings::IniFormat).remove(group);
     {
         Configuration configuration;
-        file = QSettings(QSettings::IniFormat, QSettings::UserScope,
-                         QCoreApplication::organizationName(), QCoreApplication::applicationName())
-                   .fileName();
         auto splitter = twoPanes(Qt::Horizontal, QSize(10, 10), QSize(10, 10));
         splitter->setConfiguration(&configuration, MEDIATIMECODE_SPLITTER, group);
         splitter->setDefaultSizes({300, 700});
