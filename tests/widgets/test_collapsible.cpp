@@ -152,7 +152,13 @@ TEST(TitleWidget, StripsHoldTheirPartsInOrderAndMirrorWithoutSignalling) {
     horizontal.collapseButton()->click();
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_TRUE(clicks.at(0).at(0).toBool());
-    EXPECT_FALSE(horizontal.collapseButton()->icon().isNull());
+    // The arrows come from the program's icons.
+    const QImage arrow = horizontal.collapseButton()->icon().pixmap(QSize(12, 12)).toImage();
+    int drawn = 0;
+    for (int y = 0; y < arrow.height(); ++y)
+        for (int x = 0; x < arrow.width(); ++x)
+            drawn += arrow.pixelColor(x, y).alpha() > 0;
+    EXPECT_GT(drawn, 4);
 }
 
 TEST(Accordion, OwnsItsSectionsAndForgetsDeletedOnes) {
@@ -214,9 +220,10 @@ protected:
         QWindow* window = accordion.windowHandle();
         const QPoint start = source->geometry().center();
         QTest::mousePress(window, Qt::LeftButton, {}, start);
-        // The drag enters the accordion where the pointer is when it begins.
-        QCursor::setPos(accordion.mapToGlobal(dropPoint));
+        // The drag begins where the pointer went down, over the section it carries.
+        QCursor::setPos(accordion.mapToGlobal(start));
         QTimer::singleShot(0, &accordion, [=] {
+            QTest::mouseMove(window, start + QPoint(0, 12));
             QTest::mouseMove(window, dropPoint);
             QTest::mouseRelease(window, Qt::LeftButton, {}, dropPoint);
         });

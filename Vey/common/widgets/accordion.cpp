@@ -61,12 +61,26 @@ void Accordion::mousePressEvent(QMouseEvent* event) {
         pressedIndex_ = getCollapseAtPoint(event->position().toPoint());
 }
 
-void Accordion::dragEnterEvent(QDragEnterEvent* event) {
+bool Accordion::isOwnSectionDrag(const QDropEvent* event) const {
     const QObject* source = event->source();
-    if (!allowReorder_ || !source || source->parent() != this)
+    return allowReorder_ && source && source->parent() == this;
+}
+
+void Accordion::dragEnterEvent(QDragEnterEvent* event) {
+    // Accepted over any place, the pressed section included: a drag begins over the section it
+    // carries, and a widget that turns the enter down hears nothing more of that drag.
+    if (isOwnSectionDrag(event))
+        event->acceptProposedAction();
+}
+
+void Accordion::dragMoveEvent(QDragMoveEvent* event) {
+    if (!isOwnSectionDrag(event))
         return;
+    // Dropping a section on itself moves nothing.
     if (getCollapseAtPoint(event->position().toPoint()) != pressedIndex_)
         event->acceptProposedAction();
+    else
+        event->ignore(QRect());
 }
 
 void Accordion::dropEvent(QDropEvent* event) {

@@ -38,9 +38,12 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool isOwnSectionDrag(const QDropEvent* event) const;
+
     QBoxLayout* layout_;
     QList<Collapse*> sections_;
     bool allowReorder_ = false;
