@@ -11,7 +11,7 @@ if(GLIM_PRECOMPILED_HEADERS)
 endif()
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
-# The dialog screenshots need a display server: the same program under Xvfb, on the xcb
+# The dialog screenshots and real drags need a display server: the same program under Xvfb, on the xcb
 # platform, runs the tests that skip themselves elsewhere.
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
@@ -20,4 +20,10 @@ if(XVFB_RUN)
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
                    $<TARGET_FILE:${target}> --gtest_filter=DialogScreens.*)
   set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300)
+  # The offscreen platform's drags end at once, so drags between widgets run here too.
+  add_test(NAME WidgetDragsOnXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
+                   $<TARGET_FILE:${target}> --gtest_filter=AccordionDrag.*)
+  set_tests_properties(WidgetDragsOnXvfb PROPERTIES TIMEOUT 300)
 endif()

@@ -72,7 +72,7 @@ TEST(ZvDrag, StartReturnsAtOnceAndTheDragGoesAwayAfterExec) {
     ASSERT_TRUE(drag);
     drag->mimeData()->setText(QStringLiteral("changed"));
     pressEscapeInsideTheDragLoop();
-    QTRY_VERIFY(drag.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drag.isNull(); }));
 }
 
 TEST(ZvDrag, DragWithDefaultActionGoesAwayAfterExecToo) {
@@ -80,7 +80,7 @@ TEST(ZvDrag, DragWithDefaultActionGoesAwayAfterExecToo) {
     QPointer<ZvDrag> drag = preparedDrag(source.get());
     drag->startDrag(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     pressEscapeInsideTheDragLoop();
-    QTRY_VERIFY(drag.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drag.isNull(); }));
 }
 
 TEST(ZvDrag, SourceDeletedBeforeTheDragRunsTakesThePendingDragWithIt) {

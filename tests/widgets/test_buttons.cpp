@@ -254,14 +254,14 @@ TEST(IconButton, HoverAndPressedCopiesComeAndGo) {
     const QSize size = button->iconSize();
 
     QTest::mouseMove(button, centre);
-    QTRY_VERIFY(button->underMouse());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }));
     EXPECT_EQ(iconCentre(button->icon(), size, QIcon::Normal, QIcon::Off), QColor(0x00FF7F));
     QTest::mousePress(button, Qt::LeftButton, {}, centre);
     EXPECT_EQ(iconCentre(button->icon(), size, QIcon::Normal, QIcon::Off), QColor(0xF64747));
     QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
     EXPECT_EQ(iconCentre(button->icon(), size, QIcon::Normal, QIcon::Off), QColor(0x00FF7F));
     QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
-    QTRY_VERIFY(!button->underMouse());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }));
     EXPECT_EQ(iconCentre(button->icon(), size, QIcon::Normal, QIcon::Off), QColor(Qt::white));
 }
 

@@ -183,19 +183,19 @@ TEST(Gallery, RestylesAtOnceWithHoverPressedAndDisabledLooksAtEveryTextSize) {
 
         // Hover: the icon button's hover copy, the push button's lighter face.
         QTest::mouseMove(gallery.hoverButton, gallery.hoverButton->rect().center());
-        QTRY_VERIFY(gallery.hoverButton->underMouse());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.hoverButton->underMouse(); }));
         const QImage iconHovered = gallery.grab();
         // The copies are drawn scaled, so their edges blend with the ground.
         EXPECT_GT(test::countNear(iconHovered, rectIn(gallery.hoverButton, window), kHoverTint, 48), 4);
         QTest::mouseMove(gallery.pushHover, QPoint(4, 3));
-        QTRY_VERIFY(gallery.pushHover->underMouse());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.pushHover->underMouse(); }));
         const QImage pushHovered = gallery.grab();
         EXPECT_TRUE(test::near(faceOf(pushHovered, gallery.pushHover, window),
                                test::over(QColor(255, 255, 255, 41), kGround), 3));
 
         // Pressed: the icon button's pressed copy, the push button's dark face.
         QTest::mouseMove(gallery.pressButton, gallery.pressButton->rect().center());
-        QTRY_VERIFY(!gallery.pushHover->underMouse());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gallery.pushHover->underMouse(); }));
         QTest::mousePress(gallery.pressButton, Qt::LeftButton, {}, gallery.pressButton->rect().center());
         const QImage iconPressed = gallery.grab();
         EXPECT_GT(test::countNear(iconPressed, rectIn(gallery.pressButton, window), kPressedTint, 48), 4);

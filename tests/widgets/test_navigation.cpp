@@ -201,6 +201,42 @@ TEST(NavigationBar, MarksTheOuterTabsAndTheActiveOne) {
     EXPECT_TRUE(tabs[0]->isEnabled());
 }
 
+// The bar's own rules reach its tabs: the selected one is lightened and the outer ones round
+// their outer corners.
+TEST(NavigationBar, StyleSheetLightensTheSelectedTabAndRoundsTheOuterOnes) {
+    QDialog window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new NavigationBar;
+    NavButton* tabs[] = {new NavButton(QString(), QStringLiteral("GENERAL"), nullptr),
+                         new NavButton(QString(), QStringLiteral("NETWORK"), nullptr)};
+    for (int id = 0; id < 2; ++id) {
+        tabs[id]->setFixedSizes(QSize(120, 36));
+        bar->addTab(id, tabs[id]);
+    }
+    bar->addSpacer();
+    column->addWidget(bar);
+    window.resize(400, 80);
+    ASSERT_TRUE(test::showActive(window));
+    const QColor barFace = test::over(QColor(0, 0, 0, 76), kGround);
+    const QColor selectedFace = test::over(QColor(255, 255, 255, 10), barFace);
+
+    for (int active : {0, 1}) {
+        SCOPED_TRACE(active);
+        bar->setActiveTab(active);
+        const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect on(tabs[active]->mapTo(&window, QPoint(0, 0)), tabs[active]->size());
+        const QRect off(tabs[1 - active]->mapTo(&window, QPoint(0, 0)), tabs[1 - active]->size());
+        EXPECT_TRUE(test::near(image.pixelColor(on.left() + 4, on.top() + 2), selectedFace, 3));
+        EXPECT_TRUE(test::near(image.pixelColor(off.left() + 4, off.top() + 2), barFace, 3));
+        // The first tab's left corners and the last tab's right corners are rounded: the
+        // selected face does not reach the corner pixel.
+        const int cornerX = active == 0 ? on.left() + 1 : on.right() - 1;
+        const int innerX = active == 0 ? on.right() - 1 : on.left() + 1;
+        EXPECT_FALSE(test::near(image.pixelColor(cornerX, on.top() + 1), selectedFace, 2));
+        EXPECT_TRUE(test::near(image.pixelColor(innerX, on.top() + 1), selectedFace, 3));
+    }
+}
+
 // ---- Switch select
 // -------------------------------------------------------------------------------
 

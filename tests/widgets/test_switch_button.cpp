@@ -76,10 +76,10 @@ TEST(SwitchButton, KnobSlidesWhenCheckedByCode) {
     EXPECT_EQ(button.offset(), 0.0F);
     button.setChecked(true);
     EXPECT_LT(button.offset(), 1.0F) << "the knob slides rather than jumps";
-    QTRY_COMPARE(button.offset(), 1.0F);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.offset() == 1.0F; }));
     button.click();
     EXPECT_FALSE(button.isChecked());
-    QTRY_COMPARE(button.offset(), 0.0F);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.offset() == 0.0F; }));
     button.setAnimationEnabled(false);
     button.setChecked(true);
     EXPECT_EQ(button.offset(), 1.0F);
@@ -103,7 +103,7 @@ TEST(SwitchButton, HoverPressAndKeyboardFocusChangeThePicture) {
     EXPECT_FALSE(test::near(image.pixelColor(button->width() / 2, 0), QColor(Qt::white), 40));
 
     QTest::mouseMove(button, button->rect().center());
-    QTRY_VERIFY(button->underMouse());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }));
     image = picture(*button);
     test::saveScreenshot(image, QStringLiteral("switch-hovered"));
     EXPECT_TRUE(test::near(image.pixelColor(knobX, y), QColor(144, 238, 144), 6));

@@ -120,4 +120,15 @@ QColor ColorHelper::color(ColorCode color) const {
     return paletteColours()[index];
 }
 
+QColor blendColors(const QColor& over, const QColor& under) {
+    const float a1 = over.alphaF();
+    const float a2 = under.alphaF();
+    const float a = a1 + (1.0F - a1) * a2;
+    if (a <= 0.0F)
+        return QColor(0, 0, 0);
+    const auto channel = [&](float o, float u) { return (a1 * o + (1.0F - a1) * a2 * u) / a; };
+    return QColor::fromRgbF(channel(over.redF(), under.redF()), channel(over.greenF(), under.greenF()),
+                            channel(over.blueF(), under.blueF()), 1.0F);
+}
+
 } // namespace tessarine::colors

@@ -122,6 +122,9 @@ enum class ColorGroup {
 };
 Q_ENUM_NS(ColorGroup)
 
+// The colour laid over the other, composited with both alphas, as an opaque colour.
+VEY_EXPORT QColor blendColors(const QColor& over, const QColor& under);
+
 class VEY_EXPORT ColorHelper : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,272 @@
+#include "common/widgets/zvsplitter.h"
+
+#include "common/config/configuration.h"
+#include "common/widgets/collapse.h"
+#include "common/widgets/textsize.h"
+#include "common/widgets/titlewidget.h"
+#include "common/widgets/zvsplitterhandle.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tessarine {
+
+ZvSplitter::ZvSplitter(Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent) {
+    connect(this, &QSplitter::splitterMoved, this, &ZvSplitter::saveConfiguration);
+}
+
+QSplitterHandle* ZvSplitter::createHandle() {
+    auto* handle = new ZvSplitterHandle(orientation(), this);
+    connect(handle, &ZvSplitterHandle::mousePrecedesHandle, this, &ZvSplitter::handleMousePrecedes);
+    connect(handle, &ZvSplitterHandle::mouseTrailsHandle, this, &ZvSplitter::handleMouseTrails);
+    connect(handle, &ZvSplitterHandle::dragStarted, this, &ZvSplitter::handleDragStarted);
+    return handle;
+}
+
+QString ZvSplitter::collapseObjectName(const QString& title) {
+    QString name;
+    bool pendingDash = false;
+    for (const QChar c : title) {
+        if (c.isSpace()) {
+            pendingDash = !name.isEmpty();
+            continue;
+        }
+        if (!c.isLetterOrNumber())
+            continue;
+        if (pendingDash)
+            name += QLatin1Char('-');
+        pendingDash = false;
+        name += c.toLower();
+    }
+    const bool startsWithLatinLetter =
+        !name.isEmpty() && name.front() >= QLatin1Char('a') && name.front() <= QLatin1Char('z');
+    const bool startsWithOtherCapital =
+        !name.isEmpty() && name.front().unicode() > 127 && name.front().isUpper();
+    if (!startsWithLatinLetter && !startsWithOtherCapital)
+        name.prepend(QLatin1Char('a'));
+    return name + QStringLiteral("-collapse");
+}
+
+void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize) {
+    const bool first = collapsibles_.isEmpty();
+    Collapse* wrapper = nullptr;
+    TitleWidget* titleBar = nullptr;
+    if (orientation() == Qt::Horizontal) {
+        wrapper = new HorizontalCollapse(first, this);
+        titleBar = new TitleWidget(title, Qt::Vertical, first ? Qt::RightArrow : Qt::LeftArrow);
+    } else {
+        wrapper = new VerticalCollapse(first, this);
+        wrapper->setCollapsedSize(collapsedSize);
+        titleBar = new TitleWidget(title, Qt::Horizontal, first ? Qt::DownArrow : Qt::UpArrow);
+    }
+    wrapper->setObjectName(collapseObjectName(title));
+    connect(titleBar, &TitleWidget::expandClicked, this, [this, wrapper](bool expanded) {
+        if (indexOf(wrapper) == 0) {
+            if (expanded)
+                expandFirstWidget();
+            else
+                collapseFirstWidget();
+        } else {
+            if (expanded)
+                expandSecondWidget();
+            else
+                collapseSecondWidget();
+        }
+        saveConfiguration();
+    });
+    connect(wrapper, &Collapse::changed, titleBar,
+            [wrapper, titleBar] { titleBar->setExpanded(wrapper->isExpanded()); });
+    connect(wrapper, &Collapse::split, this, [this] { setSizes({1, 1}); });
+    connect(wrapper, &Collapse::minimize, this, [this] { setSizes({100000, 1}); });
+    wrapper->titleLayout()->addWidget(titleBar);
+    wrapper->contentLayout()->addWidget(widget);
+    addWidget(wrapper);
+    const int index = indexOf(wrapper);
+    setCollapsible(index, false);
+    collapsibles_.insert(widget, index);
+    updateStyles();
+}
+
+void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
+    const auto found = collapsibles_.constFind(widget);
+    if (found == collapsibles_.cend())
+        return;
+    const int index = found.value();
+    collapsibles_.erase(found);
+    widget->setParent(nullptr);
+    delete this->widget(index);
+    // The panes after it move up one place in the splitter.
+    for (auto it = collapsibles_.begin(); it != collapsibles_.end(); ++it)
+        if (it.value() > index)
+            --it.value();
+    updateStyles();
+}
+
+void ZvSplitter::updateStyles() {
+    const int last = static_cast<int>(collapsibles_.size()) - 1;
+    for (const int index : collapsibles_) {
+        if (QWidget* pane = widget(index)) {
+            setPropertyAndRepolish(pane, "first", index == 0);
+            setPropertyAndRepolish(pane, "last", index == last);
+        }
+    }
+}
+
+void ZvSplitter::disableHandle() { setHandleWidth(0); }
+
+int ZvSplitter::getClosestPixelPosition(int index, double fraction) {
+    const int length = orientation() == Qt::Horizontal ? width() : height();
+    return closestLegalPosition(static_cast<int>(length * fraction), index);
+}
+
+void ZvSplitter::moveHandleToPosition(int index, int position) { moveSplitter(position, index); }
+
+Collapse* ZvSplitter::collapseAt(int index) const {
+    QWidget* pane = widget(index);
+    if (orientation() == Qt::Horizontal)
+        return qobject_cast<HorizontalCollapse*>(pane);
+    return qobject_cast<VerticalCollapse*>(pane);
+}
+
+Collapse* ZvSplitter::getFirstCollapse() const { return collapseAt(0); }
+
+Collapse* ZvSplitter::getSecondCollapse() const { return collapseAt(1); }
+
+bool ZvSplitter::isFirstCollapsed() const {
+    const Collapse* pane = getFirstCollapse();
+    return pane && !pane->isExpanded();
+}
+
+bool ZvSplitter::isSecondCollapsed() const {
+    const Collapse* pane = getSecondCollapse();
+    return pane && !pane->isExpanded();
+}
+
+void ZvSplitter::collapseFirstWidget() const {
+    Collapse* first = getFirstCollapse();
+    Collapse* second = getSecondCollapse();
+    if (!first || !second || !first->isExpanded())
+        return;
+    first->collapse();
+    second->expand();
+    emit firstWidgetCollapsed();
+    emit secondWidgetExpanded();
+}
+
+void ZvSplitter::collapseSecondWidget() const {
+    Collapse* first = getFirstCollapse();
+    Collapse* second = getSecondCollapse();
+    if (!first || !second || !second->isExpanded())
+        return;
+    second->collapse();
+    first->expand();
+    emit secondWidgetCollapsed();
+    emit firstWidgetExpanded();
+}
+
+void ZvSplitter::expandFirstWidget() const {
+    Collapse* first = getFirstCollapse();
+    Collapse* second = getSecondCollapse();
+    if (!first || !second)
+        return;
+    if (!first->isExpanded()) {
+        first->expand();
+        emit firstWidgetExpanded();
+    } else if (second->isExpanded()) {
+        second->collapse();
+        emit secondWidgetCollapsed();
+        emit firstWidgetExpanded();
+    }
+}
+
+void ZvSplitter::expandSecondWidget() const {
+    Collapse* first = getFirstCollapse();
+    Collapse* second = getSecondCollapse();
+    if (!first || !second)
+        return;
+    if (!second->isExpanded()) {
+        second->expand();
+        emit secondWidgetExpanded();
+    } else if (first->isExpanded()) {
+        first->collapse();
+        emit firstWidgetCollapsed();
+        emit secondWidgetExpanded();
+    }
+}
+
+void ZvSplitter::handleDragStarted() { toggled_ = false; }
+
+void ZvSplitter::handleMousePrecedes(int distance) {
+    if (toggled_)
+        return;
+    QWidget* first = widget(0);
+    if (!first)
+        return;
+    const double needed =
+        orientation() == Qt::Horizontal ? first->width() / 2.0 : first->height() / 4.0;
+    if (distance >= needed) {
+        expandSecondWidget();
+        toggled_ = true;
+    }
+}
+
+void ZvSplitter::handleMouseTrails(int distance) {
+    if (toggled_)
+        return;
+    QWidget* second = widget(1);
+    if (!second)
+        return;
+    const double needed =
+        orientation() == Qt::Horizontal ? second->width() / 2.0 : second->height() / 4.0;
+    if (distance >= needed) {
+        expandFirstWidget();
+        toggled_ = true;
+    }
+}
+
+void ZvSplitter::setConfiguration(Configuration* configuration, ConfigurationOption option,
+                                  const QString& group) {
+    configuration_ = configuration;
+    option_ = option;
+    group_ = group;
+}
+
+void ZvSplitter::setDefaultSizes(const QList<int>& sizes) { defaultSizes_ = sizes; }
+
+void ZvSplitter::saveConfiguration() const {
+    if (!configuration_)
+        return;
+    configuration_->beginGroup(group_);
+    configuration_->setValue(option_, saveState());
+    configuration_->endGroup();
+}
+
+void ZvSplitter::restoreConfiguration() {
+    if (!configuration_)
+        return;
+    configuration_->beginGroup(group_);
+    if (configuration_->hasOption(option_)) {
+        const QByteArray state = configuration_->value(option_).toByteArray();
+        configuration_->endGroup();
+        restoreState(state);
+        return;
+    }
+    QList<int> sizes = defaultSizes_;
+    if (sizes.isEmpty())
+        sizes = QList<int>(count(), 10000);
+    setSizes(sizes);
+    configuration_->endGroup();
+}
+
+void ZvSplitter::resetConfiguration() {
+    if (!configuration_)
+        return;
+    configuration_->beginGroup(group_);
+    configuration_->resetValue(option_);
+    const QByteArray state = configuration_->value(option_).toByteArray();
+    configuration_->endGroup();
+    restoreState(state);
+}
+
+} // namespace tessarine

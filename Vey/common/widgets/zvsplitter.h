@@ -1,0 +1,79 @@
+#pragma once
+// The two-pane splitter of the views. Each pane may be wrapped in a collapsible section with a
+// title bar; collapsing one pane expands the other, a drag far past the handle folds the pane
+// it runs over, and the splitter state is saved in a configuration option after every move.
+#include "common/config/configurationoption.h"
+#include "common/vey_export.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtWidgets/QSplitter>
+
+namespace tessarine {
+
+class Collapse;
+class Configuration;
+
+class VEY_EXPORT ZvSplitter : public QSplitter {
+    Q_OBJECT
+public:
+    explicit ZvSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // Wraps the widget in a pane with a title bar; collapsedSize counts for vertical splitters
+    // only (the height a folded pane keeps, 0 to hide its content).
+    void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0);
+    // Takes the widget out of its pane (not deleted) and deletes the pane.
+    void removeCollapsibleWidget(QWidget* widget);
+    void updateStyles();
+    void disableHandle();
+    int getClosestPixelPosition(int index, double fraction);
+    void moveHandleToPosition(int index, int position);
+
+    // The panes at index 0 and 1 as collapsible sections of the splitter's orientation.
+    Collapse* getFirstCollapse() const;
+    Collapse* getSecondCollapse() const;
+    bool isFirstCollapsed() const;
+    bool isSecondCollapsed() const;
+
+    void setConfiguration(Configuration* configuration, ConfigurationOption option,
+                          const QString& group);
+    void setDefaultSizes(const QList<int>& sizes);
+    void saveConfiguration() const;
+    void restoreConfiguration();
+    void resetConfiguration();
+
+    // The object name of a pane's wrapper: "Media Library" gives "media-library-collapse".
+    static QString collapseObjectName(const QString& title);
+
+public Q_SLOTS:
+    void collapseFirstWidget() const;
+    void collapseSecondWidget() const;
+    void expandFirstWidget() const;
+    void expandSecondWidget() const;
+
+Q_SIGNALS:
+    void firstWidgetCollapsed() const;
+    void secondWidgetCollapsed() const;
+    void firstWidgetExpanded() const;
+    void secondWidgetExpanded() const;
+
+protected:
+    QSplitterHandle* createHandle() override;
+
+private Q_SLOTS:
+    void handleMousePrecedes(int distance);
+    void handleMouseTrails(int distance);
+    void handleDragStarted();
+
+private:
+    Collapse* collapseAt(int index) const;
+
+    Configuration* configuration_ = nullptr;
+    ConfigurationOption option_ = ConfigurationOption{};
+    QString group_;
+    QList<int> defaultSizes_;
+    bool toggled_ = false;
+    QMap<QWidget*, int> collapsibles_;
+};
+
+} // namespace tessarine
