@@ -460,7 +460,7 @@ TEST_P(RequestsInFlight, FailWithServerDisconnectedWhenTheLinkDrops) {
     dropLink();
     ASSERT_TRUE(waitUntil([&] { return operation->hasFinished(); }));
     EXPECT_EQ(operation->state(), RunnableOperation::Failed);
-    EXPECT_EQ(errorTexts(*operation).first(), QStringLiteral("Server disconnected"));
+    EXPECT_EQ(errorTexts(*operation).value(0), QStringLiteral("Server disconnected"));
     EXPECT_EQ(proxied.activeOperationCount(), 0);
     EXPECT_TRUE(waitUntil([&] { return !proxied.isLoading(); }));
     ASSERT_FALSE(loading.isEmpty());
@@ -570,7 +570,7 @@ TEST_F(ServerOperations, ARunningDownloadFailsWhenTheServerRestarts) {
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return download->hasFinished(); }));
     EXPECT_EQ(download->state(), RunnableOperation::Failed);
-    EXPECT_EQ(errorTexts(*download).first(), QStringLiteral("Server disconnected"));
+    EXPECT_EQ(errorTexts(*download).value(0), QStringLiteral("Server disconnected"));
     EXPECT_EQ(fs.activeOperationCount(), 0);
     server.start();
     ASSERT_TRUE(server.ready());
