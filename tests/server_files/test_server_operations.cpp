@@ -217,6 +217,14 @@ TEST_P(ServerChanges, RunAsOperationsAndAnnounceTheirFolders) {
     EXPECT_EQ(serverNames("/"), GetParam().root);
     EXPECT_EQ(serverNames("/sub"), GetParam().sub);
     EXPECT_EQ(announced(changed), GetParam().announced);
+    // The listings of the announced folders, and only those, are asked of the server again
+    // (the test's clock has not moved: the others are still fresh).
+    for (const QString& folder : {QStringLiteral("/"), QStringLiteral("/sub/")}) {
+        QList<FileSystemFile> result;
+        EXPECT_TRUE(fs.getFiles(folder, result));
+        EXPECT_EQ(fs.isLoading(), GetParam().announced.contains(folder)) << folder.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
+    }
 }
 
 QSharedPointer<RunnableOperation> modification(FileSystem* fs, const char* path,
