@@ -422,6 +422,24 @@ public:
         proxied.getDirectories(QStringLiteral("/"), result);
         ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty() && !proxied.isLoading(); }));
     }
+    // Stops the proxy and waits until every thread of it has stopped, so that nothing sent
+    // afterwards is forwarded.
+    void stopProxy() {
+        ::kill(proxy->pid(), SIGSTOP);
+        const std::string tasks = "/proc/" + std::to_string(proxy->pid()) + "/task";
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+                std::ifstream stat(task.path() / "stat");
+                std::string text;
+                std::getline(stat, text);
+                const size_t close = text.rfind(')');
+                if (close == std::string::npos || close + 2 >= text.size() ||
+                    text[close + 2] != 'T')
+                    return false;
+            }
+            return true;
+        }));
+    }
     void dropLink() {
         ::kill(proxy->pid(), SIGKILL);
         proxy.reset();
@@ -460,7 +478,7 @@ class RequestsInFlight : public ServerLinkDrops,
 TEST_P(RequestsInFlight, FailWithServerDisconnectedWhenTheLinkDrops) {
     connectProxiedAndListRoot();
     QSignalSpy loading(&proxied, &FileSystem::isLoadingChanged);
-    ::kill(proxy->pid(), SIGSTOP);
+    stopProxy();
     QSharedPointer<RunnableOperation> operation = GetParam().make(&proxied);
     operation->run();
     ASSERT_TRUE(operation->isRunning());
@@ -502,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServerLinkDrops, AnOperationDeletedBeforeItsResultTakesItsHandlersAlong) {
     connectProxiedAndListRoot();
-    ::kill(proxy->pid(), SIGSTOP);
+    stopProxy();
     auto removal = modification(&proxied, "/clip.mov", ModifyOperation::Remove,
                                 ModifyOperation::File);
     removal->run();
