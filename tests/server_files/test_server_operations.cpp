@@ -4,6 +4,7 @@
 // a link that drops under them; an operation deleted before its result.
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/serverfilesystem.h"
+#include "common/files/directorytransferoperation.h"
 #include "common/files/filetransferoperation.h"
 #include "common/files/modifyoperation.h"
 #include "common/files/recursiveremoveoperation.h"
@@ -384,6 +385,67 @@ TEST_F(ServerOperations, RecursiveRemovalRemovesTheFolderOnlyOnceItsContentIsGon
         EXPECT_EQ(removal->state(),
                   contentRemoved ? RunnableOperation::Passed : RunnableOperation::Failed);
         EXPECT_EQ(serverNames("/").contains("empty/"), !contentRemoved);
+        EXPECT_EQ(fs.activeOperationCount(), 0);
+    }
+}
+
+TEST_F(ServerOperations, AnUploadOfADirectoryTransferAnnouncesNothingOfItsOwn) {
+    connectAndListRoot();
+    test::writeText(localDir.file("local/part.mov"), "part");
+    auto parent = QSharedPointer<DirectoryTransferOperation>::create(
+        FileSystemTarget{&localFs, local("")}, FileSystemTarget{&fs, QStringLiteral("/sub/")},
+        TransferOperation::Copy, nullptr);
+    auto upload = QSharedPointer<FileTransferOperation>::create(
+        FileSystemTarget{&localFs, local("part.mov")},
+        FileSystemTarget{&fs, QStringLiteral("/sub/part.mov")}, TransferOperation::Copy);
+    upload->setParentOperation(parent);
+    QSignalSpy changed(&fs, &FileSystem::directoryChanged);
+    runToEnd(upload);
+    EXPECT_EQ(upload->state(), RunnableOperation::Passed);
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(serverNames("/sub"), QStringList{"part.mov"});
+}
+
+// The server's part in directory transfers: one move request inside the server; for uploads
+// and downloads only its loading state and, once the transfer stops, the changed folder.
+TEST_F(ServerOperations, DirectoryTransfersAnnounceTheirFolders) {
+    connectAndListRoot();
+    auto inside = QSharedPointer<DirectoryTransferOperation>::create(
+        FileSystemTarget{&fs, QStringLiteral("/empty/")},
+        FileSystemTarget{&fs, QStringLiteral("/sub/")}, TransferOperation::Move, nullptr);
+    QSignalSpy changed(&fs, &FileSystem::directoryChanged);
+    runToEnd(inside);
+    EXPECT_EQ(inside->state(), RunnableOperation::Passed);
+    EXPECT_EQ(serverNames("/sub"), QStringList{"empty/"});
+    EXPECT_EQ(announced(changed), QStringList({"/sub/", "/"}));
+
+    std::filesystem::create_directories(localDir.file("local/tree"));
+    struct Role {
+        FileSystemTarget from;
+        FileSystemTarget to;
+        TransferOperation::TransferType type;
+        QStringList announced;
+    };
+    const QList<Role> roles{
+        {{&localFs, local("tree")}, {&fs, QStringLiteral("/sub/./")}, TransferOperation::Copy,
+         {"/sub/"}},
+        {{&fs, QStringLiteral("/sub/empty/")}, {&localFs, local("tree")}, TransferOperation::Copy,
+         {}},
+        {{&fs, QStringLiteral("/sub/empty/")}, {&localFs, local("tree")}, TransferOperation::Move,
+         {"/sub/empty/"}},
+    };
+    for (const Role& role : roles) {
+        auto transfer = QSharedPointer<DirectoryTransferOperation>::create(role.from, role.to,
+                                                                           role.type, nullptr);
+        transfer->run();
+        ASSERT_TRUE(transfer->isRunning());
+        QSignalSpy loading(&fs, &FileSystem::isLoadingChanged);
+        QSignalSpy stopped(&fs, &FileSystem::directoryChanged);
+        Q_EMIT transfer->directoryListingFinished();
+        EXPECT_EQ(loading.size(), 1);
+        EXPECT_TRUE(stopped.isEmpty());
+        transfer->finish();
+        EXPECT_EQ(announced(stopped), role.announced);
         EXPECT_EQ(fs.activeOperationCount(), 0);
     }
 }
