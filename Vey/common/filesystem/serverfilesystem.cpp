@@ -66,6 +66,12 @@ ServerFileSystemPrivate::~ServerFileSystemPrivate() {
     for (const QList<QMetaObject::Connection>& connections : std::as_const(operationConnections))
         for (const QMetaObject::Connection& connection : connections)
             QObject::disconnect(connection);
+    // Whatever the client says while it goes reaches neither part, half destroyed by then.
+    if (client) {
+        client->disconnect(this);
+        client->disconnect(owner);
+    }
+    client.reset();
 }
 
 QDateTime ServerFileSystemPrivate::now() const {
