@@ -51,7 +51,8 @@ const ServerListingCache& filledCache() {
         ServerListingCache filled;
         const QDateTime now = QDateTime::currentDateTime();
         for (int folder = 0; folder < kFolders; ++folder) {
-            const QString path = QStringLiteral("/media/folder_%1/").arg(folder, 2, 10, QLatin1Char('0'));
+            const QString path =
+                QStringLiteral("/media/folder_%1/").arg(folder, 2, 10, QLatin1Char('0'));
             QList<ClientFileSystemInfo> entries;
             entries.reserve(kEntriesPerFolder);
             for (int i = 0; i < kEntriesPerFolder; ++i) {
@@ -229,9 +230,9 @@ void BM_ServerFileSystemList10k(benchmark::State& state) {
 void BM_LftpCls10k(benchmark::State& state) {
     if (!setUp(state))
         return;
-    const std::string command = "lftp -c \"set net:max-retries 1; open -u " + std::string(kUser) +
-                                "," + kPassword + " ftp://127.0.0.1:" +
-                                std::to_string(side().port()) + "; cls -1 /many10k\"";
+    const std::string command =
+        "lftp -c \"set net:max-retries 1; open -u " + std::string(kUser) + "," + kPassword +
+        " ftp://127.0.0.1:" + std::to_string(side().port()) + "; cls -1 /many10k\"";
     std::size_t lines = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -240,7 +241,8 @@ void BM_LftpCls10k(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (result.status != 0)
             state.SkipWithError("lftp failed");
-        lines = static_cast<std::size_t>(std::count(result.output.begin(), result.output.end(), '\n'));
+        lines =
+            static_cast<std::size_t>(std::count(result.output.begin(), result.output.end(), '\n'));
         state.SetIterationTime(seconds);
     }
     state.counters["entries"] = static_cast<double>(lines);

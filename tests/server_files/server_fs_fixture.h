@@ -106,9 +106,8 @@ private:
         ask();
         // A request went out: the client is busy until its answer.
         if (fs.isLoading()) {
-            EXPECT_TRUE(waitUntil([&] {
-                return (!changed.isEmpty() || !invalid.isEmpty()) && !fs.isLoading();
-            }));
+            EXPECT_TRUE(waitUntil(
+                [&] { return (!changed.isEmpty() || !invalid.isEmpty()) && !fs.isLoading(); }));
             ask();
         }
     }

@@ -179,24 +179,24 @@ TEST_P(InvalidPathRevival, AFolderMadeAfterAFailedListingBecomesBrowsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, InvalidPathRevival,
-    ::testing::Values(
-        RevivalCase{"FreshnessWindowPassed",
-                    [](test::ServerFileSystemTest& test, ServerFileSystem&) {
-                        test.advanceClock(6000);
-                    }},
-        RevivalCase{"Reconnected",
-                    [](test::ServerFileSystemTest& test, ServerFileSystem& fs) {
-                        ASSERT_TRUE(fs.disconnectServer());
-                        ASSERT_TRUE(waitUntil([&] { return !fs.isConnectedToServer(); }));
-                        ASSERT_TRUE(test.connectServer());
-                    }},
-        RevivalCase{"ListedSuccessfully",
-                    [](test::ServerFileSystemTest&, ServerFileSystem& fs) {
-                        QSignalSpy changed(&fs, &FileSystem::directoryChanged);
-                        ASSERT_TRUE(fs.client()->list(QStringLiteral("/later")));
-                        ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
-                        ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
-                    }}),
+    ::testing::Values(RevivalCase{"FreshnessWindowPassed",
+                                  [](test::ServerFileSystemTest& test, ServerFileSystem&) {
+                                      test.advanceClock(6000);
+                                  }},
+                      RevivalCase{"Reconnected",
+                                  [](test::ServerFileSystemTest& test, ServerFileSystem& fs) {
+                                      ASSERT_TRUE(fs.disconnectServer());
+                                      ASSERT_TRUE(
+                                          waitUntil([&] { return !fs.isConnectedToServer(); }));
+                                      ASSERT_TRUE(test.connectServer());
+                                  }},
+                      RevivalCase{"ListedSuccessfully",
+                                  [](test::ServerFileSystemTest&, ServerFileSystem& fs) {
+                                      QSignalSpy changed(&fs, &FileSystem::directoryChanged);
+                                      ASSERT_TRUE(fs.client()->list(QStringLiteral("/later")));
+                                      ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+                                      ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
+                                  }}),
     [](const ::testing::TestParamInfo<RevivalCase>& info) { return info.param.name; });
 
 TEST_F(ServerListing, AFailedListingOfAPathItAskedForKeepsItValid) {
@@ -256,8 +256,7 @@ TEST(ServerAddress, AnAddressThatIsNotFtpGivesAFileSystemThatRefusesEveryRequest
     test::QtMessageCapture capture;
     test::FtpClientFactory factory;
     ServerFileSystem fs(QUrl(QStringLiteral("http://127.0.0.1:8080/")), &factory);
-    EXPECT_EQ(capture.count(QtCriticalMsg,
-                            QStringLiteral("Failed to create a client for address")),
+    EXPECT_EQ(capture.count(QtCriticalMsg, QStringLiteral("Failed to create a client for address")),
               1);
     EXPECT_TRUE(fs.client().isNull());
     EXPECT_FALSE(fs.connectToServer());
@@ -271,9 +270,9 @@ TEST(ServerAddress, AnAddressThatIsNotFtpGivesAFileSystemThatRefusesEveryRequest
     EXPECT_EQ(fs.getType(QStringLiteral("/a.mov")), FileSystem::Unknown);
 
     // An operation on it fails at once.
-    auto removal = QSharedPointer<ModifyOperation>::create(
-        FileSystemTarget{&fs, QStringLiteral("/a.mov")}, ModifyOperation::Remove,
-        ModifyOperation::File);
+    auto removal =
+        QSharedPointer<ModifyOperation>::create(FileSystemTarget{&fs, QStringLiteral("/a.mov")},
+                                                ModifyOperation::Remove, ModifyOperation::File);
     removal->run();
     EXPECT_EQ(removal->state(), RunnableOperation::Failed);
 

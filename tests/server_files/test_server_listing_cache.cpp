@@ -32,8 +32,8 @@ std::optional<Type> indexedType(const ServerListingCache& cache, const QString& 
 
 ClientFileSystemInfo item(Type type, const char* path) {
     const QString text = QString::fromUtf8(path);
-    return ClientFileSystemInfo{type, text.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty),
-                                text, 1, false};
+    return ClientFileSystemInfo{
+        type, text.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty), text, 1, false};
 }
 
 TEST(ServerListingCache, IndexAnswersAsTheWalkOverEveryListing) {
@@ -48,9 +48,10 @@ TEST(ServerListingCache, IndexAnswersAsTheWalkOverEveryListing) {
                 {item(Type::File, "/media/a.mov"), item(Type::Directory, "/media/sub/"),
                  item(Type::Directory, "/media/./sub/"), item(Type::Directory, "/media/b.mov/")});
     cache.store(QStringLiteral("/"), now, {item(Type::Directory, "/media/")});
-    const QStringList asked{"/media/a.mov",   "/media/a.mov/",   "/media/./a.mov", "/media/b.mov",
-                            "/media/b.mov/",  "/media/sub",      "/media/sub/",    "/media/x/../sub/",
-                            "/media/",        "/media",          "/media/odd",     "/nothing",
+    const QStringList asked{"/media/a.mov",   "/media/a.mov/",      "/media/./a.mov",
+                            "/media/b.mov",   "/media/b.mov/",      "/media/sub",
+                            "/media/sub/",    "/media/x/../sub/",   "/media/",
+                            "/media",         "/media/odd",         "/nothing",
                             "//media//a.mov", "/media/sub/../a.mov"};
     const auto compare = [&](const char* stage) {
         for (const QString& path : asked)

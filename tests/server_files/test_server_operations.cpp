@@ -118,7 +118,8 @@ TEST_F(ServerOperations, UploadWritesIntoTheFolderWithByteProgress) {
                      [&](double, double to) { progress << to; });
     QSignalSpy changed(&fs, &FileSystem::directoryChanged);
     runToEnd(upload);
-    EXPECT_EQ(upload->state(), RunnableOperation::Passed) << errorTexts(*upload).join('\n').toStdString();
+    EXPECT_EQ(upload->state(), RunnableOperation::Passed)
+        << errorTexts(*upload).join('\n').toStdString();
     EXPECT_EQ(upload->transferredBytes(), size_t(content.size()));
     EXPECT_EQ(upload->totalSizeBytes(), size_t(content.size()));
     ASSERT_FALSE(progress.isEmpty());
@@ -244,86 +245,88 @@ QSharedPointer<RunnableOperation> serverTransfer(FileSystem* fs, const char* fro
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ServerChanges,
-    ::testing::Values(
-        ChangeCase{"RemoveFile",
-                   [](FileSystem* fs) {
-                       return modification(fs, "/clip.mov", ModifyOperation::Remove,
-                                           ModifyOperation::File);
-                   },
-                   true,
-                   {"empty/", "sub/"},
-                   {},
-                   {"/"}},
-        ChangeCase{"RemoveEmptyFolder",
-                   [](FileSystem* fs) {
-                       return modification(fs, "/empty/", ModifyOperation::Remove,
-                                           ModifyOperation::Directory);
-                   },
-                   true,
-                   {"clip.mov", "sub/"},
-                   {},
-                   {"/"}},
-        ChangeCase{"CreateFolder",
-                   [](FileSystem* fs) {
-                       return modification(fs, "/sub/new", ModifyOperation::Create,
-                                           ModifyOperation::Directory);
-                   },
-                   true,
-                   {"clip.mov", "empty/", "sub/"},
-                   {"new/"},
-                   {"/sub/"}},
-        ChangeCase{"CreateFileIsRefusedByFtp",
-                   [](FileSystem* fs) {
-                       return modification(fs, "/new.mov", ModifyOperation::Create,
-                                           ModifyOperation::File);
-                   },
-                   false,
-                   {"clip.mov", "empty/", "sub/"},
-                   {},
-                   {}},
-        ChangeCase{"RenameFolder",
-                   [](FileSystem* fs) {
-                       return QSharedPointer<ModifyOperation>::create(
-                           FileSystemTarget{fs, QStringLiteral("/empty/")},
-                           QStringLiteral("full"), ModifyOperation::Directory);
-                   },
-                   true,
-                   {"clip.mov", "full/", "sub/"},
-                   {},
-                   {"/full/"}},
-        ChangeCase{"MoveIntoAFolder",
-                   [](FileSystem* fs) {
-                       return serverTransfer(fs, "/clip.mov", "/sub/", TransferOperation::Move);
-                   },
-                   true,
-                   {"empty/", "sub/"},
-                   {"clip.mov"},
-                   {"/sub/", "/"}},
-        ChangeCase{"MoveToANewName",
-                   [](FileSystem* fs) {
-                       return serverTransfer(fs, "/clip.mov", "/sub/moved.mov",
-                                             TransferOperation::Move);
-                   },
-                   true,
-                   {"empty/", "sub/"},
-                   {"moved.mov"},
-                   {"/sub/", "/"}},
-        ChangeCase{"MoveOntoAnExistingFile",
-                   [](FileSystem* fs) {
-                       return serverTransfer(fs, "/empty/", "/clip.mov", TransferOperation::Move);
-                   },
-                   false,
-                   {"clip.mov", "empty/", "sub/"},
-                   {},
-                   {}},
-        ChangeCase{"CopyIsRefusedByFtp",
-                   [](FileSystem* fs) {
-                       return serverTransfer(fs, "/clip.mov", "/sub/", TransferOperation::Copy);
-                   },
-                   false,
-                   {"clip.mov", "empty/", "sub/"},
-                   {},
-                   {}}),
+    ::testing::Values(ChangeCase{"RemoveFile",
+                                 [](FileSystem* fs) {
+                                     return modification(fs, "/clip.mov", ModifyOperation::Remove,
+                                                         ModifyOperation::File);
+                                 },
+                                 true,
+                                 {"empty/", "sub/"},
+                                 {},
+                                 {"/"}},
+                      ChangeCase{"RemoveEmptyFolder",
+                                 [](FileSystem* fs) {
+                                     return modification(fs, "/empty/", ModifyOperation::Remove,
+                                                         ModifyOperation::Directory);
+                                 },
+                                 true,
+                                 {"clip.mov", "sub/"},
+                                 {},
+                                 {"/"}},
+                      ChangeCase{"CreateFolder",
+                                 [](FileSystem* fs) {
+                                     return modification(fs, "/sub/new", ModifyOperation::Create,
+                                                         ModifyOperation::Directory);
+                                 },
+                                 true,
+                                 {"clip.mov", "empty/", "sub/"},
+                                 {"new/"},
+                                 {"/sub/"}},
+                      ChangeCase{"CreateFileIsRefusedByFtp",
+                                 [](FileSystem* fs) {
+                                     return modification(fs, "/new.mov", ModifyOperation::Create,
+                                                         ModifyOperation::File);
+                                 },
+                                 false,
+                                 {"clip.mov", "empty/", "sub/"},
+                                 {},
+                                 {}},
+                      ChangeCase{"RenameFolder",
+                                 [](FileSystem* fs) {
+                                     return QSharedPointer<ModifyOperation>::create(
+                                         FileSystemTarget{fs, QStringLiteral("/empty/")},
+                                         QStringLiteral("full"), ModifyOperation::Directory);
+                                 },
+                                 true,
+                                 {"clip.mov", "full/", "sub/"},
+                                 {},
+                                 {"/full/"}},
+                      ChangeCase{"MoveIntoAFolder",
+                                 [](FileSystem* fs) {
+                                     return serverTransfer(fs, "/clip.mov", "/sub/",
+                                                           TransferOperation::Move);
+                                 },
+                                 true,
+                                 {"empty/", "sub/"},
+                                 {"clip.mov"},
+                                 {"/sub/", "/"}},
+                      ChangeCase{"MoveToANewName",
+                                 [](FileSystem* fs) {
+                                     return serverTransfer(fs, "/clip.mov", "/sub/moved.mov",
+                                                           TransferOperation::Move);
+                                 },
+                                 true,
+                                 {"empty/", "sub/"},
+                                 {"moved.mov"},
+                                 {"/sub/", "/"}},
+                      ChangeCase{"MoveOntoAnExistingFile",
+                                 [](FileSystem* fs) {
+                                     return serverTransfer(fs, "/empty/", "/clip.mov",
+                                                           TransferOperation::Move);
+                                 },
+                                 false,
+                                 {"clip.mov", "empty/", "sub/"},
+                                 {},
+                                 {}},
+                      ChangeCase{"CopyIsRefusedByFtp",
+                                 [](FileSystem* fs) {
+                                     return serverTransfer(fs, "/clip.mov", "/sub/",
+                                                           TransferOperation::Copy);
+                                 },
+                                 false,
+                                 {"clip.mov", "empty/", "sub/"},
+                                 {},
+                                 {}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
 TEST_F(ServerOperations, RenameAnnouncesTheFileUnderItsNewName) {
@@ -347,8 +350,8 @@ TEST_F(ServerOperations, AFailedCreationNamesThePathAsTextInItsError) {
     std::filesystem::create_directories(server.media("a<b>&c"));
     server.give("");
     connectAndListRoot();
-    auto creation = modification(&fs, "/a<b>&c", ModifyOperation::Create,
-                                 ModifyOperation::Directory);
+    auto creation =
+        modification(&fs, "/a<b>&c", ModifyOperation::Create, ModifyOperation::Directory);
     runToEnd(creation);
     EXPECT_EQ(creation->state(), RunnableOperation::Failed);
     EXPECT_EQ(errorTexts(*creation),
@@ -427,11 +430,17 @@ TEST_F(ServerOperations, DirectoryTransfersAnnounceTheirFolders) {
         QStringList announced;
     };
     const QList<Role> roles{
-        {{&localFs, local("tree")}, {&fs, QStringLiteral("/sub/./")}, TransferOperation::Copy,
+        {{&localFs, local("tree")},
+         {&fs, QStringLiteral("/sub/./")},
+         TransferOperation::Copy,
          {"/sub/"}},
-        {{&fs, QStringLiteral("/sub/empty/")}, {&localFs, local("tree")}, TransferOperation::Copy,
+        {{&fs, QStringLiteral("/sub/empty/")},
+         {&localFs, local("tree")},
+         TransferOperation::Copy,
          {}},
-        {{&fs, QStringLiteral("/sub/empty/")}, {&localFs, local("tree")}, TransferOperation::Move,
+        {{&fs, QStringLiteral("/sub/empty/")},
+         {&localFs, local("tree")},
+         TransferOperation::Move,
          {"/sub/empty/"}},
     };
     for (const Role& role : roles) {
@@ -453,8 +462,8 @@ TEST_F(ServerOperations, DirectoryTransfersAnnounceTheirFolders) {
 TEST_F(ServerOperations, AnOperationOnAnotherFileSystemIsNotTakenUp) {
     connectAndListRoot();
     test::ScriptedFileSystem elsewhere;
-    auto removal = modification(&elsewhere, "/clip.mov", ModifyOperation::Remove,
-                                ModifyOperation::File);
+    auto removal =
+        modification(&elsewhere, "/clip.mov", ModifyOperation::Remove, ModifyOperation::File);
     EXPECT_FALSE(fs.operationVisitor()->visit(removal.staticCast<ModifyOperation>()));
     auto transfer = QSharedPointer<FileTransferOperation>::create(
         FileSystemTarget{&elsewhere, QStringLiteral("/a.mov")},
@@ -478,7 +487,8 @@ public:
 
     void connectProxiedAndListRoot() {
         ASSERT_TRUE(proxied.connectToServer());
-        ASSERT_TRUE(waitUntil([&] { return proxied.isConnectedToServer() && !proxied.isLoading(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return proxied.isConnectedToServer() && !proxied.isLoading(); }));
         QSignalSpy changed(&proxied, &FileSystem::directoryChanged);
         QList<FileSystemDirectory> result;
         proxied.getDirectories(QStringLiteral("/"), result);
@@ -557,34 +567,34 @@ TEST_P(RequestsInFlight, FailWithServerDisconnectedWhenTheLinkDrops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RequestsInFlight,
-    ::testing::Values(
-        InFlightCase{"Removal",
-                     [](FileSystem* fs) {
-                         return modification(fs, "/clip.mov", ModifyOperation::Remove,
-                                             ModifyOperation::File);
-                     }},
-        InFlightCase{"Creation",
-                     [](FileSystem* fs) {
-                         return modification(fs, "/new", ModifyOperation::Create,
-                                             ModifyOperation::Directory);
-                     }},
-        InFlightCase{"Rename",
-                     [](FileSystem* fs) {
-                         return QSharedPointer<ModifyOperation>::create(
-                             FileSystemTarget{fs, QStringLiteral("/clip.mov")},
-                             QStringLiteral("other.mov"), ModifyOperation::File);
-                     }},
-        InFlightCase{"MoveInsideTheServer",
-                     [](FileSystem* fs) {
-                         return serverTransfer(fs, "/clip.mov", "/sub/", TransferOperation::Move);
-                     }}),
+    ::testing::Values(InFlightCase{"Removal",
+                                   [](FileSystem* fs) {
+                                       return modification(fs, "/clip.mov", ModifyOperation::Remove,
+                                                           ModifyOperation::File);
+                                   }},
+                      InFlightCase{"Creation",
+                                   [](FileSystem* fs) {
+                                       return modification(fs, "/new", ModifyOperation::Create,
+                                                           ModifyOperation::Directory);
+                                   }},
+                      InFlightCase{"Rename",
+                                   [](FileSystem* fs) {
+                                       return QSharedPointer<ModifyOperation>::create(
+                                           FileSystemTarget{fs, QStringLiteral("/clip.mov")},
+                                           QStringLiteral("other.mov"), ModifyOperation::File);
+                                   }},
+                      InFlightCase{"MoveInsideTheServer",
+                                   [](FileSystem* fs) {
+                                       return serverTransfer(fs, "/clip.mov", "/sub/",
+                                                             TransferOperation::Move);
+                                   }}),
     [](const ::testing::TestParamInfo<InFlightCase>& info) { return info.param.name; });
 
 TEST_F(ServerLinkDrops, AnOperationDeletedBeforeItsResultTakesItsHandlersAlong) {
     connectProxiedAndListRoot();
     stopProxy();
-    auto removal = modification(&proxied, "/clip.mov", ModifyOperation::Remove,
-                                ModifyOperation::File);
+    auto removal =
+        modification(&proxied, "/clip.mov", ModifyOperation::Remove, ModifyOperation::File);
     removal->run();
     ASSERT_EQ(proxied.activeOperationCount(), 1);
     QSignalSpy loading(&proxied, &FileSystem::isLoadingChanged);
@@ -598,8 +608,8 @@ TEST_F(ServerLinkDrops, AnOperationDeletedBeforeItsResultTakesItsHandlersAlong) 
     EXPECT_FALSE(capture.contains("Finished operation that was already deleted"));
     EXPECT_EQ(serverNames("/"), QStringList({"empty/", "sub/"}));
     // The next operation ends by its own result alone.
-    auto creation = modification(&proxied, "/new", ModifyOperation::Create,
-                                 ModifyOperation::Directory);
+    auto creation =
+        modification(&proxied, "/new", ModifyOperation::Create, ModifyOperation::Directory);
     creation->run();
     ASSERT_TRUE(waitUntil([&] { return creation->hasFinished(); }));
     EXPECT_EQ(creation->state(), RunnableOperation::Passed);

@@ -182,20 +182,20 @@ bool ServerFileSystemPrivate::initializeModification(QSharedPointer<ModifyOperat
 bool ServerFileSystemPrivate::initializeDirectoryRemoval(
     QSharedPointer<RecursiveRemoveOperation>& operation) {
     const QWeakPointer<ModifyOperation> weak = operation.staticCast<ModifyOperation>();
-    const QMetaObject::Connection content = connect(
-        operation.data(), &RecursiveRemoveOperation::contentIsRemoved, this,
-        [this, weak](bool succeeded) {
-            const QSharedPointer<ModifyOperation> removal = weak.toStrongRef();
-            if (!removal)
-                return;
-            qCDebug(LogFilesFileSystemServer) << "Removal of sub-content"
-                                              << (succeeded ? "succeeded" : "failed") << "for"
-                                              << *removal;
-            if (succeeded)
-                doRemove(weak);
-            else
-                finishOperation(weak, false);
-        });
+    const QMetaObject::Connection content =
+        connect(operation.data(), &RecursiveRemoveOperation::contentIsRemoved, this,
+                [this, weak](bool succeeded) {
+                    const QSharedPointer<ModifyOperation> removal = weak.toStrongRef();
+                    if (!removal)
+                        return;
+                    qCDebug(LogFilesFileSystemServer)
+                        << "Removal of sub-content" << (succeeded ? "succeeded" : "failed") << "for"
+                        << *removal;
+                    if (succeeded)
+                        doRemove(weak);
+                    else
+                        finishOperation(weak, false);
+                });
     registerConnections(operation, {content});
     return true;
 }
@@ -218,9 +218,9 @@ void ServerFileSystemPrivate::localTransfer(QWeakPointer<TransferOperation> weak
     const FileSystem::ItemType sourceType = getType(source);
     const FileSystem::ItemType targetType = getType(target);
     if (targetType == FileSystem::File) {
-        qCWarning(LogFilesFileSystemServer) << (move ? "Failed to move path" : "Failed to copy path")
-                                            << source << "to" << target
-                                            << "since it's an existing file";
+        qCWarning(LogFilesFileSystemServer)
+            << (move ? "Failed to move path" : "Failed to copy path") << source << "to" << target
+            << "since it's an existing file";
         finishOperation(weakOperation, false);
         return;
     }
@@ -228,7 +228,8 @@ void ServerFileSystemPrivate::localTransfer(QWeakPointer<TransferOperation> weak
         targetType == FileSystem::Directory
             ? joinPath(target, fileNameFromPath(source), sourceType == FileSystem::Directory)
             : target;
-    const bool accepted = move ? client->move(source, destination) : client->copy(source, destination);
+    const bool accepted =
+        move ? client->move(source, destination) : client->copy(source, destination);
     if (!accepted) {
         qCWarning(LogFilesFileSystemServer)
             << (move ? "Failed to request move from" : "Failed to request copy from") << source
@@ -270,9 +271,9 @@ void ServerFileSystemPrivate::doWriteTransfer(QWeakPointer<FileTransferOperation
     if (getType(destination) == FileSystem::Directory)
         destination = joinPath(destination, fileNameFromPath(operation->from().fullPath));
     if (!input || !input->isOpen() || !client->write(destination, input.data(), 0)) {
-        qCWarning(LogFilesFileSystemServer) << "Failed to request write from"
-                                            << operation->from().fullPath << "to"
-                                            << operation->to().fullPath;
+        qCWarning(LogFilesFileSystemServer)
+            << "Failed to request write from" << operation->from().fullPath << "to"
+            << operation->to().fullPath;
         finishOperation(weakOperation, false);
         return;
     }
@@ -289,11 +290,11 @@ void ServerFileSystemPrivate::doWriteTransfer(QWeakPointer<FileTransferOperation
 
     const QWeakPointer<RunnableOperation> weak = operation.staticCast<RunnableOperation>();
     QList<QMetaObject::Connection> connections;
-    connections << connect(client.data(), &FileSystemClient::writeProgressed, this,
-                           [this, weakOperation](const QString& filePath, qint64 bytes,
-                                                 qint64 total) {
-                               reportProgress(weakOperation, true, filePath, bytes, total);
-                           });
+    connections << connect(
+        client.data(), &FileSystemClient::writeProgressed, this,
+        [this, weakOperation](const QString& filePath, qint64 bytes, qint64 total) {
+            reportProgress(weakOperation, true, filePath, bytes, total);
+        });
     connections << connect(client.data(), &FileSystemClient::writeFinished, this,
                            [weakOperation](const QString& filePath, bool succeeded) {
                                qCDebug(LogFilesFileSystemServer)
@@ -330,9 +331,9 @@ void ServerFileSystemPrivate::doReadTransfer(QWeakPointer<FileTransferOperation>
     const QSharedPointer<QIODevice> output = operation->output();
     if (!output || !output->isOpen() ||
         !client->read(operation->from().fullPath, output.data(), 0)) {
-        qCWarning(LogFilesFileSystemServer) << "Failed to request read from"
-                                            << operation->from().fullPath << "to"
-                                            << operation->to().fullPath;
+        qCWarning(LogFilesFileSystemServer)
+            << "Failed to request read from" << operation->from().fullPath << "to"
+            << operation->to().fullPath;
         finishOperation(weakOperation, false);
         return;
     }
@@ -347,11 +348,11 @@ void ServerFileSystemPrivate::doReadTransfer(QWeakPointer<FileTransferOperation>
 
     const QWeakPointer<RunnableOperation> weak = operation.staticCast<RunnableOperation>();
     QList<QMetaObject::Connection> connections;
-    connections << connect(client.data(), &FileSystemClient::readProgressed, this,
-                           [this, weakOperation](const QString& filePath, qint64 bytes,
-                                                 qint64 total) {
-                               reportProgress(weakOperation, false, filePath, bytes, total);
-                           });
+    connections << connect(
+        client.data(), &FileSystemClient::readProgressed, this,
+        [this, weakOperation](const QString& filePath, qint64 bytes, qint64 total) {
+            reportProgress(weakOperation, false, filePath, bytes, total);
+        });
     connections << connect(
         client.data(), &FileSystemClient::readFinished, this,
         [this, weakOperation, weak](const QString& filePath, bool succeeded) {
@@ -371,31 +372,29 @@ void ServerFileSystemPrivate::doReadTransfer(QWeakPointer<FileTransferOperation>
                 finishOperation(weak, false);
                 return;
             }
-            const QMetaObject::Connection removal = connect(
-                client.data(), &FileSystemClient::removeFinished, this,
-                [weakOperation](const QString& path, ClientFileSystemType, bool removed) {
-                    qCDebug(LogFilesFileSystemServer) << "Remove operation finished for path"
-                                                      << path << "- Succeded:"
-                                                      << succeededText(removed);
-                    if (const auto moved = weakOperation.toStrongRef())
-                        moved->setReady(moved->from(), removed);
-                });
+            const QMetaObject::Connection removal =
+                connect(client.data(), &FileSystemClient::removeFinished, this,
+                        [weakOperation](const QString& path, ClientFileSystemType, bool removed) {
+                            qCDebug(LogFilesFileSystemServer)
+                                << "Remove operation finished for path" << path
+                                << "- Succeded:" << succeededText(removed);
+                            if (const auto moved = weakOperation.toStrongRef())
+                                moved->setReady(moved->from(), removed);
+                        });
             registerConnections(transfer, {removal}, true);
         });
     connections << observeDisconnectedConnection(weak);
-    connections << connect(operation.data(), &RunnableOperation::targetIsReady, this,
-                           [this, weakOperation, weak] {
-                               const auto transfer = weakOperation.toStrongRef();
-                               bool allSucceeded = false;
-                               if (!transfer || !transfer->isReady(&allSucceeded))
-                                   return;
-                               if (transfer->hasFinished() ||
-                                   transfer->transferType() != TransferOperation::Move)
-                                   finishOperation(weak, allSucceeded);
-                               else
-                                   finishOperation(weak, allSucceeded,
-                                                   {directoryChange(transfer->from().fullPath)});
-                           });
+    connections << connect(
+        operation.data(), &RunnableOperation::targetIsReady, this, [this, weakOperation, weak] {
+            const auto transfer = weakOperation.toStrongRef();
+            bool allSucceeded = false;
+            if (!transfer || !transfer->isReady(&allSucceeded))
+                return;
+            if (transfer->hasFinished() || transfer->transferType() != TransferOperation::Move)
+                finishOperation(weak, allSucceeded);
+            else
+                finishOperation(weak, allSucceeded, {directoryChange(transfer->from().fullPath)});
+        });
     connections << connect(operation.data(), &RunnableOperation::operationAborted, this,
                            [this, weak] {
                                if (weak.toStrongRef())
@@ -405,8 +404,8 @@ void ServerFileSystemPrivate::doReadTransfer(QWeakPointer<FileTransferOperation>
 }
 
 void ServerFileSystemPrivate::reportProgress(
-    const QWeakPointer<FileTransferOperation>& weakOperation, bool upload,
-    const QString& filePath, qint64 bytes, qint64 total) {
+    const QWeakPointer<FileTransferOperation>& weakOperation, bool upload, const QString& filePath,
+    qint64 bytes, qint64 total) {
     QElapsedTimer& logTime = progressLogTime(upload);
     if (bytes == total || !logTime.isValid() || logTime.elapsed() > kProgressLogIntervalMs) {
         // A total the server did not tell (SIZE refused, a sequential device) is 0.
@@ -440,9 +439,9 @@ void ServerFileSystemPrivate::doRemove(QWeakPointer<ModifyOperation> weakOperati
     const QMetaObject::Connection result =
         connect(client.data(), &FileSystemClient::removeFinished, this,
                 [this, weak](const QString& removed, ClientFileSystemType, bool succeeded) {
-                    qCDebug(LogFilesFileSystemServer) << "Remove operation finished for path"
-                                                      << removed << "- Succeded:"
-                                                      << succeededText(succeeded);
+                    qCDebug(LogFilesFileSystemServer)
+                        << "Remove operation finished for path" << removed
+                        << "- Succeded:" << succeededText(succeeded);
                     finishOperation(weak, succeeded, {directoryChange(removed)});
                 });
     registerConnections(operation, {result, observeDisconnectedConnection(weak)}, true);
@@ -465,22 +464,25 @@ void ServerFileSystemPrivate::doCreate(QWeakPointer<ModifyOperation> weakOperati
         finishOperation(weak, false);
         return;
     }
-    const QMetaObject::Connection result = connect(
-        client.data(), &FileSystemClient::createFinished, this,
-        [this, weak](const QString& created, ClientFileSystemType, bool succeeded) {
-            if (succeeded) {
-                qCDebug(LogFilesFileSystemServer) << "Create operation finished for path" << created;
-                forgetInvalidPath(created);
-            } else {
-                qCWarning(LogFilesFileSystemServer) << "Create operation failed for path" << created;
-                // The notification shows rich text: a server path is text, never markup.
-                if (const auto creation = weak.toStrongRef())
-                    creation->addError(OperationError{
-                        tr("Failed to create directory <code>%1</code>").arg(created.toHtmlEscaped()),
-                        2, QDateTime::currentDateTime()});
-            }
-            finishOperation(weak, succeeded, {directoryChange(created)});
-        });
+    const QMetaObject::Connection result =
+        connect(client.data(), &FileSystemClient::createFinished, this,
+                [this, weak](const QString& created, ClientFileSystemType, bool succeeded) {
+                    if (succeeded) {
+                        qCDebug(LogFilesFileSystemServer)
+                            << "Create operation finished for path" << created;
+                        forgetInvalidPath(created);
+                    } else {
+                        qCWarning(LogFilesFileSystemServer)
+                            << "Create operation failed for path" << created;
+                        // The notification shows rich text: a server path is text, never markup.
+                        if (const auto creation = weak.toStrongRef())
+                            creation->addError(
+                                OperationError{tr("Failed to create directory <code>%1</code>")
+                                                   .arg(created.toHtmlEscaped()),
+                                               2, QDateTime::currentDateTime()});
+                    }
+                    finishOperation(weak, succeeded, {directoryChange(created)});
+                });
     registerConnections(operation, {result, observeDisconnectedConnection(weak)});
 }
 
@@ -492,25 +494,25 @@ void ServerFileSystemPrivate::doRename(QWeakPointer<ModifyOperation> weakOperati
     const QString newName = operation->newName();
     const QWeakPointer<RunnableOperation> weak = operation.staticCast<RunnableOperation>();
     if (!client->rename(path, newName)) {
-        qCWarning(LogFilesFileSystemServer) << "File/folder rename request failed. Path:" << path
-                                            << ", New name:" << newName;
+        qCWarning(LogFilesFileSystemServer)
+            << "File/folder rename request failed. Path:" << path << ", New name:" << newName;
         finishOperation(weak, false);
         return;
     }
-    const QMetaObject::Connection result = connect(
-        client.data(), &FileSystemClient::renameFinished, this,
-        [this, weakOperation, weak](const QString& newPath, ClientFileSystemType type,
-                                    bool succeeded) {
-            qCDebug(LogFilesFileSystemServer) << "Rename operation finished to" << newPath
-                                              << "- Succeded:" << succeededText(succeeded);
-            const auto renamed = weakOperation.toStrongRef();
-            const qint64 size = renamed ? getFileSize(renamed->target().fullPath) : 0;
-            if (succeeded)
-                forgetInvalidPath(newPath);
-            finishOperation(weak, succeeded,
-                            {ClientFileSystemInfo{type, fileNameFromPath(newPath), newPath, size,
-                                                  false}});
-        });
+    const QMetaObject::Connection result =
+        connect(client.data(), &FileSystemClient::renameFinished, this,
+                [this, weakOperation, weak](const QString& newPath, ClientFileSystemType type,
+                                            bool succeeded) {
+                    qCDebug(LogFilesFileSystemServer) << "Rename operation finished to" << newPath
+                                                      << "- Succeded:" << succeededText(succeeded);
+                    const auto renamed = weakOperation.toStrongRef();
+                    const qint64 size = renamed ? getFileSize(renamed->target().fullPath) : 0;
+                    if (succeeded)
+                        forgetInvalidPath(newPath);
+                    finishOperation(weak, succeeded,
+                                    {ClientFileSystemInfo{type, fileNameFromPath(newPath), newPath,
+                                                          size, false}});
+                });
     registerConnections(operation, {result, observeDisconnectedConnection(weak)});
 }
 
@@ -542,9 +544,9 @@ void ServerFileSystemPrivate::finishOperation(QWeakPointer<RunnableOperation> we
         qCWarning(LogFilesFileSystemServer) << "Finished operation that was already deleted";
         return;
     }
-    qCDebug(LogFilesFileSystemServer)
-        << "Operation" << *operation << "finished." << "Running:"
-        << succeededText(operation->isRunning()) << "Succeeded:" << succeededText(succeeded);
+    qCDebug(LogFilesFileSystemServer) << "Operation" << *operation << "finished."
+                                      << "Running:" << succeededText(operation->isRunning())
+                                      << "Succeeded:" << succeededText(succeeded);
     for (const ClientFileSystemInfo& change : std::as_const(changes)) {
         const QString key = change.type == ClientFileSystemType::File
                                 ? directoryPartOfPath(change.path)
@@ -616,9 +618,9 @@ void ServerFileSystemPrivate::disconnectOperation(const RunnableOperation* opera
     for (const QMetaObject::Connection& connection : std::as_const(*found))
         QObject::disconnect(connection);
     operationConnections.erase(found);
-    qCDebug(LogFilesFileSystemServer) << "Removed operation" << *operation
-                                      << "active operations - Count:"
-                                      << operationConnections.size();
+    qCDebug(LogFilesFileSystemServer)
+        << "Removed operation" << *operation
+        << "active operations - Count:" << operationConnections.size();
     if (operationConnections.isEmpty())
         Q_EMIT owner->isLoadingChanged(owner->isLoading());
 }

@@ -83,8 +83,8 @@ bool ServerFileSystemPrivate::isFresh(const QDateTime& time) const {
 }
 
 void ServerFileSystemPrivate::onServerConnectionChanged(bool isConnected) {
-    qCDebug(LogFilesFileSystemServer) << "Server is now"
-                                      << (isConnected ? "connected" : "disconnected");
+    qCDebug(LogFilesFileSystemServer)
+        << "Server is now" << (isConnected ? "connected" : "disconnected");
     // A new link may see folders that failed before (an outage, or made meanwhile).
     if (isConnected)
         invalidPaths.clear();
@@ -107,14 +107,14 @@ void ServerFileSystemPrivate::onClienIsLoadingChanged(bool isLoading) {
 void ServerFileSystemPrivate::forgetInvalidPath(const QString& path) {
     if (invalidPaths.isEmpty())
         return;
-    const QString bare = path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+    const QString bare =
+        path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
     invalidPaths.remove(bare);
     invalidPaths.remove(bare + QLatin1Char('/'));
 }
 
-QList<ClientFileSystemInfo> ServerFileSystemPrivate::requestDirectoryListing(QString path,
-                                                                             bool* cached,
-                                                                             bool* requested) {
+QList<ClientFileSystemInfo>
+ServerFileSystemPrivate::requestDirectoryListing(QString path, bool* cached, bool* requested) {
     if (cached)
         *cached = false;
     if (requested)
@@ -184,8 +184,8 @@ ServerFileSystemPrivate::parseDirectoryList(QString path,
     return result;
 }
 
-QList<FileSystemFile> ServerFileSystemPrivate::parseFileList(QString path,
-                                                             const QList<ClientFileSystemInfo>& list) {
+QList<FileSystemFile>
+ServerFileSystemPrivate::parseFileList(QString path, const QList<ClientFileSystemInfo>& list) {
     QList<FileSystemFile> result;
     if (list.isEmpty())
         return result;
@@ -276,8 +276,7 @@ ServerFileSystem::ServerFileSystem(QUrl server, AbstractClientFactory* factory, 
         connect(d->client.data(), &FileSystemClient::isLoadingChanged, d,
                 &ServerFileSystemPrivate::onClienIsLoadingChanged);
     }
-    connect(this, &ServerFileSystem::isConnectedToServerChanged, this,
-            &FileSystem::isReadyChanged);
+    connect(this, &ServerFileSystem::isConnectedToServerChanged, this, &FileSystem::isReadyChanged);
 }
 
 ServerFileSystem::~ServerFileSystem() {
@@ -358,9 +357,9 @@ bool ServerFileSystem::getDirectories(QString directoryPath, QList<FileSystemDir
     }
     QList<ClientFileSystemInfo> listing;
     if (!d->getDirectoryListing(directoryPath, listing)) {
-        qCDebug(LogFilesFileSystemServer) << "Unable to get server directories from"
-                                          << directoryPath
-                                          << "while it's loading and/or no cache is available.";
+        qCDebug(LogFilesFileSystemServer)
+            << "Unable to get server directories from" << directoryPath
+            << "while it's loading and/or no cache is available.";
         return false;
     }
     result = d->parseDirectoryList(directoryPath, listing);

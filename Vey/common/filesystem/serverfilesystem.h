@@ -20,8 +20,8 @@ class VEY_EXPORT ServerFileSystem : public FileSystem {
     Q_OBJECT
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged FINAL)
     Q_PROPERTY(QUrl server READ server CONSTANT FINAL)
-    Q_PROPERTY(bool isConnectedToServer READ isConnectedToServer NOTIFY
-                   isConnectedToServerChanged FINAL)
+    Q_PROPERTY(
+        bool isConnectedToServer READ isConnectedToServer NOTIFY isConnectedToServerChanged FINAL)
 public:
     // The time the listing cache measures its freshness with.
     using Clock = std::function<QDateTime()>;
