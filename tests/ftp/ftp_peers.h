@@ -54,6 +54,8 @@ public:
         server_.reset();
     }
     bool ready() const { return server_ && server_->ready(); }
+    // The server script's pid (pure-ftpd runs below it); 0 while stopped.
+    pid_t pid() const { return server_ ? server_->pid() : 0; }
     uint16_t port() const { return port_; }
     const std::string& media() const { return media_; }
     std::string media(const std::string& path) const { return media_ + "/" + path; }

@@ -3,3 +3,4 @@
 // Every level is on by default, so that the logging rules alone decide what is shown.
 Q_LOGGING_CATEGORY(LogFilesFileSystem, "files.filesystem", QtDebugMsg)
 Q_LOGGING_CATEGORY(LogFilesFileSystemLocal, "files.filesystem.local", QtDebugMsg)
+Q_LOGGING_CATEGORY(LogFilesFileSystemServer, "files.filesystem.server", QtDebugMsg)
