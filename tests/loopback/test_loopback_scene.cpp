@@ -23,10 +23,11 @@ TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothCl
     EXPECT_NE(first.scene().findObject("/device/system/jobs/index"), nullptr);
 
     ASSERT_TRUE(first.send(replace(kPlayerName, R"("ByFirst")")));
-    ASSERT_TRUE(second.send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
-                            R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
-                            R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
-                            R"({"op":"remove","path":"/device/system/jobs/index"}])"));
+    ASSERT_TRUE(second.send(
+        R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
+        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
+        R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
+        R"({"op":"remove","path":"/device/system/jobs/index"}])"));
     // Once each marker is answered, the server has taken both clients' changes.
     ASSERT_TRUE(first.sync());
     ASSERT_TRUE(second.sync());
@@ -54,9 +55,11 @@ TEST_F(LoopbackServerTest, ManyClientsChangingAtOnceAllEndWithTheServersScene) {
     for (int i = 0; i < kClients; ++i) {
         writers.emplace_back([&, i] {
             for (int n = 0; n < kChanges; ++n) {
-                const std::string value = "\"c" + std::to_string(i) + "n" + std::to_string(n) + "\"";
+                const std::string value =
+                    "\"c" + std::to_string(i) + "n" + std::to_string(n) + "\"";
                 std::string patch = "[" + replace(kPlayerName, value) +
-                                    R"(,{"op":"add","path":"/device/players/-","value":{"name":)" + value + "}}";
+                                    R"(,{"op":"add","path":"/device/players/-","value":{"name":)" +
+                                    value + "}}";
                 if (n % 3 == 2)
                     patch += R"(,{"op":"remove","path":"/device/players/3"})";
                 patch += "]";
@@ -88,11 +91,14 @@ TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt
     EXPECT_EQ(firstDifference(replica.serverSave(), before), "");
     // Spot checks that the changes were made at all.
     Variant value;
-    ASSERT_TRUE(replica.scene().getProperty("/device/players/0/take/properties/transitionDuration", value));
+    ASSERT_TRUE(
+        replica.scene().getProperty("/device/players/0/take/properties/transitionDuration", value));
     EXPECT_EQ(value.as<double>(), 2.5);
-    ASSERT_TRUE(replica.scene().getProperty("/device/system/gpus/0/outputs/0/properties/modelineId", value));
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/gpus/0/outputs/0/properties/modelineId",
+                                            value));
     EXPECT_EQ(value.asString(), "1920x1080p@60");
-    ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval", value));
+    ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval",
+                                            value));
     EXPECT_EQ(value.as<int>(), 5);
 }
 
@@ -117,6 +123,22 @@ TEST_F(LoopbackServerTest, AChangeRightAfterAnOutputsReportStaysInEveryReplica) 
     Variant value;
     ASSERT_TRUE(replica.scene().getProperty(mode, value));
     EXPECT_EQ(value.asString(), "1280x720p@60");
+}
+
+// A client that connects at once is sent the whole scene and then only what changes: the
+// server's first tick does not tell every property again (clients notify their views of each
+// value told).
+TEST_F(LoopbackServerTest, AClientConnectingAtOnceIsToldNothingTwice) {
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    std::vector<std::string> told;
+    // The uptime comes once a second: by then many ticks have passed.
+    ASSERT_TRUE(replica.applyUntil([&](const PatchOp& op) {
+        told.push_back(op.path.toString());
+        return op.path.toString() == "/device/system/properties/uptime";
+    }));
+    told.pop_back();
+    EXPECT_TRUE(told.empty()) << told.size() << " operations, the first " << told.front();
 }
 
 } // namespace

@@ -219,6 +219,9 @@ bool LoopbackServer::start() {
     // The generators' sources hold the show's frame rate before any client can connect, not
     // from the first tick on: a scene sent in between read as a timecode without one.
     timecodeGenerators_->tick();
+    // Every value the scene holds now counts as told: else the first tick told each property
+    // of every object again to the clients that had just been sent the whole scene.
+    scene_->update();
 
     link_ = record_ ? Ref<JsonServer>(new RecordingJsonServer(record_)) : Ref<JsonServer>(new JsonServer);
     link_->setScene(scene_.get());
