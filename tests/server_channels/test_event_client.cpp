@@ -77,13 +77,21 @@ TEST_F(EventClientServerTest, AnEventSentOnBothChannelsArrivesOnceAsATypedEvent)
     EventClient client(QStringLiteral("127.0.0.1"), &manager);
     Events events(client);
     ASSERT_NO_FATAL_FAILURE(waitForBothChannels(messages));
-    // Every copy of the probes has come: what follows is counted from here.
-    ASSERT_TRUE(waitFor([&] { return messagesReceived(messages) % 2 == 0; }));
+    // A copy of a probe may still be on its way (a probe made while one channel was open came
+    // once, so the copies need not pair up): it may add to the count of copies below, never to
+    // the events, as a copy of an event delivered before.
     events.received.clear();
     const int before = messagesReceived(messages);
     for (int slot = 1; slot <= 4; ++slot)
         ASSERT_NO_FATAL_FAILURE(rename(1, slot, "renamed " + std::to_string(slot)));
-    ASSERT_TRUE(waitFor([&] { return messagesReceived(messages) == before + 8; }));
+    ASSERT_TRUE(waitFor([&] { return messagesReceived(messages) >= before + 8; }));
+    // Each channel keeps its order: once a last change has come on both, every copy of the
+    // four has.
+    const int fenced = messagesReceived(messages);
+    ASSERT_NO_FATAL_FAILURE(rename(2, 1, "fence"));
+    ASSERT_TRUE(waitFor([&] { return messagesReceived(messages) >= fenced + 2; }));
+    ASSERT_TRUE(waitFor([&] { return events.received.size() >= 5u; }));
+    events.received.pop_back();
     ASSERT_EQ(events.received.size(), 4u);
     for (int slot = 1; slot <= 4; ++slot) {
         auto changed = std::dynamic_pointer_cast<SlotChangedEvent>(events.received[slot - 1]);
