@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "http_fetch.h"
 #include "loopback_peers.h"
 #include "nginx_peer.h"
 #include "wrk_run.h"
@@ -27,52 +28,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using tessarine::testing::LoopbackServerProcess;
 using tessarine::testing::TempDir;
 
 const std::string kLibraryPath = "/api/core/v1/medialibrary";
 // The server's I/O threads by default, and so nginx's workers.
 constexpr int kWorkers = 4;
-
-struct Fetch {
-    double firstByteMs = 0;
-    double wholeMs = 0;
-    // The answer's body, in the buffer given.
-    std::string_view body;
-};
-
-// One GET on a connection of its own; the times run from the request's sending. The answer goes
-// into buffer, which keeps its memory from one fetch to the next: fresh pages for 60 MB take
-// longer to fault in on a virtual machine than the answer takes to arrive.
-Fetch fetch(uint16_t port, const std::string& target, std::string& buffer) {
-    Fetch result;
-    const int fd = connectLoopback(port);
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    buffer.resize(buffer.capacity());
-    size_t received = 0;
-    const auto start = Clock::now();
-    ::send(fd, request.data(), request.size(), 0);
-    for (;;) {
-        if (buffer.size() - received < (1u << 20))
-            buffer.resize(std::max<size_t>(2 * buffer.size(), 4u << 20));
-        const ssize_t n = ::recv(fd, buffer.data() + received, buffer.size() - received, 0);
-        if (n <= 0)
-            break;
-        if (received == 0)
-            result.firstByteMs =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        received += static_cast<size_t>(n);
-    }
-    result.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    ::close(fd);
-    buffer.resize(received);
-    const auto bodyStart = buffer.find("\r\n\r\n");
-    if (bodyStart != std::string::npos)
-        result.body = std::string_view(buffer).substr(bodyStart + 4);
-    return result;
-}
 
 double median(std::vector<double> samples) {
     if (samples.empty())
@@ -85,7 +46,7 @@ double median(std::vector<double> samples) {
 struct LargeLibrary {
     TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
-    Fetch cold;
+    HttpFetch cold;
     std::string body;
     std::unique_ptr<NginxPeer> nginx;
     LargeLibrary() {
@@ -94,7 +55,7 @@ struct LargeLibrary {
             data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"},
             std::chrono::minutes(10));
         std::string buffer;
-        cold = fetch(server->httpPort(), kLibraryPath, buffer);
+        cold = fetchHttp(server->httpPort(), kLibraryPath, buffer);
         body = std::string(cold.body);
         cold.body = {};
         nginx = std::make_unique<NginxPeer>(
@@ -114,7 +75,7 @@ struct DemoLibrary {
                                                          std::vector<std::string>{"--any-ports"});
         tessarine::testing::eventually([&] {
             std::string buffer;
-            body = std::string(fetch(server->httpPort(), kLibraryPath, buffer).body);
+            body = std::string(fetchHttp(server->httpPort(), kLibraryPath, buffer).body);
             return !body.empty() && body.find(R"("mediaExists":false)") == std::string::npos;
         });
         nginx = std::make_unique<NginxPeer>(
@@ -140,7 +101,7 @@ void largeLibraryFetches(benchmark::State& state, uint16_t port, const std::stri
     std::string buffer;
     buffer.reserve(expected.size() + (1u << 20));
     for (auto _ : state) {
-        const Fetch got = fetch(port, kLibraryPath, buffer);
+        const HttpFetch got = fetchHttp(port, kLibraryPath, buffer);
         if (got.body != expected) {
             state.SkipWithError("the answer is not the library");
             return;

@@ -2,25 +2,38 @@
 // run: a replica of a 10,000-object scene from connect to complete, beside the server's share
 // (saving and printing the scene, and the save alone), applying (and only parsing) the same
 // save without the network, and sending its bytes over a plain socket; a 65,025-slot library
-// fetched over HTTP and read into a library, beside fetching it only and reading the same
-// text in process (from its text, and through a document); the server's start to "ready"
-// with that library and its memory then, beside the demo library; patch round trips (a client's
-// change until it comes back to it) with 1 and 50 clients connected, beside a plain Boost.Asio
-// line echo; and the server's memory per connected client.
+// fetched over HTTP and read into a library, beside fetching it only, the same answer sent by a
+// plain socket, and reading the same text in process (from its text, and through a document),
+// with the page faults each took, beside what a fresh page costs to fault in; the server's
+// start to "ready" with that library, its memory and page faults then and the WARNING lines it
+// logged, beside the demo library; patch round trips (a client's change until it comes back to
+// it) with 1 and 50 clients connected, beside a broadcast server in plain C calls with the same
+// clients and a plain Boost.Asio line echo; the server's memory per connected client; and the
+// CPU the server uses with no client, with that scene beside the demo scene.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 #include <boost/asio.hpp>
 
+#include "http_fetch.h"
+#include "page_faults.h"
 #include "loopback_peers.h"
 #include "scene_types.h"
 #include "support/loopback.h"
@@ -42,6 +55,15 @@ using namespace tessarine;
 using Clock = std::chrono::steady_clock;
 using testing::LoopbackServerProcess;
 using testing::LoopbackSocket;
+
+// Each replica is read on a thread of its own, and a new thread may be given a malloc heap that
+// has not yet held a scene: it then faults tens of megabytes in afresh, a third of a second on a
+// virtual machine, whatever the code does. One heap for every thread (as the server has) keeps
+// the cases measuring the work, for the peers alike.
+const bool kOneHeap = [] {
+    mallopt(M_ARENA_MAX, 1);
+    return true;
+}();
 
 
 // A blocking patch-link peer on a plain socket: one line out, lines in.
@@ -137,29 +159,32 @@ size_t countObjects(const Object* from) {
     return count;
 }
 
+// Grows the server's scene to 10,014 objects: 2,500 players of four objects each (player,
+// program and preview feeds, take; their empty mapping arrays beside). Returns the whole scene
+// as the server then sends it.
+std::string growToTenThousandObjects(LoopbackServerProcess& server) {
+    LinkLine link(server.linkPort());
+    std::string adds = "[";
+    for (int i = 2; i < 2500; ++i)
+        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
+                std::to_string(i) + R"("}})";
+    link.send(adds + "]");
+    link.send(R"({"op":"get","path":"/"})");
+    // The adds come back first, then the whole scene.
+    for (std::string line = link.line(); !line.empty(); line = link.line())
+        if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0)
+            return line;
+    return {};
+}
+
 struct SceneServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
     std::string save;
-    // 2,500 players of four objects each (player, program and preview feeds, take; their
-    // empty mapping arrays beside).
     SceneServer() {
         registerLoopbackPlaceholderTypes();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
-        LinkLine link(server->linkPort());
-        std::string adds = "[";
-        for (int i = 2; i < 2500; ++i)
-            adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                    std::to_string(i) + R"("}})";
-        link.send(adds + "]");
-        link.send(R"({"op":"get","path":"/"})");
-        // The adds come back first, then the whole scene.
-        for (std::string line = link.line(); !line.empty(); line = link.line()) {
-            if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0) {
-                save = line;
-                break;
-            }
-        }
+        save = growToTenThousandObjects(*server);
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few replicas first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {
@@ -311,11 +336,12 @@ void BM_SameBytesOverPlainSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_SameBytesOverPlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long residentKiB(pid_t pid) {
+// A size of /proc/<pid>/status ("VmRSS:", the resident memory, by default).
+long residentKiB(pid_t pid, const std::string& field = "VmRSS:") {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string word;
     while (status >> word)
-        if (word == "VmRSS:") {
+        if (word == field) {
             long kib = 0;
             status >> kib;
             return kib;
@@ -323,56 +349,203 @@ long residentKiB(pid_t pid) {
     return 0;
 }
 
+// The fields of /proc/<pid>/stat from the third (the state) on; the command name before them
+// may hold spaces and parentheses itself. Empty when the process is gone.
+std::vector<std::string> statFields(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    std::vector<std::string> fields;
+    if (end == std::string::npos)
+        return fields;
+    std::istringstream words(stat.substr(end + 2));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// The field numbered as in proc(5) (from 1), as a number; 0 when there is none.
+unsigned long long statField(const std::vector<std::string>& fields, size_t number) {
+    return number >= 3 && number - 3 < fields.size() ? std::strtoull(fields[number - 3].c_str(), nullptr, 10) : 0;
+}
+
+// The minor page faults a process has taken (field 10).
+long processFaults(pid_t pid) { return static_cast<long>(statField(statFields(pid), 10)); }
+
+// Peer of the cases that fill large libraries: what a page of fresh memory costs this process to
+// fault in, 64 MiB touched a page at a time (on a virtual machine, many times what it costs on
+// the bare machine, and more on a loaded host).
+void BM_FreshPagesFaultedIn(benchmark::State& state) {
+    constexpr size_t kBytes = size_t(64) << 20;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    double touching = 0;
+    for (auto _ : state) {
+        auto* memory = static_cast<char*>(
+            mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        const auto start = Clock::now();
+        for (size_t at = 0; at < kBytes; at += page)
+            static_cast<volatile char*>(memory)[at] = 1;
+        touching += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        state.PauseTiming();
+        munmap(memory, kBytes);
+        state.ResumeTiming();
+    }
+    state.counters["us_per_page"] =
+        touching / static_cast<double>(state.iterations() * (kBytes / page));
+}
+BENCHMARK(BM_FreshPagesFaultedIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct LibraryServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
-    std::string body;
+    // The server's whole answer (header and body), for the plain socket's peer.
+    std::string answer;
+    // The first reading of the library's text in this process, into memory never used before
+    // by it (the cases after it reuse that memory): its time and page faults.
+    double firstParseMs = 0;
+    long firstParseFaults = 0;
     LibraryServer() {
         server = std::make_unique<LoopbackServerProcess>(
             data.file("server"), std::vector<std::string>{"--any-ports", "--extra-slots", "65025"});
         // The first answer prints the library, which the server keeps until it changes: the
         // cases measure the library at rest (bench_library_http measures that first answer).
-        fetch();
+        std::string buffer;
+        answer = std::string(fetchHttp(server->httpPort(), kLibraryTarget, buffer).answer);
+        const std::string_view text = fetch(buffer);
+        const long faults = minorFaults();
+        const auto start = Clock::now();
+        {
+            Ref<MediaLibrary> library(new MediaLibrary);
+            library->parseJsonText(text);
+            firstParseMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            firstParseFaults = minorFaults() - faults;
+        }
     }
-    std::string fetch() {
-        auto socket = LoopbackSocket::connectTo(server->httpPort());
-        socket.sendAll("GET /api/core/v1/medialibrary HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-        const std::string reply = socket.receive();
-        const auto start = reply.find("\r\n\r\n");
-        return start == std::string::npos ? std::string() : reply.substr(start + 4);
+    // The library's text, in buffer, which keeps its memory from one fetch to the next.
+    std::string_view fetch(std::string& buffer) const {
+        return fetchHttp(server->httpPort(), kLibraryTarget, buffer).body;
     }
+    static inline const std::string kLibraryTarget = "/api/core/v1/medialibrary";
 };
 
+size_t slotCount(const MediaLibrary& library) {
+    size_t slots = 0;
+    for (const auto& [index, collection] : library.collections.getCollections())
+        slots += collection.slots.size();
+    return slots;
+}
 
 void BM_FetchAndParseLibrary(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
+    std::string buffer;
+    fixture.fetch(buffer);
     size_t slots = 0;
-    for (auto _ : state) {
-        Ref<MediaLibrary> library(new MediaLibrary);
-        if (!library->parseJsonText(fixture.fetch()))
-            state.SkipWithError("library did not read");
-        slots = 0;
-        for (const auto& [index, collection] : library->collections.getCollections())
-            slots += collection.slots.size();
+    {
+        FaultCount faults(state);
+        for (auto _ : state) {
+            Ref<MediaLibrary> library(new MediaLibrary);
+            if (!library->parseJsonText(fixture.fetch(buffer)))
+                state.SkipWithError("library did not read");
+            slots = slotCount(*library);
+        }
     }
     state.counters["slots"] = static_cast<double>(slots);
+    state.counters["first_parse_ms"] = fixture.firstParseMs;
+    state.counters["first_parse_faults"] = static_cast<double>(fixture.firstParseFaults);
 }
 BENCHMARK(BM_FetchAndParseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peer: the same bytes fetched only.
 void BM_FetchLibraryOnly(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
+    std::string buffer;
+    fixture.fetch(buffer);
     size_t bytes = 0;
     for (auto _ : state)
-        bytes = fixture.fetch().size();
+        bytes = fixture.fetch(buffer).size();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FetchLibraryOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Peer: the server's whole answer (header and body) sent by a plain blocking socket to the
+// same client, which reads it into the same kept buffer: a thread that accepts, reads the
+// request's head and sends the bytes in one loop of send().
+class PlainAnswerServer {
+public:
+    explicit PlainAnswerServer(const std::string& answer) : answer_(answer) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 16);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~PlainAnswerServer() {
+        // Wakes the accept() of the thread.
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    void serve() {
+        for (;;) {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::string head;
+            char chunk[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    break;
+                head.append(chunk, static_cast<size_t>(n));
+            }
+            for (size_t sent = 0; sent < answer_.size();) {
+                const ssize_t n = ::send(fd, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+            ::close(fd);
+        }
+    }
+
+    const std::string& answer_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+void BM_LibraryAnswerOverPlainSocket(benchmark::State& state) {
+    LibraryServer& fixture = sharedServer<LibraryServer>();
+    PlainAnswerServer sender(fixture.answer);
+    std::string buffer;
+    fetchHttp(sender.port(), LibraryServer::kLibraryTarget, buffer);
+    for (auto _ : state) {
+        if (fetchHttp(sender.port(), LibraryServer::kLibraryTarget, buffer).answer.size() !=
+            fixture.answer.size())
+            state.SkipWithError("short read");
+    }
+    state.counters["bytes"] = static_cast<double>(fixture.answer.size());
+}
+BENCHMARK(BM_LibraryAnswerOverPlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The client's share: the same text read into a library in process.
 void BM_ParseLibraryTextWithoutNetwork(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
-    const std::string text = fixture.fetch();
+    std::string buffer;
+    const std::string text(fixture.fetch(buffer));
+    {
+        Ref<MediaLibrary> warmUp(new MediaLibrary);
+        warmUp->parseJsonText(text);
+    }
+    FaultCount faults(state);
     for (auto _ : state) {
         Ref<MediaLibrary> library(new MediaLibrary);
         library->parseJsonText(text);
@@ -384,7 +557,15 @@ BENCHMARK(BM_ParseLibraryTextWithoutNetwork)->Unit(benchmark::kMillisecond)->Use
 // library read from a document parsed beforehand (MediaLibrary::parseJson alone).
 void BM_ParseLibraryWithoutNetwork(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
-    const std::string text = fixture.fetch();
+    std::string buffer;
+    const std::string text(fixture.fetch(buffer));
+    {
+        Json json;
+        Ref<MediaLibrary> warmUp(new MediaLibrary);
+        Json::parseString(text, json);
+        warmUp->parseJson(json);
+    }
+    FaultCount faults(state);
     for (auto _ : state) {
         Json json;
         Ref<MediaLibrary> library(new MediaLibrary);
@@ -396,7 +577,13 @@ BENCHMARK(BM_ParseLibraryWithoutNetwork)->Unit(benchmark::kMillisecond)->UseReal
 
 void BM_JsonParseLibraryOnly(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
-    const std::string text = fixture.fetch();
+    std::string buffer;
+    const std::string text(fixture.fetch(buffer));
+    {
+        Json warmUp;
+        Json::parseString(text, warmUp);
+    }
+    FaultCount faults(state);
     for (auto _ : state) {
         Json json;
         Json::parseString(text, json);
@@ -406,8 +593,14 @@ BENCHMARK(BM_JsonParseLibraryOnly)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_LibraryFromDocument(benchmark::State& state) {
     LibraryServer& fixture = sharedServer<LibraryServer>();
+    std::string buffer;
     Json json;
-    Json::parseString(fixture.fetch(), json);
+    Json::parseString(fixture.fetch(buffer), json);
+    {
+        Ref<MediaLibrary> warmUp(new MediaLibrary);
+        warmUp->parseJson(json);
+    }
+    FaultCount faults(state);
     for (auto _ : state) {
         Ref<MediaLibrary> library(new MediaLibrary);
         library->parseJson(json);
@@ -421,7 +614,8 @@ BENCHMARK(BM_LibraryFromDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From starting the server to its "ready" line, and its resident memory then: with 65,025
 // slots in its library file (the second start on its data folder, as every start after the
-// first), beside the demo library; and the WARNING lines that start wrote to its log.
+// first), beside the demo library; and the WARNING lines that start (and the stop after it)
+// wrote to its log, among them those of slots whose media are missing.
 void startToReady(benchmark::State& state, int extraSlots) {
     testing::TempDir data;
     std::vector<std::string> arguments{"--any-ports", "--extra-slots", std::to_string(extraSlots)};
@@ -431,22 +625,35 @@ void startToReady(benchmark::State& state, int extraSlots) {
         first.stop();
     }
     double kib = 0;
+    double peakKib = 0;
+    double faults = 0;
     double warnings = 0;
+    double missingMedia = 0;
     for (auto _ : state) {
         LoopbackServerProcess server(data.file("server"), arguments);
         state.PauseTiming();
         if (!server.ready())
             state.SkipWithError("no ready line");
         kib = static_cast<double>(residentKiB(server.pid()));
+        peakKib = static_cast<double>(residentKiB(server.pid(), "VmHWM:"));
+        faults = static_cast<double>(processFaults(server.pid()));
         server.stop();
         std::ifstream log(data.file("server") + "/server.log");
         warnings = 0;
-        for (std::string line; std::getline(log, line);)
-            warnings += line.find(" WARNING ") != std::string::npos;
+        missingMedia = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" WARNING ") == std::string::npos)
+                continue;
+            ++warnings;
+            missingMedia += line.find("is no longer playable. Metadata missing.") != std::string::npos;
+        }
         state.ResumeTiming();
     }
     state.counters["ready_MiB"] = kib / 1024;
+    state.counters["peak_MiB"] = peakKib / 1024;
+    state.counters["faults_at_ready"] = faults;
     state.counters["warnings"] = warnings;
+    state.counters["missing_media_warnings"] = missingMedia;
 }
 
 void BM_StartToReady65025Slots(benchmark::State& state) { startToReady(state, 65025); }
@@ -462,17 +669,19 @@ double percentile(std::vector<double> samples, double share) {
     return samples[std::min(samples.size() - 1, static_cast<size_t>(share * samples.size()))];
 }
 
-// A change sent by the first client until it comes back to it; the other clients are
-// subscribed to the whole scene and read everything, as replicas do.
-void BM_PatchRoundTrip(benchmark::State& state) {
-    SceneServer& fixture = sharedServer<SceneServer>();
-    const int clients = static_cast<int>(state.range(0));
+// A change sent by the first of clients connected to port until it comes back to it, while the
+// others read everything they are sent; percentiles of the round trips in microseconds.
+// subscribe: each client asks for the first player first (the link sends a client only the
+// changes of what it asked for).
+void roundTrips(benchmark::State& state, uint16_t port, int clients, bool subscribe) {
     std::vector<std::unique_ptr<LinkLine>> links;
     std::vector<std::thread> readers;
     for (int i = 0; i < clients; ++i) {
-        links.push_back(std::make_unique<LinkLine>(fixture.server->linkPort()));
-        links.back()->send(R"({"op":"get","path":"/device/players/0"})");
-        links.back()->line();
+        links.push_back(std::make_unique<LinkLine>(port));
+        if (subscribe) {
+            links.back()->send(R"({"op":"get","path":"/device/players/0"})");
+            links.back()->line();
+        }
     }
     for (int i = 1; i < clients; ++i)
         readers.emplace_back([link = links[i].get()] {
@@ -489,13 +698,29 @@ void BM_PatchRoundTrip(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p90_us"] = percentile(samples, 0.9);
     state.counters["p99_us"] = percentile(samples, 0.99);
     for (auto& link : links)
         ::shutdown(link->fd(), SHUT_RDWR);
     for (auto& reader : readers)
         reader.join();
 }
+
+// A change sent by the first client until it comes back to it; every client is subscribed to
+// the first player, whose change they all receive.
+void BM_PatchRoundTrip(benchmark::State& state) {
+    SceneServer& fixture = sharedServer<SceneServer>();
+    roundTrips(state, fixture.server->linkPort(), static_cast<int>(state.range(0)), true);
+}
 BENCHMARK(BM_PatchRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Floor: a broadcast server in plain C calls on one thread sends each line to every client, the
+// same clients and lines as above.
+void BM_CBroadcastRoundTrip(benchmark::State& state) {
+    BroadcastServer broadcast;
+    roundTrips(state, broadcast.port(), static_cast<int>(state.range(0)), false);
+}
+BENCHMARK(BM_CBroadcastRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Peer: one Boost.Asio thread echoing lines, the same blocking client.
 class EchoSession : public std::enable_shared_from_this<EchoSession> {
@@ -532,6 +757,7 @@ void BM_AsioLineEchoRoundTrip(benchmark::State& state) {
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p90_us"] = percentile(samples, 0.9);
     state.counters["p99_us"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_AsioLineEchoRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -562,5 +788,40 @@ void BM_ServerMemoryPerClient(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// User and system CPU time the process has used so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    // utime and stime are the 14th and 15th fields.
+    const std::vector<std::string> fields = statFields(pid);
+    return static_cast<double>(statField(fields, 14) + statField(fields, 15)) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core that servers left without a client use over 10 s: one with the
+// 10,014-object scene beside one with the demo scene, both idle in the same 10 s.
+void BM_IdleServerCpu(benchmark::State& state) {
+    testing::TempDir data;
+    LoopbackServerProcess large(data.file("large"), {"--any-ports"});
+    LoopbackServerProcess demo(data.file("demo"), {"--any-ports"});
+    if (!large.ready() || !demo.ready() || growToTenThousandObjects(large).empty()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    // The adds leave work behind (the new feeds' first reports, the show files).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto _ : state) {
+        const double largeBefore = cpuSeconds(large.pid());
+        const double demoBefore = cpuSeconds(demo.pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["scene10k_core_pct"] = 100 * (cpuSeconds(large.pid()) - largeBefore) / seconds;
+        state.counters["demo_core_pct"] = 100 * (cpuSeconds(demo.pid()) - demoBefore) / seconds;
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_IdleServerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

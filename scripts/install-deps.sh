@@ -28,9 +28,12 @@ PACKAGES=(
   imagemagick
   python3-lz4
   xvfb xdotool qml6-module-qttest fonts-open-sans
+  fonts-dejavu-core
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
+  linux-perf
+  libwrap0 libcap2 libpam0g libssl3
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
@@ -57,3 +60,23 @@ if [ "${#missing[@]}" -gt 0 ]; then
     fi
   fi
 fi
+
+# vsftpd, the FTP tests' second server, conflicts with pure-ftpd as a Debian package (both
+# provide ftp-server): its Debian package is unpacked into a folder of its own instead, never
+# installed, so no service of it exists; its libraries are packages of the list above.
+VSFTPD_ROOT=/opt/glim-vsftpd
+if [ ! -x "$VSFTPD_ROOT/usr/sbin/vsftpd" ]; then
+  download="$(mktemp -d)"
+  chmod 755 "$download"
+  if ! (cd "$download" && apt-get download -q vsftpd >/dev/null 2>&1); then
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+    (cd "$download" && apt-get download -q vsftpd)
+  fi
+  $SUDO dpkg-deb -x "$download"/vsftpd_*.deb "$VSFTPD_ROOT"
+  rm -rf "$download"
+fi
+# The anonymous sessions' user, as vsftpd's own package would make it.
+if ! id ftp >/dev/null 2>&1; then
+  $SUDO adduser --system --group --home /srv/ftp ftp >/dev/null
+fi
+$SUDO mkdir -p /srv/ftp

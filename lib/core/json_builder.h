@@ -3,6 +3,7 @@
 // Boost document; shared by the readers of whole documents and of patches.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,12 +83,15 @@ public:
         if (count != 0) {
             std::string* keys = keys_.data() + (keys_.size() - count);
             Json* values = values_.end() - count;
-            if (inKeyOrder(keys, count))
+            if (inKeyOrder(keys, count)) {
                 takeMembers(object.payload_.object, keys, values, count);
-            else
+                // Every value was moved out, leaving nulls that own nothing.
+                values_.block_->size -= static_cast<uint32_t>(count);
+            } else {
                 takeMembersSorted(object.payload_.object, keys, values, count);
+                values_.resize(values_.size() - count);
+            }
             keys_.resize(keys_.size() - count);
-            values_.resize(values_.size() - count);
         }
         values_.push_back(std::move(object));
         return true;
@@ -98,7 +102,11 @@ public:
         return true;
     }
     bool on_string(string_view chunk, std::size_t, error_code&) {
-        values_.emplace_back(takeText(chunk));
+        // A text that came whole (nearly all) is made once, in its place.
+        if (text_.empty())
+            values_.emplace_back(std::string_view(chunk.data(), chunk.size()));
+        else
+            values_.emplace_back(takeText(chunk));
         return true;
     }
     bool on_key_part(string_view chunk, std::size_t, error_code&) {
@@ -106,7 +114,10 @@ public:
         return true;
     }
     bool on_key(string_view chunk, std::size_t, error_code&) {
-        keys_.push_back(takeText(chunk));
+        if (text_.empty())
+            keys_.emplace_back(chunk.data(), chunk.size());
+        else
+            keys_.push_back(takeText(chunk));
         return true;
     }
 
@@ -146,7 +157,7 @@ public:
 private:
     static bool inKeyOrder(const std::string* keys, std::size_t count) {
         for (std::size_t i = 1; i < count; ++i) {
-            if (!(keys[i - 1] < keys[i]))
+            if (!(std::string_view(keys[i - 1]) < std::string_view(keys[i])))
                 return false;
         }
         return true;
@@ -203,11 +214,74 @@ private:
             end = begin + number_.size();
         }
         double exact = approximate;
+        if (fastExact(begin, end, exact)) {
+            number_.clear();
+            return exact;
+        }
         auto [stop, error] = std::from_chars(begin, end, exact);
         if (error != std::errc() || stop != end)
             exact = approximate;
         number_.clear();
         return exact;
+    }
+
+    // The usual number of a patch or a library (a level, a position, a frame rate): at most 15
+    // significant digits and a power of ten up to 22 away. Both are exact doubles then, and
+    // one multiplication or division of them is rounded correctly, as from_chars would round.
+    // False for any other text, which from_chars reads.
+    static bool fastExact(const char* begin, const char* end, double& out) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char* at = begin;
+        const bool negative = at != end && *at == '-';
+        if (negative)
+            ++at;
+        uint64_t digits = 0;
+        int significant = 0;
+        int exponent = 0;
+        bool any = false;
+        for (; at != end && *at >= '0' && *at <= '9'; ++at, any = true) {
+            if (significant || *at != '0')
+                ++significant;
+            digits = digits * 10 + uint64_t(*at - '0');
+            if (significant > 15)
+                return false;
+        }
+        if (at != end && *at == '.') {
+            for (++at; at != end && *at >= '0' && *at <= '9'; ++at, any = true) {
+                if (significant || *at != '0')
+                    ++significant;
+                digits = digits * 10 + uint64_t(*at - '0');
+                --exponent;
+                if (significant > 15)
+                    return false;
+            }
+        }
+        if (!any)
+            return false;
+        if (at != end && (*at == 'e' || *at == 'E')) {
+            ++at;
+            const bool down = at != end && *at == '-';
+            if (at != end && (*at == '-' || *at == '+'))
+                ++at;
+            int written = 0;
+            const char* first = at;
+            for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+                written = written * 10 + (*at - '0');
+                if (written > 1000)
+                    return false;
+            }
+            if (at == first)
+                return false;
+            exponent += down ? -written : written;
+        }
+        if (at != end || exponent < -22 || exponent > 22)
+            return false;
+        double value = static_cast<double>(digits);
+        value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+        out = negative ? -value : value;
+        return true;
     }
 
     JsonArray values_;

@@ -24,12 +24,13 @@ using JsonParser = boost::json::basic_parser<JsonBuilder>;
 
 } // namespace
 
-bool Json::parseString(std::string_view text, Json& out) {
-    // One parser per thread, reused: short texts such as patch lines then parse without
-    // allocating the parser's and the builder's stacks anew each time.
-    thread_local JsonParser parser(boost::json::parse_options{});
+namespace {
+
+// Parses with the thread's parser, handed in: the compiler computes the address of a
+// thread_local of a shared library afresh (a call) at nearly every use within one function.
+[[gnu::noipa]] bool parseWith(JsonParser& parser, std::string_view text, Json& out) {
+    // The builder was emptied at the end of the last parse.
     parser.reset();
-    parser.handler().clear();
     error_code error;
     std::size_t used = parser.write_some(false, text.data(), text.size(), error);
     bool complete = !error && used == text.size() && parser.done();
@@ -38,6 +39,15 @@ bool Json::parseString(std::string_view text, Json& out) {
     // The old content of out, or a half-built document, is released here and not kept.
     parser.handler().clear();
     return complete;
+}
+
+} // namespace
+
+bool Json::parseString(std::string_view text, Json& out) {
+    // One parser per thread, reused: short texts such as patch lines then parse without
+    // allocating the parser's and the builder's stacks anew each time.
+    thread_local JsonParser parser(boost::json::parse_options{});
+    return parseWith(parser, text, out);
 }
 
 bool Json::parseFile(const std::string& path, Json& out) {

@@ -1,6 +1,7 @@
 #include "glimvane/core/object.h"
 
 #include "core/customproperty.h"
+#include "core/tree_shape.h"
 #include "glimvane/core/propertyinfo.h"
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/util/log.h"
@@ -167,6 +168,7 @@ void Object::addChild(const std::string& name, Object* child) {
     child->parent_ = child == this ? nullptr : this;
     child->incRef();
     children_.push_back({name, child});
+    noteTreeShapeChange();
     onChildAdded(child);
 }
 
@@ -185,6 +187,7 @@ void Object::eraseChildAt(size_t index) {
     Object* child = children_[index].object;
     onChildRemoved(child);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    noteTreeShapeChange();
     // A removed child that outlives this object must not point back at it; an object listed
     // here twice keeps its parent until its last entry goes.
     if (child->parent_ == this && childIndex(child) < 0)

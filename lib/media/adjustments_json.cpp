@@ -46,6 +46,19 @@ const Json& member(const Json& element, const char (&key)[N]) {
     return none;
 }
 
+// "type": the last key of every modifier as written (keys are unique, so the walk's direction
+// does not change what is found).
+const Json& typeOf(const Json& element) {
+    static const Json none;
+    const JsonObject& members = element.asObject();
+    for (auto entry = members.end(); entry != members.begin();) {
+        --entry;
+        if (is(entry->first, "type"))
+            return entry->second;
+    }
+    return none;
+}
+
 template <std::size_t N>
 double number(const Json& element, const char (&key)[N]) {
     return member(element, key).asNumber();
@@ -58,7 +71,7 @@ void readElements(const Json* first, const Json* last, ColorAdjustments* color,
                   GeometryAdjustments* geometry, VolumeAdjustments* volume) {
     for (; first != last; ++first) {
         const Json& element = *first;
-        const std::string& type = member(element, "type").asString();
+        const std::string& type = typeOf(element).asString();
         if (color) {
             if (is(type, "hueModifier")) {
                 color->hue = number(element, "hue");

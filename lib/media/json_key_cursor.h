@@ -14,14 +14,26 @@ public:
 
     // The member with that key, or null. Keys must be asked for in ascending order.
     const Json* find(std::string_view key) {
-        while (m_at != m_end && std::string_view(m_at->first) < key)
-            ++m_at;
-        if (m_at != m_end && m_at->first == key)
-            return &m_at->second;
+        // One comparison of texts per member passed or found.
+        for (; m_at != m_end; ++m_at) {
+            const int order = compareKeys(m_at->first, key);
+            if (order == 0)
+                return &m_at->second;
+            if (order > 0)
+                return nullptr;
+        }
         return nullptr;
     }
 
 private:
+    // As std::string_view::compare. Keys mostly differ in their first character, which is
+    // compared in place before the texts are.
+    static int compareKeys(std::string_view a, std::string_view b) {
+        if (!a.empty() && !b.empty() && a.front() != b.front())
+            return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+        return a.compare(b);
+    }
+
     JsonObject::const_iterator m_at;
     JsonObject::const_iterator m_end;
 };

@@ -24,6 +24,13 @@ enum class Kind { object, array, string, number, boolean, null };
 
 bool scalar(Kind kind) { return kind != Kind::object && kind != Kind::array; }
 
+// A text compared with a literal: of a known length, the comparison is made in place rather than
+// by a call (every key of the text is compared this way).
+template <std::size_t N>
+bool is(std::string_view text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 // The members of a slot in key order; the order of the enumeration is the order of the keys.
 enum class SlotKey {
     none,
@@ -48,33 +55,33 @@ SlotKey slotKey(std::string_view key) {
     // By length first: one comparison of text for each key.
     switch (key.size()) {
     case 4:
-        return key == "name" ? SlotKey::name : SlotKey::other;
+        return is(key, "name") ? SlotKey::name : SlotKey::other;
     case 7:
-        return key == "inpoint" ? SlotKey::inpoint : SlotKey::other;
+        return is(key, "inpoint") ? SlotKey::inpoint : SlotKey::other;
     case 8:
-        if (key == "duration")
+        if (is(key, "duration"))
             return SlotKey::duration;
-        if (key == "metadata")
+        if (is(key, "metadata"))
             return SlotKey::metadata;
-        return key == "outpoint" ? SlotKey::outpoint : SlotKey::other;
+        return is(key, "outpoint") ? SlotKey::outpoint : SlotKey::other;
     case 9:
-        return key == "modifiers" ? SlotKey::modifiers : SlotKey::other;
+        return is(key, "modifiers") ? SlotKey::modifiers : SlotKey::other;
     case 10:
-        if (key == "contentUrl")
+        if (is(key, "contentUrl"))
             return SlotKey::contentUrl;
-        if (key == "isPlayable")
+        if (is(key, "isPlayable"))
             return SlotKey::isPlayable;
-        return key == "thumbnails" ? SlotKey::thumbnails : SlotKey::other;
+        return is(key, "thumbnails") ? SlotKey::thumbnails : SlotKey::other;
     case 11:
-        return key == "mediaExists" ? SlotKey::mediaExists : SlotKey::other;
+        return is(key, "mediaExists") ? SlotKey::mediaExists : SlotKey::other;
     case 13:
-        if (key == "imageSequence")
+        if (is(key, "imageSequence"))
             return SlotKey::imageSequence;
-        return key == "mediaDuration" ? SlotKey::mediaDuration : SlotKey::other;
+        return is(key, "mediaDuration") ? SlotKey::mediaDuration : SlotKey::other;
     case 14:
-        return key == "customDuration" ? SlotKey::customDuration : SlotKey::other;
+        return is(key, "customDuration") ? SlotKey::customDuration : SlotKey::other;
     case 16:
-        return key == "infiniteDuration" ? SlotKey::infiniteDuration : SlotKey::other;
+        return is(key, "infiniteDuration") ? SlotKey::infiniteDuration : SlotKey::other;
     default:
         return SlotKey::other;
     }
@@ -122,33 +129,33 @@ struct ModifierFields {
         case 1:
             return key[0] == 'b' ? b : key[0] == 'g' ? g : key[0] == 'r' ? r : -1;
         case 3:
-            return key == "hue" ? hue : -1;
+            return is(key, "hue") ? hue : -1;
         case 4:
-            return key == "mute" ? mute : key == "type" ? type : -1;
+            return is(key, "mute") ? mute : is(key, "type") ? type : -1;
         case 5:
-            if (key == "flipX")
+            if (is(key, "flipX"))
                 return flipX;
-            if (key == "flipY")
+            if (is(key, "flipY"))
                 return flipY;
-            if (key == "gamma")
+            if (is(key, "gamma"))
                 return gamma;
-            if (key == "level")
+            if (is(key, "level"))
                 return level;
-            return key == "scale" ? scaleName : -1;
+            return is(key, "scale") ? scaleName : -1;
         case 6:
-            return key == "rotate" ? rotate : -1;
+            return is(key, "rotate") ? rotate : -1;
         case 7:
-            return key == "fitMode" ? fitMode : -1;
+            return is(key, "fitMode") ? fitMode : -1;
         case 8:
-            return key == "contrast" ? contrast : -1;
+            return is(key, "contrast") ? contrast : -1;
         case 9:
-            if (key == "alignment")
+            if (is(key, "alignment"))
                 return alignment;
-            return key == "translate" ? translateName : -1;
+            return is(key, "translate") ? translateName : -1;
         case 10:
-            if (key == "brightness")
+            if (is(key, "brightness"))
                 return brightness;
-            return key == "saturation" ? saturation : -1;
+            return is(key, "saturation") ? saturation : -1;
         default:
             return -1;
         }
@@ -334,7 +341,7 @@ private:
         } else if (where == Capture::metadata) {
             MediaMetadata metadata;
             metadata.parseJson(done);
-            slot_->m_metadata = std::move(metadata);
+            slot_->m_metadata.set(std::move(metadata));
         }
         return true;
     }
@@ -393,7 +400,7 @@ private:
             top.hasKey = true;
             return true;
         case Frame::collection:
-            id = text == "name" ? 0 : text == "slots" ? 1 : -1;
+            id = is(text, "name") ? 0 : is(text, "slots") ? 1 : -1;
             break;
         case Frame::slot:
             id = static_cast<int>(slotKey(text));
@@ -401,10 +408,10 @@ private:
                 id = -1;
             break;
         case Frame::sequence:
-            id = text == "firstFrame" ? 0 : text == "framerate" ? 1 : text == "lastFrame" ? 2 : -1;
+            id = is(text, "firstFrame") ? 0 : is(text, "framerate") ? 1 : is(text, "lastFrame") ? 2 : -1;
             break;
         case Frame::thumbnail:
-            id = text == "height" ? 0 : text == "url" ? 1 : text == "width" ? 2 : -1;
+            id = is(text, "height") ? 0 : is(text, "url") ? 1 : is(text, "width") ? 2 : -1;
             break;
         case Frame::modifier:
             id = ModifierFields::nameOf(text);
@@ -432,7 +439,7 @@ private:
         switch (top.frame) {
         case Frame::top:
             topKey_.assign(top.lastKey);
-            if (topKey_ == "collections" && kind == Kind::object) {
+            if (is(topKey_, "collections") && kind == Kind::object) {
                 hasCollections = true;
                 push(Frame::collections);
                 return true;
@@ -662,7 +669,7 @@ private:
         case Frame::modifier:
             return applyModifier(error);
         case Frame::thumbnail:
-            slot_->m_thumbnails[thumbnailKey_] = std::move(thumbnail_);
+            slot_->m_thumbnails.edit()[thumbnailKey_] = std::move(thumbnail_);
             break;
         default:
             break;
@@ -681,35 +688,35 @@ private:
         const auto element = [](bool isArray, std::size_t size, const double* pair, std::size_t i) {
             return isArray && i < size ? pair[i] : 0.0;
         };
-        if (type == "hueModifier") {
+        if (is(type, "hueModifier")) {
             slot.m_color.hue = num(F::hue);
-        } else if (type == "rgbModifier") {
+        } else if (is(type, "rgbModifier")) {
             slot.m_color.r = num(F::r);
             slot.m_color.g = num(F::g);
             slot.m_color.b = num(F::b);
-        } else if (type == "toneModifier") {
+        } else if (is(type, "toneModifier")) {
             slot.m_color.saturation = num(F::saturation);
             slot.m_color.contrast = num(F::contrast);
             slot.m_color.brightness = num(F::brightness);
-        } else if (type == "gammaModifier") {
+        } else if (is(type, "gammaModifier")) {
             slot.m_color.gamma = num(F::gamma);
-        } else if (type == "flipModifier") {
+        } else if (is(type, "flipModifier")) {
             slot.m_geometry.flipX = m.values[F::flipX].asBool();
             slot.m_geometry.flipY = m.values[F::flipY].asBool();
-        } else if (type == "transformModifier") {
+        } else if (is(type, "transformModifier")) {
             slot.m_geometry.scaleX = element(m.scaleIsArray, m.scaleSize, m.scale, 0);
             slot.m_geometry.scaleY = element(m.scaleIsArray, m.scaleSize, m.scale, 1);
             slot.m_geometry.rotate = num(F::rotate);
             slot.m_geometry.translateX = element(m.translateIsArray, m.translateSize, m.translate, 0);
             slot.m_geometry.translateY = element(m.translateIsArray, m.translateSize, m.translate, 1);
-        } else if (type == "fitModifier") {
+        } else if (is(type, "fitModifier")) {
             // A name that is no fit mode is logged by the slot's reader.
             if (!fromStr(m.values[F::fitMode].asString(), slot.m_geometry.fitMode))
                 return giveUp(error);
-        } else if (type == "alignmentModifier") {
+        } else if (is(type, "alignmentModifier")) {
             if (!fromStr(m.values[F::alignment].asString(), slot.m_geometry.alignment))
                 return giveUp(error);
-        } else if (type == "volumeModifier") {
+        } else if (is(type, "volumeModifier")) {
             slot.m_volume.level = num(F::level);
             slot.m_volume.mute = m.values[F::mute].asBool();
         }

@@ -84,11 +84,9 @@ bool MediaCollection::parseJson(const Json& json) {
     return true;
 }
 
-namespace {
-
-// The members of a "slots" object in key order, from a JSON object or a map of them.
+// From a JSON object or a map of them.
 template <typename Members>
-bool readSlots(const Members& members, std::map<int, MediaSlot>& read) {
+bool MediaCollection::readSlots(const Members& members, std::map<int, MediaSlot>& read) {
     for (const auto& [key, value] : members) {
         std::string reason;
         const auto index = readKeyNumber(key, reason);
@@ -98,16 +96,15 @@ bool readSlots(const Members& members, std::map<int, MediaSlot>& read) {
         }
         // Keys such as 1 and 01 name one index: the earlier key as text keeps it. The later
         // one is still read, and fails the collection when it is no slot.
+        // A slot just made is at its defaults: it is read without setting them again.
         const auto [place, added] = read.try_emplace(*index);
-        if (!(added ? place->second.parseJson(value) : MediaSlot().parseJson(value))) {
+        if (!(added ? place->second.parseIntoDefaults(value) : MediaSlot().parseJson(value))) {
             TLOG_ERROR("Failed to parse MediaSlot from JSON");
             return false;
         }
     }
     return true;
 }
-
-} // namespace
 
 bool MediaCollection::parseNewSlots(const std::map<std::string, Json>& members) {
     std::map<int, MediaSlot> read;

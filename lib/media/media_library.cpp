@@ -109,6 +109,14 @@ bool MediaLibrary::removeListener(void* key) {
     return m_listeners.erase(key) > 0;
 }
 
+bool MediaLibrary::hasListenerBesides(const void* key) const {
+    std::lock_guard lock(m_listenersMutex);
+    for (const auto& [listener, callback] : m_listeners)
+        if (listener != key)
+            return true;
+    return false;
+}
+
 void MediaLibrary::notifyListeners(const Patch& patch) const {
     const std::thread::id self = std::this_thread::get_id();
     {

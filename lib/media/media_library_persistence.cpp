@@ -98,9 +98,22 @@ bool diffCollections(const CollectionLibrary& before, const CollectionLibrary& a
 
 // Moves the members the file holds from the loaded library into the kept one and gives the
 // patch of the change (as Patch::diff of the two JSON forms), under the kept one's mutex.
-void replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembers& members,
-                    Patch& patch) {
+// When no listener but keeper hears the library (a server's first load, before its services
+// listen), no patch is made: on a first load it is the whole library as JSON, several times
+// the library's size, for nobody. False then.
+bool replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembers& members,
+                    const void* keeper, Patch& patch) {
     std::lock_guard lock(library.getMutex());
+    patch.clear();
+    if (!library.hasListenerBesides(keeper)) {
+        if (members.collections)
+            library.collections = std::move(source.collections);
+        if (members.playlists)
+            library.playlists = std::move(source.playlists);
+        if (members.cueGroups)
+            library.cueGroups = std::move(source.cueGroups);
+        return false;
+    }
     CollectionLibrary oldCollections;
     if (members.collections)
         oldCollections = std::move(library.collections);
@@ -113,7 +126,6 @@ void replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembe
         library.playlists = std::move(source.playlists);
     if (members.cueGroups)
         library.cueGroups = std::move(source.cueGroups);
-    patch.clear();
     bool made;
     {
         // A refused key is logged once, by the diff of the whole documents below.
@@ -130,6 +142,7 @@ void replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembe
         old["playlists"] = oldPlaylists;
         Patch::diff(old, library.toJson(), patch);
     }
+    return true;
 }
 
 } // namespace
@@ -263,18 +276,20 @@ bool MediaLibraryPersistence::loadFile() {
         members = {json.hasKey("collections"), json.hasKey("playlists"), json.hasKey("cuegroups")};
     }
     Patch patch;
-    replaceContent(*m_library, *loaded, members, patch);
+    const bool heard = replaceContent(*m_library, *loaded, members, this, patch);
     m_refusal.clear();
     m_autosaveHeld = false;
     if (version > currentVersion)
         refuseOverwrite(fmt::format("it is of version {}, newer than this program's {}", version,
                                     currentVersion));
-    m_library->notifyListeners(patch);
-    // The patch of a first load holds the whole library as JSON, several times the library's
-    // size: its pages go back to the system rather than stay with the process.
-    patch = Patch();
     loaded.reset();
-    malloc_trim(0);
+    if (heard) {
+        m_library->notifyListeners(patch);
+        // The patch of a first load holds the whole library as JSON, several times the
+        // library's size: its pages go back to the system rather than stay with the process.
+        patch = Patch();
+        malloc_trim(0);
+    }
     // Written back in the current format at the next automatic save, even when the content
     // equals what the library held before.
     m_changed = true;

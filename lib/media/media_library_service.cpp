@@ -9,6 +9,7 @@
 #include "glimvane/util/log.h"
 #include "media/slot_snapshots.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -32,13 +33,50 @@ MediaLibraryService::~MediaLibraryService() {
 
 namespace {
 
-// updateSlots one address at a time, each change seen by the snapshots.
+// updateSlots one address at a time, each change seen by the snapshots. A slot whose media is
+// missing and that is told so again is left alone without a copy: the update would change
+// nothing and log nothing.
 void updateWatched(CollectionLibrary& collections, SlotSnapshots& snapshots,
-                   const std::vector<MediaAddress>& addresses, const MediaMetadata* metadata) {
-    for (const MediaAddress& address : addresses) {
-        snapshots.before(collections, address);
-        MediaLibraryService::updateSlots(collections, {address}, metadata);
+                   const MediaAddress* first, const MediaAddress* last, const MediaMetadata* metadata) {
+    for (const MediaAddress* address = first; address != last; ++address) {
+        if (metadata == nullptr) {
+            const MediaSlot* slot =
+                MediaLibraryUtils::findSlot(collections, address->collection, address->slot);
+            if (slot != nullptr && !slot->getMediaExists())
+                continue;
+        }
+        snapshots.before(collections, *address);
+        MediaLibraryService::updateSlots(collections, {*address}, metadata);
         snapshots.after(collections);
+    }
+}
+
+// Calls visit(url, first, last) for every URL of the library's slots, in ascending order, with
+// the addresses of its slots in collection then slot order as findSlotsUsingUrl gives them,
+// from one walk of the library: a search per URL would take as long as the library times the
+// number of URLs, minutes for a full library. Updating slots leaves their URLs as they are.
+template <class Visit>
+void forEachUrl(const CollectionLibrary& collections, Visit&& visit) {
+    struct Use {
+        const std::string* url;
+        MediaAddress address;
+    };
+    std::size_t slots = 0;
+    for (const auto& [index, collection] : collections.getCollections())
+        slots += collection.slots.size();
+    std::vector<Use> uses;
+    uses.reserve(slots);
+    for (const auto& [index, collection] : collections.getCollections())
+        for (const auto& [slotIndex, slot] : collection.slots)
+            uses.push_back({&slot.getUrl(), MediaAddress{index, slotIndex}});
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return *a.url < *b.url; });
+    std::vector<MediaAddress> addresses;
+    for (auto use = uses.begin(); use != uses.end();) {
+        const std::string& url = *use->url;
+        addresses.clear();
+        for (; use != uses.end() && *use->url == url; ++use)
+            addresses.push_back(use->address);
+        visit(url, addresses.data(), addresses.data() + addresses.size());
     }
 }
 
@@ -59,41 +97,30 @@ void MediaLibraryService::publishPass(Update&& update) {
 }
 
 void MediaLibraryService::updateAllMedias() {
-    std::set<std::string> urls;
-    {
-        std::lock_guard lock(m_library->getMutex());
-        for (const auto& [index, collection] : m_library->collections.getCollections())
-            for (const auto& [slotIndex, slot] : collection.slots)
-                urls.insert(slot.getUrl());
-    }
-    updateAllSlotDurations(urls);
+    // One pass over every URL there is, as updateAllSlotDurations with the set of them, without
+    // making that set: it is as large as the library's URLs.
+    publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
+        forEachUrl(collections, [&](const std::string& url, const MediaAddress* first, const MediaAddress* last) {
+            updateWatched(collections, snapshots, first, last, m_metadata.getMetadata(url));
+        });
+    });
 }
 
 void MediaLibraryService::updateAllSlotDurations(const std::set<std::string>& urls) {
     publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
-        // The slots of every URL from one walk of the library, in collection then slot order as
-        // findSlotsUsingUrl gives them: a search per URL would take as long as the library
-        // times the number of URLs, minutes for a full library.
-        std::map<std::string, std::vector<MediaAddress>> slotsByUrl;
-        for (const auto& [index, collection] : collections.getCollections())
-            for (const auto& [slotIndex, slot] : collection.slots)
-                if (urls.count(slot.getUrl()))
-                    slotsByUrl[slot.getUrl()].push_back(MediaAddress{index, slotIndex});
-        for (const std::string& url : urls) {
-            const auto found = slotsByUrl.find(url);
-            if (found == slotsByUrl.end()) {
-                updateSlots(collections, {}, m_metadata.getMetadata(url));
-                continue;
-            }
-            updateWatched(collections, snapshots, found->second, m_metadata.getMetadata(url));
-        }
+        // A URL that no slot uses has nothing to update.
+        forEachUrl(collections, [&](const std::string& url, const MediaAddress* first, const MediaAddress* last) {
+            if (urls.count(url))
+                updateWatched(collections, snapshots, first, last, m_metadata.getMetadata(url));
+        });
     });
 }
 
 void MediaLibraryService::updateSlotDurationsForMediaUrl(const std::string& url,
                                                          const MediaMetadata* metadata) {
     publishPass([&](CollectionLibrary& collections, SlotSnapshots& snapshots) {
-        updateWatched(collections, snapshots, MediaLibraryUtils::findSlotsUsingUrl(collections, url), metadata);
+        const std::vector<MediaAddress> addresses = MediaLibraryUtils::findSlotsUsingUrl(collections, url);
+        updateWatched(collections, snapshots, addresses.data(), addresses.data() + addresses.size(), metadata);
     });
 }
 

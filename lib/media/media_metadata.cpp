@@ -63,7 +63,13 @@ void readText(JsonKeyCursor& cursor, std::string_view key, std::string& out) {
 }
 
 void readCaveats(JsonKeyCursor& cursor, MediaCaveats& out) {
-    if (const Json* value = cursor.find("caveats"))
+    const Json* value = cursor.find("caveats");
+    if (!value)
+        return;
+    // Most records have none: an empty list reads as an empty set without a copy of it.
+    if (value->type() != JSON_ARRAY || value->asArray().empty())
+        out.clear();
+    else
         out = jsonToEnumSet(value->asArray());
 }
 

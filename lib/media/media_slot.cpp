@@ -15,12 +15,6 @@ namespace tessarine {
 
 namespace {
 
-std::map<std::string, MediaThumbnail> defaultThumbnails() {
-    return {{toStr(ThumbnailSize::small), {}},
-            {toStr(ThumbnailSize::medium), {}},
-            {toStr(ThumbnailSize::large), {}}};
-}
-
 Json optionalNumber(const std::optional<double>& value) {
     return value ? Json(*value) : Json();
 }
@@ -34,29 +28,21 @@ std::optional<double> readNullableNumber(const Json& value) {
 
 } // namespace
 
-MediaSlot::MediaSlot() : m_thumbnails(defaultThumbnails()) {}
+MediaSlot::MediaSlot() = default;
 
 void MediaSlot::resetToDefaults() {
-    // The three default thumbnail entries are kept when the slot holds just them, as a slot
-    // made to be read does: reading a library then makes them once per slot, not twice.
-    static const std::map<std::string, MediaThumbnail> defaults = defaultThumbnails();
-    std::map<std::string, MediaThumbnail> thumbnails = std::move(m_thumbnails);
-    if (thumbnails != defaults)
-        thumbnails = defaults;
+    // Only the allocations of the name and URL are carried over by hand: the records kept apart
+    // take their defaults in place, and members added to the class are reset by this assignment.
     std::string name = std::move(m_name);
     std::string url = std::move(m_url);
     name.clear();
     url.clear();
-    // Members added to the class are reset by this assignment of defaults; only the
-    // allocations of the three above are carried over.
-    *this = MediaSlot(Unfilled{});
+    *this = MediaSlot();
     m_name = std::move(name);
     m_url = std::move(url);
-    m_thumbnails = std::move(thumbnails);
 }
 
-MediaSlot::MediaSlot(std::string name, std::string url)
-    : m_name(std::move(name)), m_url(std::move(url)), m_thumbnails(defaultThumbnails()) {}
+MediaSlot::MediaSlot(std::string name, std::string url) : m_name(std::move(name)), m_url(std::move(url)) {}
 
 MediaSlot& MediaSlot::setName(std::string name) {
     m_name = std::move(name);
@@ -119,8 +105,86 @@ MediaSlot& MediaSlot::setMediaExists(bool exists) {
 }
 
 MediaSlot& MediaSlot::setMetadata(MediaMetadata metadata) {
-    m_metadata = std::move(metadata);
+    m_metadata.set(std::move(metadata));
     return *this;
+}
+
+MediaSlot::MetadataRecord::MetadataRecord(const MetadataRecord& other)
+    : record_(other.record_ ? std::make_unique<MediaMetadata>(*other.record_) : nullptr) {}
+
+MediaSlot::MetadataRecord& MediaSlot::MetadataRecord::operator=(const MetadataRecord& other) {
+    if (this != &other)
+        set(other.get());
+    return *this;
+}
+
+MediaSlot::MetadataRecord& MediaSlot::MetadataRecord::operator=(MetadataRecord&& other) noexcept {
+    // A record this slot made stays its own: it takes the other's content.
+    if (this == &other)
+        return *this;
+    if (record_ && other.record_)
+        *record_ = std::move(*other.record_);
+    else if (other.record_)
+        record_ = std::move(other.record_);
+    else if (record_)
+        *record_ = MediaMetadata();
+    return *this;
+}
+
+MediaSlot::MetadataRecord::~MetadataRecord() = default;
+
+void MediaSlot::MetadataRecord::set(MediaMetadata metadata) {
+    if (record_)
+        *record_ = std::move(metadata);
+    else if (!(metadata == defaults()))
+        record_ = std::make_unique<MediaMetadata>(std::move(metadata));
+}
+
+const MediaMetadata& MediaSlot::MetadataRecord::defaults() {
+    static const MediaMetadata record;
+    return record;
+}
+
+MediaSlot::ThumbnailRecord::ThumbnailRecord(const ThumbnailRecord& other)
+    : map_(other.map_ ? std::make_unique<Map>(*other.map_) : nullptr) {}
+
+MediaSlot::ThumbnailRecord& MediaSlot::ThumbnailRecord::operator=(const ThumbnailRecord& other) {
+    if (this == &other)
+        return *this;
+    if (map_)
+        *map_ = other.get();
+    else if (other.map_)
+        map_ = std::make_unique<Map>(*other.map_);
+    return *this;
+}
+
+MediaSlot::ThumbnailRecord& MediaSlot::ThumbnailRecord::operator=(ThumbnailRecord&& other) noexcept {
+    // A map this slot made stays its own: it takes the other's entries.
+    if (this == &other)
+        return *this;
+    if (map_ && other.map_)
+        *map_ = std::move(*other.map_);
+    else if (other.map_)
+        map_ = std::move(other.map_);
+    else if (map_)
+        *map_ = defaults();
+    return *this;
+}
+
+MediaSlot::ThumbnailRecord::~ThumbnailRecord() = default;
+
+MediaSlot::ThumbnailRecord::Map& MediaSlot::ThumbnailRecord::edit() {
+    if (!map_)
+        map_ = std::make_unique<Map>(defaults());
+    return *map_;
+}
+
+const MediaSlot::ThumbnailRecord::Map& MediaSlot::ThumbnailRecord::defaults() {
+    // Made once: "small", "medium" and "large", each an empty thumbnail.
+    static const Map entries = {{toStr(ThumbnailSize::small), {}},
+                                {toStr(ThumbnailSize::medium), {}},
+                                {toStr(ThumbnailSize::large), {}}};
+    return entries;
 }
 
 double MediaSlot::getEffectiveMediaDuration() const {
@@ -138,23 +202,24 @@ std::optional<double> MediaSlot::getEffectivePlaybackDuration() const {
 }
 
 MediaSlot& MediaSlot::setThumbnail(ThumbnailSize size, const MediaThumbnail& thumbnail) {
-    m_thumbnails[toStr(size)] = thumbnail;
+    m_thumbnails.edit()[toStr(size)] = thumbnail;
     return *this;
 }
 
 const MediaThumbnail* MediaSlot::getThumbnail(ThumbnailSize size) const {
-    const auto found = m_thumbnails.find(toStr(size));
-    return found == m_thumbnails.end() ? nullptr : &found->second;
+    const auto& thumbnails = m_thumbnails.get();
+    const auto found = thumbnails.find(toStr(size));
+    return found == thumbnails.end() ? nullptr : &found->second;
 }
 
 namespace {
 
-template <typename Members>
-void storeThumbnails(const Members& members, std::map<std::string, MediaThumbnail>& into) {
+template <typename Members, typename Record>
+void storeThumbnails(const Members& members, Record& into) {
     for (const auto& [key, value] : members) {
         MediaThumbnail thumbnail;
         if (thumbnail.parseJson(value))
-            into[key] = std::move(thumbnail);
+            into.edit()[key] = std::move(thumbnail);
     }
 }
 
@@ -200,12 +265,12 @@ Json MediaSlot::toJson() const {
     json.add("isPlayable", Json(getIsPlayable()));
     json.add("mediaDuration", optionalNumber(m_inherentMediaDuration));
     json.add("mediaExists", Json(m_mediaExists));
-    json.add("metadata", m_metadata.toJson());
+    json.add("metadata", m_metadata.get().toJson());
     json.add("modifiers", modifiersJson(m_color, m_geometry, m_volume));
     json.add("name", Json(m_name));
     json.add("outpoint", optionalNumber(m_outpoint));
     JsonObject thumbnails;
-    for (const auto& [key, thumbnail] : m_thumbnails) {
+    for (const auto& [key, thumbnail] : m_thumbnails.get()) {
         if (!thumbnail.getUrl().empty())
             thumbnails.insert(thumbnails.end(), JsonMember(key, thumbnail.toJson()));
     }
@@ -220,6 +285,20 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     // Nothing below fails, so the slot is read in place, from its defaults.
     resetToDefaults();
+    readMembers(json);
+    return true;
+}
+
+bool MediaSlot::parseIntoDefaults(const Json& json) {
+    if (json.type() != JSON_OBJECT) {
+        TLOG_WARNING("Invalid source JSON type, must be an object");
+        return false;
+    }
+    readMembers(json);
+    return true;
+}
+
+void MediaSlot::readMembers(const Json& json) {
     MediaSlot& read = *this;
     JsonKeyCursor cursor(json);
     if (const Json* value = cursor.find("contentUrl"))
@@ -238,8 +317,12 @@ bool MediaSlot::parseJson(const Json& json) {
         read.m_inherentMediaDuration = readNullableNumber(*value);
     if (const Json* value = cursor.find("mediaExists"))
         read.m_mediaExists = value->asBool();
-    if (const Json* value = cursor.find("metadata"))
-        read.m_metadata.parseJson(*value);
+    if (const Json* value = cursor.find("metadata")) {
+        // The slot's record is at its defaults here.
+        MediaMetadata metadata;
+        metadata.parseJson(*value);
+        read.m_metadata.set(std::move(metadata));
+    }
     if (const Json* value = cursor.find("modifiers")) {
         readAllModifiers(value->asArray(), read.m_color, read.m_geometry, read.m_volume);
     }
@@ -251,7 +334,6 @@ bool MediaSlot::parseJson(const Json& json) {
     }
     if (const Json* value = cursor.find("thumbnails"))
         read.addThumbnails(value->asObject());
-    return true;
 }
 
 bool MediaSlot::patch(const Patch& patch) {

@@ -5,6 +5,7 @@
 #include "network/tcp_client_private.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <future>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 namespace tessarine {
 
@@ -27,6 +30,24 @@ std::string endpointText(const tcp::endpoint& endpoint) {
     std::ostringstream text;
     text << endpoint;
     return text.str();
+}
+
+// A completion that the finishing thread runs itself once its current handler is done, instead
+// of waking another thread of the pool for it: a change told to fifty peers is fifty writes,
+// nearly all finished at once, and fifty thread wake-ups would cost more than the writes.
+template <typename Handler>
+struct RunOnFinishingThread {
+    Handler handler;
+    template <typename... Args>
+    void operator()(Args&&... args) {
+        handler(std::forward<Args>(args)...);
+    }
+    friend bool asio_handler_is_continuation(RunOnFinishingThread*) { return true; }
+};
+
+template <typename Handler>
+RunOnFinishingThread<std::decay_t<Handler>> runOnFinishingThread(Handler&& handler) {
+    return {std::forward<Handler>(handler)};
 }
 
 // Outcome of one operation started on the strand and awaited by a blocking caller.
@@ -152,17 +173,20 @@ std::string TcpClient::getRemoteAddressString() const {
 
 void TcpClient::writeAsync(const void* data, uint64_t length, Callback callback) {
     auto self = shared_from_this();
-    asio::dispatch(d_->socket.get_executor(), [self, data, length, callback = std::move(callback)] {
-        asio::async_write(self->d_->socket, asio::buffer(data, length),
-                          [self, callback](const error_code& ec, std::size_t written) {
-                              if (ec) {
-                                  if (self->verbose_)
-                                      TLOG_ERROR("Error writing: {}", ec.message());
-                                  callback(-1);
-                              } else {
-                                  callback(static_cast<int64_t>(written));
-                              }
-                          });
+    // Started once the calling handler is done, on its thread: a change told to many peers is
+    // queued to each of them under the scene's mutex, and their writes then run without it.
+    asio::defer(d_->socket.get_executor(), [self, data, length, callback = std::move(callback)] {
+        asio::async_write(
+            self->d_->socket, asio::buffer(data, length),
+            runOnFinishingThread([self, callback](const error_code& ec, std::size_t written) {
+                if (ec) {
+                    if (self->verbose_)
+                        TLOG_ERROR("Error writing: {}", ec.message());
+                    callback(-1);
+                } else {
+                    callback(static_cast<int64_t>(written));
+                }
+            }));
     });
 }
 

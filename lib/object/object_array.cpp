@@ -1,6 +1,7 @@
 #include "glimvane/object/object_array.h"
 
 #include "glimvane/core/typeinfo.h"
+#include "core/tree_shape.h"
 
 #include <algorithm>
 #include <typeindex>
@@ -34,6 +35,7 @@ const TypeInfo* ObjectArray::getTypeInfo() const { return TypeInfo::get(typeid(O
 void ObjectArray::prependObject(Object* object) {
     object->incRef();
     items_.insert(items_.begin(), object);
+    noteTreeShapeChange();
 }
 
 void ObjectArray::appendObject(Object* object) {
@@ -51,6 +53,7 @@ void ObjectArray::removeObject(Object* object) {
     if (found == items_.end())
         return;
     items_.erase(found);
+    noteTreeShapeChange();
     object->decRef();
 }
 

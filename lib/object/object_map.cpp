@@ -1,6 +1,7 @@
 #include "glimvane/object/object_map.h"
 
 #include "glimvane/core/typeinfo.h"
+#include "core/tree_shape.h"
 
 namespace tessarine {
 
@@ -49,8 +50,10 @@ void ObjectMap::insert(const std::string& key, Object* object) {
     Object*& slot = items_[key];
     Object* old = slot;
     slot = object;
-    if (old)
+    if (old) {
+        noteTreeShapeChange();
         old->decRef();
+    }
 }
 
 void ObjectMap::remove(const std::string& key) {
@@ -59,6 +62,7 @@ void ObjectMap::remove(const std::string& key) {
         return;
     Object* item = found->second;
     items_.erase(found);
+    noteTreeShapeChange();
     item->decRef();
 }
 

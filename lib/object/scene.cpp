@@ -17,6 +17,8 @@ Scene::Scene(Object* device) : d(std::make_unique<Private>()) {
 
 Scene::~Scene() {
     d->updateObjects.clear();
+    d->updateOrder.clear();
+    d->sleeping.clear();
     d->delayed.clear();
     d->delayedPins.clear();
     d->pendingRemovals.clear();

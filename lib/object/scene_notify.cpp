@@ -69,6 +69,9 @@ void Scene::notifyChange(int count, const SceneChange* changes) {
         });
     }
     d->pendingRemovals.clear();
+    // A scene nobody listens to (a replica being filled, say) is told its changes for nothing.
+    if (d->callbacks.empty())
+        return;
 
     // A listener may remove (and so free) an object that this batch names before the other
     // listeners have seen it.
@@ -148,6 +151,26 @@ void Scene::update() {
             change.value = std::move(now);
     }
 
+    // Sleeping objects that were woken since are walked again, in their places. An address
+    // that names no sleeping object (one that has gone since) is passed by.
+    if (!d->sleeping.empty())
+        for (const void* woken : d->updateWakeups.take()) {
+            const auto found = d->sleeping.find(static_cast<Object*>(const_cast<void*>(woken)));
+            if (found == d->sleeping.end())
+                continue;
+            for (const uint64_t order : found->second) {
+                const auto place = std::lower_bound(d->updateOrder.begin(), d->updateOrder.end(), order);
+                const std::ptrdiff_t index = place - d->updateOrder.begin();
+                d->updateOrder.insert(place, order);
+                d->updateObjects.insert(d->updateObjects.begin() + index, found->first);
+                // Inside an outer walk (an update() called from an onSceneUpdate), one that
+                // comes back before its cursor moves it on.
+                if (index <= d->updateCursor)
+                    ++d->updateCursor;
+            }
+            d->sleeping.erase(found);
+        }
+
     // An update() called from an onSceneUpdate runs its own walk and then resumes this one.
     const std::ptrdiff_t outerCursor = d->updateCursor;
     for (d->updateCursor = 0;
@@ -168,18 +191,36 @@ void Scene::update() {
         notifyChange(static_cast<int>(changes.size()), changes.data());
 }
 
-void Scene::enableUpdates(Object* object) { d->updateObjects.push_back(object); }
+void Scene::enableUpdates(Object* object) {
+    d->updateObjects.push_back(object);
+    d->updateOrder.push_back(d->nextUpdateOrder++);
+}
 
 void Scene::disableUpdates(Object* object) {
+    d->sleeping.erase(object);
     auto& list = d->updateObjects;
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
         if (list[static_cast<size_t>(i)] != object)
             continue;
         list.erase(list.begin() + i);
+        d->updateOrder.erase(d->updateOrder.begin() + i);
         if (i <= d->updateCursor)
             --d->updateCursor;
     }
 }
+
+void Scene::sleepUpdates(Object* object) {
+    std::vector<uint64_t> places;
+    for (size_t i = 0; i < d->updateObjects.size(); ++i)
+        if (d->updateObjects[i] == object)
+            places.push_back(d->updateOrder[i]);
+    if (places.empty())
+        return;
+    disableUpdates(object);
+    d->sleeping[object] = std::move(places);
+}
+
+WakeQueue Scene::updateWakeQueue() const { return d->updateWakeups; }
 
 void Scene::beginNotify() { ++d->notifyDepth; }
 void Scene::endNotify() { --d->notifyDepth; }

@@ -268,15 +268,17 @@ void Scene::detachItem(Object* object, Object* container, const std::string* key
 }
 
 void Scene::forgetSubtree(Object* object) {
-    if (d->updateObjects.empty() && d->delayed.empty())
+    if (d->updateObjects.empty() && d->delayed.empty() && d->sleeping.empty())
         return;
     std::unordered_set<const Object*> gone;
     collectSubtree(object, gone);
+    std::erase_if(d->sleeping, [&](const auto& entry) { return gone.count(entry.first) != 0; });
     auto& list = d->updateObjects;
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
         if (!gone.count(list[static_cast<size_t>(i)]))
             continue;
         list.erase(list.begin() + i);
+        d->updateOrder.erase(d->updateOrder.begin() + i);
         if (i <= d->updateCursor)
             --d->updateCursor;
     }

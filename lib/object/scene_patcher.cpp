@@ -8,6 +8,7 @@
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
+#include "object/scene_path_walk.h"
 
 namespace tessarine {
 
@@ -39,8 +40,8 @@ bool holdsObject(const ScenePointer& pointer) {
 // so a saved part applied to a scene that holds it changes nothing beside it, and an add of an
 // index or key that is taken does not make a second item. Elsewhere the scene makes the item
 // (an array appends it, whatever index the add names).
-bool handleAdd(Scene& scene, const PatchOp& op) {
-    const ScenePointer pointer = scene.find(PathView(op.path));
+bool handleAdd(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
+    const ScenePointer pointer = finder.find(PathView(op.path));
     return holdsObject(pointer) || scene.addObject(pointer);
 }
 
@@ -87,8 +88,8 @@ bool handleReplaceObject(Scene& scene, const ScenePointer& pointer, const PatchO
     return false;
 }
 
-bool handleReplace(Scene& scene, const PatchOp& op) {
-    const ScenePointer pointer = scene.find(PathView(op.path));
+bool handleReplace(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
+    const ScenePointer pointer = finder.find(PathView(op.path));
     switch (pointer.kind) {
     case ScenePointer::Kind::Property:
         return handleReplaceProperty(scene, pointer, op.value);
@@ -100,44 +101,54 @@ bool handleReplace(Scene& scene, const PatchOp& op) {
     }
 }
 
-bool handleInvoke(Scene& scene, const PatchOp& op) {
+bool handleInvoke(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
     VariantMap arguments;
     for (const auto& [name, value] : op.value.asObject()) {
         Variant argument;
         Json::toVariant(value, argument, Json::guessVariantType(value));
         arguments[name] = std::move(argument);
     }
-    return scene.invokeMethod(scene.find(PathView(op.path)), arguments);
+    return scene.invokeMethod(finder.find(PathView(op.path)), arguments);
 }
 
-} // namespace
-
-bool patchScene(Scene& scene, const PatchOp& op) {
+bool applyOperation(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
     switch (op.op) {
     case PatchOpType::add:
-        return handleAdd(scene, op);
+        return handleAdd(scene, finder, op);
     case PatchOpType::get:
         return handleGet();
     case PatchOpType::replace:
-        return handleReplace(scene, op);
+        return handleReplace(scene, finder, op);
     case PatchOpType::remove:
-        return scene.removeObject(scene.find(PathView(op.path)));
-    case PatchOpType::move:
-        return scene.moveObject(scene.find(PathView(op.from)), scene.find(PathView(op.path)));
-    case PatchOpType::copy:
-        return scene.copyObject(scene.find(PathView(op.from)), scene.find(PathView(op.path)));
+        return scene.removeObject(finder.find(PathView(op.path)));
+    case PatchOpType::move: {
+        const ScenePointer from = finder.find(PathView(op.from));
+        return scene.moveObject(from, finder.find(PathView(op.path)));
+    }
+    case PatchOpType::copy: {
+        const ScenePointer from = finder.find(PathView(op.from));
+        return scene.copyObject(from, finder.find(PathView(op.path)));
+    }
     case PatchOpType::invoke:
-        return handleInvoke(scene, op);
+        return handleInvoke(scene, finder, op);
     }
     TLOG_WARNING("Can't apply unknown operation {}", static_cast<int>(op.op));
     return false;
 }
 
+} // namespace
+
+bool patchScene(Scene& scene, const PatchOp& op) {
+    ScenePathFinder finder(scene);
+    return applyOperation(scene, finder, op);
+}
+
 bool patchScene(Scene& scene, const Patch& patch, bool stopOnFailure) {
     bool allApplied = true;
+    ScenePathFinder finder(scene);
     for (const PatchOp& op : patch) {
         // Every refusal is logged by the operation that refused.
-        if (patchScene(scene, op))
+        if (applyOperation(scene, finder, op))
             continue;
         allApplied = false;
         if (stopOnFailure)

@@ -4,8 +4,10 @@
 #include "glimvane/object/scene.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine {
@@ -29,9 +31,17 @@ struct Scene::Private {
     std::vector<Ref<Object>> delayedPins;
 
     std::vector<Object*> updateObjects;
+    // Beside each listing, its place in the order of enableUpdates calls (rising), so that a
+    // woken object comes back where it was.
+    std::vector<uint64_t> updateOrder;
+    uint64_t nextUpdateOrder = 0;
     // Position of the object whose onSceneUpdate runs; removals before it move it back so
     // that the walk neither skips nor repeats an entry.
     std::ptrdiff_t updateCursor = -1;
+    // Objects taken off the update list until they are woken, with the places of the
+    // listings they had; the addresses woken from any thread.
+    std::unordered_map<Object*, std::vector<uint64_t>> sleeping;
+    WakeQueue updateWakeups;
 
     int notifyDepth = 0;
     // Set while the scene is destroyed: children leave without scene-exit walks.

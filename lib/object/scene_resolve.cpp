@@ -5,6 +5,8 @@
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
+#include "core/tree_shape.h"
+#include "object/scene_path_walk.h"
 
 #include <algorithm>
 
@@ -28,47 +30,34 @@ ScenePointer Scene::find(const std::string& path) {
 }
 
 ScenePointer Scene::find(const PathView& path) {
-    Object* current = this;
-    for (const PathElement* segment = path.begin(); segment != path.end(); ++segment) {
-        const bool last = segment + 1 == path.end();
-        if (ObjectArray* array = asObjectArray(current)) {
-            if (last)
-                return pointerTo(ScenePointer::Kind::Element, array, *segment);
-            long long index = 0;
-            if (!segment->parseIndex(&index)) {
-                TLOG_WARNING("Not a valid array index '{}'", segment->text);
-                return {};
-            }
-            if (index < 0 || index >= array->size()) {
-                TLOG_WARNING("Index {} is out of range in path '{}'", index, path.toString());
-                return {};
-            }
-            current = array->at(static_cast<int>(index));
-        } else if (ObjectMap* map = asObjectMap(current)) {
-            if (last)
-                return pointerTo(ScenePointer::Kind::Element, map, *segment);
-            current = map->at(segment->text);
-            if (!current) {
-                TLOG_WARNING("Index '{}' does not exist", segment->text);
-                return {};
-            }
-        } else if (segment->text == "methods") {
-            return findMethod(PathView(segment + 1, path.end()), current);
-        } else if (segment->text == "properties") {
-            return findProperty(PathView(segment + 1, path.end()), current);
-        } else if (!current) {
-            TLOG_WARNING("Index '{}' does not exist", segment->text);
-            return {};
-        } else {
-            Object* child = current->findChildByName(segment->text, false);
-            if (!child) {
-                TLOG_WARNING("No such child '{}' in '{}'", segment->text, current->getTypeName());
-                return {};
-            }
-            current = child;
-        }
+    return walkScenePath(*this, path, path.begin(), this, [](const PathElement*, Object*) {});
+}
+
+ScenePointer ScenePathFinder::find(const PathView& path) {
+    const uint64_t shape = treeShapeChanges().load(std::memory_order_relaxed);
+    if (shape != shape_) {
+        shape_ = shape;
+        reached_.clear();
     }
-    return pointerTo(ScenePointer::Kind::Object, current);
+    // The last segment of a path may end in a container's element instead of going down, so
+    // only the segments before it are taken from the last walk.
+    const size_t reuse = commonLength(
+        path, std::min(reached_.size(), path.empty() ? size_t(0) : size_t(path.size()) - 1));
+    reached_.resize(reuse);
+    last_ = path;
+    Object* from = reuse == 0 ? static_cast<Object*>(&scene_) : reached_.back();
+    return walkScenePath(scene_, path, path.begin() + reuse, from,
+                         [this, &path](const PathElement* segment, Object* object) {
+                             if (size_t(segment - path.begin()) == reached_.size())
+                                 reached_.push_back(object);
+                         });
+}
+
+size_t ScenePathFinder::commonLength(const PathView& path, size_t limit) const {
+    size_t common = 0;
+    while (common < limit && last_.begin()[common].text == path.begin()[common].text)
+        ++common;
+    return common;
 }
 
 ScenePointer Scene::findProperty(const PathView& rest, Object* object) {

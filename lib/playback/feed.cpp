@@ -61,12 +61,14 @@ void Feed::bindSource(FeedSource& source) {
 }
 
 void Feed::resetSources() {
+    const Touch touch{*this};
     activeSource_ = makeFeedSource(pipelinePool_, feedType_.load());
     bindSource(*activeSource_);
     outgoingSource_.reset();
 }
 
 void Feed::setActiveSource(std::unique_ptr<FeedSource> source) {
+    const Touch touch{*this};
     activeSource_ = std::move(source);
     if (activeSource_)
         bindSource(*activeSource_);
@@ -124,14 +126,17 @@ AudioPlaybackDevice Feed::getAudioDevice() const {
 }
 
 void Feed::setMediaPosition(double seconds) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setMediaPosition(seconds);
 }
 void Feed::setState(SourcePlayState state) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setState(state);
 }
 void Feed::setEndAction(EndAction action) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setEndAction(action);
 }
@@ -161,6 +166,7 @@ bool Feed::isResourceConstrained() const {
 // ---- Media control.
 
 int Feed::setMedia(const std::string& media, const SetMediaParams& params) {
+    const Touch touch{*this};
     {
         std::lock_guard lock(mutex_);
         if (blockedByTake_ || activeSource_->isSuspended()) {
@@ -215,34 +221,42 @@ int Feed::playMedia(const std::string& mediaUrl) {
 }
 
 void Feed::step(long long frameCount) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->step(static_cast<int>(frameCount));
 }
 void Feed::seekPosition(double position) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setPosition(position);
 }
 void Feed::seekNormalized(double normalizedPosition) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setNormalizedPosition(normalizedPosition);
 }
 void Feed::seekMedia(double mediaPosition) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->setMediaPosition(mediaPosition);
 }
 void Feed::seekInpoint() {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->seekInpoint();
 }
 void Feed::seekOutpoint() {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->seekOutpoint();
 }
 void Feed::nextMedia() {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->playNextPlaylistEntry();
 }
 void Feed::prevMedia() {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->playPreviousPlaylistEntry();
 }
@@ -250,6 +264,7 @@ void Feed::prevMedia() {
 // ---- Media library.
 
 void Feed::setMediaLibrary(MediaLibrary* library) {
+    const Touch touch{*this};
     if (!library)
         return;
     // The feed's lock and a library's are never held together here: library writers hold
@@ -285,6 +300,7 @@ void Feed::setMediaLibrary(MediaLibrary* library) {
 }
 
 void Feed::handleMediaLibraryUpdate(const PlaylistEntryMoves& moves) {
+    const Touch touch{*this};
     std::lock_guard lock(mutex_);
     activeSource_->handleMediaLibraryUpdate(moves);
     if (outgoingSource_)
@@ -293,11 +309,59 @@ void Feed::handleMediaLibraryUpdate(const PlaylistEntryMoves& moves) {
 
 // ---- Frame updates.
 
+bool Feed::isAtRest() const {
+    return !takeInProgress_ && !swapPending_ && !blockedByTake_ && !outgoingSource_ &&
+           activeSource_->isIdle();
+}
+
+void Feed::touched() {
+    const bool updatesOwed = !needsUpdates_.exchange(true);
+    const bool propertiesOwed = !propertiesMayChange_.exchange(true);
+    if (!updatesOwed && !propertiesOwed)
+        return;
+    std::lock_guard lock(wakeMutex_);
+    if (updatesOwed && frameWakeups_)
+        frameWakeups_->wake(this);
+    if (propertiesOwed && sceneWakeups_)
+        sceneWakeups_->wake(this);
+}
+
+void Feed::propertiesTouched() {
+    if (propertiesMayChange_.exchange(true))
+        return;
+    std::lock_guard lock(wakeMutex_);
+    if (sceneWakeups_)
+        sceneWakeups_->wake(this);
+}
+
+void Feed::setFrameDriver(WakeQueue wakeups, std::shared_ptr<const FrameTime> time) {
+    std::lock_guard lock(wakeMutex_);
+    frameWakeups_ = std::move(wakeups);
+    frameTime_ = std::move(time);
+}
+
+std::pair<long long, long long> Feed::lastFrame() const {
+    std::lock_guard lock(wakeMutex_);
+    if (frameTime_ && frameTime_->now.load() > now_)
+        return {frameTime_->now.load(), frameTime_->period.load()};
+    return {now_, period_};
+}
+
 void Feed::update(long long now, long long period) {
     now_ = now;
     period_ = period;
+    if (isAtRest()) {
+        // Whatever is asked of the feed later sets it again, once its change is made.
+        needsUpdates_.store(false);
+        return;
+    }
+    // A take moves the preview feed's source too.
+    Feed* const takeSource = takeInProgress_ ? takeSourceFeed_ : nullptr;
     updateTakeTransition();
     updateSources();
+    propertiesTouched();
+    if (takeSource)
+        takeSource->propertiesTouched();
 }
 
 void Feed::updateSources() {
@@ -323,10 +387,29 @@ void Feed::onSceneEnter(Scene* scene) {
     previewChannel_ = server->createChannel(path.toString());
     previewChannel_->createStream("video", PreviewStreamType::Video);
     previewChannel_->createStream("audio", PreviewStreamType::Audio);
+    {
+        std::lock_guard wakeLock(wakeMutex_);
+        sceneWakeups_ = scene->updateWakeQueue();
+    }
+    propertiesMayChange_.store(true);
     scene->enableUpdates(this);
 }
 
-void Feed::onSceneUpdate(Scene* scene) { scene->checkAndNotifyChangedProperties(this); }
+void Feed::onSceneUpdate(Scene* scene) {
+    // Cleared before the read: a change made meanwhile sets it again.
+    propertiesMayChange_.store(false);
+    scene->checkAndNotifyChangedProperties(this);
+    std::lock_guard lock(mutex_);
+    // What plays moves on by itself (positions, pipelines that report late): read every tick.
+    if (!isAtRest()) {
+        propertiesMayChange_.store(true);
+        return;
+    }
+    // A feed at rest leaves the walk until something asked of it wakes it: thousands of
+    // stopped feeds cost the ticks nothing.
+    if (!propertiesMayChange_.load())
+        scene->sleepUpdates(this);
+}
 
 void Feed::onSceneExit(Scene* scene) {
     std::lock_guard lock(mutex_);
@@ -335,6 +418,8 @@ void Feed::onSceneExit(Scene* scene) {
         previewChannel_ = nullptr;
     }
     scene->disableUpdates(this);
+    std::lock_guard wakeLock(wakeMutex_);
+    sceneWakeups_.reset();
 }
 
 // ---- Registration.

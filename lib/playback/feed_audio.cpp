@@ -34,6 +34,7 @@ void Feed::registerDriverForAudioDevice(AudioPlaybackDevice device, AudioDriver*
 }
 
 void Feed::selectAudioDevice(AudioPlaybackDevice device) {
+    const Touch touch{*this};
     std::lock_guard audioLock(audioMutex_);
     Ref<AudioDriver> driver;
     {

@@ -25,6 +25,7 @@ SourceMode FeedSource::getMode() const { return SourceMode::invalid; }
 EndAction FeedSource::getEndAction() const { return EndAction::next; }
 void FeedSource::setEndAction(EndAction) {}
 bool FeedSource::isSuspended() const { return false; }
+bool FeedSource::isIdle() const { return false; }
 void FeedSource::setMediaPosition(double) {}
 void FeedSource::setPosition(double) {}
 void FeedSource::setNormalizedPosition(double) {}

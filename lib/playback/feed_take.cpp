@@ -9,6 +9,8 @@
 namespace tessarine {
 
 void Feed::take(Feed* source) {
+    const Touch touch{*this};
+    const Touch sourceTouch{*source};
     // Program, then preview: the order of the player lock.
     std::lock_guard lock(mutex_);
     std::lock_guard sourceLock(source->mutex_);
@@ -51,6 +53,10 @@ void Feed::setupTakeTransition() {
     preview->blockedByTake_ = true;
     takeInProgress_ = true;
     swapPending_ = true;
+    // The next frame; a feed whose frames were skipped at rest learns its time from its driver.
+    const auto [now, period] = lastFrame();
+    now_ = now;
+    period_ = period;
     const long long start = now_ + period_;
     transitionSpan_.setStart(start);
     transitionSpan_.setDuration(currentTransitionType_ == TransitionType::directCut

@@ -31,6 +31,7 @@ public:
     EndAction getEndAction() const override { return source_.getEndAction(); }
     void setEndAction(EndAction action) override { source_.setEndAction(action); }
     bool isSuspended() const override { return source_.isSuspended(); }
+    bool isIdle() const override { return source_.isIdle(); }
     void setMediaPosition(double seconds) override { source_.setMediaPosition(seconds); }
     void setPosition(double seconds) override { source_.setPosition(seconds); }
     void setNormalizedPosition(double position) override {

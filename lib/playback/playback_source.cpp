@@ -272,6 +272,14 @@ bool PlaybackSource::isSuspended() const {
     return pipeline && pipeline->isSuspended();
 }
 
+bool PlaybackSource::isIdle() const {
+    const auto holdsNothing = [](const PlaybackItem& item) {
+        return item.pipeline.expired() && !item.pipelineState;
+    };
+    return state_ != SourcePlayState::play && !transition_ && holdsNothing(outgoing_) &&
+           holdsNothing(current_) && holdsNothing(next_);
+}
+
 void PlaybackSource::scheduleOutput(long long t) const {
     PlaybackFunctional::scheduleItem(current_, t);
 }

@@ -2,13 +2,19 @@
 // of the parser options, file failures and their log entries.
 #include "glimvane/core/json.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +210,45 @@ TEST(JsonParse, NumbersAreExactDoubles) {
         Json value;
         ASSERT_TRUE(Json::parseString(c.text, value)) << c.text;
         EXPECT_EQ(value.asNumber(), c.value) << c.text;
+    }
+}
+
+// Decimal texts read to the double that from_chars gives, bit for bit: the short texts a reader
+// can compute itself (15 digits and a power of ten up to 22) and their neighbours just past
+// those limits, with every sign, point and exponent form.
+TEST(JsonParse, DecimalTextsReadAsFromCharsReadsThem) {
+    std::vector<std::string> texts;
+    std::istringstream listed(
+        "0.5 -0.0 0.000 -0.25 12.5 0.1 0.3 1.7976931348623157 123456789012345.0 1234567890123456.0 "
+        "0.123456789012345 0.1234567890123456 0.0001 1e22 1e23 1e-22 1e-23 1.5e22 9.99e-22 "
+        "123456789012345e7 123456789012345e8 4.35E+2 7E-3 -8.125e+0 3.14159265358979 "
+        "2.718281828459045 100000000000000000000000.0 0.0000000000000000000001 "
+        "0.00000000000000000000001 1e308 5e-324 1.0e-0");
+    for (std::string text; listed >> text;)
+        texts.push_back(text);
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        std::string text = random() % 2 ? "-" : "";
+        std::string mantissa;
+        for (int d = 0; d < digits; ++d)
+            mantissa += char('0' + random() % 10);
+        const size_t point = random() % mantissa.size();
+        if (point > 0 && mantissa[0] == '0')
+            mantissa[0] = '1'; // JSON has no leading zeros
+        text += mantissa.substr(0, point + 1) + "." + mantissa.substr(point + 1) +
+                (point + 1 == mantissa.size() ? "0" : "");
+        if (random() % 3 == 0)
+            text += "e" + std::to_string(int(random() % 61) - 30);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        Json value;
+        ASSERT_TRUE(Json::parseString("[" + text + "]", value)) << text;
+        const double read = value[0].asNumber();
+        EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(expected)) << text;
     }
 }
 

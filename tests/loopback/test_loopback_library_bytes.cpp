@@ -1,7 +1,8 @@
 // The 65,025-slot library, byte for byte: the whole answers of the library's read routes
 // (status line and header included) and the library file the server leaves when it stops are
-// those the server gave when it printed the library afresh for every request. The digests
-// were taken from that server's answers and file with sha256sum.
+// those the server gave when it printed the library afresh for every request, also once a
+// second start has read the library from that file. The digests were taken from that server's
+// answers and file with sha256sum.
 #include "loopback_clients.h"
 
 #include "support/loopback_server_process.h"
@@ -61,6 +62,11 @@ const Expected kAnswers[] = {
 const Expected kLibraryFile{"shows/default/medialibrary.json", 141858679,
                             "c72ad0fedd084f7dad21437b8626471d8e7848b9603b3b2eb251f3873ea95013"};
 
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 void expectBytes(const std::string& bytes, const Expected& expected) {
     EXPECT_EQ(bytes.size(), expected.bytes) << expected.target;
     EXPECT_EQ(sha256(bytes), expected.sha256) << expected.target;
@@ -93,9 +99,17 @@ TEST(LoopbackLargeLibraryTest, AnswersAndLibraryFileAreThoseOfTheLibraryPrintedF
 
     // Stopping saves the library; the file is whole once the server has ended.
     ASSERT_EQ(server.stop(), 0);
-    std::ifstream file(folder + "/" + kLibraryFile.target, std::ios::binary);
-    expectBytes(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
-                kLibraryFile);
+    expectBytes(readWhole(folder + "/" + kLibraryFile.target), kLibraryFile);
+
+    // Started again, the server reads the library from that file: the same answers, and the
+    // same file when it stops.
+    testing::LoopbackServerProcess again(folder, {"--any-ports", "--extra-slots", "65025"},
+                                         kStartPatience);
+    ASSERT_TRUE(again.ready()) << "the loopback server did not start again";
+    for (const Expected& answer : kAnswers)
+        expectBytes(rawAnswer(again.httpPort(), answer.target), answer);
+    ASSERT_EQ(again.stop(), 0);
+    expectBytes(readWhole(folder + "/" + kLibraryFile.target), kLibraryFile);
 }
 
 } // namespace

@@ -3,13 +3,20 @@
 // preview's clip to program through a blend that runs its time, as a client sees it.
 #include "loopback_fixture.h"
 #include "playback_clients.h"
+#include "support/loopback.h"
 
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <tuple>
 
 namespace tessarine::test {
 namespace {
@@ -184,6 +191,48 @@ TEST_F(LoopbackPlaybackTest, TheDemoLibrarysClipPlays) {
     // it is ready.
     play("preview", "core://collections/1/slots/1");
     EXPECT_TRUE(preview.waitForPicture(kPlayer + "/preview", [](const Rgb&) { return true; }));
+}
+
+// What the files that keep the scene (the settings and the shows; the library has its own
+// keeper) last wrote: each file's identity and time of writing. A save replaces its file, so
+// that any save since shows as another stamp.
+std::map<std::string, std::tuple<ino_t, long, long>> sceneFileStamps(const std::string& dataFolder) {
+    std::map<std::string, std::tuple<ino_t, long, long>> stamps;
+    for (const char* folder : {"/config", "/shows"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder + folder)) {
+            struct stat status {};
+            if (entry.is_regular_file() && entry.path().filename() != "medialibrary.json" &&
+                ::stat(entry.path().c_str(), &status) == 0)
+                stamps[entry.path().string()] = {status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+        }
+    return stamps;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The working show keeps what a feed plays, not where it is in it: seconds of positions save
+// nothing, and the next change worth keeping is saved.
+TEST_F(LoopbackPlaybackTest, APlayingFeedsPositionsSaveNothingAndItsVolumeIsSaved) {
+    const std::string playerFile = dataFolder() + "/shows/default/player.json";
+    play("program", kRedSlot);
+    // The save of the clip's start, then the files as they stand.
+    ASSERT_TRUE(testing::eventually([&] { return fileText(playerFile).find(kRedSlot) != std::string::npos; }))
+        << fileText(playerFile);
+    const auto before = sceneFileStamps(dataFolder());
+    ASSERT_TRUE(before.count(playerFile));
+
+    ASSERT_TRUE(link.becomes(kPlayer + "/program/properties/position",
+                             [](const Json& value) { return value.asNumber() >= 3.0; }))
+        << "the clip did not play on";
+    EXPECT_EQ(sceneFileStamps(dataFolder()), before);
+
+    ASSERT_TRUE(link.send(R"({"op":"replace","path":")" + kPlayer +
+                          R"(/program/properties/volume","value":0.25})"));
+    EXPECT_TRUE(testing::eventually([&] { return fileText(playerFile).find(R"("volume": 0.25)") != std::string::npos; }))
+        << fileText(playerFile);
 }
 
 } // namespace

@@ -366,3 +366,28 @@ TEST(MediaLibraryService, MissingMediaIsReportedOncePerChange) {
               R"({"op":"replace","path":"/collections/1/slots/2/mediaExists","value":false},)"
               R"({"op":"replace","path":"/collections/1/slots/3/mediaExists","value":false}])");
 }
+
+// A pass over some URLs updates the slots of those URLs only; a URL that no slot shows changes
+// nothing. Slots of one URL are updated in collection then slot order.
+TEST(MediaLibraryService, APassOverSomeUrlsUpdatesTheirSlotsOnly) {
+    Server server;
+    server.change([](MediaLibrary& library) {
+        library.collections.findOrCreate(2)->findOrCreateMediaSlot(1)->setName("late").setUrl(kClip);
+    });
+    LogCapture log(LogLevel::WARNING);
+    server.service.updateAllSlotDurations({"file:///nowhere.mov", "file:///other.mov"});
+    EXPECT_TRUE(server.slot(1).getMediaExists());
+    EXPECT_FALSE(server.slot(3).getMediaExists());
+    server.service.updateAllSlotDurations({kClip});
+    EXPECT_FALSE(server.slot(1).getMediaExists());
+    const std::string line = std::string("Media ") + kClip + " is no longer playable. Metadata missing.";
+    EXPECT_EQ(log.messagesAt(LogLevel::WARNING),
+              (std::vector<std::string>{"Media file:///other.mov is no longer playable. Metadata missing.", line,
+                                        line, line}));
+    const std::vector<Patch> published = server.nonEmpty();
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(pathsOf(published[1]), std::vector<std::string>{"/collections/1/slots/3/mediaExists"});
+    EXPECT_EQ(pathsOf(published[2]),
+              (std::vector<std::string>{"/collections/1/slots/1/mediaExists", "/collections/1/slots/2/mediaExists",
+                                        "/collections/2/slots/1/mediaExists"}));
+}

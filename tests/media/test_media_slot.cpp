@@ -181,3 +181,79 @@ TEST(MediaSlot, AdjustmentTests) {
 
 } // namespace
 } // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+MediaMetadata clipMetadata(const std::string& url) {
+    MediaMetadata metadata;
+    metadata.contentUrl = url;
+    metadata.type = MediaType::videoFile;
+    metadata.duration = 12.5;
+    metadata.video.emplace_back().framerate = 25.0;
+    return metadata;
+}
+
+// A slot's metadata and thumbnails behave as members of the slot, whether the slot holds its
+// own or shows the defaults: copies carry their own, comparisons compare the contents, and a
+// reference taken from a slot follows what the slot holds until the slot goes.
+TEST(MediaSlot, MetadataIsTheSlotsOwnRecord) {
+    MediaSlot slot("clip", "file:///clip.mov");
+    EXPECT_EQ(slot.getMetadata(), MediaMetadata());
+    EXPECT_EQ(slot, MediaSlot("clip", "file:///clip.mov"));
+
+    slot.setMetadata(clipMetadata("file:///clip.mov"));
+    const MediaMetadata& held = slot.getMetadata();
+    MediaSlot copy = slot;
+    EXPECT_EQ(copy, slot);
+    copy.setMetadata(clipMetadata("file:///other.mov"));
+    EXPECT_EQ(slot.getMetadata().contentUrl, "file:///clip.mov");
+    EXPECT_NE(copy, slot);
+    copy = slot;
+    EXPECT_EQ(copy, slot);
+
+    // Set back to a default record, read afresh, assigned from a slot without one: the
+    // reference still reads what the slot holds.
+    slot.setMetadata(MediaMetadata());
+    EXPECT_EQ(held, MediaMetadata());
+    EXPECT_EQ(slot, MediaSlot("clip", "file:///clip.mov"));
+    ASSERT_TRUE(slot.parseJson(copy.toJson()));
+    EXPECT_EQ(held.contentUrl, "file:///clip.mov");
+    slot = MediaSlot("bare", "file:///bare.mov");
+    EXPECT_EQ(held, MediaMetadata());
+    slot = std::move(copy);
+    EXPECT_EQ(held.contentUrl, "file:///clip.mov");
+    EXPECT_EQ(slot.getMetadata().video.size(), 1u);
+}
+
+TEST(MediaSlot, ThumbnailsAreTheSlotsOwn) {
+    const auto urls = [](const MediaSlot& slot) {
+        std::string text;
+        for (const auto& [key, thumbnail] : slot.getThumbnails())
+            text += key + "=" + thumbnail.getUrl() + " ";
+        return text;
+    };
+    MediaSlot slot("clip", "file:///clip.mov");
+    EXPECT_EQ(urls(slot), "large= medium= small= ");
+    slot.setThumbnail(ThumbnailSize::small, MediaThumbnail("s.png", 16, 9));
+    const auto& held = slot.getThumbnails();
+    EXPECT_EQ(urls(slot), "large= medium= small=s.png ");
+    EXPECT_NE(slot, MediaSlot("clip", "file:///clip.mov"));
+
+    MediaSlot copy = slot;
+    copy.setThumbnail(ThumbnailSize::large, MediaThumbnail("l.png", 64, 36));
+    EXPECT_EQ(urls(slot), "large= medium= small=s.png ");
+    EXPECT_EQ(urls(copy), "large=l.png medium= small=s.png ");
+
+    // Read afresh, the slot has the three default entries again and what the JSON adds.
+    ASSERT_TRUE(slot.parseJson(parsed(R"({"thumbnails":{"huge":{"url":"h.png"}}})")));
+    EXPECT_EQ(urls(slot), "huge=h.png large= medium= small= ");
+    slot = MediaSlot();
+    EXPECT_EQ(held.size(), 3u);
+    slot = std::move(copy);
+    EXPECT_EQ(held.at("large").getUrl(), "l.png");
+    EXPECT_EQ(slot.getThumbnail(ThumbnailSize::large)->getUrl(), "l.png");
+}
+
+} // namespace
+} // namespace tessarine

@@ -185,6 +185,90 @@ TEST_F(SceneNotifyTest, UpdateListKeepsDuplicatesAndDisableRemovesThemAll) {
     EXPECT_EQ(polled->ticks, 2);
 }
 
+// Objects that know when they need ticks leave the walk, and come back once woken, from any
+// thread, with the listings they had in their places; one that left the scene meanwhile does
+// not.
+TEST_F(SceneNotifyTest, ASleepingObjectIsWalkedAgainOnlyOnceWoken) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+    auto* mappings = Scene::asObjectArray(player(0)->findChildByName("mappings", false));
+    Ref<TestMapping> first(static_cast<TestMapping*>(mappings->at(0)));
+    Ref<TestMapping> second(static_cast<TestMapping*>(mappings->at(1)));
+    scene->enableUpdates(first.get()); // listed twice
+    scene->update();
+    EXPECT_EQ(first->ticks, 2);
+    EXPECT_EQ(second->ticks, 1);
+
+    const WakeQueue wakeups = scene->updateWakeQueue();
+    scene->sleepUpdates(first.get());
+    scene->sleepUpdates(second.get());
+    scene->update();
+    scene->update();
+    EXPECT_EQ(first->ticks, 2);
+    EXPECT_EQ(second->ticks, 1);
+
+    // Woken from another thread while the scene is busy: walked at the next update, whose
+    // records tell the change made before the wake.
+    ChangeJournal journal;
+    journal.attach(*scene);
+    {
+        std::lock_guard lock(*scene->getMutex());
+        std::thread([&] {
+            first->target = "hdmi1";
+            wakeups.wake(first.get());
+            wakeups.wake(first.get());
+        }).join();
+    }
+    scene->update();
+    EXPECT_EQ(first->ticks, 4);
+    EXPECT_EQ(second->ticks, 1);
+    EXPECT_EQ(journal.batches,
+              (std::vector<Lines>{{"modified /device/players/0/mappings/0/properties/target = hdmi1"}}));
+    scene->update();
+    EXPECT_EQ(first->ticks, 6);
+
+    // Forgotten by disableUpdates and by leaving the scene: a later wake walks nothing.
+    scene->sleepUpdates(first.get());
+    scene->disableUpdates(first.get());
+    wakeups.wake(first.get());
+    ASSERT_TRUE(scene->removeObject("/device/players/0/mappings/1"));
+    wakeups.wake(second.get());
+    scene->update();
+    EXPECT_EQ(first->ticks, 6);
+    EXPECT_EQ(second->ticks, 1);
+    // An address that never slept is passed by; so is sleeping an object that is not listed.
+    wakeups.wake(scene.get());
+    scene->sleepUpdates(scene.get());
+    scene->update();
+    EXPECT_EQ(first->ticks, 6);
+}
+
+TEST_F(SceneNotifyTest, AWokenObjectIsWalkedInItsPlace) {
+    struct Named : Object {
+        Named(std::string n, Lines& w) : name(std::move(n)), walked(w) {}
+        void onSceneUpdate(Scene*) override { walked.push_back(name); }
+        std::string name;
+        Lines& walked;
+    };
+    Lines walked;
+    std::vector<Ref<Named>> objects;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        objects.emplace_back(new Named(name, walked));
+        scene->enableUpdates(objects.back().get());
+    }
+    scene->enableUpdates(objects[1].get()); // b a second time, last
+    scene->sleepUpdates(objects[1].get());
+    scene->sleepUpdates(objects[2].get());
+    scene->update();
+    EXPECT_EQ(walked, (Lines{"a", "d"}));
+    walked.clear();
+    scene->updateWakeQueue().wake(objects[2].get());
+    scene->updateWakeQueue().wake(objects[1].get());
+    scene->update();
+    EXPECT_EQ(walked, (Lines{"a", "b", "c", "d", "b"}));
+}
+
 TEST_F(SceneNotifyTest, SceneEnterAndExitWalks) {
     Lines walked;
     struct Walker : Object {

@@ -75,6 +75,40 @@ TEST_F(ScenePatchTest, RemoveMoveAndCopy) {
     EXPECT_EQ(player(1)->name, "p1");
 }
 
+// Each operation of a patch reaches what the tree holds at its turn, also when a listener of an
+// earlier one took an item out and the next item took its index.
+TEST_F(ScenePatchTest, EachOperationReachesWhatTheTreeHoldsAtItsTurn) {
+    for (const char* name : {"p0", "p1", "p2", "p3"})
+        ASSERT_TRUE(scene->addObject("/device/players/-", {{"name", Variant(name)}}));
+    const std::vector<Ref<SavePlayer>> before{player(0), player(1), player(2), player(3)};
+    int key = 0;
+    scene->addChangeCallback(
+        [](Scene* changed, int count, const SceneChange* changes, void*) {
+            for (int i = 0; i < count; ++i) {
+                auto* named = dynamic_cast<SavePlayer*>(changes[i].object);
+                if (changes[i].type == SceneChangeType::modified && named && named->name == "drop")
+                    changed->removeObject("/device/players/0");
+            }
+        },
+        &key);
+    EXPECT_TRUE(applyText(R"([{"op":"replace","path":"/device/players/0/properties/volume","value":0.5},)"
+                          R"({"op":"remove","path":"/device/players/0"},)"
+                          R"({"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":2.5},)"
+                          R"({"op":"replace","path":"/device/players/0/properties/name","value":"drop"},)"
+                          R"({"op":"replace","path":"/device/players/0/properties/name","value":"third"},)"
+                          R"({"op":"replace","path":"/device/players/1/properties/volume","value":0.25}])",
+                          false));
+    scene->removeChangeCallback(&key);
+    EXPECT_EQ(before[0]->volume, 0.5);
+    EXPECT_EQ(before[1]->name, "drop");
+    EXPECT_EQ(before[2]->name, "third");
+    EXPECT_EQ(before[3]->volume, 0.25);
+    EXPECT_EQ(before[1]->volume, 1.0);
+    EXPECT_EQ(static_cast<Take*>(before[1]->findChildByName("take", false))->getTransitionDuration(), 2.5);
+    ASSERT_EQ(players()->size(), 2);
+    EXPECT_EQ(player(0), before[2].get());
+}
+
 TEST_F(ScenePatchTest, ReplaceEmptiesContainersAndAnnouncesEachItem) {
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(scene->addObject("/device/players/0"));

@@ -64,7 +64,10 @@ public:
         records_->note(id_, "setMedia " + url + " " + toStr(params.state));
         return true;
     }
-    std::string getMedia() const override { return media_; }
+    std::string getMedia() const override {
+        ++mediaReads;
+        return media_;
+    }
     double getMediaPosition() const override { return position_; }
     SourcePlayState getState() const override { return state_; }
     void setState(SourcePlayState state) override {
@@ -83,6 +86,7 @@ public:
         records_->note(id_, "scheduleOutput " + std::to_string(time));
     }
     bool isSuspended() const override { return suspended; }
+    bool isIdle() const override { return idle; }
     void renderVideo(FrameGraph& graph, FGTexture* target) override {
         FGPassDesc pass;
         pass.name = "source";
@@ -106,6 +110,10 @@ public:
 
     double inpoint = 0.0;
     bool suspended = false;
+    // Whether the feed may leave it alone until it is asked something.
+    bool idle = false;
+    // How often the feed read what it plays.
+    mutable std::atomic<int> mediaReads{0};
 
 private:
     std::shared_ptr<SourceRecords> records_;

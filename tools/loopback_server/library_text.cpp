@@ -13,6 +13,8 @@ namespace {
 
 // As CollectionLibrary::toJson() prints: an object keyed by the collection numbers in decimal,
 // its members in the byte order of their keys, as every JSON object keeps them.
+// With no room reserved (a first print), the room for the whole is guessed from the first
+// collection's text: a long text grown step by step touches twice its size in fresh pages.
 void appendCollections(const CollectionLibrary& collections, std::string& text) {
     std::vector<std::pair<std::string, const MediaCollection*>> members;
     members.reserve(collections.getCollections().size());
@@ -29,6 +31,8 @@ void appendCollections(const CollectionLibrary& collections, std::string& text) 
         text += members[at].first;
         text += "\":";
         text += members[at].second->toJson().toString(false);
+        if (at == 0 && text.capacity() < text.size() * members.size())
+            text.reserve(text.size() * members.size() + text.size() / 8);
     }
     text += '}';
 }

@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     // answer's operation list among them) come from the heap, as the adaptive default did.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // Those blocks come from the heap of the I/O thread that answers, and each thread had a
+    // heap of its own: the first answer on each thread faulted its 30 MB in afresh (some 8,000
+    // pages, a third of a second here). One heap for all threads keeps what any answer used.
+    mallopt(M_ARENA_MAX, 1);
 
     LoopbackApplication application(*options, stopSignals);
     // The frame finds its folders from the executable's real path.

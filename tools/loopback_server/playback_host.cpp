@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 namespace tessarine {
 
@@ -56,10 +57,16 @@ void PlaybackHost::start() {
     // of adds with its mutex held, as the frames hold it.
     scene_.addChangeCallback(
         [this](Scene*, int count, const SceneChange* changes, void*) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
+                if (changes[i].type == SceneChangeType::modified)
+                    continue;
+                // Walking the tree for its players every frame costs more than the frame
+                // when there are thousands: it is walked again only after adds and removals.
+                playersChanged_ = true;
                 if (changes[i].type == SceneChangeType::add)
                     if (auto* player = dynamic_cast<Player*>(changes[i].object))
                         adopt(player);
+            }
         },
         this);
     // The players there already are ready before the server says it is: a client's first
@@ -93,7 +100,11 @@ void PlaybackHost::stop() {
     // gone: the decode pipelines stop now (their threads close what the modules made) and
     // the feeds let go of the audio driver.
     std::lock_guard sceneLock(*scene_.getMutex());
-    for (const Ref<Player>& player : adopted_) {
+    players_.clear();
+    driven_.clear();
+    feedPlayer_.clear();
+    playersChanged_ = true;
+    for (const auto& [address, player] : adopted_) {
         for (Feed* feed : {player->getProgram(), player->getPreview()}) {
             feed->setMedia("", SetMediaParams{});
             for (AudioPlaybackDevice device : kAudioDevices)
@@ -133,18 +144,19 @@ std::pair<int, int> PlaybackHost::outputSize(const std::string& output) const {
 void PlaybackHost::adoptPlayers(const std::vector<Player*>& players) {
     // Players that left the scene are let go, so that a new one at the same address counts
     // as new.
-    std::erase_if(adopted_, [&](const Ref<Player>& known) {
-        return std::find(players.begin(), players.end(), known.get()) == players.end();
-    });
+    const std::unordered_set<Player*> present(players.begin(), players.end());
+    std::erase_if(adopted_, [&](const auto& known) { return !present.count(known.first); });
     for (Player* player : players)
         adopt(player);
 }
 
 void PlaybackHost::adopt(Player* player) {
-    const bool known = std::any_of(adopted_.begin(), adopted_.end(),
-                                   [&](const Ref<Player>& p) { return p.get() == player; });
-    if (known)
+    const auto [entry, fresh] = adopted_.try_emplace(player);
+    if (!fresh)
         return;
+    entry->second = player;
+    for (Feed* feed : {player->getProgram(), player->getPreview()})
+        feed->setFrameDriver(frameWakeups_, frameTime_);
     player->setMediaLibrary(library_.get());
     player->setHwContextFactory(uploads_);
     // Every device, "off" too, is the null driver here: nothing is heard anywhere, and a feed
@@ -154,29 +166,50 @@ void PlaybackHost::adopt(Player* player) {
             for (AudioPlaybackDevice device : kAudioDevices)
                 feed->registerDriverForAudioDevice(device, audio_.get());
     }
-    adopted_.emplace_back(player);
 }
 
 void PlaybackHost::frame() {
     const long long period = settings_.framePeriod.count();
-    std::vector<Ref<Player>> players;
+    // The players driven this frame (players_ keeps them alive), and their places there.
+    std::vector<Player*> players;
+    std::vector<size_t> places;
     // The textures name themselves with these texts: they outlive the graph.
     std::map<std::string, Color> outputs;
     FrameGraph graph;
     bool render = false;
     {
         std::lock_guard sceneLock(*scene_.getMutex());
-        const std::vector<Player*> found = scenePlayers();
-        adoptPlayers(found);
-        if (found.empty())
+        if (playersChanged_.exchange(false)) {
+            const std::vector<Player*> found = scenePlayers();
+            adoptPlayers(found);
+            players_.assign(found.begin(), found.end());
+            // Each is driven until an update finds both its feeds at rest.
+            driven_.assign(players_.size(), 1);
+            feedPlayer_.clear();
+            for (size_t i = 0; i < players_.size(); ++i) {
+                feedPlayer_[players_[i]->getProgram()] = i;
+                feedPlayer_[players_[i]->getPreview()] = i;
+            }
+        }
+        for (const void* feed : frameWakeups_.take())
+            if (const auto found = feedPlayer_.find(feed); found != feedPlayer_.end())
+                driven_[found->second] = 1;
+        if (players_.empty())
             return;
-        players.assign(found.begin(), found.end());
 
-        // Pictures are drawn only for someone to see them.
+        // Pictures are drawn only for someone to see them, of every player.
         render = PreviewServer::get()->getClientCount() > 0 || steadyNanoseconds() < picturesWantedUntil_.load();
+        const long long time = now();
+        frameTime_->now = time;
+        frameTime_->period = period;
+        for (size_t i = 0; i < players_.size(); ++i)
+            if (render || driven_[i]) {
+                players.push_back(players_[i].get());
+                places.push_back(i);
+            }
         if (render) {
             // One texture per output, in the background colour of the first mapping onto it.
-            for (const Ref<Player>& player : players) {
+            for (Player* player : players) {
                 auto* mappings = player->getMappings();
                 for (int i = 0; i < mappings->size(); ++i)
                     if (auto* mapping = dynamic_cast<GpuMapping*>(mappings->at(i)))
@@ -191,13 +224,16 @@ void PlaybackHost::frame() {
                 graph.nameTexture(graph.createTexture(desc), output);
             }
         }
-        const long long time = now();
-        for (const Ref<Player>& player : players)
+        for (Player* player : players)
             player->lock();
-        for (const Ref<Player>& player : players) {
+        for (size_t i = 0; i < players.size(); ++i) {
+            Player* player = players[i];
             player->update(time, period);
             if (render)
                 player->renderVideo(graph);
+            // Its feeds name themselves in the queue once they need updates again.
+            if (!player->getProgram()->needsUpdates() && !player->getPreview()->needsUpdates())
+                driven_[places[i]] = 0;
         }
     }
     // Drawing on the CPU takes seconds a frame when many players draw full-size pictures. The
@@ -205,7 +241,7 @@ void PlaybackHost::frame() {
     // free meanwhile: clients, the tick and a stop are never starved by the drawing.
     if (render)
         graph.execute(*context_);
-    for (const Ref<Player>& player : players)
+    for (Player* player : players)
         player->unlock();
     drewPictures_ = render;
     if (render) {

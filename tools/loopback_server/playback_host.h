@@ -6,6 +6,8 @@
 // rendering into textures named after the mappings' outputs. The passes are drawn on the CPU
 // under the players' locks alone. Runs on a thread of its own at a fixed frame rate.
 #include "glimvane/core/refcounted.h"
+#include "glimvane/core/wake_queue.h"
+#include "glimvane/playback/feed.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +56,8 @@ public:
     // Waits for the frame under way and stops what the feeds play; no player is driven
     // afterwards. The first call after start must come while the scene is alive.
     void stop();
-    // One output frame, on the caller's thread.
+    // One output frame, on the caller's thread; frames never run side by side (once started,
+    // the host's own thread runs them).
     void frame();
 
     // Any thread. Pictures are also drawn for kPictureInterest after a call, without a preview
@@ -84,7 +88,19 @@ private:
     CpuUploadFactory* uploads_;
     std::unique_ptr<CpuFGContext> context_;
     // Players that have the library and the upload path already.
-    std::vector<Ref<Player>> adopted_;
+    std::unordered_map<Player*, Ref<Player>> adopted_;
+    // The scene's players in its order, found again after the scene gained or lost objects,
+    // and whether each is driven (a feed of it needs updates); read and written by the frames
+    // only. Thousands of stopped players are neither locked nor updated.
+    std::vector<Ref<Player>> players_;
+    std::vector<char> driven_;
+    // Each feed's player, by the feed's address, as the feeds name themselves in the queue.
+    std::unordered_map<const void*, size_t> feedPlayer_;
+    std::atomic<bool> playersChanged_{true};
+    // Feeds at rest name themselves here when they need updates again; a take on one of them
+    // starts from the frames' time.
+    WakeQueue frameWakeups_;
+    std::shared_ptr<Feed::FrameTime> frameTime_ = std::make_shared<Feed::FrameTime>();
     std::atomic<bool> running_{false};
     std::thread thread_;
     // Steady-clock nanoseconds until which pictures are wanted; whether the last frame drew.

@@ -34,4 +34,27 @@ QStringList imageSequenceFileExtensions(QString prefix) {
     return prefixed(extensions, prefix);
 }
 
+QStringList allFileExtensions(QString prefix) {
+    return mediaFileExtensions(prefix) + imageSequenceFileExtensions(prefix);
+}
+
+namespace {
+
+bool endsWithOneOf(const QString& path, const QStringList& endings) {
+    for (const QString& ending : endings)
+        if (path.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool isMediaFile(const QString& path) {
+    return endsWithOneOf(path, mediaFileExtensions(QStringLiteral(".")));
+}
+
+bool isImageFile(const QString& path) {
+    return endsWithOneOf(path, imageSequenceFileExtensions(QStringLiteral(".")));
+}
+
 } // namespace tessarine

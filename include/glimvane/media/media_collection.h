@@ -53,6 +53,10 @@ public:
     std::map<int, MediaSlot> slots;
 
 private:
+    // The members of a "slots" object, in key order, into read.
+    template <typename Members>
+    static bool readSlots(const Members& members, std::map<int, MediaSlot>& read);
+
     std::string m_name;
 };
 

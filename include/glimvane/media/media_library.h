@@ -47,6 +47,9 @@ public:
     bool addListener(void* key, const Listener& callback);
     bool removeListener(void* key);
     void notifyListeners(const Patch& patch) const;
+    // Whether a listener under another key than the one given is registered: a change whose
+    // patch only that one listener would hear need not have its patch made.
+    bool hasListenerBesides(const void* key) const;
 
     // Held by every user of a shared library while it reads or changes the content; no
     // operation of the library takes it itself.

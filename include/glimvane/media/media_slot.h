@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,9 +57,9 @@ public:
     void setGeometryAdjustments(const GeometryAdjustments& geometry) { m_geometry = geometry; }
     const VolumeAdjustments& getVolumeAdjustments() const { return m_volume; }
     void setVolumeAdjustments(const VolumeAdjustments& volume) { m_volume = volume; }
-    const MediaMetadata& getMetadata() const { return m_metadata; }
+    const MediaMetadata& getMetadata() const { return m_metadata.get(); }
     MediaSlot& setMetadata(MediaMetadata metadata);
-    const std::map<std::string, MediaThumbnail>& getThumbnails() const { return m_thumbnails; }
+    const std::map<std::string, MediaThumbnail>& getThumbnails() const { return m_thumbnails.get(); }
 
     bool isFinite() const { return m_durationType != MediaDurationType::infinite; }
     // The inherent duration, else the custom one, else 0.
@@ -91,11 +92,60 @@ public:
 private:
     // Reads slots from library text straight into their members.
     friend class LibraryTextHandler;
-    struct Unfilled {};
-    // Every member at its default but the thumbnails, which are left empty.
-    explicit MediaSlot(Unfilled) {}
+    // Reads the slots it has just made without setting them to their defaults again.
+    friend class MediaCollection;
     // As assigning MediaSlot(), reusing what the slot has allocated.
     void resetToDefaults();
+    // parseJson of a slot at its defaults.
+    bool parseIntoDefaults(const Json& json);
+    // The members of an object, over the slot as it is.
+    void readMembers(const Json& json);
+
+    // The metadata record, kept apart from the slot once the slot holds one that is not at its
+    // defaults: a default record takes some 600 bytes, and the slots of missing media, the bulk
+    // of many large libraries, hold nothing else. It reads, copies and compares as the record
+    // itself. Once made, the record lives as long as the slot, so that a reference to it stays
+    // good as it would to a member; a slot that has none shows one default record shared by all
+    // (a reference taken then goes on showing the defaults).
+    class GLIM_EXPORT MetadataRecord {
+    public:
+        MetadataRecord() = default;
+        MetadataRecord(const MetadataRecord& other);
+        // The record goes with the move; the slot moved from shows the default one.
+        MetadataRecord(MetadataRecord&& other) noexcept = default;
+        MetadataRecord& operator=(const MetadataRecord& other);
+        MetadataRecord& operator=(MetadataRecord&& other) noexcept;
+        ~MetadataRecord();
+
+        const MediaMetadata& get() const { return record_ ? *record_ : defaults(); }
+        void set(MediaMetadata metadata);
+        bool operator==(const MetadataRecord& other) const { return get() == other.get(); }
+
+    private:
+        static const MediaMetadata& defaults();
+        std::unique_ptr<MediaMetadata> record_;
+    };
+
+    // The thumbnails likewise, once they differ from the three default entries.
+    class GLIM_EXPORT ThumbnailRecord {
+    public:
+        using Map = std::map<std::string, MediaThumbnail>;
+        ThumbnailRecord() = default;
+        ThumbnailRecord(const ThumbnailRecord& other);
+        ThumbnailRecord(ThumbnailRecord&& other) noexcept = default;
+        ThumbnailRecord& operator=(const ThumbnailRecord& other);
+        ThumbnailRecord& operator=(ThumbnailRecord&& other) noexcept;
+        ~ThumbnailRecord();
+
+        const Map& get() const { return map_ ? *map_ : defaults(); }
+        // The slot's own map, made from the default entries when it has none.
+        Map& edit();
+        bool operator==(const ThumbnailRecord& other) const { return get() == other.get(); }
+
+    private:
+        static const Map& defaults();
+        std::unique_ptr<Map> map_;
+    };
 
     std::string m_name;
     std::string m_url;
@@ -112,8 +162,8 @@ private:
     ColorAdjustments m_color;
     GeometryAdjustments m_geometry;
     VolumeAdjustments m_volume;
-    MediaMetadata m_metadata;
-    std::map<std::string, MediaThumbnail> m_thumbnails;
+    MetadataRecord m_metadata;
+    ThumbnailRecord m_thumbnails;
 };
 
 } // namespace tessarine

@@ -9,6 +9,7 @@
 // update() lock by themselves.
 #include "glimvane/core/object.h"
 #include "glimvane/core/path.h"
+#include "glimvane/core/wake_queue.h"
 #include "glimvane/object/scene_change.h"
 #include "glimvane/object/scene_pointer.h"
 #include "glimvane/util/export.h"
@@ -143,6 +144,12 @@ public:
     // An object may be listed more than once; disableUpdates removes every listing.
     void enableUpdates(Object* object);
     void disableUpdates(Object* object);
+    // For objects that know when they need ticks: takes every listing of the object off the
+    // update list (from its onSceneUpdate, say) until its address is named in updateWakeQueue()
+    // (from any thread); update() then puts the listings back in their places before its
+    // walk. disableUpdates and the object's removal forget it.
+    void sleepUpdates(Object* object);
+    WakeQueue updateWakeQueue() const;
     void beginNotify();
     void endNotify();
     void notifySceneEnter(Object* object);

@@ -4,6 +4,7 @@
 // that moves the preview's source to program, the audio device it sounds on and the mix during
 // a take, the rendering into the frame graph and the preview pictures.
 #include "glimvane/core/object.h"
+#include "glimvane/core/wake_queue.h"
 #include "glimvane/graphics/fg_context.h"
 #include "glimvane/media/playlist_entry.h"
 #include "glimvane/media/transitiontype.h"
@@ -18,7 +19,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tessarine {
 
@@ -76,11 +79,20 @@ public:
 
     // Read by the audio thread, written by the scene: atomic.
     bool isMuted() const { return muted_.load(); }
-    void setMuted(bool muted) { muted_.store(muted); }
+    void setMuted(bool muted) {
+        muted_.store(muted);
+        touched();
+    }
     double getVolume() const { return volume_.load(); }
-    void setVolume(double volume) { volume_.store(volume); }
+    void setVolume(double volume) {
+        volume_.store(volume);
+        touched();
+    }
     FeedType getFeedType() const { return feedType_.load(); }
-    void setFeedType(FeedType type) { feedType_.store(type); }
+    void setFeedType(FeedType type) {
+        feedType_.store(type);
+        touched();
+    }
 
     bool isResourceConstrained() const;
     // 0 started, 1 resources constrained, 2 take in progress, 3 media not playable (or no
@@ -104,6 +116,17 @@ public:
 
     // Once per output frame, under the player lock: the take step, then the sources.
     void update(long long now, long long period);
+    // False once an update found the feed at rest (no take runs, the source is idle), until
+    // something is asked of it: a driver may skip its frames until then. Any thread.
+    bool needsUpdates() const { return needsUpdates_.load(); }
+    // The time of a driver's last frame, which it writes once per frame.
+    struct FrameTime {
+        std::atomic<long long> now{std::numeric_limits<long long>::min()};
+        std::atomic<long long> period{0};
+    };
+    // For a driver that skips feeds at rest: the feed is named in wakeups whenever it needs
+    // updates again, and a take on a skipped feed starts from the driver's frame time.
+    void setFrameDriver(WakeQueue wakeups, std::shared_ptr<const FrameTime> time);
     void updateSources();
 
     // ---- Take (this feed takes from source, the preview feed).
@@ -137,20 +160,47 @@ public:
     static void previewSize(int width, int height, int& previewWidth, int& previewHeight);
 
     void onSceneEnter(Scene* scene) override;
+    // Reads the properties for the scene's change reports only while they may change.
     void onSceneUpdate(Scene* scene) override;
     void onSceneExit(Scene* scene) override;
 
 private:
     // Outlives the feed while a library notification may still be running into it.
     struct LibraryHook;
+    // Marks what the change it guards may need (updates, and the properties read at the
+    // scene's next tick) once it is made.
+    struct Touch {
+        Feed& feed;
+        ~Touch() { feed.touched(); }
+    };
+
+    void touched();
+    void propertiesTouched();
+    // The latest frame time the feed knows: its own update's, or its driver's when its updates
+    // were skipped.
+    std::pair<long long, long long> lastFrame() const;
+    // Under the mutex: no take runs and the source is idle, so that nothing moves until the
+    // feed is asked something.
+    bool isAtRest() const;
 
     void bindSource(FeedSource& source);
     // Under audioMutex_.
     void attachAudioDriver(AudioDriver* driver);
     void sendPreview(FGContext& context);
 
+    // Looked at by the scene's ticks and the driver's frames even for feeds at rest: side by
+    // side, first.
+    std::atomic<bool> needsUpdates_{true};
+    // Set by whatever may change a property; cleared by a scene tick, which takes a feed found
+    // at rest off its walk until this is set again.
+    std::atomic<bool> propertiesMayChange_{true};
     long long now_ = std::numeric_limits<long long>::min();
     long long period_ = 0;
+    // Guards the queues and the driver's time; taken after mutex_ where both are held.
+    mutable std::mutex wakeMutex_;
+    std::optional<WakeQueue> sceneWakeups_;
+    std::optional<WakeQueue> frameWakeups_;
+    std::shared_ptr<const FrameTime> frameTime_;
     mutable std::recursive_mutex mutex_;
     // Serialises attaching and detaching drivers; never taken by the audio callback.
     std::mutex audioMutex_;

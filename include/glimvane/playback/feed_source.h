@@ -53,6 +53,10 @@ public:
     virtual EndAction getEndAction() const;
     virtual void setEndAction(EndAction action);
     virtual bool isSuspended() const;
+    // True when update() has nothing to do and nothing the getters answer can change without
+    // a call: the feed then neither drives the source nor reads it until it is asked
+    // something. The base says false, so that a source of the host's own is driven always.
+    virtual bool isIdle() const;
 
     virtual void setMediaPosition(double seconds);
     virtual void setPosition(double seconds);

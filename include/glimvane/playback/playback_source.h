@@ -65,6 +65,9 @@ public:
     void setEndAction(EndAction action);
     SourceMode getMode() const;
     bool isSuspended() const;
+    // Holds no pipeline and runs no transition, and is not playing (so no end action is
+    // due): update() has nothing to do.
+    bool isIdle() const;
     // One output frame; true when a transition was running at the start of its last step.
     bool update(long long now, long long period);
     void scheduleOutput(long long t) const;

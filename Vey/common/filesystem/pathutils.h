@@ -1,0 +1,20 @@
+#pragma once
+// Slash-separated path texts as file systems and operations build them; pure text work, the
+// disk is never asked.
+#include "common/vey_export.h"
+
+#include <QtCore/QString>
+
+namespace tessarine {
+
+// path + "/" + name ("/" + name for the root), with a final "/" when asked. The name is used
+// as it is.
+VEY_EXPORT QString joinPath(const QString& path, const QString& name, bool withSeparator = false);
+// The lexical normal form: "//a/./b/../c" gives "/a/c"; a final "/" stays ("/media/"), "/.."
+// gives "/", "a/.." gives "." and the empty path stays empty.
+VEY_EXPORT QString normalizedPath(const QString& path);
+// True when path names folder itself or lies below it, by whole components: "/a/bc" is not
+// below "/a/b".
+VEY_EXPORT bool isSameOrBelowPath(const QString& path, const QString& folder);
+
+} // namespace tessarine

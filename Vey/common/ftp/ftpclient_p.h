@@ -1,0 +1,83 @@
+#pragma once
+// The state of one FTP client: its worker, timers, credentials, the one active command, the
+// listing being collected and the kinds of the paths that listings have shown.
+#include "common/ftp/filesystemclient.h"
+#include "common/ftp/qftp.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QVariant>
+
+class QTimer;
+
+namespace tessarine {
+
+class FtpClient;
+class FtpWorker;
+
+class FtpClientPrivate : public QObject {
+    Q_OBJECT
+public:
+    struct ActiveCommand {
+        QFtp::Command command = QFtp::None;
+        int id = 0;
+        QList<QVariant> parameters;
+        bool aborted = false;
+    };
+    struct ActiveFileListing {
+        int id = 0;
+        QString path;
+        QList<QUrlInfo> entries;
+    };
+
+    explicit FtpClientPrivate(FtpClient* client);
+    ~FtpClientPrivate() override;
+
+    FtpWorker* worker() const { return worker_; }
+    ClientCredentials& credentials() { return credentials_; }
+    bool isLoading() const;
+    void setCurrentServer(const QString& host, int port);
+    void setActiveCommand(QFtp::Command command, int id, const QList<QVariant>& parameters);
+    void setActiveCommand(QFtp::Command command, int id, const QVariant& parameter);
+    void setActiveFileListing(const QString& path, int id);
+    void setReconnect(bool on);
+    void abort();
+    void finishFileListing(bool succeeded);
+    void addPathType(const QString& path, ClientFileSystemType type);
+    bool removePathType(const QString& path);
+    ClientFileSystemType getPathType(const QString& path) const;
+    // Records a command the worker queued; false, with a warning, when it queued nothing.
+    bool startCommand(QFtp::Command command, int id, const QList<QVariant>& parameters);
+
+    FtpClient* client;
+    QString currentHost;
+    int currentPort = 0;
+    QTimer* keepaliveTimer;
+    QTimer* reconnectTimer;
+
+private Q_SLOTS:
+    void onFtpStateChanged(int state);
+    void onFtpCommandFinished(int requestId, bool error);
+    void onFtpCommandStarted(int requestId);
+    void onFtpListInfo(QUrlInfo info);
+    void onDataTransferProgressed(qint64 bytesDone, qint64 bytesTotal);
+    void onKeepaliveTimer();
+    void onReconnectTimer();
+
+private:
+    // The finishing signal of a request, carrying its outcome.
+    void finishRequest(const ActiveCommand& command, bool succeeded);
+
+    FtpWorker* worker_;
+    ClientCredentials credentials_;
+    ActiveCommand activeCommand_;
+    ActiveFileListing activeFileListing_;
+    QHash<QString, ClientFileSystemType> pathTypes_;
+    int lastState_ = QFtp::Unconnected;
+    bool reconnect_ = false;
+    qint32 reconnectAttempts_ = 0;
+
+    friend QDebug operator<<(QDebug debug, const ActiveCommand& command);
+};
+
+} // namespace tessarine

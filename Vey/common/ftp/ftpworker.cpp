@@ -1,0 +1,193 @@
+#include "common/ftp/ftpworker.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMetaObject>
+
+namespace tessarine {
+
+FtpWorker::FtpWorker(QObject* parent) : QThread(parent) {}
+
+FtpWorker::~FtpWorker() {
+    // A running thread object must never be destroyed: the loop ends, the engine is deleted on
+    // its own thread as run() returns, and the thread is joined.
+    quit();
+    wait();
+}
+
+void FtpWorker::startEngine() {
+    QMutexLocker locker(&lock_);
+    start();
+    // Calls made before the engine exists would start nothing.
+    while (!engine_ && isRunning())
+        engineMade_.wait(&lock_);
+}
+
+void FtpWorker::run() {
+    auto* engine = new QFtp();
+    engine->setDataConnectionTimeout(dataConnectionTimeoutMs_);
+    engine->setTransferMode(QFtp::Passive);
+    // The worker's own handling of a finished transfer comes before the client hears of it.
+    connect(
+        engine, &QFtp::commandFinished, engine,
+        [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
+    connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
+    connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
+    connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
+    connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
+    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::dataTransferProgress);
+    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress,
+            Qt::DirectConnection);
+    {
+        QMutexLocker locker(&lock_);
+        delete engine_;
+        engine_ = engine;
+        engineMade_.wakeAll();
+    }
+    exec();
+    QMutexLocker locker(&lock_);
+    delete engine_;
+    engine_ = nullptr;
+}
+
+template <typename Result, typename Call>
+Result FtpWorker::callEngine(Result none, Call call) {
+    QMutexLocker locker(&lock_);
+    if (!engine_ || !isRunning())
+        return none;
+    Result result = none;
+    QFtp* engine = engine_;
+    QMetaObject::invokeMethod(
+        engine, [&] { result = call(*engine); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+int FtpWorker::ftpState() {
+    return callEngine<int>(QFtp::Unconnected, [](QFtp& ftp) { return int(ftp.state()); });
+}
+
+int FtpWorker::connectToHost(const QString& host, quint16 port) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.connectToHost(host, port); });
+}
+
+void FtpWorker::disconnectServer() {
+    callEngine<int>(0, [](QFtp& ftp) {
+        ftp.abort();
+        ftp.close();
+        return 0;
+    });
+}
+
+void FtpWorker::abort() {
+    callEngine<int>(0, [](QFtp& ftp) {
+        ftp.abort();
+        return 0;
+    });
+}
+
+void FtpWorker::noop() {
+    QMutexLocker locker(&lock_);
+    if (engine_)
+        QMetaObject::invokeMethod(
+            engine_, [engine = engine_] { engine->noop(); }, Qt::QueuedConnection);
+}
+
+int FtpWorker::login(const QString& user, const QString& password) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.login(user, password); });
+}
+
+int FtpWorker::list(const QString& path) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.list(path); });
+}
+
+int FtpWorker::removeFile(const QString& path) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.remove(path); });
+}
+
+int FtpWorker::removeDirectory(const QString& path) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.rmdir(path); });
+}
+
+int FtpWorker::createDirectory(const QString& path) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.mkdir(path); });
+}
+
+int FtpWorker::rename(const QString& from, const QString& to) {
+    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.rename(from, to); });
+}
+
+int FtpWorker::transfer(QIODevice* device, std::function<int(QFtp&)> queue) {
+    QThread* home = device ? device->thread() : nullptr;
+    if (device)
+        device->moveToThread(this);
+    const int id = callEngine<int>(0, [&](QFtp& ftp) {
+        const int queued = queue(ftp);
+        transferId_ = queued;
+        transferDevice_ = device;
+        deviceHome_ = home;
+        transferDone_ = 0;
+        return queued;
+    });
+    // Nothing started: the device stays where it was.
+    if (!id && device) {
+        QMutexLocker locker(&lock_);
+        if (engine_)
+            QMetaObject::invokeMethod(
+                engine_, [device, home] { device->moveToThread(home); },
+                Qt::BlockingQueuedConnection);
+        else
+            device->moveToThread(home);
+    }
+    return id;
+}
+
+int FtpWorker::put(QIODevice* device, const QString& path, QFtp::TransferType type) {
+    return transfer(device, [&](QFtp& ftp) { return ftp.put(device, path, type); });
+}
+
+int FtpWorker::get(const QString& path, QIODevice* device, QFtp::TransferType type) {
+    return transfer(device, [&](QFtp& ftp) { return ftp.get(path, device, type); });
+}
+
+int FtpWorker::getError(QString* errorString) {
+    return callEngine<int>(QFtp::NoError, [&](QFtp& ftp) {
+        if (errorString)
+            *errorString = ftp.errorString();
+        return int(ftp.error());
+    });
+}
+
+void FtpWorker::setDataConnectionTimeout(int milliseconds) {
+    callEngine<int>(0, [&](QFtp& ftp) {
+        ftp.setDataConnectionTimeout(milliseconds);
+        return 0;
+    });
+    dataConnectionTimeoutMs_ = milliseconds;
+}
+
+void FtpWorker::onDataTransferProgress(qint64 bytesDone, qint64 bytesTotal) {
+    // Runs on the worker thread, inside the engine's signal.
+    if (engine_ && engine_->currentId() == transferId_ && engine_->currentCommand() == QFtp::Get)
+        transferDone_ = bytesDone;
+    if (bytesDone == 0 && bytesTotal > 0 && engine_)
+        if (auto* file = qobject_cast<QFile*>(engine_->currentDevice()))
+            file->resize(bytesTotal);
+}
+
+void FtpWorker::onEngineCommandFinished(int id, bool error) {
+    if (id != transferId_ || !transferDevice_)
+        return;
+    // A download that did not arrive whole keeps only what arrived, not the length it was
+    // given in advance.
+    if (error && engine_->currentCommand() == QFtp::Get)
+        if (auto* file = qobject_cast<QFile*>(transferDevice_))
+            if (file->isOpen() && file->size() > transferDone_)
+                file->resize(transferDone_);
+    transferDevice_->moveToThread(deviceHome_);
+    transferDevice_ = nullptr;
+    deviceHome_ = nullptr;
+    transferId_ = 0;
+}
+
+} // namespace tessarine
+
+#include "moc_ftpworker.cpp"

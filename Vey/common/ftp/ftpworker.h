@@ -1,0 +1,78 @@
+#pragma once
+// The thread on which one FTP client's engine runs. Each call is carried into that thread and,
+// but for the keepalive, waits there for the engine's answer (a command id, the state, the
+// error); the engine's signals come back out as the worker's own.
+#include "common/ftp/qftp.h"
+#include "common/vey_export.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QThread>
+#include <QtCore/QWaitCondition>
+
+class QFile;
+
+namespace tessarine {
+
+class VEY_EXPORT FtpWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit FtpWorker(QObject* parent = nullptr);
+    // Ends the thread's event loop and joins it; the engine goes on its own thread.
+    ~FtpWorker() override;
+
+    // Starts the thread and returns once its engine exists.
+    void startEngine();
+
+    int ftpState();
+    int connectToHost(const QString& host, quint16 port);
+    void disconnectServer();
+    void abort();
+    // Queued without waiting.
+    void noop();
+    int login(const QString& user, const QString& password);
+    int list(const QString& path);
+    int removeFile(const QString& path);
+    int removeDirectory(const QString& path);
+    int createDirectory(const QString& path);
+    int rename(const QString& from, const QString& to);
+    // The device (without a Qt parent, of the calling thread) works on the worker thread until
+    // its command has finished, then comes back to the calling thread.
+    int put(QIODevice* device, const QString& path, QFtp::TransferType type);
+    int get(const QString& path, QIODevice* device, QFtp::TransferType type);
+    int getError(QString* errorString);
+
+    // How long a data connection may take to open.
+    void setDataConnectionTimeout(int milliseconds);
+
+Q_SIGNALS:
+    void stateChanged(int state);
+    void listInfo(QUrlInfo info);
+    void dataTransferProgress(qint64 done, qint64 total);
+    void commandStarted(int id);
+    void commandFinished(int id, bool error);
+
+protected:
+    void run() override;
+
+private Q_SLOTS:
+    void onDataTransferProgress(qint64 bytesDone, qint64 bytesTotal);
+
+private:
+    // Runs call on the worker thread and waits for its answer.
+    template <typename Result, typename Call>
+    Result callEngine(Result none, Call call);
+    int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
+    void onEngineCommandFinished(int id, bool error);
+
+    QFtp* engine_ = nullptr;
+    QMutex lock_;
+    QWaitCondition engineMade_;
+    // The transfer running now: its command, its device and the bytes that arrived.
+    int transferId_ = 0;
+    QIODevice* transferDevice_ = nullptr;
+    QThread* deviceHome_ = nullptr;
+    qint64 transferDone_ = 0;
+    int dataConnectionTimeoutMs_ = 30000;
+};
+
+} // namespace tessarine

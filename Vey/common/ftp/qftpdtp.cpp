@@ -1,0 +1,361 @@
+#include "common/ftp/qftpdtp.h"
+
+#include "common/ftp/qftppi.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+constexpr qint64 kUploadBlockBytes = 16384;
+
+// A listed name with a "/" would lead out of the listed folder.
+bool isSafeEntryName(const QString& name) { return !name.contains(QLatin1Char('/')); }
+
+void parseUnixDate(const QString& text, QUrlInfo* info) {
+    static const char* const formats[] = {"MMM dd  yyyy", "MMM dd hh:mm", "MMM  d  yyyy",
+                                          "MMM  d hh:mm", "MMM  d yyyy",  "MMM dd yyyy"};
+    QString dateText = text;
+    if (!dateText.isEmpty())
+        dateText[0] = dateText[0].toUpper();
+    const QLocale c = QLocale::c();
+    for (int i = 0; i < 6; ++i) {
+        QDateTime dateTime = c.toDateTime(dateText, QString::fromLatin1(formats[i]));
+        if (!dateTime.isValid())
+            continue;
+        if (i == 1 || i == 3) {
+            // No year: this year, unless that lies more than a day ahead.
+            const QDateTime now = QDateTime::currentDateTime();
+            dateTime.setDate(
+                QDate(now.date().year(), dateTime.date().month(), dateTime.date().day()));
+            if (now.secsTo(dateTime) > 86400)
+                dateTime.setDate(
+                    QDate(now.date().year() - 1, dateTime.date().month(), dateTime.date().day()));
+        }
+        if (dateTime.isValid())
+            info->setLastModified(dateTime);
+        return;
+    }
+}
+
+} // namespace
+
+QFtpDTP::QFtpDTP(QFtpPI* pi, QObject* parent) : QObject(parent), pi_(pi) {
+    listener_.setObjectName(QStringLiteral("QFtpDTP active state server"));
+    connect(&listener_, &QTcpServer::newConnection, this, &QFtpDTP::setupSocket);
+    connectTimer_.setSingleShot(true);
+    connect(&connectTimer_, &QTimer::timeout, this, &QFtpDTP::connectTimedOut);
+}
+
+void QFtpDTP::setData(QByteArray* data) {
+    isByteArray_ = true;
+    data_.ba = data;
+}
+
+void QFtpDTP::setDevice(QIODevice* device) {
+    isByteArray_ = false;
+    data_.dev = device;
+}
+
+void QFtpDTP::clearData() {
+    isByteArray_ = false;
+    data_.dev = nullptr;
+}
+
+void QFtpDTP::setBytesTotal(qint64 bytes) {
+    bytesTotal_ = bytes;
+    bytesDone_ = 0;
+    Q_EMIT dataTransferProgress(bytesDone_, bytesTotal_);
+}
+
+void QFtpDTP::connectSocket() {
+    connect(socket_, &QTcpSocket::connected, this, &QFtpDTP::socketConnected);
+    connect(socket_, &QTcpSocket::readyRead, this, &QFtpDTP::socketReadyRead);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &QFtpDTP::socketError);
+    connect(socket_, &QTcpSocket::disconnected, this, &QFtpDTP::socketConnectionClosed);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &QFtpDTP::socketBytesWritten);
+}
+
+void QFtpDTP::connectToHost(const QString& host, quint16 port) {
+    bytesFromSocket_.clear();
+    if (socket_) {
+        delete socket_;
+        socket_ = nullptr;
+    }
+    socket_ = new QTcpSocket(this);
+    socket_->setObjectName(QStringLiteral("QFtpDTP Passive state socket"));
+    connectSocket();
+    // A data connection that never opens must not hold the command for good.
+    connectTimer_.start(connectTimeoutMs_);
+    socket_->connectToHost(host, port);
+}
+
+int QFtpDTP::setupListener(const QHostAddress& address) {
+    if (!listener_.isListening() && !listener_.listen(address, 0))
+        return -1;
+    return listener_.serverPort();
+}
+
+void QFtpDTP::waitForConnection() {
+    if (listener_.isListening())
+        listener_.waitForNewConnection(0);
+}
+
+QAbstractSocket::SocketState QFtpDTP::state() const {
+    return socket_ ? socket_->state() : QAbstractSocket::UnconnectedState;
+}
+
+qint64 QFtpDTP::bytesAvailable() const {
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return bytesFromSocket_.size();
+    return socket_->bytesAvailable();
+}
+
+qint64 QFtpDTP::read(char* data, qint64 maxlen) {
+    qint64 read;
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+        read = socket_->read(data, maxlen);
+    } else {
+        read = qMin(maxlen, qint64(bytesFromSocket_.size()));
+        memcpy(data, bytesFromSocket_.constData(), static_cast<size_t>(read));
+        bytesFromSocket_.remove(0, read);
+    }
+    bytesDone_ += read;
+    return read;
+}
+
+QByteArray QFtpDTP::readAll() {
+    QByteArray tmp;
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+        tmp = socket_->readAll();
+        bytesDone_ += tmp.size();
+    } else {
+        tmp = bytesFromSocket_;
+        bytesFromSocket_.clear();
+    }
+    return tmp;
+}
+
+void QFtpDTP::writeData() {
+    if (!socket_)
+        return;
+    if (isByteArray_) {
+        if (data_.ba->isEmpty())
+            Q_EMIT dataTransferProgress(0, bytesTotal_);
+        else
+            socket_->write(*data_.ba);
+        socket_->close();
+        clearData();
+        return;
+    }
+    if (!data_.dev)
+        return;
+    callWriteData_ = false;
+    static char buffer[kUploadBlockBytes];
+    const qint64 read = data_.dev->read(buffer, kUploadBlockBytes);
+    if (read > 0) {
+        socket_->write(buffer, read);
+        callWriteData_ = true;
+    } else if (read == 0 && (data_.dev->isSequential() || !data_.dev->atEnd())) {
+        // A sequential device announces more through dataReadyRead.
+        callWriteData_ = true;
+    } else {
+        if (bytesDone_ == 0 && socket_->bytesToWrite() == 0)
+            Q_EMIT dataTransferProgress(0, bytesTotal_);
+        socket_->close();
+        clearData();
+        callWriteData_ = false;
+    }
+}
+
+void QFtpDTP::dataReadyRead() { writeData(); }
+
+void QFtpDTP::abortConnection() {
+    callWriteData_ = false;
+    clearData();
+    connectTimer_.stop();
+    if (socket_)
+        socket_->abort();
+}
+
+void QFtpDTP::socketConnected() {
+    connectTimer_.stop();
+    bytesDone_ = 0;
+    Q_EMIT connectState(DataConnected);
+}
+
+void QFtpDTP::socketReadyRead() {
+    if (!socket_)
+        return;
+    if (pi_->currentCommand().isEmpty()) {
+        socket_->close();
+        Q_EMIT connectState(DataClosed);
+        return;
+    }
+    if (pi_->abortState() == QFtpPI::AbortSent) {
+        socket_->readAll();
+        return;
+    }
+    if (pi_->currentCommand().startsWith(QLatin1String("LIST"))) {
+        while (socket_->canReadLine()) {
+            QUrlInfo info;
+            const QByteArray line = socket_->readLine();
+            if (parseDir(line, QString(), &info)) {
+                if (isSafeEntryName(info.name()))
+                    Q_EMIT listInfo(info);
+                else
+                    qWarning() << "Leaving out a listed name that leads out of its folder:"
+                               << info.name();
+            } else if (line.endsWith("No such file or directory\r\n")) {
+                errorText_ = QString::fromUtf8(line);
+            }
+        }
+        return;
+    }
+    if (!isByteArray_ && data_.dev) {
+        while (socket_->bytesAvailable() > 0) {
+            const QByteArray bytes = socket_->read(socket_->bytesAvailable());
+            if (bytes.isEmpty())
+                return;
+            bytesDone_ += bytes.size();
+            if (data_.dev)
+                data_.dev->write(bytes);
+            Q_EMIT dataTransferProgress(bytesDone_, bytesTotal_);
+        }
+        return;
+    }
+    Q_EMIT dataTransferProgress(bytesDone_ + socket_->bytesAvailable(), bytesTotal_);
+    Q_EMIT readyRead();
+}
+
+void QFtpDTP::socketError(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::HostNotFoundError) {
+        connectTimer_.stop();
+        Q_EMIT connectState(DataHostNotFound);
+    } else if (error == QAbstractSocket::ConnectionRefusedError) {
+        connectTimer_.stop();
+        Q_EMIT connectState(DataConnectionRefused);
+    } else if (connectTimer_.isActive()) {
+        // Any other failure before the connection opened ends the wait for it.
+        connectTimer_.stop();
+        Q_EMIT connectState(DataConnectionFailed);
+    }
+}
+
+void QFtpDTP::connectTimedOut() {
+    if (!socket_ || socket_->state() == QAbstractSocket::ConnectedState)
+        return;
+    socket_->abort();
+    Q_EMIT connectState(DataConnectionFailed);
+}
+
+void QFtpDTP::socketConnectionClosed() {
+    // What the socket still holds belongs to the download, not to whoever reads next.
+    if (!isByteArray_ && data_.dev && socket_->bytesAvailable() > 0 &&
+        !pi_->currentCommand().startsWith(QLatin1String("LIST")))
+        socketReadyRead();
+    if (!isByteArray_ && data_.dev)
+        clearData();
+    bytesFromSocket_ = socket_->bytesAvailable() > 0 ? socket_->readAll() : QByteArray();
+    Q_EMIT connectState(DataClosed);
+}
+
+void QFtpDTP::socketBytesWritten(qint64 bytes) {
+    bytesDone_ += bytes;
+    Q_EMIT dataTransferProgress(bytesDone_, bytesTotal_);
+    if (callWriteData_)
+        writeData();
+}
+
+void QFtpDTP::setupSocket() {
+    socket_ = listener_.nextPendingConnection();
+    socket_->setObjectName(QStringLiteral("QFtpDTP Active state socket"));
+    connectSocket();
+    listener_.close();
+}
+
+bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info) {
+    if (buffer.isEmpty())
+        return false;
+    const QString line = QString::fromUtf8(buffer);
+
+    static const QRegularExpression unixPattern(
+        QStringLiteral("^([\\-dl])([a-zA-Z\\-]{9,9})\\s+\\d+\\s+(\\S*)\\s+(\\S*)\\s+(\\d+)\\s+(\\S+"
+                       "\\s+\\S+\\s+\\S+)\\s([^\\r\\n]*)"));
+    const QRegularExpressionMatch unix = unixPattern.match(line);
+    if (unix.hasMatch() && unix.capturedTexts().size() == 8) {
+        const QString type = unix.captured(1);
+        if (type == QLatin1String("d")) {
+            info->setDir(true);
+            info->setFile(false);
+            info->setSymLink(false);
+        } else if (type == QLatin1String("l")) {
+            info->setDir(true);
+            info->setFile(false);
+            info->setSymLink(true);
+        } else {
+            info->setDir(false);
+            info->setFile(true);
+            info->setSymLink(false);
+        }
+        QString name = unix.captured(7);
+        if (info->isSymLink()) {
+            const qsizetype arrow = name.indexOf(QLatin1String(" ->"));
+            if (arrow >= 0)
+                name.truncate(arrow);
+        }
+        info->setName(name);
+        info->setOwner(unix.captured(3));
+        info->setGroup(unix.captured(4));
+        info->setSize(unix.captured(5).toLongLong());
+        parseUnixDate(unix.captured(6), info);
+
+        const QString bits = unix.captured(2);
+        static const int masks[9] = {0400, 0200, 0100, 040, 020, 010, 04, 02, 01};
+        static const char letters[3] = {'r', 'w', 'x'};
+        int permissions = 0;
+        for (int i = 0; i < 9; ++i)
+            if (bits.at(i) == QLatin1Char(letters[i % 3]))
+                permissions |= masks[i];
+        info->setPermissions(permissions);
+        const bool mine = info->owner() == userName;
+        info->setReadable((mine && (permissions & 0400)) || (permissions & 04));
+        info->setWritable((mine && (permissions & 0200)) || (permissions & 02));
+        return true;
+    }
+
+    static const QRegularExpression dosPattern(QStringLiteral(
+        "^(\\d\\d-\\d\\d-\\d\\d\\d?\\d?\\ \\ \\d\\d:\\d\\d[AP]M)\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
+    const QRegularExpressionMatch dos = dosPattern.match(line);
+    if (dos.hasMatch() && dos.capturedTexts().size() == 4) {
+        QString name = dos.captured(3);
+        while (name.endsWith(QLatin1Char('\n')) || name.endsWith(QLatin1Char('\r')))
+            name.chop(1);
+        info->setName(name);
+        info->setSymLink(name.toLower().endsWith(QLatin1String(".lnk")));
+        if (dos.captured(2) == QLatin1String("<DIR>")) {
+            info->setFile(false);
+            info->setDir(true);
+        } else {
+            info->setFile(true);
+            info->setDir(false);
+            info->setSize(dos.captured(2).toLongLong());
+        }
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot >= 0 ? name.mid(dot + 1) : QString();
+        const bool executable =
+            dot >= 0 && (extension == QLatin1String("exe") || extension == QLatin1String("bat") ||
+                         extension == QLatin1String("com"));
+        info->setPermissions(executable ? 0777 : 0666);
+        info->setReadable(true);
+        info->setWritable(info->isFile());
+        QDateTime dateTime =
+            QLocale::c().toDateTime(dos.captured(1), QStringLiteral("MM-dd-yy  hh:mmAP"));
+        if (dateTime.date().year() <= 1970)
+            dateTime = dateTime.addYears(100);
+        info->setLastModified(dateTime);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,7 @@
+#include "common/widgets/bindablelabel.h"
+
+namespace tessarine {
+
+BindableLabel::BindableLabel(QWidget* parent) : ElidedLabel(parent) {}
+
+} // namespace tessarine

@@ -1,0 +1,7 @@
+#include "common/widgets/booledit.h"
+
+namespace tessarine {
+
+BoolEdit::BoolEdit(QWidget* parent) : SwitchButton(parent) {}
+
+} // namespace tessarine

@@ -1,0 +1,7 @@
+#include "common/widgets/stackedtabwidget.h"
+
+namespace tessarine {
+
+StackedTabWidget::StackedTabWidget(QWidget* parent) : QStackedWidget(parent) {}
+
+} // namespace tessarine

@@ -1,0 +1,301 @@
+// The FTP client (engine on its worker thread, the caller on the GUI thread) beside curl and
+// lftp, against one pure-ftpd on 127.0.0.1, in the same run: 1 GiB down and up, and listings
+// of 10,000 and 50,000 entries. Everything is written under a temporary folder, removed at
+// the end. Needs root (pure-ftpd locks its sessions into the folder).
+//   build/bin/bench_ftp
+// Counters: MiB_per_s for transfers, entries for listings; gui_stall_ms, the longest gap
+// between two ticks of a 16 ms timer on the GUI thread while the client worked (0 for the
+// peers, which run as processes of their own).
+#include "common/ftp/ftpclient.h"
+#include "support/command_output.h"
+#include "support/ftp_server_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarine;
+namespace fs = std::filesystem;
+
+constexpr qint64 kBigBytes = 1ll << 30;
+constexpr int kTickMs = 16;
+const char* const kUser = "lorbanet";
+const char* const kPassword = "galvorin";
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_ftp";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The server and its media: a 1 GiB file and two folders of many small files.
+class FtpSide {
+public:
+    FtpSide() : root_(fs::temp_directory_path() / ("glim_bench_ftp_" + std::to_string(getpid()))) {
+        fs::remove_all(root_);
+        fs::create_directories(media());
+        fs::create_directories(local());
+        testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
+                            (media() / "big.bin").string() + "'");
+        for (const auto& [folder, count] :
+             {std::pair<const char*, int>{"many10k", 10000}, {"many50k", 50000}}) {
+            fs::create_directories(media() / folder);
+            for (int i = 0; i < count; ++i)
+                std::ofstream(media() / folder / ("clip_" + std::to_string(i) + ".mov"));
+        }
+        server_ = std::make_unique<testing::FtpServerProcess>(
+            media().string(), (root_ / "state").string(),
+            std::vector<std::string>{"--port", std::to_string(freePort())});
+    }
+    ~FtpSide() {
+        server_.reset();
+        fs::remove_all(root_);
+    }
+
+    bool ready() const { return server_->ready(); }
+    uint16_t port() const { return server_->port(); }
+    fs::path media() const { return root_ / "media"; }
+    fs::path local() const { return root_ / "local"; }
+    std::string url(const std::string& path) const {
+        return "ftp://" + std::string(kUser) + ":" + kPassword +
+               "@127.0.0.1:" + std::to_string(port()) + "/" + path;
+    }
+    std::string lftp(const std::string& commands) const {
+        return "lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " +
+               std::string(kUser) + "," + kPassword + " ftp://127.0.0.1:" + std::to_string(port()) +
+               "; " + commands + "\" >/dev/null";
+    }
+
+private:
+    fs::path root_;
+    std::unique_ptr<testing::FtpServerProcess> server_;
+};
+
+FtpSide& side() {
+    static FtpSide instance;
+    return instance;
+}
+
+// One connected client on the GUI thread, kept for every benchmark of the run.
+class ConnectedClient {
+public:
+    ConnectedClient() {
+        client.setCredentials({QString::fromLatin1(kUser), QString::fromLatin1(kPassword)});
+        QObject::connect(&client, &FileSystemClient::isServerConnectedChanged,
+                         [this](bool connected) { this->connected = connected; });
+        client.connectToServer(QStringLiteral("127.0.0.1"), side().port());
+        runUntil([this] { return connected; });
+    }
+
+    // Runs the event loop until done() holds, with the GUI thread's ping; the longest gap.
+    double runUntil(const std::function<bool()>& done) {
+        QElapsedTimer sinceTick;
+        double longest = 0.0;
+        QTimer ping;
+        QObject::connect(&ping, &QTimer::timeout, [&] {
+            longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ping.start(kTickMs);
+        while (!done())
+            application().processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    }
+
+    FtpClient client;
+    bool connected = false;
+};
+
+ConnectedClient& connectedClient() {
+    static ConnectedClient instance;
+    return instance;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void setUp(benchmark::State& state) {
+    application();
+    QLoggingCategory::setFilterRules(QStringLiteral("files.*.debug=false"));
+    if (!side().ready())
+        state.SkipWithError("pure-ftpd did not start (root needed)");
+}
+
+void transferCounters(benchmark::State& state, double seconds, double stall) {
+    state.counters["MiB_per_s"] =
+        static_cast<double>(kBigBytes) / double(1 << 20) * state.iterations() / seconds;
+    state.counters["gui_stall_ms"] = stall;
+}
+
+void BM_ClientDownload1GiB(benchmark::State& state) {
+    setUp(state);
+    ConnectedClient& ftp = connectedClient();
+    double total = 0.0, stall = 0.0;
+    for (auto _ : state) {
+        QFile target(QString::fromStdString((side().local() / "down.bin").string()));
+        target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        bool finished = false, ok = false;
+        auto connection = QObject::connect(&ftp.client, &FileSystemClient::readFinished,
+                                           [&](const QString&, bool r) {
+                                               finished = true;
+                                               ok = r;
+                                           });
+        const double seconds = secondsOf([&] {
+            ftp.client.read(QStringLiteral("/big.bin"), &target, 0);
+            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
+        });
+        QObject::disconnect(connection);
+        if (!ok || target.size() != kBigBytes)
+            state.SkipWithError("download failed");
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    transferCounters(state, total, stall);
+}
+
+void BM_ClientUpload1GiB(benchmark::State& state) {
+    setUp(state);
+    ConnectedClient& ftp = connectedClient();
+    testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
+                        (side().local() / "up.bin").string() + "'");
+    double total = 0.0, stall = 0.0;
+    for (auto _ : state) {
+        QFile source(QString::fromStdString((side().local() / "up.bin").string()));
+        source.open(QIODevice::ReadOnly);
+        bool finished = false, ok = false;
+        auto connection = QObject::connect(&ftp.client, &FileSystemClient::writeFinished,
+                                           [&](const QString&, bool r) {
+                                               finished = true;
+                                               ok = r;
+                                           });
+        const double seconds = secondsOf([&] {
+            ftp.client.write(QStringLiteral("/up_client.bin"), &source, 0);
+            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
+        });
+        QObject::disconnect(connection);
+        if (!ok)
+            state.SkipWithError("upload failed");
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    transferCounters(state, total, stall);
+}
+
+void BM_ClientList(benchmark::State& state) {
+    setUp(state);
+    ConnectedClient& ftp = connectedClient();
+    const QString folder = QStringLiteral("/many%1k").arg(state.range(0) / 1000);
+    double stall = 0.0;
+    qsizetype entries = 0;
+    for (auto _ : state) {
+        bool finished = false;
+        auto connection =
+            QObject::connect(&ftp.client, &FileSystemClient::listFinished,
+                             [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
+                                 finished = true;
+                                 entries = result.size();
+                             });
+        const double seconds = secondsOf([&] {
+            ftp.client.list(folder);
+            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
+        });
+        QObject::disconnect(connection);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["gui_stall_ms"] = stall;
+}
+
+void runPeer(benchmark::State& state, const std::string& command, bool transfer) {
+    setUp(state);
+    double total = 0.0;
+    for (auto _ : state) {
+        int status = 0;
+        const double seconds = secondsOf([&] { status = testing::runCommand(command).status; });
+        if (status != 0)
+            state.SkipWithError(("peer failed: " + command).c_str());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (transfer)
+        transferCounters(state, total, 0.0);
+}
+
+void BM_CurlDownload1GiB(benchmark::State& state) {
+    runPeer(state,
+            "curl -s -o '" + (side().local() / "curl.bin").string() + "' " + side().url("big.bin"),
+            true);
+}
+void BM_LftpDownload1GiB(benchmark::State& state) {
+    runPeer(state, side().lftp("get /big.bin -o '" + (side().local() / "lftp.bin").string() + "'"),
+            true);
+}
+void BM_CurlUpload1GiB(benchmark::State& state) {
+    runPeer(state,
+            "curl -s -T '" + (side().local() / "up.bin").string() + "' " +
+                side().url("up_curl.bin"),
+            true);
+}
+void BM_LftpUpload1GiB(benchmark::State& state) {
+    runPeer(state,
+            side().lftp("put '" + (side().local() / "up.bin").string() + "' -o /up_lftp.bin"),
+            true);
+}
+void BM_CurlList(benchmark::State& state) {
+    runPeer(state,
+            "curl -s -o /dev/null " +
+                side().url("many" + std::to_string(state.range(0) / 1000) + "k/"),
+            false);
+}
+void BM_LftpList(benchmark::State& state) {
+    runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"),
+            false);
+}
+
+#define TRANSFER(name)                                                                             \
+    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
+TRANSFER(BM_ClientDownload1GiB);
+TRANSFER(BM_CurlDownload1GiB);
+TRANSFER(BM_LftpDownload1GiB);
+TRANSFER(BM_ClientUpload1GiB);
+TRANSFER(BM_CurlUpload1GiB);
+TRANSFER(BM_LftpUpload1GiB);
+#define LISTING(name)                                                                              \
+    BENCHMARK(name)                                                                                \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(3)                                                                            \
+        ->Arg(10000)                                                                               \
+        ->Arg(50000)
+LISTING(BM_ClientList);
+LISTING(BM_CurlList);
+LISTING(BM_LftpList);
+
+} // namespace

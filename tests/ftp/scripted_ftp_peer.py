@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""An FTP peer that says what real servers do not: odd greetings and replies, refused EPSV,
+DOS listings, error lines in listings, ABOR answered 426 then 226, a close with commands
+queued, a data connection that never opens, a passive address naming another host, listed
+names that lead out of their folder.
+
+    scripted_ftp_peer.py SCENARIO [--ipv6]
+
+Prints "ready PORT" once it listens on 127.0.0.1 (or ::1), then serves one client after
+another until its standard input ends. Every line a client sends is printed as "> LINE".
+"""
+import socket
+import socketserver
+import sys
+import threading
+import time
+
+SCENARIO = sys.argv[1]
+IPV6 = "--ipv6" in sys.argv
+HOST = "::1" if IPV6 else "127.0.0.1"
+
+
+class Session:
+    def __init__(self, handler):
+        self.handler = handler
+        self.data_listener = None
+        self.stalled = []
+
+    def send(self, text):
+        self.handler.wfile.write(text.encode())
+        self.handler.wfile.flush()
+
+    def line(self):
+        raw = self.handler.rfile.readline()
+        if not raw:
+            return None
+        text = raw.decode(errors="replace").rstrip("\r\n")
+        print("> " + text, flush=True)
+        return text
+
+    def passive(self, named_host=None):
+        family = socket.AF_INET6 if IPV6 else socket.AF_INET
+        self.data_listener = socket.socket(family, socket.SOCK_STREAM)
+        self.data_listener.bind((HOST, 0))
+        self.data_listener.listen(1)
+        port = self.data_listener.getsockname()[1]
+        host = named_host or "127,0,0,1"
+        self.send("227 Entering Passive Mode (%s,%d,%d)\r\n" % (host, port // 256, port % 256))
+
+    def never_opening_passive(self):
+        # A listener whose accept queue is full: the kernel drops further connection requests.
+        self.data_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.data_listener.bind((HOST, 0))
+        self.data_listener.listen(0)
+        port = self.data_listener.getsockname()[1]
+        for _ in range(3):
+            filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            filler.setblocking(False)
+            try:
+                filler.connect((HOST, port))
+            except BlockingIOError:
+                pass
+            self.stalled.append(filler)
+        self.send("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (port // 256, port % 256))
+
+    def data(self):
+        self.data_listener.settimeout(10)
+        connection, _ = self.data_listener.accept()
+        self.data_listener.close()
+        return connection
+
+    def serve(self, replies):
+        """Answers commands by their first word until QUIT or the end of the connection."""
+        while True:
+            text = self.line()
+            if text is None:
+                return
+            verb = text.split(" ")[0].upper()
+            answer = replies.get(verb)
+            if callable(answer):
+                if answer(self, text) == "stop":
+                    return
+            elif answer is not None:
+                self.send(answer)
+            elif verb == "QUIT":
+                self.send("221 Bye\r\n")
+                return
+            else:
+                self.send("500 Unknown command\r\n")
+
+
+LOGIN = {"USER": "331 Password please\r\n", "PASS": "230 Logged in\r\n", "TYPE": "200 Type set\r\n",
+         "NOOP": "200 Zzz\r\n"}
+
+
+def listing(lines):
+    def answer(session, text):
+        connection = session.data()
+        session.send("150 Here it comes\r\n")
+        connection.sendall("".join(lines).encode())
+        connection.close()
+        session.send("226 Done\r\n")
+    return answer
+
+
+def scenario_greeting120(session):
+    session.send("120 Service ready in a moment\r\n")
+    time.sleep(0.2)
+    session.send("220 Ready\r\n")
+    session.serve(LOGIN)
+
+
+def scenario_multiline(session):
+    session.send("220-first text\r\n  middle line\r\n220 last text\r\n")
+    replies = dict(LOGIN)
+    replies["PASS"] = "230-Welcome\r\n230-to the\r\n230 peer\r\n"
+    session.serve(replies)
+
+
+def scenario_epsv_refused(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["EPSV"] = "500 EPSV not understood\r\n"
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a.mov\r\n"])
+    session.serve(replies)
+
+
+def scenario_dos(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["04-15-23  09:05PM       <DIR>          Media\r\n",
+                               "12-31-99  11:59AM                 1024 setup.EXE\r\n"])
+    session.serve(replies)
+
+
+def scenario_no_such_file(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["ls: /missing: No such file or directory\r\n"])
+    session.serve(replies)
+
+
+def scenario_abort(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["SIZE"] = "213 10000000\r\n"
+
+    def retr(s, t):
+        connection = s.data()
+        s.send("150 Sending\r\n")
+        connection.sendall(b"x" * 65536)
+        # Waits for ABOR, then answers it as many servers do: 426 for the transfer, 226 for
+        # the abort itself.
+        while True:
+            text = s.line()
+            if text is None:
+                return "stop"
+            if text.upper().startswith("ABOR"):
+                connection.close()
+                s.send("426 Transfer aborted\r\n")
+                s.send("226 Abort successful\r\n")
+                return
+    replies["RETR"] = retr
+    session.serve(replies)
+
+
+def scenario_close_with_queue(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["TYPE"] = lambda s, t: "stop"
+    session.serve(replies)
+
+
+def scenario_data_never_opens(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.never_opening_passive()
+    session.serve(replies)
+
+
+def scenario_other_host(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive(named_host="127,0,0,2")
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a.mov\r\n"])
+    session.serve(replies)
+
+
+def scenario_escaping_names(session):
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 ../../etc/passwd\r\n",
+                               "-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a/b.mov\r\n",
+                               "drwxr-xr-x   2 ftp ftp 4096 Jan 12  2021 ..\r\n",
+                               "-rw-r--r--   1 ftp ftp 5 Jan 12  2021 fine.mov\r\n"])
+    session.serve(replies)
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        globals()["scenario_" + SCENARIO](Session(self))
+
+
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+    address_family = socket.AF_INET6 if IPV6 else socket.AF_INET
+
+
+def main():
+    server = Server((HOST, 0), Handler)
+    print("ready %d" % server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

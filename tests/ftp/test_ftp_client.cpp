@@ -1,0 +1,386 @@
+// The FTP client with its worker thread: requests one at a time with their signals, the
+// keepalive, reconnection, failed logins, lost links and shutdown; against pure-ftpd, behind a
+// recording proxy where the exact commands matter.
+#include "common/ftp/ftpclient.h"
+
+#include "files/wait_until.h"
+#include "framework/qt_message_capture.h"
+#include "framework/qt_printers.h"
+#include "ftp_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+
+#include <csignal>
+
+namespace tessarine {
+namespace {
+
+using test::PureFtpd;
+using test::PythonPeer;
+using test::waitUntil;
+
+// Every finishing signal of a client, as text, in order.
+class ClientRecord {
+public:
+    explicit ClientRecord(FtpClient& client) {
+        QObject::connect(
+            &client, &FileSystemClient::listFinished,
+            [this](const QString& path, const QList<ClientFileSystemInfo>& result, bool ok) {
+                listed = result;
+                note(QStringLiteral("list %1 %2").arg(path).arg(result.size()), ok);
+            });
+        QObject::connect(&client, &FileSystemClient::removeFinished,
+                         [this](const QString& path, ClientFileSystemType type, bool ok) {
+                             note(QStringLiteral("remove %1 %2").arg(path).arg(int(type)), ok);
+                         });
+        QObject::connect(&client, &FileSystemClient::createFinished,
+                         [this](const QString& path, ClientFileSystemType type, bool ok) {
+                             note(QStringLiteral("create %1 %2").arg(path).arg(int(type)), ok);
+                         });
+        QObject::connect(&client, &FileSystemClient::renameFinished,
+                         [this](const QString& path, ClientFileSystemType type, bool ok) {
+                             note(QStringLiteral("rename %1 %2").arg(path).arg(int(type)), ok);
+                         });
+        QObject::connect(
+            &client, &FileSystemClient::moveFinished,
+            [this](const QString& from, const QString& to, ClientFileSystemType type, bool ok) {
+                note(QStringLiteral("move %1 %2 %3").arg(from, to).arg(int(type)), ok);
+            });
+        QObject::connect(
+            &client, &FileSystemClient::writeFinished,
+            [this](const QString& path, bool ok) { note(QStringLiteral("write ") + path, ok); });
+        QObject::connect(
+            &client, &FileSystemClient::readFinished,
+            [this](const QString& path, bool ok) { note(QStringLiteral("read ") + path, ok); });
+        QObject::connect(&client, &FileSystemClient::readProgressed,
+                         [this](const QString&, qint64 done, qint64) { readDone = done; });
+        QObject::connect(&client, &FileSystemClient::isServerConnectedChanged,
+                         [this](bool connected) { note(QStringLiteral("connected"), connected); });
+    }
+
+    // Waits until a note has come, dropping it and all before it.
+    bool awaitNote(const QString& text) {
+        if (!waitUntil([&] { return notes.contains(text); }))
+            return false;
+        notes.erase(notes.begin(), notes.begin() + notes.indexOf(text) + 1);
+        return true;
+    }
+    // Waits for the next finishing signal and takes it.
+    QString next() {
+        if (!waitUntil([&] { return !notes.isEmpty(); }))
+            return QStringLiteral("<nothing>");
+        return notes.takeFirst();
+    }
+
+    QStringList notes;
+    QList<ClientFileSystemInfo> listed;
+    qint64 readDone = 0;
+
+private:
+    void note(const QString& text, bool ok) {
+        notes << text + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed"));
+    }
+};
+
+class ClientTest : public ::testing::Test {
+protected:
+    ClientTest() {
+        std::filesystem::create_directories(server.media("sub"));
+        test::writeText(server.media("a.mov"), "hello\n");
+        std::filesystem::create_symlink("a.mov", server.media("link.mov"));
+        server.give("");
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    }
+
+    // Connects through the recording proxy, by the host and port of the server's URL.
+    bool connectThrough(uint16_t port) {
+        const QUrl url(QStringLiteral("ftp://127.0.0.1:%1").arg(port));
+        if (!client.connectToServer(url.host(), url.port(client.defaultPort())))
+            return false;
+        return record.next() == QLatin1String("connected ok");
+    }
+
+    PureFtpd server;
+    FtpClient client;
+    ClientRecord record{client};
+};
+
+TEST_F(ClientTest, ServesRequestsOneAtATime) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy.port()));
+    EXPECT_TRUE(client.isServerConnected());
+    EXPECT_FALSE(client.isLoading());
+
+    QSignalSpy loading(&client, &FileSystemClient::isLoadingChanged);
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_TRUE(client.isLoading());
+    EXPECT_FALSE(client.list(QStringLiteral("/sub")));
+    EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
+    EXPECT_FALSE(client.isLoading());
+    ASSERT_GE(loading.count(), 2);
+    EXPECT_TRUE(loading.first().at(0).toBool());
+    EXPECT_FALSE(loading.last().at(0).toBool());
+    QStringList listed;
+    for (const ClientFileSystemInfo& info : record.listed)
+        listed << QStringLiteral("%1 %2 %3").arg(int(info.type)).arg(info.path).arg(info.isSymLink);
+    listed.sort();
+    EXPECT_EQ(listed,
+              QStringList({"1 /a.mov 0", "1 /link.mov 1", "2 /../ 0", "2 /./ 0", "2 /sub/ 0"}));
+
+    testing::TempDir local;
+    const QString upload = QString::fromStdString(local.file("up.mov"));
+    test::writeText(local.file("up.mov"), std::string(200000, 'u'));
+    QFile source(upload);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(client.write(QStringLiteral("/up.mov"), &source, 0));
+    EXPECT_EQ(record.next(), QStringLiteral("write /up.mov ok"));
+    EXPECT_EQ(source.thread(), QThread::currentThread());
+    source.close();
+
+    QFile target(QString::fromStdString(local.file("down.mov")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(client.read(QStringLiteral("/up.mov"), &target, 0));
+    EXPECT_EQ(record.next(), QStringLiteral("read /up.mov ok"));
+    target.close();
+    EXPECT_EQ(testing::readFile(local.file("down.mov")), std::string(200000, 'u'));
+
+    // A rename keeps the folder; a move names both ends.
+    ASSERT_TRUE(client.rename(QStringLiteral("/up.mov"), QStringLiteral("renamed.mov")));
+    EXPECT_EQ(record.next(), QStringLiteral("rename /renamed.mov 0 ok"));
+    ASSERT_TRUE(client.move(QStringLiteral("/renamed.mov"), QStringLiteral("/sub/moved.mov")));
+    EXPECT_EQ(record.next(), QStringLiteral("move /renamed.mov /sub/moved.mov 0 ok"));
+    EXPECT_TRUE(std::filesystem::exists(server.media("sub/moved.mov")));
+
+    ASSERT_TRUE(client.list(QStringLiteral("/sub/")));
+    EXPECT_EQ(record.next(), QStringLiteral("list /sub/ 3 ok"));
+    ASSERT_TRUE(client.remove(QStringLiteral("/sub/moved.mov")));
+    EXPECT_EQ(record.next(), QStringLiteral("remove /sub/moved.mov 1 ok"));
+    ASSERT_TRUE(client.create(QStringLiteral("/made"), ClientFileSystemType::Directory));
+    EXPECT_EQ(record.next(), QStringLiteral("create /made 2 ok"));
+    ASSERT_TRUE(client.remove(QStringLiteral("/made")));
+    EXPECT_EQ(record.next(), QStringLiteral("remove /made 2 ok"));
+    EXPECT_FALSE(std::filesystem::exists(server.media("made")));
+
+    EXPECT_FALSE(client.create(QStringLiteral("/file.mov"), ClientFileSystemType::File));
+    EXPECT_FALSE(client.copy(QStringLiteral("/a.mov"), QStringLiteral("/b.mov")));
+    // Not listed, so of no known kind.
+    EXPECT_FALSE(client.remove(QStringLiteral("/sub")));
+
+    const QStringList sent = proxy.linesUntil("RMD /made");
+    EXPECT_TRUE(sent.contains(QStringLiteral("RNFR /up.mov")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("RNTO /renamed.mov")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("RNTO /sub/moved.mov")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("DELE /sub/moved.mov")));
+    // The password never reaches the log.
+    EXPECT_TRUE(record.notes.isEmpty());
+}
+
+TEST_F(ClientTest, RemovesTheSymbolicLinksItLists) {
+    ASSERT_TRUE(connectThrough(server.port()));
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
+    // The listing calls the link a file at /link.mov; the removal must agree.
+    ASSERT_TRUE(client.remove(QStringLiteral("/link.mov")));
+    EXPECT_EQ(record.next(), QStringLiteral("remove /link.mov 1 ok"));
+    EXPECT_FALSE(std::filesystem::is_symlink(server.media("link.mov")));
+    EXPECT_TRUE(std::filesystem::exists(server.media("a.mov")));
+}
+
+TEST_F(ClientTest, RefusesNamesWithLineBreaks) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy.port()));
+    test::QtMessageCapture capture;
+    EXPECT_FALSE(client.list(QStringLiteral("/\r\nDELE /a.mov")));
+    EXPECT_FALSE(client.rename(QStringLiteral("/a.mov"), QStringLiteral("b.mov\r\nDELE /a.mov")));
+    EXPECT_FALSE(client.move(QStringLiteral("/a.mov"), QStringLiteral("/b.mov\nDELE /a.mov")));
+    EXPECT_FALSE(client.create(QStringLiteral("/x\rDELE /a.mov"), ClientFileSystemType::Directory));
+    EXPECT_EQ(
+        capture.count(QtWarningMsg, QStringLiteral("Refusing a path with a control character")), 4);
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
+    const QStringList sent = proxy.linesUntil("LIST");
+    EXPECT_FALSE(sent.filter(QStringLiteral("DELE")).size());
+    EXPECT_FALSE(sent.filter(QStringLiteral("RNFR")).size());
+}
+
+TEST_F(ClientTest, KeepaliveFollowsSilenceAndLeavesTheRecordOfTheNextRequest) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy.port()));
+    test::QtMessageCapture capture;
+    client.setKeepaliveInterval(100);
+    ASSERT_TRUE(waitUntil(
+        [&] { return capture.contains(QStringLiteral("Sending keepalive command to host")); }));
+    client.setKeepaliveInterval(600000);
+    // Accepted while the keepalive is still under way: the keepalive's finish comes first and
+    // must leave this request's record alone.
+    ASSERT_TRUE(client.list(QStringLiteral("/sub")));
+    EXPECT_EQ(record.next(), QStringLiteral("list /sub 2 ok"));
+    const QStringList sent = proxy.linesUntil("LIST");
+    ASSERT_TRUE(sent.contains(QStringLiteral("NOOP")));
+    EXPECT_LT(sent.indexOf(QStringLiteral("NOOP")), sent.indexOf(QStringLiteral("LIST -a /sub")));
+}
+
+TEST_F(ClientTest, ReconnectsAfterGrowingDelaysAndStartsAfreshOnceLoggedIn) {
+    const uint16_t front = test::freePort();
+    auto proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py",
+        std::vector<std::string>{std::to_string(server.port()), std::to_string(front)});
+    ASSERT_TRUE(connectThrough(front));
+    test::QtMessageCapture capture;
+    const QString delay = QStringLiteral("Reconnecting to \"127.0.0.1\":%1 in %2 ms").arg(front);
+    // The server goes away: every attempt is refused until it is back.
+    proxy.reset();
+    EXPECT_EQ(record.next(), QStringLiteral("connected failed"));
+    ASSERT_TRUE(waitUntil([&] { return capture.contains(delay.arg(900)); }));
+    EXPECT_TRUE(capture.contains(delay.arg(100)));
+    EXPECT_TRUE(capture.contains(delay.arg(400)));
+    proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py",
+        std::vector<std::string>{std::to_string(server.port()), std::to_string(front)});
+    ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
+
+    // A login that worked starts the back-off again at 100 ms.
+    test::QtMessageCapture again;
+    proxy.reset();
+    EXPECT_EQ(record.next(), QStringLiteral("connected failed"));
+    ASSERT_TRUE(waitUntil([&] { return again.contains(QStringLiteral("Reconnecting to")); }));
+    EXPECT_TRUE(again.contains(delay.arg(100)));
+    EXPECT_TRUE(client.disconnectServer() || !client.isServerConnected());
+}
+
+TEST_F(ClientTest, FailedLoginDropsTheConnectionAndTriesAgain) {
+    client.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QStringLiteral("not-the-password")});
+    test::QtMessageCapture capture;
+    ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
+    ASSERT_TRUE(waitUntil([&] { return capture.contains(QStringLiteral("Reconnecting to")); }));
+    EXPECT_FALSE(client.isServerConnected());
+    // With the right password the next attempt logs in.
+    client.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
+    for (const auto& message : capture.messages())
+        EXPECT_FALSE(message.text.contains(QLatin1String(test::kFtpPassword)))
+            << message.text.toStdString();
+}
+
+TEST_F(ClientTest, ARequestInFlightWhenTheLinkDropsFinishesAsFailed) {
+    test::writeText(server.media("large.bin"), std::string(256 << 20, 'l'));
+    server.give("large.bin");
+    auto proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py", std::vector<std::string>{std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy->port()));
+    client.disconnectServer();
+    EXPECT_EQ(record.next(), QStringLiteral("connected failed"));
+    ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), proxy->port()));
+    EXPECT_EQ(record.next(), QStringLiteral("connected ok"));
+
+    testing::TempDir local;
+    QFile target(QString::fromStdString(local.file("large.bin")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(client.read(QStringLiteral("/large.bin"), &target, 0));
+    ASSERT_TRUE(waitUntil([&] { return record.readDone > 0; }));
+    proxy.reset();
+    QStringList ends{record.next(), record.next()};
+    ends.sort();
+    EXPECT_EQ(ends, QStringList({"connected failed", "read /large.bin failed"}));
+    // What was given in advance is cut back to what arrived.
+    ASSERT_TRUE(waitUntil([&] { return target.thread() == QThread::currentThread(); }));
+    target.close();
+    EXPECT_LT(std::filesystem::file_size(local.file("large.bin")), 256u << 20);
+    client.disconnectServer();
+}
+
+TEST_F(ClientTest, AbortedDownloadKeepsOnlyWhatArrived) {
+    test::writeText(server.media("large.bin"), std::string(256 << 20, 'l'));
+    server.give("large.bin");
+    ASSERT_TRUE(connectThrough(server.port()));
+    testing::TempDir local;
+    QFile target(QString::fromStdString(local.file("large.bin")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(client.read(QStringLiteral("/large.bin"), &target, 0));
+    ASSERT_TRUE(waitUntil([&] { return record.readDone > 0; }));
+    client.abort();
+    EXPECT_EQ(record.next(), QStringLiteral("read /large.bin failed"));
+    EXPECT_EQ(target.thread(), QThread::currentThread());
+    const qint64 arrived = target.size();
+    target.close();
+    EXPECT_LT(arrived, 256 << 20);
+    EXPECT_GE(arrived, record.readDone);
+    // The connection serves on.
+    ASSERT_TRUE(client.list(QStringLiteral("/sub")));
+    EXPECT_EQ(record.next(), QStringLiteral("list /sub 2 ok"));
+}
+
+TEST_F(ClientTest, PassiveReplyNamingAnotherHostConnectsToTheServer) {
+    PythonPeer peer("scripted_ftp_peer.py", {"other_host"});
+    client.setCredentials({QStringLiteral("u"), QStringLiteral("p")});
+    ASSERT_TRUE(connectThrough(peer.port()));
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_EQ(record.next(), QStringLiteral("list / 1 ok"));
+}
+
+TEST_F(ClientTest, TheGuiThreadNeverWaitsForTheNetwork) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy.port()));
+    // The proxy stops: the listing's commands reach nobody.
+    ::kill(proxy.pid(), SIGSTOP);
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        ++ticks;
+        // The client answers at once while its request hangs.
+        EXPECT_TRUE(client.isLoading());
+        EXPECT_TRUE(client.isServerConnected());
+    });
+    sinceTick.start();
+    ping.start(16);
+    EXPECT_TRUE(waitUntil([&] { return ticks >= 60; }));
+    ping.stop();
+    ::kill(proxy.pid(), SIGCONT);
+    EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
+    // A generous bound: a stall on the network would last until the proxy came back.
+    EXPECT_LT(longest, 500);
+}
+
+TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
+    PureFtpd server;
+    test::writeText(server.media("large.bin"), std::string(64 << 20, 'l'));
+    server.give("");
+    test::QtMessageCapture capture;
+    testing::TempDir local;
+    QFile target(QString::fromStdString(local.file("large.bin")));
+    target.open(QIODevice::WriteOnly);
+    {
+        FtpClient client;
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+        ClientRecord record(client);
+        ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
+        ASSERT_EQ(record.next(), QStringLiteral("connected ok"));
+        ASSERT_TRUE(client.read(QStringLiteral("/large.bin"), &target, 0));
+        ASSERT_TRUE(waitUntil([&] { return record.readDone > 0; }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(capture.contains(QStringLiteral("Destroyed while thread")));
+    // A client made right after its worker started takes its first request.
+    FtpClient fresh;
+    fresh.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    ClientRecord freshRecord(fresh);
+    EXPECT_TRUE(fresh.connectToServer(QStringLiteral("127.0.0.1"), server.port()));
+    EXPECT_TRUE(freshRecord.awaitNote(QStringLiteral("connected ok")));
+}
+
+} // namespace
+} // namespace tessarine

@@ -1,0 +1,23 @@
+# The toolkit's widgets under the application's own resources (fonts, icons, style sheet, the
+# ZvCommon QML module), on Qt's offscreen platform with their own main (session, fonts and
+# style sheet before any test), so gtest_main's main is not pulled from its archive.
+target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
+                      ZvCommonModule Qt6::Test)
+target_compile_definitions(${target} PRIVATE
+  GLIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  WIDGET_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/widgets")
+if(GLIM_PRECOMPILED_HEADERS)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
+endif()
+set_target_properties(${target} PROPERTIES AUTOMOC ON)
+
+# The dialog screenshots need a display server: the same program under Xvfb, on the xcb
+# platform, runs the tests that skip themselves elsewhere.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME WidgetDialogsOnXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
+                   $<TARGET_FILE:${target}> --gtest_filter=DialogScreens.*)
+  set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300)
+endif()
