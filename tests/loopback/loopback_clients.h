@@ -189,6 +189,23 @@ public:
         }
         return firstDifference(mine, save);
     }
+    // "" once the replica reads as the server's scene at one moment. The server also changes
+    // on its own (the uptime, the internal timecode generator's first tick after start), so a
+    // save taken once may be older than what the replica has applied since: each round asks
+    // for a new one. Otherwise where the two differ after 10 s.
+    std::string differenceFromServer() {
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (true) {
+            const std::string save = serverSave();
+            std::string difference = firstDifference(replicaSave(), save);
+            if (difference.empty() || std::chrono::steady_clock::now() > giveUp)
+                return difference;
+            // An added object's own values come at the server's next tick.
+            Patch patch = next(100ms);
+            if (!patch.empty())
+                apply(patch);
+        }
+    }
     // Applies what the server sends until a patch holds an operation that wanted takes (that
     // patch too); false when none came for half a minute.
     bool applyUntil(const std::function<bool(const PatchOp&)>& wanted) {
@@ -240,7 +257,7 @@ private:
         }
         self->arrived_.notify_all();
     }
-    Patch next(std::chrono::seconds patience = 30s) {
+    Patch next(std::chrono::milliseconds patience = 30s) {
         std::unique_lock lock(mutex_);
         if (!arrived_.wait_for(lock, patience, [&] { return !received_.empty(); }))
             return {};

@@ -56,7 +56,7 @@ TEST_F(LoopbackServerTest, OutputsShowTheTestDisplaysAndTakeModeRequests) {
     ASSERT_TRUE(replica.send(R"({"op":"invoke","path":")" + outputs +
                              R"(0/methods/selectModeline","value":{"modelineId":")" + preferred +
                              R"(","maxLinkRate":false}})"));
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
     EXPECT_EQ(property(replica, outputs + "0/properties/modelineId"), preferred);
     EXPECT_EQ(property(replica, outputs + "0/properties/width"), "1920");
     EXPECT_EQ(property(replica, outputs + "0/properties/enabled"), "true");

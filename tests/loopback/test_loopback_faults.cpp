@@ -62,9 +62,9 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     // So does every kept scene change; a reconnected client holds exactly that.
     ASSERT_TRUE(scene.connect(server->linkPort()));
     EXPECT_EQ(scene.differenceFrom(sceneBefore), "");
-    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFromServer(), "");
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"After"})"));
-    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFromServer(), "");
 }
 
 TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
@@ -91,7 +91,7 @@ TEST_F(LoopbackServerTest, ClientsKilledMidRequestCostTheOthersNothing) {
     SceneReplica scene;
     ASSERT_TRUE(scene.connect(server->linkPort()));
     ASSERT_TRUE(scene.send(R"({"op":"replace","path":"/device/players/0/properties/name","value":"Fine"})"));
-    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFromServer(), "");
     EXPECT_EQ(patchLibrary(slotPatch(41, "Fine")).status, 204);
     EXPECT_EQ(server->stop(), 0);
 }
@@ -120,7 +120,7 @@ TEST_F(LoopbackServerTest, ClientsThatStopReadingAreLeftBehindWhileOthersKeepUp)
                                    std::to_string(n % 5) + "}"));
     }
     EXPECT_TRUE(follower.followUntilEqual());
-    EXPECT_EQ(scene.differenceFrom(scene.serverSave()), "");
+    EXPECT_EQ(scene.differenceFromServer(), "");
     // The stalled stream was closed: what it holds ends instead of waiting for more.
     const std::string held = stalledStream.receive();
     EXPECT_NE(held.find("data: "), std::string::npos);

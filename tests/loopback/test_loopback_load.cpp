@@ -237,7 +237,7 @@ TEST_F(LoopbackServerTest, ALinkPeerThatNeverReadsIsDroppedOnceFarBehind) {
             ASSERT_TRUE(follower.applyUntil(
                 [&](const PatchOp& op) { return op.value.asString() == name; }));
     }
-    EXPECT_EQ(follower.differenceFrom(follower.serverSave()), "");
+    EXPECT_EQ(follower.differenceFromServer(), "");
 
     // What reached the stalled link ends instead of going on.
     EXPECT_TRUE(endsWithin(stalled, kStopPatience)) << "the stalled link is still open";

@@ -50,7 +50,7 @@ protected:
     // as the server's scene.
     void change(const std::string& patch) {
         ASSERT_TRUE(replica.send(patch));
-        ASSERT_EQ(replica.differenceFrom(replica.serverSave()), "");
+        ASSERT_EQ(replica.differenceFromServer(), "");
     }
     void selectMode(const std::string& output, const std::string& mode, bool maxLinkRate) {
         change(R"({"op":"invoke","path":")" + output + R"(/methods/selectModeline","value":{"modelineId":")" + mode +

@@ -113,7 +113,7 @@ TEST_F(LoopbackServerTest, AChangeRightAfterAnOutputsReportStaysInEveryReplica) 
     ASSERT_TRUE(replica.applyUntil([](const PatchOp& op) {
         return op.path.toString() == "/device/system/properties/uptime";
     }));
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
     Variant value;
     ASSERT_TRUE(replica.scene().getProperty(mode, value));
     EXPECT_EQ(value.asString(), "1280x720p@60");

@@ -67,7 +67,7 @@ TEST_F(LoopbackShowTest, ExportedShowImportsBackSectionBySection) {
 
     EXPECT_EQ(importShow("?include=playback,medialibrary", exported).status, 204);
     EXPECT_EQ(firstDifference(library(), libraryAtExport), "");
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
     EXPECT_EQ(takeDuration(), takeAtExport);
 }
 
@@ -112,7 +112,7 @@ TEST_F(LoopbackShowTest, IncompatibleOrBrokenShowsAreRefusedUnlessForced) {
 
     // Forced, as the desktop program repeats the request: "force" with an empty value.
     EXPECT_EQ(importShow(kAllSections + "&force=", newerShow).status, 204);
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
     EXPECT_EQ(takeDuration(), 4.0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     Variant interval;
     ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval", interval));
     EXPECT_EQ(interval.as<int>(), 5);
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
 
     // Names that would leave the show folder make nothing anywhere.
     for (const char* name : {"../escape", "a/b", "..", ""})
@@ -181,7 +181,7 @@ TEST_F(LoopbackShowTest, TheShowNamedToStartWithIsTheWorkingShowAfterARestart) {
     restart();
     ASSERT_TRUE(replica.connect(server->linkPort()));
     EXPECT_EQ(takeDuration(), 2.5);
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
 }
 
 } // namespace

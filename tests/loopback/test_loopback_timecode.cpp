@@ -122,6 +122,14 @@ protected:
     PatchLink link;
 };
 
+TEST_F(LoopbackTimecodeTest, AClientConnectingAtOnceFindsTheGeneratorAtTheShowsRate) {
+    // Connected as soon as the server was ready, before its first tick: the scene it was sent
+    // already holds the generator at 29.97 drop frame, not a timecode without a rate.
+    const Reading first = generator();
+    EXPECT_EQ(first.rate, 29.97) << describe(first);
+    EXPECT_TRUE(first.dropFrame) << describe(first);
+}
+
 TEST_F(LoopbackTimecodeTest, TheGeneratorTellsTheTimeOfDayAtTheShowsFormat) {
     // Stopped, it stands at the start of the day in the show's format (29.97 drop frame).
     EXPECT_TRUE(generatorBecomes([](const Reading& r) {

@@ -215,7 +215,7 @@ TEST_F(LoopbackUsbTest, StoragesComeWithTheOptionAndTheRouteAndGoWhenPulledOut) 
     ASSERT_TRUE(replica.waitUntil(
         [](Scene& scene) { return value(scene, kStorages, "usb-stick", "name") == "stick"; }));
     EXPECT_TRUE(fs::exists(usb("late") / "clip.bin")) << "pulling a stick out leaves its files";
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
 }
 
 TEST_F(LoopbackUsbTest, AnIngestionCopiesTheStickWithProgressAndAsksForANotification) {
@@ -248,7 +248,7 @@ TEST_F(LoopbackUsbTest, AnIngestionCopiesTheStickWithProgressAndAsksForANotifica
     ASSERT_TRUE(invoke(kJobs + "/" + id, "ackNotificationRequest"));
     ASSERT_TRUE(replica.waitUntil(
         [&](Scene& scene) { return value(scene, kJobs, id, "notificationRequired") == "false"; }));
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
 }
 
 TEST_F(LoopbackUsbTest, OverwriteRulesDecideWhatHappensToFilesThatAreThere) {
@@ -418,7 +418,7 @@ TEST_F(LoopbackUsbTest, FailedIngestionsEndWithTheirErrorAndAskForANotification)
     EXPECT_EQ(jobValue(linked, "error"), "unknownError");
     EXPECT_EQ(jobValue(linked, "notificationRequired"), "true");
     EXPECT_TRUE(fs::is_empty(elsewhere.file("")));
-    EXPECT_EQ(replica.differenceFrom(replica.serverSave()), "");
+    EXPECT_EQ(replica.differenceFromServer(), "");
 }
 
 TEST_F(LoopbackUsbTest, DestinationsOutsideTheMediaFolderAreRefused) {

@@ -216,6 +216,9 @@ bool LoopbackServer::start() {
             timecodes->setTimecodeSourceInterface(timecodeGenerators_);
     }
     cueTrigger_ = std::make_unique<TimecodeCueTrigger>(*scene_, *library_);
+    // The generators' sources hold the show's frame rate before any client can connect, not
+    // from the first tick on: a scene sent in between read as a timecode without one.
+    timecodeGenerators_->tick();
 
     link_ = record_ ? Ref<JsonServer>(new RecordingJsonServer(record_)) : Ref<JsonServer>(new JsonServer);
     link_->setScene(scene_.get());
