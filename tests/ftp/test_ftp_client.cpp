@@ -347,7 +347,7 @@ TEST_F(ClientTest, TheGuiThreadNeverWaitsForTheNetwork) {
     PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
     ASSERT_TRUE(connectThrough(proxy.port()));
     // The proxy stops: the listing's commands reach nobody.
-    ::kill(proxy.pid(), SIGSTOP);
+    ASSERT_TRUE(proxy.stop());
     ASSERT_TRUE(client.list(QStringLiteral("/")));
     QElapsedTimer sinceTick;
     qint64 longest = 0;
