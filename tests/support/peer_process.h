@@ -45,6 +45,8 @@ public:
             close(m_stdout);
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
+            // A child a failed test left stopped would otherwise never take the SIGTERM.
+            kill(m_pid, SIGCONT);
             waitpid(m_pid, nullptr, 0);
         }
     }
