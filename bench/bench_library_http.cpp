@@ -4,12 +4,14 @@
 //     first byte, and to its last;
 //   - the demo library's answer (8.7 KB) under wrk with 64 connections.
 //   build/bin/bench_library_http
+//   - the same answer right after a PATCH renamed one slot (the first answer after a change);
 // Counters: first_byte_ms and whole_ms are medians over the iterations; cold_first_byte_ms and
 // cold_whole_ms are the server's first answer after it started, which prints the library;
 // req_per_s, p50_us and p99_us come from wrk; nginx cases add the server's figure as a share
 // of nginx's (server_share: above 1 is faster than nginx; for times, nginx's time divided by
 // the server's).
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -134,6 +136,60 @@ void BM_LargeLibrary_Server(benchmark::State& state) {
     state.counters["cold_whole_ms"] = fixture.cold.wholeMs;
 }
 BENCHMARK(BM_LargeLibrary_Server)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A PATCH of the library on a socket of its own; the answer's status, 0 without one.
+int patchLibrary(uint16_t port, const std::string& body) {
+    const int fd = connectLoopback(port);
+    const std::string request = "PATCH " + kLibraryPath +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                "Content-Type: application/json\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    ::send(fd, request.data(), request.size(), 0);
+    std::string answer;
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+        answer.append(chunk, static_cast<size_t>(n));
+    ::close(fd);
+    int status = 0;
+    std::sscanf(answer.c_str(), "HTTP/1.1 %d", &status);
+    return status;
+}
+
+// The first answer after each change: a slot of one collection renamed, then the library read.
+void BM_LargeLibrary_ServerAfterAChange(benchmark::State& state) {
+    LargeLibrary& fixture = shared<LargeLibrary>();
+    if (!fixture.server->ready() || fixture.body.empty()) {
+        state.SkipWithError("the server did not answer");
+        return;
+    }
+    std::vector<double> firstBytes, wholes;
+    std::string buffer;
+    buffer.reserve(fixture.body.size() + (1u << 20));
+    int round = 0;
+    for (auto _ : state) {
+        const std::string name = "Renamed " + std::to_string(++round);
+        if (patchLibrary(fixture.server->httpPort(),
+                         R"([{"op":"replace","path":"/collections/1/slots/1/name","value":")" +
+                             name + R"("}])") != 204) {
+            state.SkipWithError("the PATCH was refused");
+            return;
+        }
+        const HttpFetch got = fetchHttp(fixture.server->httpPort(), kLibraryPath, buffer);
+        if (got.body.find("\"" + name + "\"") == std::string_view::npos) {
+            state.SkipWithError("the answer is not the changed library");
+            return;
+        }
+        firstBytes.push_back(got.firstByteMs);
+        wholes.push_back(got.wholeMs);
+        state.SetIterationTime(got.firstByteMs / 1e3);
+    }
+    state.counters["first_byte_ms"] = median(firstBytes);
+    state.counters["whole_ms"] = median(wholes);
+}
+BENCHMARK(BM_LargeLibrary_ServerAfterAChange)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LargeLibrary_Nginx(benchmark::State& state) {
     LargeLibrary& fixture = shared<LargeLibrary>();

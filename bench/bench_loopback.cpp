@@ -33,6 +33,7 @@
 #include <boost/asio.hpp>
 
 #include "http_fetch.h"
+#include "link_line.h"
 #include "page_faults.h"
 #include "loopback_peers.h"
 #include "scene_types.h"
@@ -64,38 +65,6 @@ const bool kOneHeap = [] {
     mallopt(M_ARENA_MAX, 1);
     return true;
 }();
-
-
-// A blocking patch-link peer on a plain socket: one line out, lines in.
-class LinkLine {
-public:
-    explicit LinkLine(uint16_t port) : socket_(LoopbackSocket::connectTo(port)) {
-        const int on = 1;
-        setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
-    bool send(const std::string& line) { return socket_.sendAll(line + "\n"); }
-    // The next line received.
-    std::string line() {
-        for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string text = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return text;
-            }
-            char chunk[65536];
-            const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return {};
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    int fd() const { return socket_.fd(); }
-
-private:
-    LoopbackSocket socket_;
-    std::string buffer_;
-};
 
 // The SDK client with a replica: connects, asks for the whole scene and applies it. It
 // sleeps until the reading thread hands over the answer, as the program's connection does.
@@ -159,24 +128,6 @@ size_t countObjects(const Object* from) {
     return count;
 }
 
-// Grows the server's scene to 10,014 objects: 2,500 players of four objects each (player,
-// program and preview feeds, take; their empty mapping arrays beside). Returns the whole scene
-// as the server then sends it.
-std::string growToTenThousandObjects(LoopbackServerProcess& server) {
-    LinkLine link(server.linkPort());
-    std::string adds = "[";
-    for (int i = 2; i < 2500; ++i)
-        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                std::to_string(i) + R"("}})";
-    link.send(adds + "]");
-    link.send(R"({"op":"get","path":"/"})");
-    // The adds come back first, then the whole scene.
-    for (std::string line = link.line(); !line.empty(); line = link.line())
-        if (line.rfind(R"([{"op":"add","path":"/","value")", 0) == 0)
-            return line;
-    return {};
-}
-
 struct SceneServer {
     testing::TempDir data;
     std::unique_ptr<LoopbackServerProcess> server;
@@ -184,7 +135,7 @@ struct SceneServer {
     SceneServer() {
         registerLoopbackPlaceholderTypes();
         server = std::make_unique<LoopbackServerProcess>(data.file("server"), std::vector<std::string>{"--any-ports"});
-        save = growToTenThousandObjects(*server);
+        save = growToTenThousandObjects(server->linkPort());
         // The server is busy for a while after the adds (the new feeds' first change reports,
         // the show file): a few replicas first, so that the cases measure a scene at rest.
         for (int i = 0; i < 5; ++i) {
@@ -803,7 +754,7 @@ void BM_IdleServerCpu(benchmark::State& state) {
     testing::TempDir data;
     LoopbackServerProcess large(data.file("large"), {"--any-ports"});
     LoopbackServerProcess demo(data.file("demo"), {"--any-ports"});
-    if (!large.ready() || !demo.ready() || growToTenThousandObjects(large).empty()) {
+    if (!large.ready() || !demo.ready() || growToTenThousandObjects(large.linkPort()).empty()) {
         state.SkipWithError("no server");
         return;
     }

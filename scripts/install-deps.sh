@@ -34,6 +34,7 @@ PACKAGES=(
   nginx
   linux-perf
   libwrap0 libcap2 libpam0g libssl3
+  iproute2
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

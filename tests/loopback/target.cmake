@@ -15,6 +15,7 @@ target_link_libraries(${target} PRIVATE PkgConfig::LZ4)
 # The server's library text is checked against the library's own JSON, on libraries the tests
 # build (the demo library among them).
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_text.cpp
+                                 ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_text_cache.cpp
                                  ${PROJECT_SOURCE_DIR}/tools/loopback_server/demo_library.cpp)
 # The 65,025-slot library's tests read, print and compare a 142 MB library twice: on a machine
 # loaded several times over its cores they have taken longer than the usual five minutes.

@@ -2,12 +2,16 @@
 // library's whole JSON document: the same bytes for the whole library and for each member.
 #include "demo_library.h"
 #include "library_text.h"
+#include "library_text_cache.h"
 
 #include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace tessarine::test {
@@ -53,6 +57,107 @@ TEST(LibraryTextTest, IsTheTextOfTheWholeDocumentForEveryMember) {
                 << "library " << at;
         }
     }
+}
+
+// After a change the cache prints again only the collections the change's operations name, and
+// its text is still the whole document's.
+TEST(LibraryTextCacheTest, AChangePrintsAgainOnlyTheCollectionsItNames) {
+    using Change = std::function<void(MediaLibrary&)>;
+    const Change nothing = [](MediaLibrary&) {
+    };
+    const struct {
+        const char* what;
+        Change change;
+        std::vector<PatchOp> ops;
+        std::size_t printedAgain;
+    } cases[] = {
+        {"a slot renamed",
+         [](MediaLibrary& library) {
+             library.collections.find(2)->insertMediaSlot(
+                 3, MediaSlot("Renamed", "file:///three.wav"), true);
+         },
+         {PatchOp::replace("/collections/2/slots/3/name", Json("Renamed"))},
+         1},
+        {"a playlist op", nothing, {PatchOp::remove("/playlists/4")}, 0},
+        {"a collection removed",
+         [](MediaLibrary& library) { library.collections.remove(10); },
+         {PatchOp::remove("/collections/10")},
+         0},
+        {"a collection added",
+         [](MediaLibrary& library) { library.collections.insert(7, MediaCollection("Seven")); },
+         {PatchOp::add("/collections/7", Json(JsonObject{}))},
+         1},
+        {"a slot moved between collections",
+         [](MediaLibrary& library) {
+             library.collections.find(1)->removeMediaSlot(1);
+             library.collections.find(255)->insertMediaSlot(
+                 9, MediaSlot("First", "file:///first.y4m"), true);
+         },
+         {PatchOp::move("/collections/255/slots/9", "/collections/1/slots/1")},
+         2},
+        {"all collections replaced",
+         [](MediaLibrary& library) { library.collections.find(255)->setName("Renamed"); },
+         {PatchOp::replace("/collections", Json(JsonObject{}))},
+         4},
+        {"the root", nothing, {PatchOp::replace("", Json(JsonObject{}))}, 4},
+        {"a collection number that does not parse",
+         nothing,
+         {PatchOp::remove("/collections/x")},
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<MediaLibrary> library = awkwardLibrary();
+        LibraryTextCache cache(*library);
+        const auto before = cache.text({});
+        ASSERT_EQ(*before, library->toJson().toString(false));
+        ASSERT_EQ(cache.collectionsPrinted(), 4u);
+        {
+            std::lock_guard lock(library->getMutex());
+            c.change(*library);
+        }
+        Patch patch;
+        for (const PatchOp& op : c.ops)
+            patch.append(op);
+        library->notifyListeners(patch);
+        const auto after = cache.text({});
+        EXPECT_EQ(*after, library->toJson().toString(false));
+        EXPECT_EQ(cache.collectionsPrinted() - 4u, c.printedAgain);
+        // A text an answer still holds is never written over by the next print.
+        EXPECT_NE(before.get(), after.get());
+        // The members are printed from the same collection texts.
+        EXPECT_EQ(*cache.text("collections"), library->collections.toJson().toString(false));
+    }
+}
+
+// A text nobody holds any more lends its room to the next print, which is still exact; an
+// empty patch changes nothing.
+TEST(LibraryTextCacheTest, TextsNobodyHoldsAreWrittenAgainInPlace) {
+    Ref<MediaLibrary> library = makeDemoLibrary(600);
+    LibraryTextCache cache(*library);
+    const std::string* first = cache.text({}).get();
+    library->notifyListeners(Patch());
+    EXPECT_EQ(cache.text({}).get(), first) << "an empty patch dropped the text";
+    {
+        std::lock_guard lock(library->getMutex());
+        library->collections.find(1)->setName("Renamed");
+    }
+    Patch patch;
+    patch.append(PatchOp::replace("/collections/1/name", Json("Renamed")));
+    library->notifyListeners(patch);
+    const auto again = cache.text({});
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(*again, library->toJson().toString(false));
+}
+
+// Printed on a thread of its own, the first text is there for the first reader.
+TEST(LibraryTextCacheTest, PrintedAtOnceOnItsOwnThread) {
+    Ref<MediaLibrary> library = makeDemoLibrary(600);
+    LibraryTextCache cache(*library);
+    cache.printInBackground();
+    EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
+    EXPECT_LE(cache.collectionsPrinted(), library->collections.getCollections().size())
+        << "the first reader printed again what the first print had printed";
 }
 
 } // namespace

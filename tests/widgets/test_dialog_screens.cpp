@@ -56,23 +56,30 @@ protected:
         return QRect(card->mapToGlobal(QPoint(0, 0)), card->size()).adjusted(4, 4, -4, -4);
     }
 
-    // Waits until the screen shows the card where the dialog says it is, then checks that the
-    // dialog is centred over the main window.
+    // Checks that the dialog is centred over the main window and waits until the screen shows
+    // its card there. The display server answers geometry changes late, so a reading taken
+    // while it catches up is not held against the dialog.
     void expectCardCentred(const QDialog& dialog) {
-        const QRect card = cardOnScreen(dialog);
+        const QRect area = main_.geometry();
+        const auto centre = [&] {
+            return QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
+                          (area.top() + area.bottom()) / 2 - dialog.height() / 2);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.pos() == centre(); }, 5000))
+            << "at " << dialog.x() << "," << dialog.y() << " instead of " << centre().x() << ","
+            << centre().y();
         const auto cardShown = [&] {
+            const QRect card = cardOnScreen(dialog);
             const QImage screen = grabMain();
-            const QPoint corner = card.topLeft() - main_.pos();
-            return test::near(screen.pixelColor(corner), kCard, 3) &&
+            return test::near(screen.pixelColor(card.topLeft() - main_.pos()), kCard, 3) &&
                    test::near(screen.pixelColor(card.bottomRight() - main_.pos()), kCard, 3);
         };
         EXPECT_TRUE(QTest::qWaitFor(cardShown, 5000));
-        const QRect area = main_.geometry();
-        EXPECT_EQ(dialog.pos(), QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
-                                       (area.top() + area.bottom()) / 2 - dialog.height() / 2));
     }
 
-    void save(const QString& name) { test::saveScreenshot(grabMain(), QStringLiteral("dialog-") + name); }
+    void save(const QString& name) {
+        test::saveScreenshot(grabMain(), QStringLiteral("dialog-") + name);
+    }
 
     QMainWindow main_;
 };
@@ -80,7 +87,8 @@ protected:
 TEST_F(DialogScreens, ConfirmationAndErrorOpenCentredAsCards) {
     ConfirmationDialog confirmation(&main_);
     confirmation.setTitle(QStringLiteral("Revert show"));
-    confirmation.setText(QStringLiteral("All unsaved changes will be lost. Do you want to continue?"));
+    confirmation.setText(
+        QStringLiteral("All unsaved changes will be lost. Do you want to continue?"));
     confirmation.setConfirmButtonText(QStringLiteral("REVERT"));
     confirmation.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&confirmation));
@@ -114,11 +122,12 @@ TEST_F(DialogScreens, TitleDragMovesTheCard) {
     EXPECT_EQ(dialog.pos(), start + QPoint(-120, 90));
     const QRect card = cardOnScreen(dialog);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return test::near(grabMain().pixelColor(card.topLeft() - main_.pos()), kCard, 3); }, 5000));
+        [&] { return test::near(grabMain().pixelColor(card.topLeft() - main_.pos()), kCard, 3); },
+        5000));
     // Where the card was, the main window shows again once it has repainted.
     const QPoint uncovered = QPoint(before.right() - 2, before.top() + 2) - main_.pos();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::near(grabMain().pixelColor(uncovered), QColor(0x08141B), 3); },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::near(grabMain().pixelColor(uncovered), QColor(0x08141B), 3); }, 5000));
     save(QStringLiteral("reconnect-dragged"));
 }
 
@@ -128,7 +137,8 @@ TEST_F(DialogScreens, AboutFlipsToTheLicencesAndBack) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     expectCardCentred(dialog);
     save(QStringLiteral("about"));
-    QTest::mouseClick(dialog.findChild<PushButton*>(QStringLiteral("showLicensesButton")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<PushButton*>(QStringLiteral("showLicensesButton")),
+                      Qt::LeftButton);
     auto* back = dialog.findChild<PushButton*>(QStringLiteral("hideLicensesButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return back->isVisible(); }));
     // Wait for the screen to show the licence text's darker ground.
@@ -136,7 +146,8 @@ TEST_F(DialogScreens, AboutFlipsToTheLicencesAndBack) {
     const QColor textGround = test::over(QColor(0, 0, 0, 76), kCard);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const QPoint inside = licences->mapToGlobal(QPoint(licences->width() - 20, 4)) - main_.pos();
+            const QPoint inside =
+                licences->mapToGlobal(QPoint(licences->width() - 20, 4)) - main_.pos();
             return test::near(grabMain().pixelColor(inside), textGround, 3);
         },
         5000));
@@ -151,17 +162,19 @@ TEST_F(DialogScreens, TextInputAtEveryTextSize) {
         TextSizeScope scope(size);
         TextInputDialog dialog(&main_);
         dialog.setTitle(QStringLiteral("Renumber entries"));
-        dialog.addInput(QStringLiteral("First number:"), QStringLiteral("The number of the first entry."),
-                        QStringLiteral("1"));
+        dialog.addInput(QStringLiteral("First number:"),
+                        QStringLiteral("The number of the first entry."), QStringLiteral("1"));
         dialog.addInput(QStringLiteral("Step:"), QString(), QStringLiteral("zero"));
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         dialog.setErrorText(QStringLiteral("The step must be a number."), {1});
-        QTest::mouseClick(dialog.findChild<PushButton*>(QStringLiteral("infoButton")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<PushButton*>(QStringLiteral("infoButton")),
+                          Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.getInputHelp(0)->isVisible(); }));
         // The dialog fits itself to the help text 50 ms after the click, then centres only
         // when shown again.
-        QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000));
         dialog.hide();
         dialog.show();
         expectCardCentred(dialog);

@@ -162,8 +162,10 @@ TEST(ZvDialog, MovesWhenItsTitleIsDraggedAndOnlyThen) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
     QTest::mouseMove(title, grip + QPoint(40, 25));
     EXPECT_EQ(dialog.pos(), start + QPoint(40, 25));
-    EXPECT_EQ(title->mapToGlobal(grip), gripGlobal + QPoint(40, 25)) << "the grip stays under the pointer";
-    QTest::mouseRelease(title, Qt::LeftButton, {}, title->mapFromGlobal(gripGlobal + QPoint(40, 25)));
+    EXPECT_EQ(title->mapToGlobal(grip), gripGlobal + QPoint(40, 25))
+        << "the grip stays under the pointer";
+    QTest::mouseRelease(title, Qt::LeftButton, {},
+                        title->mapFromGlobal(gripGlobal + QPoint(40, 25)));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -195,7 +197,8 @@ TEST(ZvDialog, EvenButtonsTakeTheWidestCaption) {
     EXPECT_EQ(bare.acceptButton()->maximumSize(), before);
 }
 
-// ---- Confirmation and error ------------------------------------------------------------------------
+// ---- Confirmation and error
+// ------------------------------------------------------------------------
 
 TEST(ConfirmationDialog, AnswersNinetyNineWhenConfirmedAndZeroOtherwise) {
     MainWindowScope main;
@@ -221,13 +224,18 @@ TEST(ConfirmationDialog, AnswersNinetyNineWhenConfirmedAndZeroOtherwise) {
         int result;
         int confirmed;
     } rows[] = {
-        {"accept button", [&](QDialog*) { QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton); }, 99, 1},
-        {"cancel button", [&](QDialog*) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); }, 0, 0},
-        {"close button", [&](QDialog*) { QTest::mouseClick(dialog.closeButton(), Qt::LeftButton); }, 0, 0},
+        {"accept button",
+         [&](QDialog*) { QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton); }, 99, 1},
+        {"cancel button",
+         [&](QDialog*) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); }, 0, 0},
+        {"close button", [&](QDialog*) { QTest::mouseClick(dialog.closeButton(), Qt::LeftButton); },
+         0, 0},
         {"Escape", [&](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0, 0},
         // Return presses the focused button, the cancel button at first.
-        {"Return on cancel", [&](QDialog*) { QTest::keyClick(dialog.cancelButton(), Qt::Key_Return); }, 0, 0},
-        {"Return on accept", [&](QDialog*) { QTest::keyClick(dialog.acceptButton(), Qt::Key_Return); }, 99, 1},
+        {"Return on cancel",
+         [&](QDialog*) { QTest::keyClick(dialog.cancelButton(), Qt::Key_Return); }, 0, 0},
+        {"Return on accept",
+         [&](QDialog*) { QTest::keyClick(dialog.acceptButton(), Qt::Key_Return); }, 99, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -240,16 +248,24 @@ TEST(ConfirmationDialog, AnswersNinetyNineWhenConfirmedAndZeroOtherwise) {
     }
 }
 
-TEST(ConfirmationDialog, CancelHoldsTheFocusWhenOpened) {
+TEST(ConfirmationDialog, OpensCentredWithTheCancelButtonFocused) {
     MainWindowScope main;
     ConfirmationDialog dialog(&main.window);
+    dialog.setTitle(QStringLiteral("Remove cue group"));
+    dialog.setText(QStringLiteral("The cue group and its cues will be removed."));
     bool cancelFocused = false;
+    QRect shown;
     test::answerNextModal<QDialog>([&](QDialog* d) {
         cancelFocused = d->focusWidget() == dialog.cancelButton();
+        shown = d->geometry();
         d->reject();
     });
     dialog.exec();
     EXPECT_TRUE(cancelFocused);
+    // Centred with the size it has once its buttons have sized themselves.
+    EXPECT_EQ(shown.size(), dialog.sizeHint());
+    EXPECT_LE(std::abs(shown.center().x() - main.window.geometry().center().x()), 1);
+    EXPECT_LE(std::abs(shown.center().y() - main.window.geometry().center().y()), 1);
 }
 
 TEST(ErrorDialog, ShowsOneFocusedGreyButtonThatAnswersNinetyNine) {
@@ -278,7 +294,8 @@ TEST(ErrorDialog, ShowsOneFocusedGreyButtonThatAnswersNinetyNine) {
     EXPECT_EQ(runAnswered(dialog, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), 0);
 }
 
-// ---- Reconnect ---------------------------------------------------------------------------------------
+// ---- Reconnect
+// ---------------------------------------------------------------------------------------
 
 TEST(ReconnectDialog, AnimatesItsDotsAtAFixedLength) {
     MainWindowScope main;
@@ -300,11 +317,14 @@ TEST(ReconnectDialog, AnimatesItsDotsAtAFixedLength) {
     const int dots[] = {0, 1, 2, 3, 4, 0, 1};
     for (int n : dots) {
         dialog.updateText();
-        EXPECT_EQ(text->text(), base + QString(n, QLatin1Char('.')) + QString(4 - n, QLatin1Char(' ')));
+        EXPECT_EQ(text->text(),
+                  base + QString(n, QLatin1Char('.')) + QString(4 - n, QLatin1Char(' ')));
     }
     // And by itself, once a second.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("..  "); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("... "); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("..  "); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("... "); }, 10000));
     dialog.displayDialog();
     EXPECT_EQ(text->text(), base + QStringLiteral("...."));
 }
@@ -328,7 +348,8 @@ TEST(ReconnectDialog, StopIsEmittedOnceByStopCloseOrEscape) {
     }
 }
 
-// ---- About ---------------------------------------------------------------------------------------------
+// ---- About
+// ---------------------------------------------------------------------------------------------
 
 TEST(AboutDialog, FlipsToTheLicencesAndBackAndAlwaysOpensOnTheFirstPage) {
     MainWindowScope main;
@@ -385,19 +406,22 @@ TEST(AboutDialog, PagesWidenWithTheTextSize) {
         TextSizeScope scope(size);
         EXPECT_EQ(licences->minimumWidth(), widths[size]);
         EXPECT_EQ(licences->property("fontsize").toString(), fontSizeName(size));
-        for (QWidget* page : {licences->parentWidget(),
-                              dialog.findChild<QWidget*>(QStringLiteral("showLicensesButton"))->parentWidget()})
+        for (QWidget* page :
+             {licences->parentWidget(),
+              dialog.findChild<QWidget*>(QStringLiteral("showLicensesButton"))->parentWidget()})
             EXPECT_GE(page->minimumWidth(), widths[size]);
     }
 }
 
-// ---- Text input -----------------------------------------------------------------------------------------
+// ---- Text input
+// -----------------------------------------------------------------------------------------
 
 TEST(TextInputDialog, AddsInputsWithHelpOnlyWhereGiven) {
     TextInputDialog dialog;
-    EXPECT_EQ(dialog.addInput(QStringLiteral("Name of show:"), QString(), QStringLiteral("Gala")), 1);
-    EXPECT_EQ(dialog.addInput(QStringLiteral("First number:"), QStringLiteral("Where numbering starts."),
-                              QString()),
+    EXPECT_EQ(dialog.addInput(QStringLiteral("Name of show:"), QString(), QStringLiteral("Gala")),
+              1);
+    EXPECT_EQ(dialog.addInput(QStringLiteral("First number:"),
+                              QStringLiteral("Where numbering starts."), QString()),
               2);
     EXPECT_EQ(dialog.addInput(QStringLiteral("Step:"), QString(), QStringLiteral("10")), 3);
     EXPECT_EQ(dialog.findChildren<PushButton*>(QStringLiteral("infoButton")).size(), 1);
@@ -414,7 +438,8 @@ TEST(TextInputDialog, AddsInputsWithHelpOnlyWhereGiven) {
 
     dialog.setObjectNames(QStringLiteral("renumberDialog"));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(dialog.getInput(i)->objectName(), QStringLiteral("renumberDialog-input-%1").arg(i));
+        EXPECT_EQ(dialog.getInput(i)->objectName(),
+                  QStringLiteral("renumberDialog-input-%1").arg(i));
     EXPECT_EQ(dialog.cancelButton()->objectName(), QStringLiteral("renumberDialog-cancel-button"));
     EXPECT_EQ(dialog.acceptButton()->objectName(), QStringLiteral("renumberDialog-accept-button"));
 }
@@ -433,7 +458,8 @@ TEST(TextInputDialog, ConfirmsWithAllTextsWithoutClosing) {
     QTest::keyClicks(dialog.getInput(0), QStringLiteral("clips"));
     QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
     ASSERT_EQ(confirmed.count(), 1);
-    EXPECT_EQ(confirmed.at(0).at(0).toStringList(), (QStringList{QStringLiteral("clips"), QString()}));
+    EXPECT_EQ(confirmed.at(0).at(0).toStringList(),
+              (QStringList{QStringLiteral("clips"), QString()}));
     EXPECT_TRUE(dialog.isVisible()) << "closing is the owner's choice";
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.acceptButton()->text(), QStringLiteral("CREATE"));
@@ -448,9 +474,18 @@ TEST(TextInputDialog, EndsWithZeroOnCancelEscapeAndClose) {
         const char* name;
         std::function<void(QDialog*)> answer;
     } rows[] = {
-        {"cancel button", [&](QDialog*) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); }},
-        {"Escape", [&](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
-        {"close button", [&](QDialog*) { QTest::mouseClick(dialog.closeButton(), Qt::LeftButton); }},
+        {"cancel button",
+         [&](QDialog*) {
+             QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+         }},
+        {"Escape",
+         [&](QDialog* d) {
+             QTest::keyClick(d, Qt::Key_Escape);
+         }},
+        {"close button",
+         [&](QDialog*) {
+             QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -459,15 +494,18 @@ TEST(TextInputDialog, EndsWithZeroOnCancelEscapeAndClose) {
     }
     // The owner closes a confirmed dialog by accepting it, or by hiding it.
     QObject::connect(&dialog, &TextInputDialog::confirmed, &dialog, &QDialog::accept);
-    EXPECT_EQ(runAnswered(dialog, [&](QDialog*) { QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton); }),
-              1);
+    EXPECT_EQ(
+        runAnswered(dialog,
+                    [&](QDialog*) { QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton); }),
+        1);
     EXPECT_EQ(confirmed.count(), 1);
 }
 
 TEST(TextInputDialog, ReturnInAnInputConfirms) {
     MainWindowScope main;
     TextInputDialog dialog(&main.window);
-    dialog.addInput(QStringLiteral("Name of show:"), QStringLiteral("Letters and digits."), QString());
+    dialog.addInput(QStringLiteral("Name of show:"), QStringLiteral("Letters and digits."),
+                    QString());
     QSignalSpy confirmed(&dialog, &TextInputDialog::confirmed);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -485,7 +523,8 @@ TEST(TextInputDialog, MarksErrorInputsAndTogglesHelp) {
     MainWindowScope main;
     TextInputDialog dialog(&main.window);
     dialog.addInput(QStringLiteral("From:"), QString(), QStringLiteral("1"));
-    dialog.addInput(QStringLiteral("To:"), QStringLiteral("The last number, at most 9999."), QStringLiteral("x"));
+    dialog.addInput(QStringLiteral("To:"), QStringLiteral("The last number, at most 9999."),
+                    QStringLiteral("x"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* errorText = dialog.findChild<ZvLabel*>(QStringLiteral("errorText"));
@@ -504,7 +543,8 @@ TEST(TextInputDialog, MarksErrorInputsAndTogglesHelp) {
     // Lay the hidden row out, and fit the dialog to what is left.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     dialog.adjustSize();
-    EXPECT_EQ(dialog.getInput(1)->property("state").toString(), QStringLiteral("error")) << "marks stay";
+    EXPECT_EQ(dialog.getInput(1)->property("state").toString(), QStringLiteral("error"))
+        << "marks stay";
 
     auto* info = dialog.findChild<PushButton*>(QStringLiteral("infoButton"));
     ASSERT_TRUE(info);

@@ -110,7 +110,8 @@ TEST(ElidedLabel, KeepsAMinimumWidthAndItsFullTextWidthAsHint) {
     ElidedLabel label;
     label.setText(kSentence);
     const QFontMetrics metrics(label.font());
-    EXPECT_EQ(label.minimumWidth(), metrics.size(Qt::TextSingleLine, QStringLiteral("W...W")).width());
+    EXPECT_EQ(label.minimumWidth(),
+              metrics.size(Qt::TextSingleLine, QStringLiteral("W...W")).width());
     EXPECT_EQ(label.sizeHint().width(), metrics.size(Qt::TextSingleLine, kSentence).width());
     label.resize(1, 30);
     EXPECT_EQ(label.width(), label.minimumWidth());
@@ -141,8 +142,10 @@ TEST(ElidedLabel, ElidesAgainWhenTheTextSizeChanges) {
     {
         TextSizeScope huge(Huge);
         EXPECT_EQ(label.property("fontsize").toString(), QStringLiteral("huge"));
-        EXPECT_LT(label.text().size(), medium.size()) << "a larger font leaves room for fewer letters";
-        EXPECT_EQ(label.text(), label.fontMetrics().elidedText(kSentence, Qt::ElideRight, label.width()));
+        EXPECT_LT(label.text().size(), medium.size())
+            << "a larger font leaves room for fewer letters";
+        EXPECT_EQ(label.text(),
+                  label.fontMetrics().elidedText(kSentence, Qt::ElideRight, label.width()));
         EXPECT_EQ(label.sizeHint().width(), label.getTextWidth(kSentence));
     }
     EXPECT_EQ(label.text(), medium);

@@ -30,11 +30,14 @@ using test::TextSizeScope;
 const QColor kGround(0x08141B);
 const QColor kAccent(0x2185D0);
 
-PushButton* tabButton(const QString& caption) { return new PushButton(QString(), caption, nullptr); }
+PushButton* tabButton(const QString& caption) {
+    return new PushButton(QString(), caption, nullptr);
+}
 
 QVariant positionOf(const QWidget* button) { return button->property("position"); }
 
-// ---- Main navigation bar --------------------------------------------------------------------------
+// ---- Main navigation bar
+// --------------------------------------------------------------------------
 
 TEST(MainNavigationBar, MarksTheSelectedTabAndReportsEverySelection) {
     MainNavigationBar bar;
@@ -90,7 +93,9 @@ TEST(MainNavigationBar, PlacesMenuTabsLogoAndButtons) {
         TextSizeScope scope(size);
         EXPECT_EQ(logo->iconSize(), QSize(166, 24));
     }
-    const auto left = [&](QWidget* w) { return w->mapTo(&bar, QPoint(0, 0)).x(); };
+    const auto left = [&](QWidget* w) {
+        return w->mapTo(&bar, QPoint(0, 0)).x();
+    };
     EXPECT_LT(left(menu), left(first));
     EXPECT_LT(left(first), left(second));
     EXPECT_LT(left(second), left(logo));
@@ -166,7 +171,8 @@ TEST(NavigationBar, MarksTheOuterTabsAndTheActiveOne) {
                          new NavButton(QString(), QStringLiteral("NETWORK"), nullptr),
                          new NavButton(QString(), QStringLiteral("DISPLAY"), nullptr)};
     bar.addTab(0, tabs[0]);
-    EXPECT_EQ(positionOf(tabs[0]).toString(), QStringLiteral("last")) << "a single tab ends as the last";
+    EXPECT_EQ(positionOf(tabs[0]).toString(), QStringLiteral("last"))
+        << "a single tab ends as the last";
     bar.addTab(1, tabs[1]);
     EXPECT_EQ(positionOf(tabs[0]).toString(), QStringLiteral("first"));
     EXPECT_EQ(positionOf(tabs[1]).toString(), QStringLiteral("last"));
@@ -195,13 +201,16 @@ TEST(NavigationBar, MarksTheOuterTabsAndTheActiveOne) {
     EXPECT_TRUE(tabs[0]->isEnabled());
 }
 
-// ---- Switch select -------------------------------------------------------------------------------
+// ---- Switch select
+// -------------------------------------------------------------------------------
 
 TEST(SwitchSelect, MarksFirstMiddleAndLastSegments) {
     const struct {
         int items;
         std::vector<const char*> positions;
-    } rows[] = {{1, {"first"}}, {2, {"first", "last"}}, {3, {"first", "middle", "last"}},
+    } rows[] = {{1, {"first"}},
+                {2, {"first", "last"}},
+                {3, {"first", "middle", "last"}},
                 {4, {"first", "middle", "middle", "last"}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.items);
@@ -220,7 +229,8 @@ TEST(SwitchSelect, MarksFirstMiddleAndLastSegments) {
 
 TEST(SwitchSelect, ReportsClicksAndValues) {
     SwitchSelect select;
-    select.addItem(QStringLiteral("FADE"), QStringLiteral("fade"), QStringLiteral("Fade through black"));
+    select.addItem(QStringLiteral("FADE"), QStringLiteral("fade"),
+                   QStringLiteral("Fade through black"));
     select.addItem(QStringLiteral("CUT"), QStringLiteral("cut"));
     select.addItem(QStringLiteral("MIX"), QStringLiteral("mix"));
     select.addItem(QStringLiteral("MIX 2"), QStringLiteral("mix"));
@@ -228,7 +238,8 @@ TEST(SwitchSelect, ReportsClicksAndValues) {
     EXPECT_TRUE(select.buttons()[1]->toolTip().isEmpty());
     ASSERT_TRUE(test::showActive(select));
     QStringList order;
-    QObject::connect(&select, &SwitchSelect::clicked, &select, [&] { order << QStringLiteral("clicked"); });
+    QObject::connect(&select, &SwitchSelect::clicked, &select,
+                     [&] { order << QStringLiteral("clicked"); });
     QObject::connect(&select, &SwitchSelect::valueChanged, &select,
                      [&](const QVariant& value) { order << value.toString(); });
     QTest::mouseClick(select.buttons()[1], Qt::LeftButton);
@@ -272,14 +283,16 @@ TEST(SwitchSelect, HeightFollowsTheTextSizeWhenHeightsAreGiven) {
     }
 }
 
-// ---- Looks at the four text sizes ------------------------------------------------------------------
+// ---- Looks at the four text sizes
+// ------------------------------------------------------------------
 
 TEST(NavigationLooks, SegmentsTabsAndMainBarAtEveryTextSize) {
     QDialog window;
     auto* column = new QVBoxLayout(&window);
     auto* main = new MainNavigationBar;
-    PushButton* mainTabs[] = {tabButton(QStringLiteral("OUTPUTS")), tabButton(QStringLiteral("FILES")),
-                              tabButton(QStringLiteral("MEDIA")), tabButton(QStringLiteral("PLAYER"))};
+    PushButton* mainTabs[] = {
+        tabButton(QStringLiteral("OUTPUTS")), tabButton(QStringLiteral("FILES")),
+        tabButton(QStringLiteral("MEDIA")), tabButton(QStringLiteral("PLAYER"))};
     for (int id = 0; id < 4; ++id)
         main->addTab(id, mainTabs[id]);
     main->setActiveTab(2);
@@ -301,7 +314,8 @@ TEST(NavigationLooks, SegmentsTabsAndMainBarAtEveryTextSize) {
     select->addItem(QStringLiteral("FILL"), 1);
     select->addItem(QStringLiteral("NATIVE"), 2);
     select->setValue(1);
-    select->setFixedHeights(QMap<FontSize, int>{{Small, 20}, {Medium, 24}, {Large, 36}, {Huge, 48}});
+    select->setFixedHeights(
+        QMap<FontSize, int>{{Small, 20}, {Medium, 24}, {Large, 36}, {Huge, 48}});
     auto* selectRow = new QHBoxLayout;
     selectRow->addWidget(select);
     selectRow->addStretch();
@@ -334,15 +348,17 @@ TEST(NavigationLooks, SegmentsTabsAndMainBarAtEveryTextSize) {
             const QImage states = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
             const QRect r(segments[i]->mapTo(&window, QPoint(0, 0)), segments[i]->size());
             const auto at = [&](bool right, bool bottom) {
-                return states.pixelColor(right ? r.right() - 1 : r.left() + 1, bottom ? r.bottom() - 1 : r.top() + 1);
+                return states.pixelColor(right ? r.right() - 1 : r.left() + 1,
+                                         bottom ? r.bottom() - 1 : r.top() + 1);
             };
             for (bool bottom : {false, true}) {
                 EXPECT_EQ(test::near(at(false, bottom), kAccent, 3), !roundedLeft[i]);
                 EXPECT_EQ(test::near(at(true, bottom), kAccent, 3), !roundedRight[i]);
             }
             EXPECT_TRUE(test::near(states.pixelColor(r.center().x(), r.top() + 2), kAccent, 3));
-            stripPainter.drawImage(QPoint(0, select->height() * i),
-                                   states.copy(QRect(select->mapTo(&window, QPoint(0, 0)), select->size())));
+            stripPainter.drawImage(
+                QPoint(0, select->height() * i),
+                states.copy(QRect(select->mapTo(&window, QPoint(0, 0)), select->size())));
         }
         stripPainter.end();
         test::saveScreenshot(strip, QStringLiteral("switch-select-") + fontSizeName(size));
@@ -352,16 +368,20 @@ TEST(NavigationLooks, SegmentsTabsAndMainBarAtEveryTextSize) {
         EXPECT_FALSE(test::near(inside(mainTabs[1]), kAccent, 40));
         // The selected inner tab is underlined with the accent.
         const QRect underline(navTabs[1]->mapTo(&window, QPoint(0, 0)), navTabs[1]->size());
-        EXPECT_GT(test::countNear(image, QRect(underline.left(), underline.bottom() - 3, underline.width(), 4),
-                                  kAccent, 8),
+        EXPECT_GT(test::countNear(
+                      image, QRect(underline.left(), underline.bottom() - 3, underline.width(), 4),
+                      kAccent, 8),
                   underline.width() / 2);
         const QRect plain(navTabs[0]->mapTo(&window, QPoint(0, 0)), navTabs[0]->size());
-        EXPECT_EQ(test::countNear(image, QRect(plain.left(), plain.bottom() - 3, plain.width(), 4), kAccent, 8), 0);
+        EXPECT_EQ(test::countNear(image, QRect(plain.left(), plain.bottom() - 3, plain.width(), 4),
+                                  kAccent, 8),
+                  0);
         EXPECT_EQ(select->height(), (QList<int>{20, 24, 36, 48}).at(size));
     }
 }
 
-// ---- Status indicator ----------------------------------------------------------------------------
+// ---- Status indicator
+// ----------------------------------------------------------------------------
 
 // Counts the presses that reach it.
 class PressCounter : public QWidget {

@@ -72,7 +72,8 @@ TEST(EditUtils, TrimsTrailingZeroesAndFormats) {
     const struct {
         const char* in;
         const char* out;
-    } trims[] = {{"1.500", "1.5"}, {"2.000", "2"}, {"100.0", "100"}, {"10", "10"}, {"0.0", "0"}, {"", ""}};
+    } trims[] = {{"1.500", "1.5"}, {"2.000", "2"}, {"100.0", "100"},
+                 {"10", "10"},     {"0.0", "0"},   {"", ""}};
     for (const auto& row : trims) {
         QString text = QString::fromLatin1(row.in);
         EditUtils::trimTrailingZeroes(text);
@@ -95,9 +96,11 @@ TEST(EditUtils, TrimsTrailingZeroesAndFormats) {
 TEST(EditUtils, StepSizeFollowsTheRange) {
     const struct {
         double min, max, step;
-    } doubles[] = {{0, 10, 0.05}, {0, 100, 0.5}, {0, 255, 1}, {0, 1000, 5}, {5, 5, 0}, {-1, 1, 0.01}};
+    } doubles[] = {{0, 10, 0.05}, {0, 100, 0.5}, {0, 255, 1},
+                   {0, 1000, 5},  {5, 5, 0},     {-1, 1, 0.01}};
     for (const auto& row : doubles)
-        EXPECT_DOUBLE_EQ(EditUtils::stepSize(row.min, row.max), row.step) << row.min << ".." << row.max;
+        EXPECT_DOUBLE_EQ(EditUtils::stepSize(row.min, row.max), row.step)
+            << row.min << ".." << row.max;
     // Infinite ranges use the largest double instead.
     EXPECT_TRUE(std::isfinite(EditUtils::stepSize(std::numeric_limits<double>::lowest(),
                                                   std::numeric_limits<double>::max())));
@@ -105,12 +108,15 @@ TEST(EditUtils, StepSizeFollowsTheRange) {
     // Whole numbers: never below one unit, so limits 190 or less apart still drag.
     const struct {
         qint64 min, max, step;
-    } integers[] = {{0, 100, 1},     {0, 10, 1},     {0, 190, 1},   {0, 191, 1},    {0, 299, 1},
-                    {0, 1000, 5},    {5, 5, 1},      {-100, 100, 1}, {0, 100000, 500},
-                    {kLowest, kHighest, 90'000'000'000'000'000}};
+    } integers[] = {{0, 100, 1},      {0, 10, 1},
+                    {0, 190, 1},      {0, 191, 1},
+                    {0, 299, 1},      {0, 1000, 5},
+                    {5, 5, 1},        {-100, 100, 1},
+                    {0, 100000, 500}, {kLowest, kHighest, 90'000'000'000'000'000}};
     for (const auto& row : integers)
-        EXPECT_EQ(EditUtils::stepSize(static_cast<long long>(row.min), static_cast<long long>(row.max)),
-                  row.step)
+        EXPECT_EQ(
+            EditUtils::stepSize(static_cast<long long>(row.min), static_cast<long long>(row.max)),
+            row.step)
             << row.min << ".." << row.max;
 }
 
@@ -221,7 +227,8 @@ TEST_F(NumberEditTest, DragUpdatesBeginAtTheStartDragDistanceAndMeasureFromThePr
     EXPECT_EQ(edit->updates[1].distance, -20);
     EXPECT_EQ(edit->updates[1].ratio, 0.1) << "Shift wins over Alt";
     EXPECT_FALSE(edit->updates[1].roundToStep);
-    QTest::mouseEvent(QTest::MouseMove, field, Qt::NoButton, Qt::AltModifier, press - QPoint(0, 30));
+    QTest::mouseEvent(QTest::MouseMove, field, Qt::NoButton, Qt::AltModifier,
+                      press - QPoint(0, 30));
     ASSERT_EQ(edit->updates.size(), 3U);
     EXPECT_EQ(edit->updates[2].ratio, 10.0);
     QTest::mouseRelease(field, Qt::LeftButton, {}, press - QPoint(0, 30));
@@ -268,9 +275,17 @@ TEST_F(NumberEditTest, IntEditMarksWhatIsNotAValidIntegerAndKeepsTheLastValue) {
         const char* text;
         const char* state;
         qint64 value;
-    } rows[] = {{"12", "", 12},       {" 12", "", 12},       {"12 ", "error", 7},  {"+5", "", 5},
-                {"abc", "error", 7}, {"", "error", 7},      {"1.5", "error", 7},  {"101", "toohigh", 7},
-                {"-101", "toolow", 7}, {"-100", "", -100}, {"99999999999999999999", "error", 7}};
+    } rows[] = {{"12", "", 12},
+                {" 12", "", 12},
+                {"12 ", "error", 7},
+                {"+5", "", 5},
+                {"abc", "error", 7},
+                {"", "error", 7},
+                {"1.5", "error", 7},
+                {"101", "toohigh", 7},
+                {"-101", "toolow", 7},
+                {"-100", "", -100},
+                {"99999999999999999999", "error", 7}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         ASSERT_TRUE(edit.setValue(7));
@@ -317,8 +332,9 @@ TEST_F(NumberEditTest, DoubleEditReadsTheLeadingNumber) {
         const char* text;
         const char* state;
         double value;
-    } rows[] = {{"1.5abc", "", 1.5}, {"abc", "error", 2.5},  {"1e999", "error", 2.5}, {"inf", "error", 2.5},
-                {"nan", "error", 2.5}, {"11", "toohigh", 2.5}, {"-11", "toolow", 2.5}, {" 0.25", "", 0.25}};
+    } rows[] = {{"1.5abc", "", 1.5},    {"abc", "error", 2.5}, {"1e999", "error", 2.5},
+                {"inf", "error", 2.5},  {"nan", "error", 2.5}, {"11", "toohigh", 2.5},
+                {"-11", "toolow", 2.5}, {" 0.25", "", 0.25}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         ASSERT_TRUE(edit.setValue(2.5));

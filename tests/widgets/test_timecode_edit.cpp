@@ -174,7 +174,8 @@ TEST_F(TimecodeEditTest, RejectedKeysCancel) {
     const struct {
         Part part;
         const char* typed;
-    } rows[] = {{TimecodeEdit::Seconds, "a"}, {TimecodeEdit::Hours, "100"}, {TimecodeEdit::Fraction, "-"}};
+    } rows[] = {
+        {TimecodeEdit::Seconds, "a"}, {TimecodeEdit::Hours, "100"}, {TimecodeEdit::Fraction, "-"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed);
         startEditing(row.part);

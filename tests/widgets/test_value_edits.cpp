@@ -88,8 +88,10 @@ TEST(StringEdit, ReportsFocusLossBeforeAndAfterTheFieldHandlesIt) {
     layout->addWidget(next);
     ASSERT_TRUE(test::showActive(window));
     QStringList order;
-    QObject::connect(edit, &StringEdit::focusLost, edit, [&] { order << QStringLiteral("focusLost"); });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [&] { order << QStringLiteral("editingFinished"); });
+    QObject::connect(edit, &StringEdit::focusLost, edit,
+                     [&] { order << QStringLiteral("focusLost"); });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit,
+                     [&] { order << QStringLiteral("editingFinished"); });
     QObject::connect(edit, &ZvEdit::focusOut, edit, [&] { order << QStringLiteral("focusOut"); });
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("show"));

@@ -15,22 +15,34 @@ namespace {
 // its members in the byte order of their keys, as every JSON object keeps them.
 // With no room reserved (a first print), the room for the whole is guessed from the first
 // collection's text: a long text grown step by step touches twice its size in fresh pages.
-void appendCollections(const CollectionLibrary& collections, std::string& text) {
-    std::vector<std::pair<std::string, const MediaCollection*>> members;
+void appendCollections(const CollectionLibrary& collections, std::string& text,
+                       const CollectionText& collectionText) {
+    struct Member {
+        std::string key;
+        long long number;
+        const MediaCollection* collection;
+    };
+    std::vector<Member> members;
     members.reserve(collections.getCollections().size());
     for (const auto& [index, collection] : collections.getCollections())
-        members.emplace_back(std::to_string(index), &collection);
+        members.push_back({std::to_string(index), static_cast<long long>(index), &collection});
     std::sort(members.begin(), members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const Member& a, const Member& b) { return a.key < b.key; });
     text += '{';
+    std::string printed;
     for (size_t at = 0; at < members.size(); ++at) {
         if (at != 0)
             text += ',';
         // Decimal digits need no escape.
         text += '"';
-        text += members[at].first;
+        text += members[at].key;
         text += "\":";
-        text += members[at].second->toJson().toString(false);
+        if (collectionText) {
+            text += collectionText(members[at].number, *members[at].collection);
+        } else {
+            printed = members[at].collection->toJson().toString(false);
+            text += printed;
+        }
         if (at == 0 && text.capacity() < text.size() * members.size())
             text.reserve(text.size() * members.size() + text.size() / 8);
     }
@@ -39,26 +51,36 @@ void appendCollections(const CollectionLibrary& collections, std::string& text) 
 
 } // namespace
 
-std::string printLibraryText(const MediaLibrary& library, const std::string& member,
-                             std::size_t sizeHint) {
-    if (member == "playlists")
-        return library.playlists.toJson().toString(false);
-    if (member == "cuegroups")
-        return library.cueGroups.toJson().toString(false);
-    std::string text;
-    text.reserve(sizeHint);
+void printLibraryText(const MediaLibrary& library, const std::string& member, std::string& text,
+                      const CollectionText& collectionText) {
+    text.clear();
+    if (member == "playlists") {
+        text += library.playlists.toJson().toString(false);
+        return;
+    }
+    if (member == "cuegroups") {
+        text += library.cueGroups.toJson().toString(false);
+        return;
+    }
     if (member == "collections") {
-        appendCollections(library.collections, text);
-        return text;
+        appendCollections(library.collections, text, collectionText);
+        return;
     }
     // MediaLibrary::toJson()'s members, in the byte order of their names.
     text += "{\"collections\":";
-    appendCollections(library.collections, text);
+    appendCollections(library.collections, text, collectionText);
     text += ",\"cuegroups\":";
     text += library.cueGroups.toJson().toString(false);
     text += ",\"playlists\":";
     text += library.playlists.toJson().toString(false);
     text += '}';
+}
+
+std::string printLibraryText(const MediaLibrary& library, const std::string& member,
+                             std::size_t sizeHint) {
+    std::string text;
+    text.reserve(sizeHint);
+    printLibraryText(library, member, text, {});
     return text;
 }
 

@@ -15,6 +15,21 @@ namespace {
 // before it.
 void* const kFirstListener = reinterpret_cast<void*>(1);
 
+// What a path names among the collections: every one of them (the root, "/collections", a
+// number that does not parse), one of them, or none (playlists, cue groups).
+enum class Named { none, one, all };
+
+Named collectionNamed(const Path& path, long long& number) {
+    const PathView view(path);
+    if (view.empty())
+        return Named::all;
+    if (view.at(0)->text != "collections")
+        return Named::none;
+    if (view.size() < 2 || !view.at(1)->parseIndex(&number))
+        return Named::all;
+    return Named::one;
+}
+
 } // namespace
 
 LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
@@ -22,11 +37,20 @@ LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
     // library service that changed nothing) leaves the text as it is.
     library_.addListener(kFirstListener, [this](const Patch& patch) {
         if (!patch.empty())
-            dropAll();
+            forget(patch);
     });
 }
 
-LibraryTextCache::~LibraryTextCache() { library_.removeListener(kFirstListener); }
+void LibraryTextCache::printInBackground() {
+    if (!firstPrint_.joinable())
+        firstPrint_ = std::thread([this] { text({}); });
+}
+
+LibraryTextCache::~LibraryTextCache() {
+    if (firstPrint_.joinable())
+        firstPrint_.join();
+    library_.removeListener(kFirstListener);
+}
 
 std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& member) {
     std::unique_lock lock(mutex_);
@@ -43,7 +67,7 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
     entries_[member] = {generation, printed.get_future().share()};
     lock.unlock();
     try {
-        Text text = print(member);
+        Text text = print(member, generation);
         printed.set_value(text);
         return text;
     } catch (...) {
@@ -56,26 +80,72 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
     }
 }
 
-LibraryTextCache::Text LibraryTextCache::print(const std::string& member) {
-    std::size_t sizeHint = 0;
-    {
-        std::lock_guard lock(mutex_);
-        sizeHint = lastSizes_[member];
-    }
-    std::string text;
-    {
-        std::lock_guard lock(library_.getMutex());
-        text = printLibraryText(library_, member, sizeHint);
-    }
+std::size_t LibraryTextCache::collectionsPrinted() const {
     std::lock_guard lock(mutex_);
-    lastSizes_[member] = text.size();
-    return std::make_shared<const std::string>(std::move(text));
+    return collectionsPrinted_;
 }
 
-void LibraryTextCache::dropAll() {
+LibraryTextCache::Text LibraryTextCache::print(const std::string& member, uint64_t generation) {
+    std::shared_ptr<std::string> text;
+    std::map<long long, std::string> collections;
+    {
+        std::lock_guard lock(mutex_);
+        std::shared_ptr<std::string>& last = lastTexts_[member];
+        // Held by nobody else (no answer reads it any more, no entry keeps it): written again.
+        if (last && last.use_count() == 1) {
+            text = std::move(last);
+        } else {
+            text = std::make_shared<std::string>();
+            text->reserve(last ? last->capacity() : 0);
+        }
+        last.reset();
+        // Taken out while this prints: texts printed meanwhile by another reader are not lost
+        // (they are put back below), and none is read while it is changed.
+        collections.swap(collections_);
+    }
+    std::size_t printedNow = 0;
+    {
+        std::lock_guard lock(library_.getMutex());
+        printLibraryText(
+            library_, member, *text,
+            [&](long long number, const MediaCollection& collection) -> const std::string& {
+                auto [at, added] = collections.try_emplace(number);
+                if (added) {
+                    at->second = collection.toJson().toString(false);
+                    ++printedNow;
+                }
+                return at->second;
+            });
+    }
+    std::lock_guard lock(mutex_);
+    collectionsPrinted_ += printedNow;
+    // A change made while this waited for the library but told only after it printed may
+    // have found some collection texts kept from before it: such a text mixes the two states
+    // as an answer read at the change's moment may (the change's event follows it either
+    // way). Printed under a generation that a change has since ended, none of these
+    // collection texts is kept.
+    if (generation == generation_)
+        collections_.merge(collections);
+    lastTexts_[member] = text;
+    return text;
+}
+
+void LibraryTextCache::forget(const Patch& patch) {
     std::lock_guard lock(mutex_);
     ++generation_;
     entries_.clear();
+    for (const PatchOp& op : patch.ops) {
+        for (const Path* path : {&op.path, &op.from}) {
+            if (path == &op.from && op.op != PatchOpType::move && op.op != PatchOpType::copy)
+                continue;
+            long long number = 0;
+            switch (collectionNamed(*path, number)) {
+            case Named::none: break;
+            case Named::one: collections_.erase(number); break;
+            case Named::all: collections_.clear(); return;
+            }
+        }
+    }
 }
 
 } // namespace tessarine

@@ -3,6 +3,8 @@
 // answer it: printed once, shared by every answer until the library changes. A library of
 // 65,025 slots prints to some 60 MB in over a second; printing it for every request made
 // each answer wait that long and held the library's mutex against every other reader.
+// Each collection's text is kept apart too, so that after a change only the collections the
+// change names are printed again: the next answer then costs a copy of the rest.
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -10,10 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace tessarine {
 
 class MediaLibrary;
+class Patch;
 
 class LibraryTextCache {
 public:
@@ -27,6 +31,15 @@ public:
     // while it is being printed wait for that print rather than start their own.
     std::shared_ptr<const std::string> text(const std::string& member);
 
+    // Prints the whole library's text on a thread of its own (once), so that the first reader
+    // does not wait for all of it. Not at construction: the print holds the library for a
+    // second on a large library, which would hold up the rest of the server's start.
+    void printInBackground();
+
+    // How many collection texts were printed since construction (each changed collection once
+    // per print of a text holding it).
+    std::size_t collectionsPrinted() const;
+
 private:
     using Text = std::shared_ptr<const std::string>;
     struct Entry {
@@ -34,17 +47,22 @@ private:
         std::shared_future<Text> text;
     };
     // Under the library's mutex.
-    Text print(const std::string& member);
+    Text print(const std::string& member, uint64_t generation);
 
-    void dropAll();
+    void forget(const Patch& patch);
 
     MediaLibrary& library_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     // Counts the changes told so far; a text printed before the last one is not kept.
     uint64_t generation_ = 0;
     std::map<std::string, Entry> entries_;
-    // The size of each member's last text, reserved for the next.
-    std::map<std::string, std::size_t> lastSizes_;
+    // Each collection's text by its number, kept while no change names the collection.
+    std::map<long long, std::string> collections_;
+    std::size_t collectionsPrinted_ = 0;
+    // The last text of each member: its room is written again by the next print once no
+    // answer holds it any more (fresh pages of a 60 MB text cost more than printing it).
+    std::map<std::string, std::shared_ptr<std::string>> lastTexts_;
+    std::thread firstPrint_;
 };
 
 } // namespace tessarine

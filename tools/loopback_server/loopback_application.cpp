@@ -35,6 +35,7 @@ void LoopbackApplication::main() {
     }
     std::printf("%s\n", server.readyLine().c_str());
     std::fflush(stdout);
+    server.startedServing();
     const timespec tick{0, 20'000'000};
     while (true) {
         const int signal = sigtimedwait(&stopSignals_, nullptr, &tick);

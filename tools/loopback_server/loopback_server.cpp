@@ -252,6 +252,12 @@ std::string LoopbackServer::readyLine() const {
            " discovery=" + std::to_string(discoveryPort_);
 }
 
+void LoopbackServer::startedServing() {
+    // The first reader of a large library finds its text printed, or being printed.
+    if (libraryTexts_)
+        libraryTexts_->printInBackground();
+}
+
 void LoopbackServer::tick() {
     timecodeGenerators_->tick();
     cueTrigger_->tick();

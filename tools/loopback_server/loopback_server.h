@@ -42,6 +42,8 @@ public:
     bool start();
     // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
+    // Once the ready line is out: work that would only have delayed it.
+    void startedServing();
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
     void tick();

@@ -1,9 +1,16 @@
 #include "common/session/session.h"
 
+#include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/network/networkaccessmanager.h"
+#include "common/session/connectionfactory.h"
+#include "common/session/connectionprovider.h"
+
+#include "glimvane/object/scene.h"
 
 #include <QtGui/QUndoStack>
+#include <QtNetwork/QNetworkAccessManager>
 
 namespace tessarine {
 
@@ -16,6 +23,12 @@ Session::Session() = default;
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The scene connection takes its change callback off the scene when it goes, so it goes
+    // while the scene is still there.
+    delete m_connectionProvider;
+    m_connectionProvider = nullptr;
+    m_connectionFactory.reset();
+    m_scene.reset();
 }
 
 Session* Session::instance() { return g_session; }
@@ -30,14 +43,37 @@ void Session::initializeWith(Session* session) {
 void Session::doInit() {
     m_undoStack = new QUndoStack(this);
     m_configuration = new Configuration(this);
+    m_qNetworkAccessManager = new QNetworkAccessManager(this);
+    m_networkAccessManager = std::make_unique<NetworkAccessManager>(m_qNetworkAccessManager);
+    m_connectionFactory = std::make_unique<ConnectionFactory>();
+    m_scene = new Scene();
+    m_connectionProvider = new ConnectionProvider(m_scene.get(), m_connectionFactory.get(), this);
 }
 
 Configuration* Session::configuration() { return m_configuration; }
 
+void Session::executeCommand(AbstractSessionCommand* command) { m_undoStack->push(command); }
+
 QUndoStack* Session::getQUndoStack() { return m_undoStack; }
+
+QNetworkAccessManager* Session::getQNetworkAccessManager() const { return m_qNetworkAccessManager; }
+
+NetworkAccessManager* Session::getNetworkAccessManager() const {
+    return m_networkAccessManager.get();
+}
+
+Scene* Session::getScene() { return m_scene.get(); }
+
+ConnectionProvider* Session::connectionProvider() const { return m_connectionProvider; }
+
+bool Session::isConnected() const {
+    return m_connectionProvider && m_connectionProvider->isServerConnected();
+}
 
 Hotkeys* Session::hotkeys() const { return m_hotkeys; }
 
 void Session::setHotkeys(Hotkeys* hotkeys) { m_hotkeys = hotkeys; }
 
 } // namespace tessarine
+
+#include "moc_session.cpp"

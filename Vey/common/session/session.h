@@ -1,23 +1,40 @@
 #pragma once
 // The process-wide service locator of the framework: the shared objects of the client are
-// reached through Session::instance(). This is its foundation: the configuration, the undo
-// stack and the hotkeys; the server link joins it later.
+// reached through Session::instance(). It holds the configuration, the undo stack on which
+// commands run, the network access managers, and the server link: the scene replica, kept in
+// step with the server by the connection provider.
 #include "common/vey_export.h"
+
+#include "glimvane/core/refcounted.h"
 
 #include <QtCore/QObject>
 
+#include <memory>
+
+class QNetworkAccessManager;
 class QUndoStack;
+
+Q_MOC_INCLUDE("common/config/configuration.h")
+Q_MOC_INCLUDE("common/session/connectionprovider.h")
 
 namespace tessarine {
 
+class AbstractConnectionFactory;
+class AbstractSessionCommand;
 class Configuration;
+class ConnectionProvider;
 class Hotkeys;
+class NetworkAccessManager;
+class Scene;
 
 class VEY_EXPORT Session : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessarine::Configuration* configuration READ configuration CONSTANT FINAL)
+    Q_PROPERTY(
+        tessarine::ConnectionProvider* connectionProvider READ connectionProvider CONSTANT FINAL)
 public:
     Session();
+    // Ends the server link before the scene it serves.
     ~Session() override;
 
     // Null before initialize() or initializeWith().
@@ -27,7 +44,17 @@ public:
     static void initializeWith(Session* session);
 
     virtual Configuration* configuration();
+    // Pushes the command on the undo stack, which runs it at once and owns it from then on.
+    // The connection is not tested first.
+    virtual void executeCommand(AbstractSessionCommand* command);
     virtual QUndoStack* getQUndoStack();
+
+    QNetworkAccessManager* getQNetworkAccessManager() const;
+    NetworkAccessManager* getNetworkAccessManager() const;
+    // The replica of the server's scene, kept for the life of the session.
+    Scene* getScene();
+    ConnectionProvider* connectionProvider() const;
+    bool isConnected() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -40,6 +67,11 @@ private:
     Configuration* m_configuration = nullptr;
     QUndoStack* m_undoStack = nullptr;
     Hotkeys* m_hotkeys = nullptr;
+    QNetworkAccessManager* m_qNetworkAccessManager = nullptr;
+    std::unique_ptr<NetworkAccessManager> m_networkAccessManager;
+    std::unique_ptr<AbstractConnectionFactory> m_connectionFactory;
+    Ref<Scene> m_scene;
+    ConnectionProvider* m_connectionProvider = nullptr;
 };
 
 } // namespace tessarine

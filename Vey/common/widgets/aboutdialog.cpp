@@ -25,11 +25,8 @@ const QMap<FontSize, QSize> kAboutButtonDimensions{
 } // namespace
 
 AboutDialog::AboutDialog(QWidget* parent)
-    : ZvDialog(false, parent),
-      infoPage_(new ZvFrame(this)),
-      licensesPage_(new ZvFrame(this)),
-      infoGrid_(new QGridLayout(infoPage_)),
-      licensesColumn_(new QVBoxLayout(licensesPage_)),
+    : ZvDialog(false, parent), infoPage_(new ZvFrame(this)), licensesPage_(new ZvFrame(this)),
+      infoGrid_(new QGridLayout(infoPage_)), licensesColumn_(new QVBoxLayout(licensesPage_)),
       logo_(new IconButton(QStringLiteral(":/icons/zv_logo.svg"), infoPage_)),
       nameLabel_(new ZvLabel(QCoreApplication::applicationName())),
       versionLabel_(new ZvLabel(QCoreApplication::applicationVersion())),

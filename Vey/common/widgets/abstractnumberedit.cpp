@@ -21,7 +21,8 @@ namespace {
 
 // Half away from zero, as std::lround does.
 QPoint roundedNumberEditPoint(const QPointF& point) {
-    return QPoint(static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y())));
+    return QPoint(static_cast<int>(std::lround(point.x())),
+                  static_cast<int>(std::lround(point.y())));
 }
 
 } // namespace
@@ -55,7 +56,8 @@ AbstractNumberEdit::AbstractNumberEdit(const QString& units, bool unitsOnLeft, Q
         lineEdit_->style()->polish(lineEdit_);
     });
     if (Configuration* configuration = sessionConfiguration())
-        connect(configuration, &Configuration::optionChanged, this, &AbstractNumberEdit::onStyleChange);
+        connect(configuration, &Configuration::optionChanged, this,
+                &AbstractNumberEdit::onStyleChange);
 }
 
 void AbstractNumberEdit::setFixedSizes(const QMap<FontSize, QSize>& sizes) {
@@ -111,23 +113,14 @@ bool AbstractNumberEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched != lineEdit_)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        mousePressEvent(static_cast<QMouseEvent*>(event));
-        return true;
+    case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
     case QEvent::MouseButtonRelease:
         mouseReleaseEvent(static_cast<QMouseEvent*>(event));
         return true;
-    case QEvent::MouseMove:
-        mouseMoveEvent(static_cast<QMouseEvent*>(event));
-        return true;
-    case QEvent::FocusIn:
-        focusInEvent(static_cast<QFocusEvent*>(event));
-        return false;
-    case QEvent::FocusOut:
-        focusOutEvent(static_cast<QFocusEvent*>(event));
-        return false;
-    default:
-        return false;
+    case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
+    case QEvent::FocusIn: focusInEvent(static_cast<QFocusEvent*>(event)); return false;
+    case QEvent::FocusOut: focusOutEvent(static_cast<QFocusEvent*>(event)); return false;
+    default: return false;
     }
 }
 

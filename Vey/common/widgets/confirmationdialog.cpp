@@ -14,14 +14,17 @@ ConfirmationDialog::ConfirmationDialog(QWidget* parent)
     contentLabel_->setObjectName(QStringLiteral("contentLabel"));
     contentRow()->addWidget(contentLabel_);
     // Keeps the question at the top.
-    contentRow()->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
+    contentRow()->addSpacerItem(
+        new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
     setButtons();
     cancelButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void ConfirmationDialog::setText(const QString& text) { contentLabel_->setText(text); }
 
-void ConfirmationDialog::setConfirmButtonText(const QString& text) { acceptButton()->setText(text); }
+void ConfirmationDialog::setConfirmButtonText(const QString& text) {
+    acceptButton()->setText(text);
+}
 
 void ConfirmationDialog::setButtons() {
     // clicked(false) ends the dialog with 0.

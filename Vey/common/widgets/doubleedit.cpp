@@ -22,20 +22,16 @@ double doubleEditNumberOf(const Variant& value) {
     switch (value.type()) {
     case VariantType::Bool:
     case VariantType::Int:
-    case VariantType::Double:
-        return value.as<double>();
-    default:
-        return 0.0;
+    case VariantType::Double: return value.as<double>();
+    default: return 0.0;
     }
 }
 
 } // namespace
 
 DoubleEdit::DoubleEdit(const QString& units, QWidget* parent)
-    : AbstractNumberEdit(units, false, parent),
-      min_(std::numeric_limits<double>::lowest()),
-      max_(std::numeric_limits<double>::max()),
-      values_(std::make_unique<Values>()) {
+    : AbstractNumberEdit(units, false, parent), min_(std::numeric_limits<double>::lowest()),
+      max_(std::numeric_limits<double>::max()), values_(std::make_unique<Values>()) {
     connect(lineEdit(), &QLineEdit::returnPressed, this, &DoubleEdit::onReturnPressed);
     connect(lineEdit(), &QLineEdit::textChanged, this, &DoubleEdit::onTextChanged);
     setValue(def_);
@@ -172,7 +168,8 @@ void DoubleEdit::onDragEnd() {
 
 void DoubleEdit::onDragUpdate(int distance, double ratio, bool roundToStep) {
     const double unit = stepSize_ * ratio;
-    double dragged = std::fma(static_cast<double>(distance), unit, doubleEditNumberOf(values_->dragStart));
+    double dragged =
+        std::fma(static_cast<double>(distance), unit, doubleEditNumberOf(values_->dragStart));
     if (roundToStep)
         dragged = EditUtils::roundByUnit(dragged, unit);
     dragged = std::max(dragged, min_);

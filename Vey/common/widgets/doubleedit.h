@@ -11,7 +11,8 @@ namespace tessarine {
 
 class VEY_EXPORT DoubleEdit : public AbstractNumberEdit {
     Q_OBJECT
-    Q_PROPERTY(double value READ value WRITE setValue RESET resetValue NOTIFY valueChanged USER true)
+    Q_PROPERTY(
+        double value READ value WRITE setValue RESET resetValue NOTIFY valueChanged USER true)
     Q_PROPERTY(double min READ min WRITE setMin NOTIFY minChanged)
     Q_PROPERTY(double max READ max WRITE setMax NOTIFY maxChanged)
     Q_PROPERTY(double def READ def WRITE setDef NOTIFY defChanged)

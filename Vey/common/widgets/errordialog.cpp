@@ -22,7 +22,8 @@ ErrorDialog::ErrorDialog(QWidget* parent)
     rowLayout->addWidget(mark);
     rowLayout->addWidget(errorLabel_);
     contentRow()->addWidget(errorRow_);
-    contentRow()->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
+    contentRow()->addSpacerItem(
+        new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
     acceptButton()->setFocus(Qt::OtherFocusReason);
     setPropertyAndRepolish(acceptButton(), "class", QStringLiteral("grey"));
     connect(acceptButton(), &QPushButton::clicked, this, [this] { done(kAcknowledged); });

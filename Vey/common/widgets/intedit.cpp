@@ -27,10 +27,8 @@ qint64 intEditNumberOf(const Variant& value) {
     switch (value.type()) {
     case VariantType::Bool:
     case VariantType::Int:
-    case VariantType::Double:
-        return value.as<long long>();
-    default:
-        return 0;
+    case VariantType::Double: return value.as<long long>();
+    default: return 0;
     }
 }
 
@@ -63,9 +61,7 @@ qint64 intEditSaturatedMultiply(qint64 a, qint64 b) {
 } // namespace
 
 IntEdit::IntEdit(const QString& units, QWidget* parent)
-    : AbstractNumberEdit(units, false, parent),
-      min_(kIntEditLowest),
-      max_(kIntEditHighest),
+    : AbstractNumberEdit(units, false, parent), min_(kIntEditLowest), max_(kIntEditHighest),
       values_(std::make_unique<Values>()) {
     connect(lineEdit(), &QLineEdit::returnPressed, this, &IntEdit::onReturnPressed);
     connect(lineEdit(), &QLineEdit::textChanged, this, &IntEdit::onTextChanged);
@@ -178,8 +174,8 @@ void IntEdit::onDragUpdate(int distance, double ratio, bool roundToStep) {
     qint64 dragged = intEditSaturatedAdd(intEditNumberOf(values_->dragStart),
                                          intEditSaturatedMultiply(delta, distance));
     if (roundToStep)
-        dragged = intEditSaturated(
-            std::trunc(EditUtils::roundByUnit(static_cast<double>(dragged), static_cast<double>(delta))));
+        dragged = intEditSaturated(std::trunc(
+            EditUtils::roundByUnit(static_cast<double>(dragged), static_cast<double>(delta))));
     dragged = std::max(dragged, min_);
     dragged = std::min(dragged, max_);
     if (setValue(dragged)) {

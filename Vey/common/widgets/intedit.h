@@ -11,7 +11,8 @@ namespace tessarine {
 
 class VEY_EXPORT IntEdit : public AbstractNumberEdit {
     Q_OBJECT
-    Q_PROPERTY(qint64 value READ value WRITE setValue RESET resetValue NOTIFY valueChanged USER true)
+    Q_PROPERTY(
+        qint64 value READ value WRITE setValue RESET resetValue NOTIFY valueChanged USER true)
     Q_PROPERTY(qint64 min READ min WRITE setMin NOTIFY minChanged)
     Q_PROPERTY(qint64 max READ max WRITE setMax NOTIFY maxChanged)
     Q_PROPERTY(qint64 def READ def WRITE setDef NOTIFY defChanged)

@@ -27,10 +27,8 @@ constexpr int kLogoGap = 16;
 } // namespace
 
 MainNavigationBar::MainNavigationBar(QWidget* parent)
-    : QFrame(parent),
-      tabsContainer_(mainNavigationContainer()),
-      buttonsContainer_(mainNavigationContainer()),
-      barLayout_(new QHBoxLayout) {
+    : QFrame(parent), tabsContainer_(mainNavigationContainer()),
+      buttonsContainer_(mainNavigationContainer()), barLayout_(new QHBoxLayout) {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
     barLayout_->setContentsMargins(14, 6, 0, 6);
     barLayout_->setSpacing(8);
@@ -53,7 +51,9 @@ void MainNavigationBar::addMainMenu(QWidget* menu) {
     static_cast<QHBoxLayout*>(tabsContainer_->layout())->insertWidget(0, menu);
 }
 
-void MainNavigationBar::addButton(QWidget* button) { buttonsContainer_->layout()->addWidget(button); }
+void MainNavigationBar::addButton(QWidget* button) {
+    buttonsContainer_->layout()->addWidget(button);
+}
 
 void MainNavigationBar::addTab(int id, PushButton* button) {
     setPropertyAndRepolish(button, "class", QStringLiteral("NavButton"));

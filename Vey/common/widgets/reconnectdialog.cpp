@@ -30,7 +30,8 @@ void ReconnectDialog::displayDialog() {
 
 void ReconnectDialog::updateText() {
     dotTimer_->start(1000);
-    textLabel_->setText(tr("Attempting to reconnect to the server") + QString(dotCount_, QLatin1Char('.')) +
+    textLabel_->setText(tr("Attempting to reconnect to the server") +
+                        QString(dotCount_, QLatin1Char('.')) +
                         QString(4 - dotCount_, QLatin1Char(' ')));
     dotCount_ = dotCount_ < 4 ? dotCount_ + 1 : 0;
 }

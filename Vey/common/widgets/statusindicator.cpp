@@ -5,9 +5,10 @@
 namespace tessarine {
 
 StatusIndicator::StatusIndicator(QWidget* parent)
-    : QLabel(parent),
-      onImage_(QIcon(QStringLiteral(":/icons/circle_on.svg")).pixmap(QSize(10, 10), QIcon::Normal, QIcon::Off)),
-      offImage_(QIcon(QStringLiteral(":/icons/circle_off.svg")).pixmap(QSize(10, 10), QIcon::Normal, QIcon::Off)) {
+    : QLabel(parent), onImage_(QIcon(QStringLiteral(":/icons/circle_on.svg"))
+                                   .pixmap(QSize(10, 10), QIcon::Normal, QIcon::Off)),
+      offImage_(QIcon(QStringLiteral(":/icons/circle_off.svg"))
+                    .pixmap(QSize(10, 10), QIcon::Normal, QIcon::Off)) {
     setMaximumSize(10, 10);
     setPixmap(onImage_);
 }

@@ -10,7 +10,8 @@
 namespace tessarine {
 
 SwitchSelect::SwitchSelect(QWidget* parent)
-    : QFrame(parent), textSize_(configuredFontSize()), group_(new QButtonGroup), layout_(new QHBoxLayout) {
+    : QFrame(parent), textSize_(configuredFontSize()), group_(new QButtonGroup),
+      layout_(new QHBoxLayout) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     setLayout(layout_);

@@ -13,11 +13,8 @@
 namespace tessarine {
 
 TextInputDialog::TextInputDialog(QWidget* parent)
-    : ZvDialog(true, parent),
-      inputsGrid_(new QGridLayout),
-      errorText_(new ZvLabel(QString())),
-      errorRow_(new QWidget),
-      inputsWidget_(new QWidget) {
+    : ZvDialog(true, parent), inputsGrid_(new QGridLayout), errorText_(new ZvLabel(QString())),
+      errorRow_(new QWidget), inputsWidget_(new QWidget) {
     setModal(true);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +44,8 @@ TextInputDialog::TextInputDialog(QWidget* parent)
 
     setButtons();
     contentRow()->addLayout(column);
-    contentRow()->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
+    contentRow()->addSpacerItem(
+        new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::MinimumExpanding));
     cancelButton()->setFocus(Qt::OtherFocusReason);
     connect(this, &ZvDialog::fontSizeChanged, this, &TextInputDialog::handleFontSizeChanged);
 }

@@ -52,13 +52,15 @@ TimecodeEdit::ValueWidgets::ValueWidgets(TimecodeEdit* owner)
     stack->setFixedWidth(label->sizeHint().width());
     edit->hide();
     label->show();
-    QObject::connect(label, &ZvLabel::mouseDoubleClicked, owner, &TimecodeEdit::handleEditingRequest);
+    QObject::connect(label, &ZvLabel::mouseDoubleClicked, owner,
+                     &TimecodeEdit::handleEditingRequest);
     // Return commits; leaving commits only what was typed. Some Qt versions also report an
     // untouched field as finished when it loses the focus, and that must cancel.
     QObject::connect(edit, &QLineEdit::editingFinished, owner, [owner, field = edit] {
         owner->stopEditing(field->hasFocus() || field->isModified());
     });
-    QObject::connect(edit, &QLineEdit::inputRejected, owner, [owner] { owner->stopEditing(false); });
+    QObject::connect(edit, &QLineEdit::inputRejected, owner,
+                     [owner] { owner->stopEditing(false); });
     QObject::connect(edit, &ZvEdit::focusOut, owner, [owner] { owner->stopEditing(false); });
 }
 
@@ -110,7 +112,9 @@ void TimecodeEdit::setTimecode(const qint64& ms) { resetTime(ms, decimals_, fals
 
 size_t TimecodeEdit::decimals() const { return decimals_; }
 
-void TimecodeEdit::setDecimals(size_t decimals) { resetTime(timecode_, std::min<size_t>(decimals, 3), false); }
+void TimecodeEdit::setDecimals(size_t decimals) {
+    resetTime(timecode_, std::min<size_t>(decimals, 3), false);
+}
 
 qint64 TimecodeEdit::maxTimecode() const { return maxTimecode_; }
 
@@ -171,7 +175,8 @@ void TimecodeEdit::stopEditing(bool accept) {
                     c * kTimecodeHourMs;
                 break;
             case Minutes:
-                t = (t / kTimecodeHourMs) * kTimecodeHourMs + t % kTimecodeMinuteMs + c * kTimecodeMinuteMs;
+                t = (t / kTimecodeHourMs) * kTimecodeHourMs + t % kTimecodeMinuteMs +
+                    c * kTimecodeMinuteMs;
                 break;
             case Seconds:
                 t = (t / kTimecodeMinuteMs) * kTimecodeMinuteMs + t % kTimecodeSecondMs +
@@ -179,7 +184,8 @@ void TimecodeEdit::stopEditing(bool accept) {
                 break;
             case Fraction:
                 if (decimals_ != 0)
-                    t = (t / kTimecodeSecondMs) * kTimecodeSecondMs + c * timecodePowerOfTen(3 - decimals_);
+                    t = (t / kTimecodeSecondMs) * kTimecodeSecondMs +
+                        c * timecodePowerOfTen(3 - decimals_);
                 break;
             }
         }

@@ -28,13 +28,9 @@ const QMap<FontSize, QSize> kZvDialogButtonDimensions{
 } // namespace
 
 ZvDialog::ZvDialog(QWidget* parent)
-    : QDialog(parent),
-      titleRow_(new QHBoxLayout),
-      contentRow_(new QVBoxLayout),
-      buttonRow_(new QHBoxLayout),
-      cancelButton_(new PushButton(QString(), tr("CANCEL"), nullptr)),
-      acceptButton_(new PushButton(QString(), tr("OK"), nullptr)),
-      closeButton_(new CloseButton),
+    : QDialog(parent), titleRow_(new QHBoxLayout), contentRow_(new QVBoxLayout),
+      buttonRow_(new QHBoxLayout), cancelButton_(new PushButton(QString(), tr("CANCEL"), nullptr)),
+      acceptButton_(new PushButton(QString(), tr("OK"), nullptr)), closeButton_(new CloseButton),
       titleLabel_(new ZvLabel(QString())) {
     build();
 }
@@ -78,7 +74,8 @@ void ZvDialog::build() {
 
     buttonRow_->setContentsMargins(0, 0, 0, 0);
     buttonRow_->setSpacing(8);
-    buttonRow_->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Preferred));
+    buttonRow_->addSpacerItem(
+        new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Preferred));
     buttonRow_->addWidget(cancelButton_);
     buttonRow_->addWidget(acceptButton_);
 
@@ -116,7 +113,8 @@ void ZvDialog::setAllowResizing(bool allowResizing) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    layout()->setSizeConstraint(allowResizing ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+    layout()->setSizeConstraint(allowResizing ? QLayout::SetDefaultConstraint
+                                              : QLayout::SetFixedSize);
     emit allowResizingChanged();
 }
 
@@ -177,17 +175,31 @@ void ZvDialog::setObjectNames(const QString& name) {
 }
 
 void ZvDialog::show() {
+    const bool wasVisible = isVisible();
     QWidget::show();
     adjustSize();
+    // The buttons size themselves when they are shown, so only now is the size final.
+    if (!wasVisible)
+        centreOnMainWindow();
 }
 
 void ZvDialog::showEvent(QShowEvent*) {
+    // The buttons choose their sizes in their own show events; the layouts take them in
+    // through layout requests, so that the dialog is centred at its final size.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (layout())
+        layout()->activate();
+    centreOnMainWindow();
+}
+
+void ZvDialog::centreOnMainWindow() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (!qobject_cast<QMainWindow*>(window))
             continue;
         const QRect area = window->geometry();
-        move((area.left() + area.right()) / 2 - width() / 2, (area.top() + area.bottom()) / 2 - height() / 2);
+        move((area.left() + area.right()) / 2 - width() / 2,
+             (area.top() + area.bottom()) / 2 - height() / 2);
         return;
     }
 }
@@ -205,7 +217,8 @@ void ZvDialog::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_)
         return;
     const QPointF global = event->globalPosition();
-    move(static_cast<int>(global.x() - dragOffset_.x()), static_cast<int>(global.y() - dragOffset_.y()));
+    move(static_cast<int>(global.x() - dragOffset_.x()),
+         static_cast<int>(global.y() - dragOffset_.y()));
 }
 
 void ZvDialog::mouseReleaseEvent(QMouseEvent*) {

@@ -24,7 +24,8 @@ class ZvLabel;
 
 class VEY_EXPORT ZvDialog : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(bool allowResizing READ allowResizing WRITE setAllowResizing NOTIFY allowResizingChanged)
+    Q_PROPERTY(
+        bool allowResizing READ allowResizing WRITE setAllowResizing NOTIFY allowResizingChanged)
 public:
     explicit ZvDialog(QWidget* parent = nullptr);
     // allowResizing false makes the dialog as large as its contents ask, and no larger.
@@ -66,6 +67,8 @@ protected:
 
 private:
     void build();
+    // Centres the dialog on the first main window among the top-level widgets, if any.
+    void centreOnMainWindow();
 
     QHBoxLayout* titleRow_;
     QVBoxLayout* contentRow_;

@@ -7,7 +7,8 @@
 
 namespace tessarine {
 
-ZvLabel::ZvLabel(const QString& text, QWidget* parent, Qt::WindowFlags f) : QLabel(text, parent, f) {
+ZvLabel::ZvLabel(const QString& text, QWidget* parent, Qt::WindowFlags f)
+    : QLabel(text, parent, f) {
     followTextSize();
 }
 

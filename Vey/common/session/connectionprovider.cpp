@@ -1,0 +1,111 @@
+#include "common/session/connectionprovider.h"
+
+#include "common/session/sceneconnection.h"
+
+namespace tessarine {
+
+ConnectionProvider::ConnectionProvider(Scene* scene, AbstractConnectionFactory* factory,
+                                       QObject* parent)
+    : QObject(parent), sceneConnection_(new SceneConnection(scene, factory, nullptr)) {
+    connect(sceneConnection_, &SceneConnection::serverConnected, this,
+            [this](QString host) { onConnected(host); });
+    connect(sceneConnection_, &SceneConnection::serverConnecting, this,
+            [this](QString host) { onConnecting(host); });
+    connect(sceneConnection_, &SceneConnection::serverDisconnected, this,
+            [this](QString host) { onDisconnected(host, false); });
+    connect(sceneConnection_, &SceneConnection::sceneAboutToBeLoaded, this,
+            &ConnectionProvider::sceneLoadingStarted);
+    connect(sceneConnection_, &SceneConnection::sceneLoaded, this,
+            &ConnectionProvider::sceneLoadingFinished);
+}
+
+ConnectionProvider::~ConnectionProvider() { delete sceneConnection_; }
+
+QString ConnectionProvider::hostAddress() const { return hostAddress_; }
+
+ConnectionProvider::ConnectionStatus ConnectionProvider::connectionStatus() const {
+    return status_;
+}
+
+ConnectionProvider::DisconnectReason ConnectionProvider::disconnectReason() const {
+    return reason_;
+}
+
+bool ConnectionProvider::isServerConnected() const { return sceneConnection_->isConnected(); }
+
+PatchTransceiver* ConnectionProvider::patching() const { return sceneConnection_->patching(); }
+
+void ConnectionProvider::setHostAddress(const QString& address) {
+    if (address == hostAddress_)
+        return;
+    hostAddress_ = address;
+    emit hostAddressChanged();
+}
+
+void ConnectionProvider::setConnectionStatus(ConnectionStatus status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    emit connectionStatusChanged();
+}
+
+void ConnectionProvider::setDisconnectReason(DisconnectReason reason) {
+    // Announced on every disconnection, also when the reason stays the same.
+    reason_ = reason;
+    emit disconnectReasonChanged();
+}
+
+void ConnectionProvider::onAddressChange(QString address) { setHostAddress(address); }
+
+void ConnectionProvider::onConnectionStatusChanged(ConnectionStatus connectionStatus) {
+    setConnectionStatus(connectionStatus);
+}
+
+void ConnectionProvider::onConnecting(QString address) {
+    queuedHost_ = address;
+    setHostAddress(address);
+    setConnectionStatus(ConnectionStatus::Connecting);
+    emit serverConnecting(address);
+}
+
+void ConnectionProvider::onConnected(QString address) {
+    setHostAddress(address);
+    setConnectionStatus(ConnectionStatus::Connected);
+    emit serverConnected(address);
+}
+
+void ConnectionProvider::onDisconnected(QString address, bool manual) {
+    // A host given by name is reported by its name at the end and by its address while up.
+    // Late reports of a link already given up find the status Disconnected.
+    if ((address != hostAddress_ && address != queuedHost_) ||
+        status_ == ConnectionStatus::Disconnected)
+        return;
+    if (manual)
+        setDisconnectReason(DisconnectReason::None);
+    else if (status_ == ConnectionStatus::Connecting)
+        setDisconnectReason(DisconnectReason::ConnectionFailed);
+    else
+        setDisconnectReason(DisconnectReason::ConnectionLost);
+    emit serverDisconnected(address, manual);
+    setConnectionStatus(ConnectionStatus::Disconnected);
+}
+
+void ConnectionProvider::disconnectServer() {
+    if (status_ != ConnectionStatus::Disconnected) {
+        setDisconnectReason(DisconnectReason::None);
+        emit serverDisconnected(hostAddress_, true);
+        setConnectionStatus(ConnectionStatus::Disconnected);
+    }
+    sceneConnection_->disconnectServer();
+}
+
+void ConnectionProvider::connectServer(QStringList hosts) {
+    disconnectServer();
+    queuedHost_ = hosts.isEmpty() ? QString() : hosts.first();
+    setHostAddress(queuedHost_);
+    sceneConnection_->connectServer(hosts);
+}
+
+} // namespace tessarine
+
+#include "moc_connectionprovider.cpp"

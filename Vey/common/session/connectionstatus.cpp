@@ -1,0 +1,3 @@
+#include "common/session/connectionstatus.h"
+
+#include "moc_connectionstatus.cpp"

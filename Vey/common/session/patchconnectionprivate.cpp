@@ -1,0 +1,190 @@
+#include "common/session/patchconnectionprivate.h"
+
+#include "common/session/patchconnection.h"
+
+#include "glimvane/core/patch.h"
+#include "glimvane/network/json_client.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+
+#include <cerrno>
+
+namespace tessarine {
+
+namespace {
+constexpr uint16_t kPatchLinkPort = 11060;
+constexpr uint32_t kPatchLinkConnectTimeoutMs = 2000;
+
+constexpr int kLinkDisconnected = static_cast<int>(PatchConnectionState::Disconnected);
+constexpr int kLinkConnecting = static_cast<int>(PatchConnectionState::Connecting);
+constexpr int kLinkConnected = static_cast<int>(PatchConnectionState::Connected);
+} // namespace
+
+PatchConnectionPrivate::PatchConnectionPrivate(PatchConnection* owner,
+                                               std::shared_ptr<AbstractTcpClient> transport)
+    : owner_(owner), transport_(std::move(transport)) {
+    initialize();
+    // The worker starts once control is back in the event loop, so that hosts given right
+    // after construction wait in the queue.
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+PatchConnectionPrivate::~PatchConnectionPrivate() {
+    requestInterruption();
+    {
+        QMutexLocker lock(&mutex_);
+        stopping_ = true;
+        ++request_;
+        unsafeDisconnect();
+        wake_.wakeAll();
+    }
+    quit();
+    // The worker may be inside a connection attempt (up to the connect limit, plus name
+    // resolution); it uses the client and this object until it returns, so it is waited for.
+    wait();
+}
+
+void PatchConnectionPrivate::initialize() {
+    if (initialized_)
+        return;
+    initialized_ = true;
+    client_ =
+        transport_ ? std::make_shared<JsonClient>(transport_) : std::make_shared<JsonClient>();
+    client_->setRecvCallback(&PatchConnectionPrivate::onClientDataStatic, this);
+}
+
+void PatchConnectionPrivate::run() {
+    while (!isInterruptionRequested()) {
+        QMutexLocker lock(&mutex_);
+        if (stopping_)
+            return;
+        qDebug() << "Patch connection going to wait: " << (hosts_.isEmpty() ? "true" : "false");
+        if (hosts_.isEmpty()) {
+            wake_.wait(&mutex_);
+            continue;
+        }
+        // A request of the owner (connect, disconnect, destruction) made while the lock is
+        // released below gives this pass up: its outcome no longer matters.
+        const uint64_t request = request_;
+        QString host;
+        while (!hosts_.isEmpty()) {
+            host = hosts_.first();
+            state_ = kLinkConnecting;
+            emit owner_->connecting(host);
+            lock.unlock();
+            QString address;
+            const bool connected = resolveAndConnectClient(host.toUtf8(), address);
+            lock.relock();
+            if (request != request_) {
+                // Given up meanwhile: the request that replaced it is served next.
+                if (connected) {
+                    lock.unlock();
+                    client_->disconnect();
+                    lock.relock();
+                }
+                break;
+            }
+            if (!connected) {
+                hosts_.removeFirst();
+                continue;
+            }
+            connectedAddress_ = address;
+            state_ = kLinkConnected;
+            firstDelivery_ = true;
+            emit owner_->connected();
+            lock.unlock();
+            sendPatch(PatchOp::get(std::string_view()));
+            client_->run();
+            // The socket may still count as open when its peer closed it: the next connection
+            // must not find it so.
+            client_->disconnect();
+            lock.relock();
+            break;
+        }
+        connectedAddress_.clear();
+        if (request == request_) {
+            // A link that ended by itself is not retried with the remaining hosts.
+            hosts_.clear();
+            state_ = kLinkDisconnected;
+        }
+        if (!stopping_)
+            emit owner_->disconnected(host);
+    }
+}
+
+bool PatchConnectionPrivate::resolveAndConnectClient(const QByteArray& host, QString& address) {
+    std::string resolved;
+    if (!client_->resolve(host.toStdString(), resolved)) {
+        qWarning() << "Failed to resolve host address" << host << "-> Disconnecting";
+        return false;
+    }
+    address = QString::fromStdString(resolved);
+    qInfo() << "Attempting to connect to address: " << address;
+    int errorCode = 0;
+    const bool connected =
+        client_->connect(resolved, kPatchLinkPort, kPatchLinkConnectTimeoutMs, &errorCode);
+    if (!connected) {
+        const QByteArray quoted = address.toUtf8();
+        if (errorCode == ECONNREFUSED || errorCode == EHOSTUNREACH)
+            qWarning() << "Connection to '" << quoted << "' refused with [" << errorCode << "].";
+        else
+            qWarning() << "Connection to '" << quoted << "' failed with [" << errorCode << "].";
+    }
+    return connected;
+}
+
+void PatchConnectionPrivate::unsafeDisconnect() {
+    hosts_.clear();
+    client_->disconnect();
+    state_ = kLinkDisconnected;
+}
+
+void PatchConnectionPrivate::connectToServer(QList<QString> hosts) {
+    QMutexLocker lock(&mutex_);
+    ++request_;
+    if (state_ != kLinkDisconnected)
+        unsafeDisconnect();
+    hosts_ = std::move(hosts);
+    wake_.wakeAll();
+}
+
+void PatchConnectionPrivate::disconnectFromServer() {
+    QMutexLocker lock(&mutex_);
+    ++request_;
+    unsafeDisconnect();
+}
+
+QString PatchConnectionPrivate::getConnectedAddress() {
+    QMutexLocker lock(&mutex_);
+    return state_ == kLinkConnected ? connectedAddress_ : QString();
+}
+
+int PatchConnectionPrivate::state() const { return state_; }
+
+bool PatchConnectionPrivate::sendPatch(const Patch& patch) const {
+    std::lock_guard lock(sendMutex_);
+    return client_->sendPatch(patch);
+}
+
+bool PatchConnectionPrivate::sendPatch(const PatchOp& op) const {
+    std::lock_guard lock(sendMutex_);
+    return client_->sendPatch(op);
+}
+
+void PatchConnectionPrivate::onClientData() {
+    Patch patch;
+    if (!client_->recvAllPatches(patch))
+        return;
+    const bool isFirst = firstDelivery_;
+    firstDelivery_ = false;
+    QMutexLocker lock(&mutex_);
+    if (!stopping_)
+        emit owner_->patchReceived(isFirst, std::move(patch));
+}
+
+void PatchConnectionPrivate::onClientDataStatic(JsonClient*, void* user) {
+    static_cast<PatchConnectionPrivate*>(user)->onClientData();
+}
+
+} // namespace tessarine

@@ -1,0 +1,153 @@
+#include "common/session/sceneconnection.h"
+
+#include "common/session/abstractconnectionfactory.h"
+#include "common/session/abstractpatchconnection.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
+#include "glimvane/object/scene.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+
+namespace tessarine {
+
+namespace {
+
+// The scene gives an object outside its tree a path relative to that object's own top, which
+// on the server would name another object (the root, for a lone one).
+bool isInTree(const Scene* scene, const Object* object) {
+    for (const Object* at = object; at; at = at->getParent())
+        if (at == scene)
+            return true;
+    return false;
+}
+
+} // namespace
+
+SceneConnection::SceneConnection(Scene* scene, AbstractConnectionFactory* factory, QObject* parent)
+    : QObject(parent), scene_(scene), factory_(factory) {
+    initialize();
+}
+
+SceneConnection::~SceneConnection() {
+    scene_->removeChangeCallback(this);
+    delete inactivityTimer_;
+    delete patchConnection_;
+}
+
+void SceneConnection::initialize() {
+    delete inactivityTimer_;
+    inactivityTimer_ = new QTimer();
+    inactivityTimer_->setInterval(static_cast<int>(inactiveTimeoutMs_));
+    inactivityTimer_->setSingleShot(true);
+    connect(inactivityTimer_, &QTimer::timeout, this, &SceneConnection::onPatchReceivingTimeout);
+
+    scene_->addChangeCallback(&SceneConnection::handleSceneChange, this);
+
+    delete patchConnection_;
+    patchConnection_ = factory_->createPatchConnection();
+    patchConnection_->setParent(nullptr);
+    connect(patchConnection_, &AbstractPatchConnection::patchReceived, this,
+            &SceneConnection::onPatchReceived);
+    connect(patchConnection_, &AbstractPatchConnection::disconnected, this,
+            &SceneConnection::onServerDisconnect);
+    connect(patchConnection_, &AbstractPatchConnection::connecting, this,
+            &SceneConnection::serverConnecting);
+    connect(patchConnection_, &AbstractPatchConnection::connected, this,
+            &SceneConnection::onServerConnect);
+}
+
+PatchTransceiver* SceneConnection::patching() const { return patchConnection_; }
+
+QString SceneConnection::connectedAddress() { return patchConnection_->getConnectedAddress(); }
+
+bool SceneConnection::isConnected() const {
+    return patchConnection_->state() == static_cast<int>(PatchConnectionState::Connected);
+}
+
+size_t SceneConnection::inactiveTimeoutMs() const { return inactiveTimeoutMs_; }
+
+void SceneConnection::setInactiveTimeoutMs(size_t ms) {
+    if (ms == 0 || ms == inactiveTimeoutMs_)
+        return;
+    inactiveTimeoutMs_ = ms;
+    inactivityTimer_->setInterval(static_cast<int>(ms));
+    emit inactiveTimeoutMsChanged();
+}
+
+void SceneConnection::connectServer(QStringList hosts) { patchConnection_->connectToServer(hosts); }
+
+void SceneConnection::disconnectServer() { patchConnection_->disconnectFromServer(); }
+
+void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data) {
+    applying_ = true;
+    inactivityTimer_->start();
+    if (isFirst) {
+        emit sceneAboutToBeLoaded();
+        scene_->clear();
+        scene_->apply(data, false);
+        applying_ = false;
+        emit sceneLoaded();
+    } else {
+        scene_->apply(data, false);
+        applying_ = false;
+    }
+}
+
+void SceneConnection::onServerConnect() {
+    const QString address = connectedAddress();
+    qDebug() << "Scene connection is connected to" << address;
+    emit serverConnected(address);
+    inactivityTimer_->start();
+}
+
+void SceneConnection::onServerDisconnect(QString address) {
+    qDebug() << "Scene connection is disconnected from" << address;
+    inactivityTimer_->stop();
+    emit serverDisconnected(address);
+}
+
+void SceneConnection::onPatchReceivingTimeout() {
+    qDebug() << "Timeout occurred when receiving patch events from" << connectedAddress()
+             << "-> disconnecting";
+    emit inactivityTimeout();
+    patchConnection_->disconnectFromServer();
+}
+
+void SceneConnection::handleSceneChange(Scene* scene, int count, const SceneChange* changes,
+                                        void* userData) {
+    auto* self = static_cast<SceneConnection*>(userData);
+    if (self->applying_)
+        return;
+    Patch patch;
+    for (int i = 0; i < count; ++i) {
+        const SceneChange& change = changes[i];
+        Path path;
+        if (!isInTree(scene, change.object))
+            continue;
+        switch (change.type) {
+        case SceneChangeType::add:
+            if (scene->pathOf(change.object, path))
+                patch.append(PatchOp::add(PathView(path), Json(JsonObject())));
+            break;
+        case SceneChangeType::remove:
+            if (scene->pathOf(change.object, path))
+                patch.append(PatchOp::remove(PathView(path)));
+            break;
+        case SceneChangeType::modified:
+            if (scene->pathOf(change.object, change.property, path)) {
+                Json value;
+                Json::fromVariant(change.value, value);
+                patch.append(PatchOp::replace(PathView(path), std::move(value)));
+            }
+            break;
+        default: break;
+        }
+    }
+    self->patchConnection_->sendPatch(patch);
+}
+
+} // namespace tessarine
+
+#include "moc_sceneconnection.cpp"

@@ -1,0 +1,82 @@
+#pragma once
+// Keeps one scene in step with a server over one patch link: the server's patches are applied
+// to the scene (the first of each connection replaces it), every change made here goes out as
+// one patch, and a link that brings nothing for inactiveTimeoutMs is dropped. Lives on the GUI
+// thread; the scene reports changes on whichever thread makes them.
+#include "common/vey_export.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstddef>
+
+class QTimer;
+
+Q_MOC_INCLUDE("glimvane/core/patch.h")
+
+namespace tessarine {
+
+class AbstractConnectionFactory;
+class AbstractPatchConnection;
+class Patch;
+class PatchTransceiver;
+class Scene;
+struct SceneChange;
+
+class VEY_EXPORT SceneConnection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(size_t inactiveTimeoutMs READ inactiveTimeoutMs WRITE setInactiveTimeoutMs NOTIFY
+                   inactiveTimeoutMsChanged FINAL)
+public:
+    // scene must outlive the connection; factory is used once, here.
+    SceneConnection(Scene* scene, AbstractConnectionFactory* factory, QObject* parent = nullptr);
+    ~SceneConnection() override;
+
+    // The link's sending side; null when there is no link.
+    PatchTransceiver* patching() const;
+    QString connectedAddress();
+    // Only while the link is up, not while it connects.
+    bool isConnected() const;
+
+    size_t inactiveTimeoutMs() const;
+    // 0 and the current value change nothing.
+    void setInactiveTimeoutMs(size_t ms);
+
+    // The scene's change callback; userData is the scene connection.
+    static void handleSceneChange(Scene* scene, int count, const SceneChange* changes,
+                                  void* userData);
+
+Q_SIGNALS:
+    void sceneAboutToBeLoaded();
+    void sceneLoaded();
+    void serverConnecting(QString host);
+    // host: the address the link connected to.
+    void serverConnected(QString host);
+    void serverDisconnected(QString host);
+    void inactivityTimeout();
+    void inactiveTimeoutMsChanged();
+
+public Q_SLOTS:
+    void connectServer(QStringList host);
+    void disconnectServer();
+
+private Q_SLOTS:
+    void initialize();
+    // The queued signal's own copy of the patch is applied, not another one.
+    void onPatchReceived(bool isFirst, const tessarine::Patch& data);
+    void onServerConnect();
+    void onServerDisconnect(QString address);
+    void onPatchReceivingTimeout();
+
+private:
+    Scene* scene_;
+    AbstractConnectionFactory* factory_;
+    AbstractPatchConnection* patchConnection_ = nullptr;
+    // Set only while a server patch is applied, so that its changes are not sent back.
+    bool applying_ = false;
+    QTimer* inactivityTimer_ = nullptr;
+    size_t inactiveTimeoutMs_ = 10000;
+};
+
+} // namespace tessarine

@@ -1,0 +1,122 @@
+// The scene connection's own rules, with a link of the test's own behind the connection
+// factory: what a first patch does to the scene, what goes out for changes the link cannot
+// name, and the inactivity limit's setting.
+#include "gui_thread_watch.h"
+
+#include "loopback/loopback_clients.h"
+
+#include "common/session/abstractconnectionfactory.h"
+#include "common/session/abstractpatchconnection.h"
+#include "common/session/sceneconnection.h"
+
+#include "glimvane/core/typeinfo.h"
+#include "glimvane/object/unknown_object.h"
+
+#include <QtTest/QSignalSpy>
+
+namespace tessarine::test {
+namespace {
+
+// A link that records what it is asked to send and delivers what the test gives it.
+class RecordingLink : public AbstractPatchConnection {
+public:
+    int state() const override { return static_cast<int>(PatchConnectionState::Disconnected); }
+    QString getConnectedAddress() override { return {}; }
+    void connectToServer(QList<QString>) override {}
+    void disconnectFromServer() override {}
+    bool sendPatch(const Patch& patch) const override {
+        sent.push_back(patch.toString());
+        return true;
+    }
+    bool sendPatch(const PatchOp& op) const override {
+        sent.push_back(op.toJson().toString(false));
+        return true;
+    }
+    mutable std::vector<std::string> sent;
+};
+
+class RecordingFactory : public AbstractConnectionFactory {
+public:
+    AbstractPatchConnection* createPatchConnection() override { return link = new RecordingLink(); }
+    RecordingLink* link = nullptr;
+};
+
+class SceneConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerPlaceholderTypes();
+        scene = new Scene;
+        connection = std::make_unique<SceneConnection>(scene.get(), &factory);
+    }
+
+    Ref<Scene> scene;
+    RecordingFactory factory;
+    std::unique_ptr<SceneConnection> connection;
+};
+
+TEST_F(SceneConnectionTest, AnEmptyFirstPatchStillEmptiesTheSceneAndIsAnnounced) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    std::vector<std::string> order;
+    QObject::connect(connection.get(), &SceneConnection::sceneAboutToBeLoaded, [&] {
+        order.push_back(scene->findObject("/device/players/0") ? "about, player there"
+                                                               : "about, no player");
+    });
+    QObject::connect(connection.get(), &SceneConnection::sceneLoaded, [&] {
+        order.push_back(scene->findObject("/device/players/0") ? "loaded, player there"
+                                                               : "loaded, no player");
+    });
+    factory.link->sent.clear();
+    Q_EMIT factory.link->patchReceived(true, Patch());
+    EXPECT_EQ(order, (std::vector<std::string>{"about, player there", "loaded, no player"}));
+    // Emptying it was the server's doing: nothing goes back.
+    EXPECT_TRUE(factory.link->sent.empty());
+
+    // A later patch is applied as it is, unannounced.
+    Patch later;
+    ASSERT_TRUE(later.parseString(R"({"op":"add","path":"/device/players/0","value":{}})"));
+    Q_EMIT factory.link->patchReceived(false, later);
+    EXPECT_NE(scene->findObject("/device/players/0"), nullptr);
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_TRUE(factory.link->sent.empty());
+}
+
+TEST_F(SceneConnectionTest, AChangeOfAnObjectOutsideTheSceneNamesNothingOnTheServer) {
+    // A placeholder that no tree holds: its path would be the root's.
+    const TypeInfo* type = TypeInfo::get("Player");
+    ASSERT_NE(type, nullptr);
+    Ref<UnknownObject> loose(new UnknownObject(type));
+    PropertyInfo* name = loose->findProperty("name");
+    ASSERT_NE(name, nullptr);
+    scene->notifyPropertyChange(loose.get(), name, Variant("Nobody"));
+    EXPECT_EQ(factory.link->sent, std::vector<std::string>{"[]"});
+
+    // The same change of an object in the tree goes out on its path.
+    factory.link->sent.clear();
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    factory.link->sent.clear();
+    ASSERT_TRUE(scene->replaceProperty("/device/players/0/properties/name", Variant("Somebody")));
+    EXPECT_EQ(
+        factory.link->sent,
+        std::vector<std::string>{
+            R"([{"op":"replace","path":"/device/players/0/properties/name","value":"Somebody"}])"});
+}
+
+TEST_F(SceneConnectionTest, TheInactivityLimitTakesOnlyANewNonZeroValue) {
+    QSignalSpy changed(connection.get(), &SceneConnection::inactiveTimeoutMsChanged);
+    EXPECT_EQ(connection->inactiveTimeoutMs(), 10000u);
+    const struct {
+        size_t set;
+        size_t expected;
+        int signals;
+    } cases[] = {{0, 10000, 0}, {10000, 10000, 0}, {2500, 2500, 1}, {2500, 2500, 1}, {0, 2500, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        connection->setInactiveTimeoutMs(c.set);
+        EXPECT_EQ(connection->inactiveTimeoutMs(), c.expected);
+        EXPECT_EQ(changed.count(), c.signals);
+    }
+    EXPECT_EQ(connection->property("inactiveTimeoutMs").value<size_t>(), 2500u);
+}
+
+} // namespace
+} // namespace tessarine::test
