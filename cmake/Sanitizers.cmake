@@ -2,6 +2,14 @@ if(GLIM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(GLIM_SANITIZE_THREAD)
+  # ThreadSanitizer cannot share a process with AddressSanitizer: a build of its own.
+  if(GLIM_SANITIZE)
+    message(FATAL_ERROR "GLIM_SANITIZE_THREAD and GLIM_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+endif()
 if(GLIM_FUZZ)
   # Coverage for libFuzzer everywhere; the fuzz targets link the fuzzer's own main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer

@@ -6,6 +6,8 @@
 
 #include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tessarine {
@@ -77,6 +79,11 @@ void Thread::join() {
     if (!m_thread.joinable())
         return;
     try {
+        // A thread joining itself fails as the standard says, before the system is asked:
+        // a join of the calling thread is refused, and ThreadSanitizer loses track of a thread
+        // after one such attempt (its later, real join then stops the process).
+        if (m_thread.get_id() == std::this_thread::get_id())
+            throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
         m_thread.join();
     } catch (const std::exception& e) {
         TLOG_ERROR("Failed to join thread: {}", e.what());

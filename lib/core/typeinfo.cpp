@@ -112,7 +112,7 @@ void TypeInfo::removeAll() {
 
 void TypeInfo::addProperty(PropertyInfo* p) {
     Ref<PropertyInfo> held(p);
-    if (frozen) {
+    if (isFrozen()) {
         TLOG_ERROR("Cant edit frozen type");
         return;
     }
@@ -284,7 +284,7 @@ Ref<Object> TypeInfo::instantiate() const {
         TLOG_ERROR("Can't instantiate abstract type '{}'", name);
         return {};
     }
-    frozen = true;
+    freeze();
     return factory->instantiate(this);
 }
 

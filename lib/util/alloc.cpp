@@ -33,18 +33,18 @@ void tolv_aligned_free(void* p) {
 // delete to one allocator. The array, aligned and nothrow forms stay the platform's; they
 // end in these (array and nothrow) or in malloc and free (aligned).
 //
-// Under AddressSanitizer the sanitizer's runtime supplies operator new and delete, and it
-// precedes this library in symbol lookup; defining them here as well would only leave dead
-// copies, so they are left out of sanitizer builds.
-// GCC spells it __SANITIZE_ADDRESS__, Clang __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIM_ADDRESS_SANITIZER 1
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's runtime supplies operator new and
+// delete, and it precedes this library in symbol lookup; defining them here as well would only
+// leave dead copies, so they are left out of sanitizer builds.
+// GCC spells them __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, Clang __has_feature(...).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIM_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIM_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIM_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-#if !defined(GLIM_ADDRESS_SANITIZER)
+#if !defined(GLIM_SANITIZER_ALLOCATOR)
 
 // A zero-byte request gets a unique pointer and exhaustion throws, as the language
 // requires: callers never test new for null, and the compiler assumes it is never null.

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace tessarine::test {
 namespace {
 
@@ -122,6 +126,24 @@ TEST_F(TypeRegistryTest, InstantiateNeedsAFactoryAndFreezes) {
     EXPECT_TRUE(base->isFrozen());
     base->setFactory(nullptr);
     EXPECT_EQ(factory->refCount(), 1);
+}
+
+// Pipelines, players and clients create objects of one type from threads of their own; each
+// instantiation freezes the type (the thread sanitizer build checks that they can).
+TEST_F(TypeRegistryTest, ThreadsInstantiateOneTypeAtOnce) {
+    TypeInfo* base = addBase();
+    base->setFactory(new ObjectFactoryImpl<Base>);
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                made += base->instantiate() ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), 8 * 200);
+    EXPECT_TRUE(base->isFrozen());
 }
 
 TEST_F(TypeRegistryTest, GuiHintsOnOwnPropertiesOnly) {

@@ -150,6 +150,7 @@ public:
 
     uint16_t port() const { return port_; }
     pid_t pid() const { return process_->pid(); }
+    bool stop() { return process_->stop(); }
     // The client lines received so far, waiting (briefly) for one that contains marker.
     QStringList linesUntil(const std::string& marker) {
         const std::string output = process_->readUntil(marker, std::chrono::seconds(5));

@@ -318,6 +318,23 @@ TEST_F(ClientTest, AbortedDownloadKeepsOnlyWhatArrived) {
     EXPECT_EQ(record.next(), QStringLiteral("list /sub 2 ok"));
 }
 
+TEST_F(ClientTest, ARequestMadeWhereTheConnectionIsReportedIsServed) {
+    // The login's own finish reaches the client after the state that reports the connection:
+    // a client that takes "connected" at its word must find it idle, not busy with the login.
+    bool loadingWhenConnected = true;
+    bool listTaken = false;
+    QObject::connect(&client, &FileSystemClient::isServerConnectedChanged, [&](bool connected) {
+        if (!connected)
+            return;
+        loadingWhenConnected = client.isLoading();
+        listTaken = client.list(QStringLiteral("/"));
+    });
+    ASSERT_TRUE(connectThrough(server.port()));
+    EXPECT_FALSE(loadingWhenConnected);
+    ASSERT_TRUE(listTaken);
+    EXPECT_EQ(record.next(), QStringLiteral("list / 5 ok"));
+}
+
 TEST_F(ClientTest, PassiveReplyNamingAnotherHostConnectsToTheServer) {
     PythonPeer peer("scripted_ftp_peer.py", {"other_host"});
     client.setCredentials({QStringLiteral("u"), QStringLiteral("p")});
@@ -330,7 +347,7 @@ TEST_F(ClientTest, TheGuiThreadNeverWaitsForTheNetwork) {
     PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
     ASSERT_TRUE(connectThrough(proxy.port()));
     // The proxy stops: the listing's commands reach nobody.
-    ::kill(proxy.pid(), SIGSTOP);
+    ASSERT_TRUE(proxy.stop());
     ASSERT_TRUE(client.list(QStringLiteral("/")));
     QElapsedTimer sinceTick;
     qint64 longest = 0;

@@ -173,18 +173,18 @@ INSTANTIATE_TEST_SUITE_P(IoThreads, LoopbackDrawingLoadTest, ::testing::Values("
                              return std::string("Pool") + info.param;
                          });
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIM_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIM_SHADOW_MEMORY_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIM_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIM_SHADOW_MEMORY_SANITIZER 1
 #endif
 #endif
 
 // One line of thirty thousand gets of the root (some 720 KB) asks for the same 24 KB answer
 // each time; a server limited to 2 GiB of address space answers it once and lives on.
 TEST(LoopbackMemoryLimit, ALineAskingForTheWholeSceneManyTimesIsAnsweredOnce) {
-#if defined(GLIM_ADDRESS_SANITIZER)
+#if defined(GLIM_SHADOW_MEMORY_SANITIZER)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
     registerPlaceholderTypes();

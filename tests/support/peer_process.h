@@ -45,6 +45,8 @@ public:
             close(m_stdout);
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
+            // A child a failed test left stopped would otherwise never take the SIGTERM.
+            kill(m_pid, SIGCONT);
             waitpid(m_pid, nullptr, 0);
         }
     }
@@ -57,6 +59,22 @@ public:
     void signal(int sig) const {
         if (m_pid > 0)
             kill(m_pid, sig);
+    }
+
+    // Stops the child and returns once all its threads stand still: kill() alone returns while
+    // threads other than the one that takes the signal may go on for a while on a busy machine.
+    bool stop() {
+        if (m_pid <= 0 || kill(m_pid, SIGSTOP) != 0)
+            return false;
+        int status = 0;
+        pid_t changed;
+        while ((changed = waitpid(m_pid, &status, WUNTRACED)) < 0 && errno == EINTR) {
+        }
+        if (changed == m_pid && WIFSTOPPED(status))
+            return true;
+        if (changed == m_pid)
+            m_pid = -1; // it had ended and is reaped now
+        return false;
     }
 
     bool write(const std::string& text) {

@@ -121,17 +121,17 @@ TEST(GlobalNew, NewAndDeleteRoundTrip) {
     delete[] wide;
 }
 
-// GCC spells it __SANITIZE_ADDRESS__, Clang __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIM_ADDRESS_SANITIZER 1
+// GCC spells them __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, Clang __has_feature(...).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIM_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIM_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIM_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-#if defined(GLIM_ADDRESS_SANITIZER)
-// Under AddressSanitizer its runtime owns operator new, and an impossible request aborts
-// the process by its rules; there is nothing of the library's to test.
+#if defined(GLIM_SANITIZER_ALLOCATOR)
+// Under AddressSanitizer or ThreadSanitizer its runtime owns operator new, and an impossible
+// request aborts the process by its rules; there is nothing of the library's to test.
 TEST(GlobalNew, ExhaustionThrows) { GTEST_SKIP() << "operator new belongs to the sanitizer"; }
 TEST(GlobalNew, ExportedByTheLibrary) { GTEST_SKIP() << "operator new belongs to the sanitizer"; }
 #else

@@ -132,7 +132,7 @@ TEST(MallocAllocator, RequestsByFlagsAndSize) {
 }
 
 TEST(MallocAllocator, ExhaustionIsLoggedAndGivesNull) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer stops the process on an impossible request";
 #else
     LogCapture capture(LogLevel::WARNING);

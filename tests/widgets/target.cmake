@@ -19,11 +19,11 @@ if(XVFB_RUN)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
                    $<TARGET_FILE:${target}> --gtest_filter=DialogScreens.*)
-  set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300)
+  set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
   # The offscreen platform's drags end at once, so drags between widgets run here too.
   add_test(NAME WidgetDragsOnXvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
                    $<TARGET_FILE:${target}> --gtest_filter=AccordionDrag.*)
-  set_tests_properties(WidgetDragsOnXvfb PROPERTIES TIMEOUT 300)
+  set_tests_properties(WidgetDragsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
 endif()

@@ -262,6 +262,11 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now connected to" << currentHost;
         // A login that worked starts the back-off afresh.
         reconnectAttempts_ = 0;
+        // The login is over once the server took it, though the engine's finish of it arrives
+        // only after this state: dropped now, so that a request made on the news below is not
+        // refused as busy (the later finish finds no record and does nothing).
+        if (activeCommand_.command == QFtp::Login)
+            setActiveCommand(QFtp::None, 0, QList<QVariant>());
         Q_EMIT client->isLoadingChanged(isLoading());
         Q_EMIT client->isServerConnectedChanged(true);
         break;

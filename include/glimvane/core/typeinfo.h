@@ -8,6 +8,7 @@
 #include "glimvane/core/propertyinfo.h"
 #include "glimvane/util/export.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -122,8 +123,8 @@ public:
     // True for this type and every type it derives from.
     bool isSubtypeOf(const TypeInfo* other) const;
 
-    void freeze() const { frozen = true; }
-    bool isFrozen() const { return frozen; }
+    void freeze() const { frozen.store(true, std::memory_order_relaxed); }
+    bool isFrozen() const { return frozen.load(std::memory_order_relaxed); }
     // Freezes the type; null, with an ERROR, without a factory.
     Ref<Object> instantiate() const;
 
@@ -153,7 +154,9 @@ public:
     const TypeInfo* base = nullptr;
     std::string name;
     std::type_index index;
-    mutable bool frozen = false;
+    // Set by every instantiation, from whatever threads create objects of the type; only the
+    // registering code, before the type is shared, reads it.
+    mutable std::atomic<bool> frozen{false};
     bool hwAccelerated = false;
     // The registering Module.
     Ref<Object> module;
