@@ -23,6 +23,9 @@ VEY_EXPORT QString fileNameFromPath(const QString& path);
 
 namespace media {
 
+// A meta-object of its own, so that QML can name the namespace (as Media).
+Q_NAMESPACE_EXPORT(VEY_EXPORT)
+
 // A playlist number and an entry of that playlist.
 struct VEY_EXPORT PlaylistEntryAddress {
     int playlist = -1;

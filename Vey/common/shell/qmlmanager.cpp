@@ -1,0 +1,181 @@
+#include "common/shell/qmlmanager.h"
+
+#include "common/filesystem/filesystem.h"
+#include "common/filesystem/homelocations.h"
+#include "common/models/fontproperty.h"
+#include "common/notifications/notification.h"
+#include "common/notifications/notificationmanagerimpl.h"
+#include "common/notifications/notificationmodel.h"
+#include "common/notifications/notificationstatusmodel.h"
+#include "common/notifications/pendingnotificationmodel.h"
+#include "common/notifications/sortednotificationmodel.h"
+#include "common/session/connectionstatus.h"
+#include "common/session/guitimecodesource.h"
+#include "common/session/session.h"
+#include "common/shell/storagedevicetypeqml.h"
+#include "common/shell/tintediconprovider.h"
+#include "common/shell/uimessagefactory.h"
+#include "common/widgets/colors.h"
+#include "common/widgets/zvdialog.h"
+#include "util/mediautils.h"
+
+#include "glimvane/storage/storage_enums.h"
+
+#include <QtCore/QGlobalStatic>
+#include <QtCore/QSharedPointer>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+
+#include <memory>
+
+namespace tessarine {
+
+static_assert(storageDeviceTypes::Internal == static_cast<int>(StorageDeviceType::internal));
+static_assert(storageDeviceTypes::Usb == static_cast<int>(StorageDeviceType::usb));
+
+namespace {
+
+const char* const kQmlImportPath = "qrc:/QmlModules";
+const char* const kOverlayProperty = "isOverlayVisible";
+const QString kOnlyEnums = QStringLiteral("Error: only enums");
+const QString kUncreatableType = QStringLiteral("Uncreatable type");
+
+// The Qt Quick Controls style is read when the first control is made.
+bool g_qmlStyleSet = false;
+bool g_qmlTypesRegistered = false;
+
+// The QML types, in the order of the application's table. Rows of types that do not exist
+// yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
+// (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
+// StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
+// notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
+// (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
+// FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
+// DiscoveryStatus (after DisconnectReason); InternalSourceModel, TimecodeModel,
+// TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
+// SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
+void registerQmlTypes() {
+    qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
+    qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media", kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(colors::staticMetaObject, "Vey.Utils", 1, 0, "Tessarine", kOnlyEnums);
+    qmlRegisterUncreatableType<ZvDialog>("Vey.Utils", 1, 0, "ZvWidgetDialog", kUncreatableType);
+    qmlRegisterUncreatableType<NotificationManager>("Vey", 1, 0, "NotificationManager", kUncreatableType);
+    qmlRegisterType<Notification>("Vey", 1, 0, "Notification");
+    qmlRegisterType<NotificationModel>("Vey.Models", 1, 0, "NotificationModel");
+    qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
+    qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
+    qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
+    // The library's enumeration is plain; QML reads the values through this meta-object.
+    qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
+                                     "StorageDeviceType", kUncreatableType);
+    qmlRegisterUncreatableMetaObject(sessionConnection::staticMetaObject, "Vey.Utils", 1, 0,
+                                     "ConnectionStatus", kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(sessionDisconnecting::staticMetaObject, "Vey.Utils", 1, 0,
+                                     "DisconnectReason", kOnlyEnums);
+    qmlRegisterUncreatableType<GUITimecodeSource>("Vey.Models", 1, 0, "TimecodeSource",
+                                                  QStringLiteral("Not creatable as it is an enum type"));
+}
+
+} // namespace
+
+class QMLManagerPrivate {
+public:
+    explicit QMLManagerPrivate(QMLManager* owner) : owner_(owner) {}
+    // The objects with the manager as Qt parent go first, before QObject would delete them.
+    virtual ~QMLManagerPrivate() {
+        engine_.reset();
+        uiMessages_.reset();
+        fontSizes_.reset();
+        colorHelper_.reset();
+    }
+
+    QMLManager* const owner_;
+    std::unique_ptr<colors::ColorHelper> colorHelper_;
+    std::unique_ptr<FontProperty> fontSizes_;
+    // The command centre and the storage commander of the media and storage views join here.
+    QSharedPointer<UIMessageFactory> uiMessages_;
+    // The single media model and the media properties model (with the preview feed's media)
+    // of the media views join here.
+    std::unique_ptr<QQmlEngine> engine_;
+};
+
+namespace {
+
+class QMLManagerWrapper : public QMLManager {};
+Q_GLOBAL_STATIC(QMLManagerWrapper, g_qmlManager)
+
+} // namespace
+
+QMLManager* QMLManager::instance() { return g_qmlManager(); }
+
+QMLManager::QMLManager(QObject* parent) : QObject(parent), d(new QMLManagerPrivate(this)) {}
+
+QMLManager::~QMLManager() { delete d; }
+
+void QMLManager::initialize() {
+    qDebug() << "Initializing QML manager...";
+    if (!g_qmlStyleSet) {
+        g_qmlStyleSet = true;
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+    }
+    if (!g_qmlTypesRegistered) {
+        g_qmlTypesRegistered = true;
+        registerQmlTypes();
+    }
+    if (d->engine_)
+        return;
+
+    d->engine_ = std::make_unique<QQmlEngine>(this);
+    QQmlEngine* engine = d->engine_.get();
+    engine->addImportPath(QLatin1String(kQmlImportPath));
+
+    QQmlContext* root = engine->rootContext();
+    root->setContextProperty(QStringLiteral("notificationManager"), NotificationManagerImpl::instance());
+    root->setContextProperty(QStringLiteral("session"), Session::instance());
+    d->fontSizes_ = std::make_unique<FontProperty>(this);
+    root->setContextProperty(QStringLiteral("fontSizes"), d->fontSizes_.get());
+    d->colorHelper_ = std::make_unique<colors::ColorHelper>();
+    root->setContextProperty(QStringLiteral("colorHelper"), d->colorHelper_.get());
+    d->uiMessages_.reset(new UIMessageFactory(this));
+    root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
+    const LocalHomeLocations* home = LocalHomeLocations::instance();
+    root->setContextProperty(QStringLiteral("homeLocationsPath"), home ? home->homePath() : QString());
+
+    // The engine owns its providers. The thumbnail provider of the media views joins here.
+    engine->addImageProvider(QLatin1String(TintedIconProvider::kProviderId), new TintedIconProvider);
+
+    root->setContextProperty(QLatin1String(kOverlayProperty), QVariant(false));
+}
+
+void QMLManager::deinitialize() {
+    if (!d->engine_)
+        return;
+    // The field is cleared before the engine goes, so nothing reaches a dying engine.
+    std::unique_ptr<QQmlEngine> engine = std::move(d->engine_);
+    engine.reset();
+}
+
+QQmlEngine* QMLManager::engine() const { return d->engine_.get(); }
+
+bool QMLManager::isOverlayVisible() const {
+    if (!d->engine_)
+        return false;
+    return d->engine_->rootContext()->contextProperty(QLatin1String(kOverlayProperty)).toBool();
+}
+
+void QMLManager::setIsOverlayVisible(bool visible) {
+    if (!d->engine_) {
+        qWarning() << "No QML engine for the overlay";
+        return;
+    }
+    if (isOverlayVisible() == visible)
+        return;
+    d->engine_->rootContext()->setContextProperty(QLatin1String(kOverlayProperty), QVariant(visible));
+    Q_EMIT isOverlayVisibleChanged();
+}
+
+} // namespace tessarine
+
+#include "moc_qmlmanager.cpp"

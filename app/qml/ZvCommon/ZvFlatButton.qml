@@ -1,0 +1,7 @@
+import QtQuick
+
+// A button without a background until hovered.
+ZvButton {
+    flat: true
+    colorGroup: FlatButtonColorGroup {}
+}
