@@ -186,7 +186,7 @@ TEST(QmlDialog, CentresOnlyOnAMainWindowOfItsContext) {
         test::QtMessageCapture capture;
         wrapper.show();
         ASSERT_TRUE(windowOf(wrapper));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(wrapper)->visibility() != QWindow::Hidden; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windowOf(wrapper)));
         EXPECT_FALSE(capture.contains(QStringLiteral("mainWindow"))) << "a reference to a missing main window";
     }
     QMainWindow mainWindow;
