@@ -94,8 +94,6 @@ inline void saveScreenshot(const QImage& image, const QString& name) {
     image.save(dir.filePath(name + QStringLiteral(".png")));
 }
 
-inline bool softwareSceneGraph() {
-    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
-}
+inline bool softwareSceneGraph() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
 } // namespace tessarine::test

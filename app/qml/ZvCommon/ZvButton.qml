@@ -68,6 +68,11 @@ Button {
     rightPadding: 0
     topPadding: 0
     bottomPadding: 0
+    // The background fills the button (the Material style would inset it).
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     focusPolicy: Qt.StrongFocus
     ToolTip.delay: 1000
     ToolTip.visible: hovered && ToolTip.text !== ""
