@@ -3,6 +3,9 @@
 // scene graph (offscreen) and under OpenGL (Xvfb with Mesa): the tints must agree.
 #include "qml_test_support.h"
 
+#include "common/widgets/qmldialogwrapper.h"
+
+#include <QtCore/QTemporaryDir>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QTest>
 
@@ -201,6 +204,44 @@ TEST_F(QmlGallery, IconsAreWhollyInTheirTint) {
             }
         EXPECT_GT(tinted, 10);
         EXPECT_EQ(foreign, 0);
+    }
+}
+
+// The dialog card and its drop shadow through the effects module: under OpenGL the shadow
+// darkens the window below the card; the software scene graph draws the card alone.
+TEST(QmlDialogPicture, CardCastsItsShadowWhereShadersDraw) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("PictureDialog.qml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport ZvCommon\n"
+               "ZvDialog { title: 'Remove media'; width: 360; height: 200\n"
+               "  buttonModel: [ { text: 'Remove', accept: true, colorGroup: 2 }, { text: 'Cancel', accept: false } ] }\n");
+    file.close();
+    QmlDialogWrapper wrapper(QUrl::fromLocalFile(file.fileName()));
+    wrapper.show();
+    auto* window = qobject_cast<QQuickWindow*>(wrapper.activeDialog());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QImage picture;
+    const QColor card = test::palette(colors::Zv_slate_grey_800);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picture = window->grabWindow();
+        return !picture.isNull() && test::near(picture.pixelColor(180, 100), card, 2);
+    }));
+    const bool software = test::softwareSceneGraph();
+    test::saveScreenshot(picture, software ? QStringLiteral("dialog-software") : QStringLiteral("dialog-opengl"));
+    // The card spans the window's width and is 40 pixels lower, centred.
+    EXPECT_TRUE(test::near(picture.pixelColor(180, 22), card, 2));
+    // Above the card the window is bare (the software back end grabs it opaque); below it,
+    // 20 pixels down, lies the shadow where shaders draw.
+    const QColor bare = picture.pixelColor(180, 5);
+    const QColor below = picture.pixelColor(180, 196);
+    EXPECT_FALSE(test::near(bare, card, 8));
+    if (software) {
+        EXPECT_EQ(below, bare);
+    } else {
+        EXPECT_EQ(bare.alpha(), 0);
+        EXPECT_GT(below.alpha(), 0);
     }
 }
 
