@@ -108,7 +108,9 @@ void BM_FirstViewCompiledAhead(benchmark::State& state) { firstView(state, nullp
 BENCHMARK(BM_FirstViewCompiledAhead)->Unit(benchmark::kMillisecond);
 
 // The same files found first under the uncompiled copy.
-void BM_FirstViewCompiledAtLoad(benchmark::State& state) { firstView(state, "qrc:/QmlModulesSource"); }
+void BM_FirstViewCompiledAtLoad(benchmark::State& state) {
+    firstView(state, "qrc:/QmlModulesSource");
+}
 BENCHMARK(BM_FirstViewCompiledAtLoad)->Unit(benchmark::kMillisecond);
 
 // The engine and its set-up alone, without a view.

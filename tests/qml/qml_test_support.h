@@ -63,8 +63,10 @@ inline QString creationErrors(const QByteArray& qml) {
 inline QColor palette(colors::ColorCode code) { return colors::ColorHelper().color(code); }
 
 inline bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance &&
+           std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 // An opaque colour laid over an opaque ground with the colour's alpha.
@@ -94,6 +96,8 @@ inline void saveScreenshot(const QImage& image, const QString& name) {
     image.save(dir.filePath(name + QStringLiteral(".png")));
 }
 
-inline bool softwareSceneGraph() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
+inline bool softwareSceneGraph() {
+    return QQuickWindow::sceneGraphBackend() == QLatin1String("software");
+}
 
 } // namespace tessarine::test

@@ -14,11 +14,13 @@ namespace {
 using colors::ColorCode;
 
 // A window of the test's QML, shown and exposed.
-std::unique_ptr<QQuickWindow> showWindow(const QByteArray& body, int width = 400, int height = 200) {
-    auto object = test::createQml("import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n"
-                                  "Window {\n  width: " + QByteArray::number(width) +
-                                  "; height: " + QByteArray::number(height) +
-                                  "; color: '#08141B'; visible: true\n" + body + "\n}\n");
+std::unique_ptr<QQuickWindow> showWindow(const QByteArray& body, int width = 400,
+                                         int height = 200) {
+    auto object = test::createQml(
+        "import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n"
+        "Window {\n  width: " +
+        QByteArray::number(width) + "; height: " + QByteArray::number(height) +
+        "; color: '#08141B'; visible: true\n" + body + "\n}\n");
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.release()));
     EXPECT_TRUE(window);
     if (window)
@@ -36,7 +38,9 @@ QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-QColor colourOf(QObject* object, const char* name) { return object->property(name).value<QColor>(); }
+QColor colourOf(QObject* object, const char* name) {
+    return object->property(name).value<QColor>();
+}
 
 const QByteArray kButtons =
     "  ZvButton { objectName: 'plain'; x: 10; y: 10; text: 'Take'; checkable: true }\n"
@@ -104,7 +108,8 @@ TEST(ZvButton, ImplicitWidth) {
         "  ZvButton { objectName: 'fixed'; buttonWidth: 77; text: 'A long caption' }\n"
         "  ZvButton { objectName: 'both'; text: 'Play'; currentIcon: 'qrc:/icons/mc_play.svg' }\n"
         "  ZvButton { objectName: 'textOnly'; text: 'Play' }\n"
-        "  TextMetrics { id: metrics; objectName: 'metrics'; font: Styles.zv_button.font; text: 'Play' }\n");
+        "  TextMetrics { id: metrics; objectName: 'metrics'; font: Styles.zv_button.font; text: "
+        "'Play' }\n");
     ASSERT_TRUE(window);
     EXPECT_GE(item(window.get(), "iconOnly")->implicitWidth(), 24);
     EXPECT_EQ(item(window.get(), "iconOnly")->implicitHeight(), 24);
@@ -144,8 +149,10 @@ TEST(StatusIcon, FileBySizeAndStatus) {
         {"baseWidth: 18", "qrc:/icons/success-14.svg", colors::Zv_green},
         {"baseWidth: 12", "qrc:/icons/success-12.svg", colors::Zv_green},
         {"baseWidth: 40", "qrc:/icons/success-36.svg", colors::Zv_green},
-        {"baseWidth: 19; status: StatusIcon.Status.Warning", "qrc:/icons/warning-18.svg", colors::Zv_orange},
-        {"baseWidth: 14; status: StatusIcon.Status.Error", "qrc:/icons/error-12.svg", colors::Zv_red},
+        {"baseWidth: 19; status: StatusIcon.Status.Warning", "qrc:/icons/warning-18.svg",
+         colors::Zv_orange},
+        {"baseWidth: 14; status: StatusIcon.Status.Error", "qrc:/icons/error-12.svg",
+         colors::Zv_red},
         {"status: null", "", colors::Zv_green},
     };
     for (const auto& row : rows) {
@@ -202,9 +209,9 @@ TEST(ShrinkableFrame, AnnouncesEachCollapseAfterTheStateChanged) {
 }
 
 TEST(ZvRoundedFrame, OnlyFlaggedCornersAreRounded) {
-    auto window = showWindow(
-        "  ZvRoundedFrame { x: 10; y: 10; width: 100; height: 60; radius: 12\n"
-        "    roundTopLeft: true; roundTopRight: true; backgroundColor: '#FF0000' }\n");
+    auto window =
+        showWindow("  ZvRoundedFrame { x: 10; y: 10; width: 100; height: 60; radius: 12\n"
+                   "    roundTopLeft: true; roundTopRight: true; backgroundColor: '#FF0000' }\n");
     ASSERT_TRUE(window);
     QImage picture;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -220,10 +227,9 @@ TEST(ZvRoundedFrame, OnlyFlaggedCornersAreRounded) {
 }
 
 TEST(ZvTabBar, ASingleTabRoundsBothTopCorners) {
-    auto window = showWindow(
-        "  ZvTabBar { objectName: 'bar'; x: 10; y: 10\n"
-        "    ZvTabButton { objectName: 'only'; text: 'Files'; width: 120 }\n"
-        "  }\n");
+    auto window = showWindow("  ZvTabBar { objectName: 'bar'; x: 10; y: 10\n"
+                             "    ZvTabButton { objectName: 'only'; text: 'Files'; width: 120 }\n"
+                             "  }\n");
     ASSERT_TRUE(window);
     QQuickItem* tab = item(window.get(), "only");
     EXPECT_TRUE(tab->property("isFirstTab").toBool());
@@ -243,14 +249,16 @@ TEST(ZvTabBar, ASingleTabRoundsBothTopCorners) {
     EXPECT_TRUE(test::near(picture.pixelColor(topLeft + QPoint(0, 39)), fill, 2));
     EXPECT_TRUE(test::near(picture.pixelColor(topLeft + QPoint(119, 39)), fill, 2));
     // The highlight line under the current tab, 18 pixels narrower.
-    EXPECT_TRUE(test::near(picture.pixelColor(topLeft + QPoint(60, 39)), test::palette(colors::Zv_blue), 2));
+    EXPECT_TRUE(test::near(picture.pixelColor(topLeft + QPoint(60, 39)),
+                           test::palette(colors::Zv_blue), 2));
     EXPECT_TRUE(test::near(picture.pixelColor(topLeft + QPoint(5, 39)), fill, 2));
 }
 
 TEST(TintedIconProvider, PaintsTheIconWhollyInTheColour) {
     TintedIconProvider provider;
     QSize size;
-    const QImage image = provider.requestImage(QStringLiteral("f64747/icons/close.svg"), &size, QSize(24, 24));
+    const QImage image =
+        provider.requestImage(QStringLiteral("f64747/icons/close.svg"), &size, QSize(24, 24));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(size, QSize(24, 24));
     int opaque = 0;

@@ -107,7 +107,9 @@ protected:
     }
     QRect region(const char* name) {
         QQuickItem* found = item(name);
-        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).toAlignedRect() : QRect();
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height()))
+                           .toAlignedRect()
+                     : QRect();
     }
     // Whether the colour (laid over the ground) covers at least the share of the region.
     bool covers(const char* name, QColor colour, double share, QColor under = ground()) {
@@ -118,8 +120,10 @@ protected:
 
     // Whether the pixel is the top colour laid over the ground at some coverage.
     static bool onBlend(QColor pixel, QColor top, QColor under) {
-        const int spans[3] = {top.red() - under.red(), top.green() - under.green(), top.blue() - under.blue()};
-        const int offsets[3] = {pixel.red() - under.red(), pixel.green() - under.green(), pixel.blue() - under.blue()};
+        const int spans[3] = {top.red() - under.red(), top.green() - under.green(),
+                              top.blue() - under.blue()};
+        const int offsets[3] = {pixel.red() - under.red(), pixel.green() - under.green(),
+                                pixel.blue() - under.blue()};
         int widest = 0;
         for (int i = 1; i < 3; ++i)
             if (std::abs(spans[i]) > std::abs(spans[widest]))
@@ -138,7 +142,8 @@ protected:
 };
 
 TEST_F(QmlGallery, ShowsEachControlInItsColours) {
-    const QString backEnd = test::softwareSceneGraph() ? QStringLiteral("software") : QStringLiteral("opengl");
+    const QString backEnd =
+        test::softwareSceneGraph() ? QStringLiteral("software") : QStringLiteral("opengl");
     test::saveScreenshot(picture_, QStringLiteral("gallery-") + backEnd);
     // Buttons at rest: their group's default background fills most of them.
     const struct {
@@ -158,7 +163,9 @@ TEST_F(QmlGallery, ShowsEachControlInItsColours) {
         EXPECT_TRUE(covers(row.name, row.background, 0.5));
     }
     // The green group's text, the switch's green knob, the grey of the one that is off.
-    EXPECT_GT(test::countNear(picture_, region("greenButton"), test::palette(colors::Green_green), 40), 5);
+    EXPECT_GT(
+        test::countNear(picture_, region("greenButton"), test::palette(colors::Green_green), 40),
+        5);
     EXPECT_TRUE(covers("switchOn", test::palette(colors::Zv_green), 0.3));
     EXPECT_FALSE(covers("switchOff", test::palette(colors::Zv_green), 0.05));
     EXPECT_TRUE(covers("frame", test::palette(colors::Zv_white_4), 0.9));
@@ -168,7 +175,8 @@ TEST_F(QmlGallery, ShowsEachControlInItsColours) {
     EXPECT_TRUE(test::near(picture_.pixelColor(rounded.topRight()), fill, 3));
     EXPECT_TRUE(test::near(picture_.pixelColor(rounded.topLeft()), ground(), 3));
     // The dashed, selected border is blue where it is drawn.
-    EXPECT_GT(test::countNear(picture_, region("dashedBorder"), test::palette(colors::Zv_blue), 30), 20);
+    EXPECT_GT(test::countNear(picture_, region("dashedBorder"), test::palette(colors::Zv_blue), 30),
+              20);
 }
 
 // Tinted icons come out wholly in their tint, whatever draws the scene.
@@ -215,7 +223,8 @@ TEST(QmlDialogPicture, CardCastsItsShadowWhereShadersDraw) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("import QtQuick\nimport ZvCommon\n"
                "ZvDialog { title: 'Remove media'; width: 360; height: 200\n"
-               "  buttonModel: [ { text: 'Remove', accept: true, colorGroup: 2 }, { text: 'Cancel', accept: false } ] }\n");
+               "  buttonModel: [ { text: 'Remove', accept: true, colorGroup: 2 }, { text: "
+               "'Cancel', accept: false } ] }\n");
     file.close();
     QmlDialogWrapper wrapper(QUrl::fromLocalFile(file.fileName()));
     wrapper.show();
@@ -229,7 +238,8 @@ TEST(QmlDialogPicture, CardCastsItsShadowWhereShadersDraw) {
         return !picture.isNull() && test::near(picture.pixelColor(180, 100), card, 2);
     }));
     const bool software = test::softwareSceneGraph();
-    test::saveScreenshot(picture, software ? QStringLiteral("dialog-software") : QStringLiteral("dialog-opengl"));
+    test::saveScreenshot(picture, software ? QStringLiteral("dialog-software")
+                                           : QStringLiteral("dialog-opengl"));
     // The card spans the window's width and is 40 pixels lower, centred.
     EXPECT_TRUE(test::near(picture.pixelColor(180, 22), card, 2));
     // Above the card the window is bare (the software back end grabs it opaque); below it,

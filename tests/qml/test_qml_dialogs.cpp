@@ -30,9 +30,12 @@ public:
         QFile file(dir_.filePath(QStringLiteral("ProbeDialog.qml")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import QtQuick\nimport ZvCommon\nimport Vey.Utils\n"
-                   "ZvDialog {\n  title: 'Probe'; width: 320; height: 220\n" + properties + "\n}\n");
+                   "ZvDialog {\n  title: 'Probe'; width: 320; height: 220\n" +
+                   properties + "\n}\n");
     }
-    QUrl url() const { return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("ProbeDialog.qml"))); }
+    QUrl url() const {
+        return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("ProbeDialog.qml")));
+    }
 
 private:
     QTemporaryDir dir_;
@@ -43,7 +46,9 @@ const QByteArray kTwoButtons =
     "                 { text: 'Keep open', accept: true, close: false },\n"
     "                 { text: 'Cancel', accept: false } ]\n";
 
-QQuickWindow* windowOf(const QmlDialogWrapper& wrapper) { return qobject_cast<QQuickWindow*>(wrapper.activeDialog()); }
+QQuickWindow* windowOf(const QmlDialogWrapper& wrapper) {
+    return qobject_cast<QQuickWindow*>(wrapper.activeDialog());
+}
 
 // Delegates of a repeater have no Qt parent: the search walks the item tree.
 QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted) {
@@ -58,7 +63,8 @@ QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& w
 
 QQuickItem* buttonOf(QQuickWindow* window, const QString& text) {
     QQuickItem* button = findItem(window->contentItem(), [&](QQuickItem* candidate) {
-        return candidate->inherits("QQuickAbstractButton") && candidate->property("text").toString() == text;
+        return candidate->inherits("QQuickAbstractButton") &&
+               candidate->property("text").toString() == text;
     });
     EXPECT_TRUE(button) << text.toStdString();
     return button;
@@ -66,13 +72,15 @@ QQuickItem* buttonOf(QQuickWindow* window, const QString& text) {
 
 void click(QQuickWindow* window, QQuickItem* target) {
     ASSERT_TRUE(target);
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
 }
 
 struct WrapperSpies {
     explicit WrapperSpies(QmlDialogWrapper& wrapper)
-        : accepted(&wrapper, &QmlDialogWrapper::accepted), rejected(&wrapper, &QmlDialogWrapper::rejected),
+        : accepted(&wrapper, &QmlDialogWrapper::accepted),
+          rejected(&wrapper, &QmlDialogWrapper::rejected),
           opened(&wrapper, &QmlDialogWrapper::opened), closed(&wrapper, &QmlDialogWrapper::closed),
           created(&wrapper, &QmlDialogWrapper::dialogCreated) {}
     QSignalSpy accepted, rejected, opened, closed, created;
@@ -101,9 +109,12 @@ TEST(QmlDialogWrapper, ButtonsEscapeAndCloseReportTheirOutcome) {
     QQuickWindow* window = windowOf(wrapper);
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(buttonOf(window, QStringLiteral("Apply")) && buttonOf(window, QStringLiteral("Cancel")));
-    EXPECT_EQ(buttonOf(window, QStringLiteral("Apply"))->objectName(), QStringLiteral("acceptButton"));
-    EXPECT_EQ(buttonOf(window, QStringLiteral("Cancel"))->objectName(), QStringLiteral("cancelButton"));
+    ASSERT_TRUE(buttonOf(window, QStringLiteral("Apply")) &&
+                buttonOf(window, QStringLiteral("Cancel")));
+    EXPECT_EQ(buttonOf(window, QStringLiteral("Apply"))->objectName(),
+              QStringLiteral("acceptButton"));
+    EXPECT_EQ(buttonOf(window, QStringLiteral("Cancel"))->objectName(),
+              QStringLiteral("cancelButton"));
 
     // An entry with close false signals and stays open.
     click(window, buttonOf(window, QStringLiteral("Keep open")));
@@ -187,7 +198,8 @@ TEST(QmlDialog, CentresOnlyOnAMainWindowOfItsContext) {
         wrapper.show();
         ASSERT_TRUE(windowOf(wrapper));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windowOf(wrapper)));
-        EXPECT_FALSE(capture.contains(QStringLiteral("mainWindow"))) << "a reference to a missing main window";
+        EXPECT_FALSE(capture.contains(QStringLiteral("mainWindow")))
+            << "a reference to a missing main window";
     }
     QMainWindow mainWindow;
     mainWindow.setGeometry(100, 120, 800, 600);
@@ -196,22 +208,26 @@ TEST(QmlDialog, CentresOnlyOnAMainWindowOfItsContext) {
     wrapper.show();
     QQuickWindow* window = windowOf(wrapper);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->x() == 100 + (800 - 320) / 2; })) << window->x();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->x() == 100 + (800 - 320) / 2; }))
+        << window->x();
     EXPECT_EQ(window->y(), 120 + (600 - 220) / 2);
 }
 
 // --- uimessages ------------------------------------------------------------------------
 
 UIMessageFactory* uiMessages() {
-    return qobject_cast<UIMessageFactory*>(
-        test::engine()->rootContext()->contextProperty(QStringLiteral("uimessages")).value<QObject*>());
+    return qobject_cast<UIMessageFactory*>(test::engine()
+                                               ->rootContext()
+                                               ->contextProperty(QStringLiteral("uimessages"))
+                                               .value<QObject*>());
 }
 
 TEST(UiMessages, TextInputDialogShownFromTheEventLoop) {
     UIMessageFactory* factory = uiMessages();
     ASSERT_TRUE(factory);
-    QPointer<ZvDialog> dialog = factory->openTextInputDialog(
-        QStringLiteral("Create directory"), QStringLiteral("Directory name:"), QStringLiteral("CREATE"));
+    QPointer<ZvDialog> dialog =
+        factory->openTextInputDialog(QStringLiteral("Create directory"),
+                                     QStringLiteral("Directory name:"), QStringLiteral("CREATE"));
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
@@ -236,11 +252,12 @@ TEST(UiMessages, ConfirmTextRuleOfTheAcceptButton) {
     } rows[] = {{"", false}, {"CREATE", true}, {"Make it", true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.confirm);
-        QPointer<ZvDialog> input = factory->openTextInputDialog(QStringLiteral("t"), QStringLiteral("d"),
-                                                                QLatin1String(row.confirm));
+        QPointer<ZvDialog> input = factory->openTextInputDialog(
+            QStringLiteral("t"), QStringLiteral("d"), QLatin1String(row.confirm));
         QPointer<ZvDialog> confirmation = factory->openConfirmationDialog(
             QStringLiteral("t"), QStringLiteral("d"), QLatin1String(row.confirm));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && confirmation->isVisible(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return input->isVisible() && confirmation->isVisible(); }));
         for (ZvDialog* dialog : {input.data(), confirmation.data()}) {
             EXPECT_EQ(dialog->acceptButton()->text(), row.create ? QStringLiteral("CREATE") : ok);
             dialog->close();
@@ -259,7 +276,8 @@ TEST(UiMessages, QmlReceivesTheConfirmedValuesAndTheDialogGoes) {
         "  property QtObject input: null\n"
         "  property QtObject confirmation: null\n"
         "  function ask() {\n"
-        "    input = uimessages.openTextInputDialog('Create directory', 'Directory name:', 'CREATE')\n"
+        "    input = uimessages.openTextInputDialog('Create directory', 'Directory name:', "
+        "'CREATE')\n"
         "    input.confirmed.connect(function(v) { values = v })\n"
         "    confirmation = uimessages.openConfirmationDialog('Remove', 'Remove 3 items?')\n"
         "    confirmation.confirmed.connect(function() { confirmed = true })\n"
@@ -268,7 +286,8 @@ TEST(UiMessages, QmlReceivesTheConfirmedValuesAndTheDialogGoes) {
     ASSERT_TRUE(probe);
     QMetaObject::invokeMethod(probe.get(), "ask");
     QPointer<ZvDialog> input = qobject_cast<ZvDialog*>(probe->property("input").value<QObject*>());
-    QPointer<ZvDialog> confirmation = qobject_cast<ZvDialog*>(probe->property("confirmation").value<QObject*>());
+    QPointer<ZvDialog> confirmation =
+        qobject_cast<ZvDialog*>(probe->property("confirmation").value<QObject*>());
     ASSERT_TRUE(input && confirmation);
     ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && confirmation->isVisible(); }));
     input->findChild<QLineEdit*>()->setText(QStringLiteral("clips"));
@@ -298,9 +317,10 @@ TEST(UiMessages, NotificationsFromQml) {
     ASSERT_EQ(notifications.size(), before + 2);
     bool foundError = false, info = false;
     for (const auto& notification : notifications) {
-        foundError = foundError || (notification->type() == Notification::MessageType::ErrorMessage &&
-                          notification->title() == QLatin1String("Operation failed") &&
-                          notification->details() == QLatin1String("The disk is full."));
+        foundError =
+            foundError || (notification->type() == Notification::MessageType::ErrorMessage &&
+                           notification->title() == QLatin1String("Operation failed") &&
+                           notification->details() == QLatin1String("The disk is full."));
         info = info || (notification->type() == Notification::MessageType::InfoMessage &&
                         notification->title() == QLatin1String("Copied"));
     }
@@ -322,7 +342,9 @@ TEST(UiMessages, CueActionDialogChecksItsLookups) {
     QObject cue;
     int made = 0;
     UIMessageFactory::CueEditing editing;
-    editing.findCueGroup = [&](qsizetype index) { return index == 2 ? &group : nullptr; };
+    editing.findCueGroup = [&](qsizetype index) {
+        return index == 2 ? &group : nullptr;
+    };
     editing.findCue = [&](QObject* inGroup, qsizetype index) {
         return inGroup == &group && index == 5 ? &cue : nullptr;
     };

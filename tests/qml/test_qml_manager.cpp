@@ -18,11 +18,13 @@ TEST(QmlManager, SecondInitializeKeepsTheEngineAndItsObjects) {
     QMLManager* manager = QMLManager::instance();
     QQmlEngine* engine = manager->engine();
     ASSERT_TRUE(engine);
-    QObject* fontSizes = engine->rootContext()->contextProperty(QStringLiteral("fontSizes")).value<QObject*>();
+    QObject* fontSizes =
+        engine->rootContext()->contextProperty(QStringLiteral("fontSizes")).value<QObject*>();
     test::QtMessageCapture capture;
     manager->initialize();
     EXPECT_EQ(manager->engine(), engine);
-    EXPECT_EQ(engine->rootContext()->contextProperty(QStringLiteral("fontSizes")).value<QObject*>(), fontSizes);
+    EXPECT_EQ(engine->rootContext()->contextProperty(QStringLiteral("fontSizes")).value<QObject*>(),
+              fontSizes);
     EXPECT_TRUE(capture.contains(QStringLiteral("Initializing QML manager...")));
     EXPECT_EQ(manager->property("engine").value<QQmlEngine*>(), engine);
 }
@@ -57,19 +59,19 @@ TEST(QmlManager, SetsTheControlsStyleBeforeAnyControl) {
 
 // Every root-context property that exists, as QML reads it.
 TEST(QmlManager, RootContextPropertiesReadFromQml) {
-    auto object = test::createQml(
-        "import QtQuick\n"
-        "QtObject {\n"
-        "  property QtObject notifications: notificationManager\n"
-        "  property QtObject theSession: session\n"
-        "  property real multiplier: fontSizes.fontMultiplier\n"
-        "  property color white: colorHelper.color(1)\n"
-        "  property QtObject messages: uimessages\n"
-        "  property string home: homeLocationsPath\n"
-        "  property bool overlay: isOverlayVisible\n"
-        "}\n");
+    auto object = test::createQml("import QtQuick\n"
+                                  "QtObject {\n"
+                                  "  property QtObject notifications: notificationManager\n"
+                                  "  property QtObject theSession: session\n"
+                                  "  property real multiplier: fontSizes.fontMultiplier\n"
+                                  "  property color white: colorHelper.color(1)\n"
+                                  "  property QtObject messages: uimessages\n"
+                                  "  property string home: homeLocationsPath\n"
+                                  "  property bool overlay: isOverlayVisible\n"
+                                  "}\n");
     ASSERT_TRUE(object);
-    EXPECT_EQ(object->property("notifications").value<QObject*>(), NotificationManagerImpl::instance());
+    EXPECT_EQ(object->property("notifications").value<QObject*>(),
+              NotificationManagerImpl::instance());
     EXPECT_EQ(object->property("theSession").value<QObject*>(), Session::instance());
     EXPECT_DOUBLE_EQ(object->property("multiplier").toDouble(), 1.0);
     EXPECT_EQ(object->property("white").value<QColor>(), QColor(Qt::white));
@@ -79,8 +81,10 @@ TEST(QmlManager, RootContextPropertiesReadFromQml) {
 }
 
 TEST(QmlManager, FontSizesFollowTheTextSize) {
-    auto* fontSizes = qobject_cast<FontProperty*>(
-        test::engine()->rootContext()->contextProperty(QStringLiteral("fontSizes")).value<QObject*>());
+    auto* fontSizes = qobject_cast<FontProperty*>(test::engine()
+                                                      ->rootContext()
+                                                      ->contextProperty(QStringLiteral("fontSizes"))
+                                                      .value<QObject*>());
     ASSERT_TRUE(fontSizes);
     QSignalSpy changed(fontSizes, &FontProperty::fontMultiplierChanged);
     const struct {
@@ -103,23 +107,23 @@ TEST(QmlManager, FontSizesFollowTheTextSize) {
 // The registrations that exist, each as QML uses it: enumeration values through their names,
 // creatable types made, uncreatable ones refused with their reason.
 TEST(QmlManager, RegisteredTypesAsQmlUsesThem) {
-    auto object = test::createQml(
-        "import QtQuick\nimport Vey\nimport Vey.Utils\nimport Vey.Models 1.0\n"
-        "QtObject {\n"
-        "  property int white: Tessarine.White\n"
-        "  property int orange: Tessarine.OrangeColorGroup\n"
-        "  property int connected: ConnectionStatus.Connected\n"
-        "  property int lost: DisconnectReason.ConnectionLost\n"
-        "  property var internalStorage: StorageDeviceType.Internal\n"
-        "  property var usbStorage: StorageDeviceType.Usb\n"
-        "  property int timecodeError: TimecodeSource.Error\n"
-        "  property int info: Notification.InfoMessage\n"
-        "  property QtObject helper: ColorHelper {}\n"
-        "  property QtObject notifications: NotificationModel {}\n"
-        "  property QtObject all: AllNotificationModel {}\n"
-        "  property QtObject pending: PendingNotificationModel {}\n"
-        "  property QtObject status: NotificationStatusModel {}\n"
-        "}\n");
+    auto object =
+        test::createQml("import QtQuick\nimport Vey\nimport Vey.Utils\nimport Vey.Models 1.0\n"
+                        "QtObject {\n"
+                        "  property int white: Tessarine.White\n"
+                        "  property int orange: Tessarine.OrangeColorGroup\n"
+                        "  property int connected: ConnectionStatus.Connected\n"
+                        "  property int lost: DisconnectReason.ConnectionLost\n"
+                        "  property var internalStorage: StorageDeviceType.Internal\n"
+                        "  property var usbStorage: StorageDeviceType.Usb\n"
+                        "  property int timecodeError: TimecodeSource.Error\n"
+                        "  property int info: Notification.InfoMessage\n"
+                        "  property QtObject helper: ColorHelper {}\n"
+                        "  property QtObject notifications: NotificationModel {}\n"
+                        "  property QtObject all: AllNotificationModel {}\n"
+                        "  property QtObject pending: PendingNotificationModel {}\n"
+                        "  property QtObject status: NotificationStatusModel {}\n"
+                        "}\n");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->property("white").toInt(), 1);
     EXPECT_EQ(object->property("orange").toInt(), 4);
@@ -158,7 +162,8 @@ TEST(QmlManager, UncreatableTypesAreRefusedWithTheirReason) {
         EXPECT_TRUE(errors.contains(QLatin1String(row.reason))) << errors.toStdString();
     }
     // A notification has no default constructor: QML names it but cannot make one.
-    EXPECT_FALSE(test::creationErrors("import QtQuick\nimport Vey\nItem { Notification {} }\n").isEmpty());
+    EXPECT_FALSE(
+        test::creationErrors("import QtQuick\nimport Vey\nItem { Notification {} }\n").isEmpty());
 }
 
 // The overlay flag dims every QML surface and takes its input until it is cleared.
@@ -197,8 +202,9 @@ TEST(QmlManager, OverlayDimsEveryQmlSurfaceAndSwallowsInput) {
         EXPECT_EQ(view->rootObject()->property("clicks").toInt(), 0);
         // The dimmed picture: the background under the overlay colour.
         const QImage picture = view->grabFramebuffer();
-        EXPECT_TRUE(test::near(picture.pixelColor(60, 40),
-                               test::over(test::palette(colors::Overlay), test::palette(colors::Slate_grey_900)), 3))
+        EXPECT_TRUE(test::near(
+            picture.pixelColor(60, 40),
+            test::over(test::palette(colors::Overlay), test::palette(colors::Slate_grey_900)), 3))
             << picture.pixelColor(60, 40).name().toStdString();
     }
 

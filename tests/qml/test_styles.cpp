@@ -130,17 +130,19 @@ TEST(Styles, ButtonColourGroups) {
 TEST(Styles, WithoutPaletteTheBordersFallBack) {
     QQmlEngine bare;
     bare.addImportPath(QStringLiteral("qrc:/QmlModules"));
-    auto probe = test::createQml(
-        "import QtQuick\nimport ZvCommon\n"
-        "QtObject {\n"
-        "  property color frameBorder: Styles.colors.frame.border\n"
-        "  property color notificationBorder: Styles.colors.notification.border\n"
-        "  property color info: Styles.colors.notification.info\n"
-        "}\n",
-        nullptr, &bare);
+    auto probe =
+        test::createQml("import QtQuick\nimport ZvCommon\n"
+                        "QtObject {\n"
+                        "  property color frameBorder: Styles.colors.frame.border\n"
+                        "  property color notificationBorder: Styles.colors.notification.border\n"
+                        "  property color info: Styles.colors.notification.info\n"
+                        "}\n",
+                        nullptr, &bare);
     ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->property("frameBorder").value<QColor>().rgba(), QColor::fromRgba(0x29FFFFFFu).rgba());
-    EXPECT_EQ(probe->property("notificationBorder").value<QColor>().rgba(), QColor::fromRgba(0x29FFFFFFu).rgba());
+    EXPECT_EQ(probe->property("frameBorder").value<QColor>().rgba(),
+              QColor::fromRgba(0x29FFFFFFu).rgba());
+    EXPECT_EQ(probe->property("notificationBorder").value<QColor>().rgba(),
+              QColor::fromRgba(0x29FFFFFFu).rgba());
     EXPECT_EQ(probe->property("info").value<QColor>().rgba(), QColor(Qt::transparent).rgba());
 }
 

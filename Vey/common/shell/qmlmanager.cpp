@@ -56,10 +56,13 @@ bool g_qmlTypesRegistered = false;
 // SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
-    qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media", kOnlyEnums);
-    qmlRegisterUncreatableMetaObject(colors::staticMetaObject, "Vey.Utils", 1, 0, "Tessarine", kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
+                                     kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(colors::staticMetaObject, "Vey.Utils", 1, 0, "Tessarine",
+                                     kOnlyEnums);
     qmlRegisterUncreatableType<ZvDialog>("Vey.Utils", 1, 0, "ZvWidgetDialog", kUncreatableType);
-    qmlRegisterUncreatableType<NotificationManager>("Vey", 1, 0, "NotificationManager", kUncreatableType);
+    qmlRegisterUncreatableType<NotificationManager>("Vey", 1, 0, "NotificationManager",
+                                                    kUncreatableType);
     qmlRegisterType<Notification>("Vey", 1, 0, "Notification");
     qmlRegisterType<NotificationModel>("Vey.Models", 1, 0, "NotificationModel");
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
@@ -73,8 +76,9 @@ void registerQmlTypes() {
                                      "ConnectionStatus", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDisconnecting::staticMetaObject, "Vey.Utils", 1, 0,
                                      "DisconnectReason", kOnlyEnums);
-    qmlRegisterUncreatableType<GUITimecodeSource>("Vey.Models", 1, 0, "TimecodeSource",
-                                                  QStringLiteral("Not creatable as it is an enum type"));
+    qmlRegisterUncreatableType<GUITimecodeSource>(
+        "Vey.Models", 1, 0, "TimecodeSource",
+        QStringLiteral("Not creatable as it is an enum type"));
 }
 
 } // namespace
@@ -132,7 +136,8 @@ void QMLManager::initialize() {
     engine->addImportPath(QLatin1String(kQmlImportPath));
 
     QQmlContext* root = engine->rootContext();
-    root->setContextProperty(QStringLiteral("notificationManager"), NotificationManagerImpl::instance());
+    root->setContextProperty(QStringLiteral("notificationManager"),
+                             NotificationManagerImpl::instance());
     root->setContextProperty(QStringLiteral("session"), Session::instance());
     d->fontSizes_ = std::make_unique<FontProperty>(this);
     root->setContextProperty(QStringLiteral("fontSizes"), d->fontSizes_.get());
@@ -141,10 +146,12 @@ void QMLManager::initialize() {
     d->uiMessages_.reset(new UIMessageFactory(this));
     root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
     const LocalHomeLocations* home = LocalHomeLocations::instance();
-    root->setContextProperty(QStringLiteral("homeLocationsPath"), home ? home->homePath() : QString());
+    root->setContextProperty(QStringLiteral("homeLocationsPath"),
+                             home ? home->homePath() : QString());
 
     // The engine owns its providers. The thumbnail provider of the media views joins here.
-    engine->addImageProvider(QLatin1String(TintedIconProvider::kProviderId), new TintedIconProvider);
+    engine->addImageProvider(QLatin1String(TintedIconProvider::kProviderId),
+                             new TintedIconProvider);
 
     root->setContextProperty(QLatin1String(kOverlayProperty), QVariant(false));
 }
@@ -172,7 +179,8 @@ void QMLManager::setIsOverlayVisible(bool visible) {
     }
     if (isOverlayVisible() == visible)
         return;
-    d->engine_->rootContext()->setContextProperty(QLatin1String(kOverlayProperty), QVariant(visible));
+    d->engine_->rootContext()->setContextProperty(QLatin1String(kOverlayProperty),
+                                                  QVariant(visible));
     Q_EMIT isOverlayVisibleChanged();
 }
 

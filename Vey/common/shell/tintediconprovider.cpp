@@ -7,7 +7,8 @@ namespace tessarine {
 
 TintedIconProvider::TintedIconProvider() : QQuickImageProvider(QQmlImageProviderBase::Image) {}
 
-QImage TintedIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+QImage TintedIconProvider::requestImage(const QString& id, QSize* size,
+                                        const QSize& requestedSize) {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
     if (slash <= 0 || slash + 1 >= id.size())
         return {};
@@ -21,9 +22,10 @@ QImage TintedIconProvider::requestImage(const QString& id, QSize* size, const QS
     else if (requestedSize.width() > 0 || requestedSize.height() > 0) {
         const QSize own = reader.size();
         if (own.isValid() && !own.isEmpty())
-            reader.setScaledSize(own.scaled(requestedSize.width() > 0 ? requestedSize.width() : INT_MAX,
-                                            requestedSize.height() > 0 ? requestedSize.height() : INT_MAX,
-                                            Qt::KeepAspectRatio));
+            reader.setScaledSize(
+                own.scaled(requestedSize.width() > 0 ? requestedSize.width() : INT_MAX,
+                           requestedSize.height() > 0 ? requestedSize.height() : INT_MAX,
+                           Qt::KeepAspectRatio));
     }
     QImage image = reader.read();
     if (image.isNull())

@@ -109,15 +109,21 @@ ZvDialog* UIMessageFactory::openEditCueActionDialog(qsizetype cueGroupIndex, qsi
     return d->open(dialog);
 }
 
-void UIMessageFactory::createErrorNotification(const QString& title, const QString& description) const {
-    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::ErrorMessage, title, description);
+void UIMessageFactory::createErrorNotification(const QString& title,
+                                               const QString& description) const {
+    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::ErrorMessage,
+                                                            title, description);
 }
 
-void UIMessageFactory::createInfoNotification(const QString& title, const QString& description) const {
-    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::InfoMessage, title, description);
+void UIMessageFactory::createInfoNotification(const QString& title,
+                                              const QString& description) const {
+    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::InfoMessage,
+                                                            title, description);
 }
 
-void UIMessageFactory::setCueEditing(CueEditing editing) { installedCueEditing() = std::move(editing); }
+void UIMessageFactory::setCueEditing(CueEditing editing) {
+    installedCueEditing() = std::move(editing);
+}
 
 QList<ZvDialog*> UIMessageFactory::openDialogs() const { return d->openDialogs_; }
 

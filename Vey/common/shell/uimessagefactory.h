@@ -47,8 +47,7 @@ public:
                                                              qsizetype cueIndex);
     Q_INVOKABLE void createErrorNotification(const QString& title,
                                              const QString& description) const;
-    Q_INVOKABLE void createInfoNotification(const QString& title,
-                                            const QString& description) const;
+    Q_INVOKABLE void createInfoNotification(const QString& title, const QString& description) const;
 
     static void setCueEditing(CueEditing editing);
 
