@@ -194,17 +194,17 @@ TEST_F(QmlGallery, IconsAreWhollyInTheirTint) {
         SCOPED_TRACE(row.name);
         const QRect area = region(row.name);
         ASSERT_FALSE(area.isEmpty());
-        const QImage part = picture_.copy(area);
-        test::saveScreenshot(part, QStringLiteral("icon-%1-%2")
+        const QImage crop = picture_.copy(area);
+        test::saveScreenshot(crop, QStringLiteral("icon-%1-%2")
                                        .arg(QLatin1String(row.name),
                                             test::softwareSceneGraph() ? QStringLiteral("software")
                                                                        : QStringLiteral("opengl")));
         // Every pixel is the tint laid over the ground at some coverage (anti-aliased edges
         // included); any other colour means the icon's own colours or a failed tint show.
         int tinted = 0, foreign = 0;
-        for (int y = 0; y < part.height(); ++y)
-            for (int x = 0; x < part.width(); ++x) {
-                const QColor pixel = part.pixelColor(x, y);
+        for (int y = 0; y < crop.height(); ++y)
+            for (int x = 0; x < crop.width(); ++x) {
+                const QColor pixel = crop.pixelColor(x, y);
                 if (test::near(pixel, row.tint, 6))
                     ++tinted;
                 else if (!onBlend(pixel, row.tint, ground()))

@@ -228,19 +228,19 @@ QtObject {
     }
 
     function typeface(weight, size, spacing, extra) {
-        var spec = { family: "Open Sans", weight: weight, pixelSize: Math.round(size * m),
+        var traitsOf = { family: "Open Sans", weight: weight, pixelSize: Math.round(size * m),
                      letterSpacing: spacing }
         for (var key in extra)
-            spec[key] = extra[key]
-        return Qt.font(spec)
+            traitsOf[key] = extra[key]
+        return Qt.font(traitsOf)
     }
     // A variant of a base entry: its family, size, spacing and line height, other traits.
     function fontVariant(base, traits) {
-        var spec = { family: base.font.family, weight: base.font.weight,
+        var traitsOf = { family: base.font.family, weight: base.font.weight,
                      pixelSize: base.font.pixelSize, letterSpacing: base.font.letterSpacing }
         for (var key in traits)
-            spec[key] = traits[key]
-        return Qt.font(spec)
+            traitsOf[key] = traits[key]
+        return Qt.font(traitsOf)
     }
 
     readonly property QtObject zv_h1: QtObject { readonly property font font: styles.typeface(300, 24, -1, {}); readonly property real lineHeight: 32 * styles.m }
