@@ -140,6 +140,40 @@ TEST(ZvSwitch, ClicksToggleAndTheKnobReturns) {
     EXPECT_FALSE(toggled.at(1).at(0).toBool());
 }
 
+TEST(ZvRadioButton, StateColours) {
+    auto window = showWindow("  ZvRadioButton { objectName: 'radio'; x: 10; y: 10; text: 'One' }\n");
+    ASSERT_TRUE(window);
+    QQuickItem* radio = item(window.get(), "radio");
+    EXPECT_EQ(radio->property("colorState").toString(), QStringLiteral("default"));
+    EXPECT_EQ(colourOf(radio, "indicatorBackground").alpha(), 0);
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, centreOf(radio));
+    EXPECT_EQ(radio->property("colorState").toString(), QStringLiteral("pressed"));
+    EXPECT_EQ(colourOf(radio, "indicatorBackground"), test::palette(colors::Zv_black_80));
+    EXPECT_EQ(colourOf(radio, "ringColor"), test::palette(colors::Notification_info));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centreOf(radio));
+    EXPECT_TRUE(radio->property("checked").toBool());
+    QTest::mouseMove(window.get(), QPoint(390, 190));
+    radio->setProperty("enabled", false);
+    EXPECT_EQ(radio->property("colorState").toString(), QStringLiteral("disabled"));
+    EXPECT_DOUBLE_EQ(radio->property("stateOpacity").toDouble(), 0.3);
+    EXPECT_EQ(colourOf(radio, "ringColor"), test::palette(colors::White));
+}
+
+TEST(ZvSplitViewHandle, SizeFollowsTheOrientation) {
+    auto probe = test::createQml(
+        "import QtQuick\nimport ZvCommon\n"
+        "Item {\n  width: 200; height: 100\n"
+        "  ZvSplitViewHandle { objectName: 'upright'; orientation: Qt.Horizontal }\n"
+        "  ZvSplitViewHandle { objectName: 'flat'; orientation: Qt.Vertical; handleThickness: 6 }\n"
+        "}\n");
+    ASSERT_TRUE(probe);
+    auto* upright = probe->findChild<QQuickItem*>(QStringLiteral("upright"));
+    auto* flat = probe->findChild<QQuickItem*>(QStringLiteral("flat"));
+    ASSERT_TRUE(upright && flat);
+    EXPECT_EQ(QSizeF(upright->implicitWidth(), upright->implicitHeight()), QSizeF(4, 100));
+    EXPECT_EQ(QSizeF(flat->implicitWidth(), flat->implicitHeight()), QSizeF(200, 6));
+}
+
 TEST(StatusIcon, FileBySizeAndStatus) {
     const struct {
         const char* properties;

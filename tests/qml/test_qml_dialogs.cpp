@@ -243,6 +243,26 @@ TEST(UiMessages, TextInputDialogShownFromTheEventLoop) {
     EXPECT_TRUE(factory->openDialogs().isEmpty());
 }
 
+// The dialogs belong to the main window while there is one, and stand alone otherwise.
+TEST(UiMessages, DialogsAreChildrenOfTheMainWindow) {
+    UIMessageFactory* factory = uiMessages();
+    QPointer<ZvDialog> alone = factory->openErrorDialog(QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_FALSE(alone->parentWidget());
+    QPointer<ZvDialog> child;
+    {
+        QMainWindow mainWindow;
+        mainWindow.show();
+        child = factory->openErrorDialog(QStringLiteral("a"), QStringLiteral("b"));
+        EXPECT_EQ(child->parentWidget(), &mainWindow);
+    }
+    EXPECT_TRUE(child.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alone->isVisible(); }));
+    alone->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alone.isNull(); }));
+    // The main window took its child along unfinished: the list forgets it all the same.
+    EXPECT_TRUE(factory->openDialogs().isEmpty());
+}
+
 TEST(UiMessages, ConfirmTextRuleOfTheAcceptButton) {
     UIMessageFactory* factory = uiMessages();
     const QString ok = TextInputDialog().acceptButton()->text();

@@ -38,6 +38,13 @@ ZvDialog* UIMessageFactoryPrivate::open(ZvDialog* dialog) {
     return dialog;
 }
 
+void UIMessageFactoryPrivate::track(ZvDialog* dialog) {
+    openDialogs_.append(dialog);
+    connect(dialog, &QObject::destroyed, this, [this](QObject* gone) {
+        openDialogs_.removeIf([gone](const ZvDialog* open) { return static_cast<const QObject*>(open) == gone; });
+    });
+}
+
 void UIMessageFactoryPrivate::onDialogClosed(int) {
     auto* dialog = qobject_cast<ZvDialog*>(sender());
     if (!dialog)

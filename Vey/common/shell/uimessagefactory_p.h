@@ -16,7 +16,9 @@ public:
     // Shows the dialog from the event loop, once the caller has connected to it, and forgets
     // it when it finishes.
     ZvDialog* open(ZvDialog* dialog);
-    void track(ZvDialog* dialog) { openDialogs_.append(dialog); }
+    // A dialog that goes without finishing (its parent window took it along) leaves the list
+    // too, so the list never holds a deleted dialog.
+    void track(ZvDialog* dialog);
 
     UIMessageFactory* const owner_;
     QList<ZvDialog*> openDialogs_;
