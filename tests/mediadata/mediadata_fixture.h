@@ -74,8 +74,10 @@ class MediaServerTest : public ::testing::Test {
 protected:
     void SetUp() override { REQUIRE_PROCESS_NETWORK_NAMESPACE(); }
 
-    // The demo media, an image sequence "shots/take_%04d.png" and a still in a subfolder.
+    // The demo media, an image sequence "shots/take_%04d.png", a still in a subfolder and an
+    // empty folder "more", watched from the start.
     void startServer() {
+        std::filesystem::create_directories(mediaFolder() + "/more");
         ASSERT_TRUE(writeFrames(mediaFolder() + "/shots", "take_", 50));
         ASSERT_TRUE(writeFrames(mediaFolder() + "/stills/night", "frame_", 1));
         server = std::make_unique<testing::LoopbackServerProcess>(
