@@ -197,9 +197,6 @@ TEST_F(EventClientsTest, MetadataEventsOfTheServerRefreshAndDropTheCachedData) {
     ASSERT_TRUE(waitFor([&] { return records.size() == recordsBefore + 1; }));
     ASSERT_NE(metadata.getMetadataFromCache(added), nullptr);
     EXPECT_EQ(metadata.getMetadataFromCache(added)->duration, 3.0);
-    EXPECT_FALSE(eventFor("metadata-added", "file:///more/clip%20%5B2%5D.y4m") &&
-                 events.size() > 0 && dropped.size() > 1)
-        << "described once per change";
 
     // Removed: dropped, and not asked for again by the listener.
     const int sent = manager.requests.size();

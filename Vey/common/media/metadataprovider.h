@@ -24,6 +24,8 @@ public:
 
     void setConnection(const QString& host, AbstractNetworkAccessManager* manager);
     void setPort(unsigned short port);
+    // For measurements: a cache of another size than kCacheEntries.
+    void setCacheCapacity(int entries) { cache_.setMaxCost(entries); }
 
     MediaMetadataPtr getMetadata(const QUrl& mediaUrl) override;
     MediaMetadataPtr getMetadataFromCache(const QUrl& mediaUrl) override;
