@@ -4,6 +4,7 @@
 #include "mediadata_fixture.h"
 
 #include "framework/http_test_server.h"
+#include "framework/qt_message_capture.h"
 
 #include "common/media/encodemediaurl.h"
 #include "common/media/mediaresourcefetcher.h"
@@ -268,6 +269,27 @@ TEST(ProviderFailures, InvalidatingARunningFetchAbortsItAndTheNextRequestAsksAga
     EXPECT_EQ(manager.requests.size(), 2);
     ASSERT_TRUE(waitFor([&] { return records.size() == 1; }));
     EXPECT_NE(metadata.getMetadataFromCache(url), nullptr);
+}
+
+TEST(ProviderFailures, ARequestNeverAnsweredIsSentFourTimesThenTheNextAskStartsAgain) {
+    HttpTestServer peer;
+    const QUrl url = media("file:///silent.y4m");
+    peer.on(targetOf("metadata", "contentUrl", url), [](int) { return std::nullopt; });
+    CountingNetworkAccessManager manager;
+    MetadataProvider metadata(kHost, &manager, 1000);
+    metadata.setPort(peer.url("/").port());
+    QtMessageCapture messages;
+    const QString gaveUp = QStringLiteral("No reply after requesting data for url: ");
+    // Asked on and on, as a view that repaints: one fetch with its three retries, 5 s apart,
+    // then a new fetch once the first has given up.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            EXPECT_EQ(metadata.getMetadata(url), nullptr);
+            return manager.requests.size() == 5;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(messages.count(QtWarningMsg, gaveUp), 1);
+    EXPECT_EQ(metadata.getMetadataFromCache(url), nullptr);
 }
 
 TEST(ProviderCache, TheLeastRecentlyUsedRecordGoesQuietlyAndAConnectionDropsTheRest) {
