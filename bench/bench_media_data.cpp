@@ -42,14 +42,17 @@ using namespace tessarine;
 constexpr int kVisibleMedia = 300;
 constexpr int kThumbnails = 1000;
 
+// Runs the event loop until done holds, looking every millisecond: a loop that never waits
+// would also walk the providers' 1,000 reply timers on every turn.
 void runUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done())
             loop.quit();
     });
-    poll.start(0);
+    poll.start(1);
     if (!done())
         loop.exec();
 }
