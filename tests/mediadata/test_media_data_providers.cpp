@@ -6,7 +6,7 @@
 #include "framework/http_test_server.h"
 #include "framework/qt_message_capture.h"
 
-#include "common/media/encodemediaurl.h"
+#include "common/media/mediaurltext.h"
 #include "common/media/mediaresourcefetcher.h"
 #include "common/media/metadataprovider.h"
 #include "common/media/thumbnailprovider.h"

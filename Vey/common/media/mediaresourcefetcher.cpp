@@ -1,6 +1,6 @@
 #include "common/media/mediaresourcefetcher.h"
 
-#include "common/media/encodemediaurl.h"
+#include "common/media/mediaurltext.h"
 #include "common/network/networkresourcecollection.h"
 
 namespace tessarine {

@@ -1,4 +1,4 @@
-#include "common/media/encodemediaurl.h"
+#include "common/media/mediaurltext.h"
 
 #include <QtCore/QUrl>
 
