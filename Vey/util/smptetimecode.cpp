@@ -11,28 +11,26 @@ namespace tessarine {
 
 namespace {
 
-// Drop-frame counting skips the counts 0 and 1 of every minute not divisible by ten at
-// 29.97. At higher multiples of 30 nothing is skipped, so that the text agrees with the
-// SDK's own timecode form, which counts those rates like non-drop behind the ";".
+// Drop-frame counting at k times 30 frames per second skips the counts 0 to 2k-1 of every minute
+// not divisible by ten (2 at 29.97, 4 at 59.94), as the SDK's own timecode text does.
 constexpr int64_t kDropFramesPerTenMinutes = 17982;
-constexpr int64_t kDropFramesPerMinute = kDropFramesPerTenMinutes / 10;
 constexpr int64_t kDisplayFramesPerTenMinutes = 18000;
-constexpr int64_t kDisplayFramesPerMinute = 1800;
 
-bool countsDropFrames(uint16_t fps) { return fps == 30; }
-
-// Frame number (non-negative) to the count shown by a 30-count-per-second clock.
-int64_t dropFrameToDisplay(int64_t n) {
-    const int64_t blocks = n / kDropFramesPerTenMinutes;
-    const int64_t rest = n - blocks * kDropFramesPerTenMinutes;
-    return n + 18 * blocks + 2 * ((rest - 2) / kDropFramesPerMinute);
+// Frame number (non-negative) to the count shown by a clock at k times 30 counts per second.
+int64_t dropFrameToDisplay(int64_t n, int64_t k) {
+    const int64_t block = kDropFramesPerTenMinutes * k;
+    const int64_t minute = block / 10;
+    const int64_t blocks = n / block;
+    const int64_t rest = n - blocks * block;
+    return n + 18 * k * blocks + 2 * k * ((rest - 2 * k) / minute);
 }
 
 // The reverse: a shown count (non-negative) back to the frame number.
-int64_t displayToDropFrame(int64_t n) {
-    const int64_t blocks = n / kDisplayFramesPerTenMinutes;
-    const int64_t rest = n - blocks * kDisplayFramesPerTenMinutes;
-    return n - 18 * blocks - 2 * ((rest - 2) / kDisplayFramesPerMinute);
+int64_t displayToDropFrame(int64_t n, int64_t k) {
+    const int64_t block = kDisplayFramesPerTenMinutes * k;
+    const int64_t blocks = n / block;
+    const int64_t rest = n - blocks * block;
+    return n - 18 * k * blocks - 2 * k * ((rest - 2 * k) / (block / 10));
 }
 
 int64_t toDropFrameNumber(int64_t n, uint16_t fps) {
@@ -41,7 +39,7 @@ int64_t toDropFrameNumber(int64_t n, uint16_t fps) {
                         "Drop frame not supported for fps=" + std::to_string(fps));
         return 0;
     }
-    return countsDropFrames(fps) ? displayToDropFrame(n) : n;
+    return fps == 0 ? n : displayToDropFrame(n, fps / 30);
 }
 
 int frameDigits(uint16_t fps) {
@@ -84,8 +82,8 @@ std::string SmpteTimecode::toString() const {
     char separator = ':';
     if (type == DropFrame && fps % 30 == 0) {
         separator = ';';
-        if (countsDropFrames(fps))
-            a = uint64_t(dropFrameToDisplay(int64_t(a)));
+        if (fps != 0)
+            a = uint64_t(dropFrameToDisplay(int64_t(a), fps / 30));
     }
     const char* sign = number < 0 ? "-" : "";
     uint64_t hours = 0, minutes = 0, seconds = 0, frames = a;

@@ -1,6 +1,7 @@
 #pragma once
 // SMPTE timecode text HH:MM:SS:FF of a frame number at a whole frame rate, with drop-frame
-// counting (";" before the frames) at rates that are multiples of 30.
+// counting (";" before the frames) at rates that are multiples of 30: 2 counts skipped per 30
+// frames per second at the start of every minute but each tenth.
 #include "common/vey_export.h"
 
 #include <cstdint>

@@ -1,23 +1,19 @@
 #include "media/timecode_day.h"
 
 #include "media/json_integers.h"
+#include "timecode/drop_frame.h"
 
 #include <cmath>
 
 namespace tessarine {
 
 int64_t framesPerDay(const Timecode& timecode) {
-    constexpr int64_t secondsPerDay = 86'400;
+    // Counted as the timecode's text counts it; rates too large for a day keep the old product.
     const double rate = timecode.frameRate;
-    const int64_t nominal = roundToFrames(rate);
-    const bool dropFrameRate = nominal > 0 && nominal % 30 == 0 &&
-                               std::abs(rate - double(nominal) * 1000.0 / 1001.0) < 0.01;
-    if (timecode.dropFrame && dropFrameRate) {
-        // 54 of the 60 minutes of each hour skip nominal / 15 frame numbers.
-        const int64_t skippedPerMinute = nominal / 15;
-        return nominal * secondsPerDay - skippedPerMinute * 54 * 24;
-    }
-    return roundToFrames(std::ceil(rate)) * secondsPerDay;
+    if (const int64_t day = dropframe::framesPerDay(rate, timecode.dropFrame);
+        day > 0 && rate < 1e12)
+        return day;
+    return roundToFrames(std::ceil(rate)) * 86'400;
 }
 
 int64_t wrapIntoDay(int64_t frames, int64_t day) {

@@ -7,9 +7,10 @@
 
 namespace tessarine {
 
-// Frames from midnight to midnight at the timecode's rate. Drop-frame counting at 29.97 and
-// 59.94 (also held as 30000/1001 and 60000/1001) skips 2 or 4 frame numbers each minute
-// except every tenth, so its day is shorter than the nominal rate times 86,400.
+// Frames from midnight to midnight at the timecode's rate, counted as its text counts them:
+// drop-frame numbering at 29.97 and 59.94 (also held as 30000/1001 and 60000/1001) skips 2 or 4
+// frame numbers each minute except every tenth, so its day is shorter than the nominal rate
+// times 86,400.
 int64_t framesPerDay(const Timecode& timecode);
 // frames brought into [0, day).
 int64_t wrapIntoDay(int64_t frames, int64_t day);

@@ -1,6 +1,7 @@
 #include "glimvane/timecode/timecode.h"
 
 #include "glimvane/util/log.h"
+#include "timecode/drop_frame.h"
 
 #include <fmt/format.h>
 
@@ -11,25 +12,6 @@ namespace tessarine {
 
 namespace {
 
-// SMPTE drop-frame counting at 29.97: labels 00 and 01 are skipped at the start of every
-// minute that is not a multiple of ten.
-constexpr int64_t kDropFramesPerTenMinutes = 17982;
-constexpr int64_t kDropFramesPerMinute = 1798;
-constexpr int64_t kDropFramesPerHour = 107892;
-constexpr int64_t kDropFramesPer24Hours = 24 * kDropFramesPerHour;
-
-bool usesDropFrameCounting(double frameRate, bool dropFrame) {
-    return dropFrame && frameRate == 29.97;
-}
-
-// The whole number of frame labels per second: the rate rounded up; 0 for rates that give
-// no usable count (0, negative, NaN, infinite).
-int64_t nominalRate(double frameRate) {
-    if (!(frameRate > 0.0) || !std::isfinite(frameRate))
-        return 0;
-    return static_cast<int64_t>(std::min(std::ceil(frameRate), 1e12));
-}
-
 struct TimecodeFields {
     uint64_t hours = 0;
     uint64_t minutes = 0;
@@ -37,15 +19,19 @@ struct TimecodeFields {
     uint64_t frames = 0;
 };
 
-TimecodeFields splitDropFrame(uint64_t count) {
-    // Turn the count into the label number of a 30-label-per-second clock by adding the
+// skip labels are left out at the start of every minute but each tenth.
+TimecodeFields splitDropFrame(uint64_t count, uint64_t nominal, uint64_t skip) {
+    const uint64_t perMinute = 60 * nominal - skip;
+    const uint64_t perTenMinutes = 600 * nominal - 9 * skip;
+    // Turn the count into the label number of a clock at the nominal rate by adding the
     // skipped labels back.
-    const uint64_t tenMinuteBlocks = count / kDropFramesPerTenMinutes;
-    const uint64_t rest = count % kDropFramesPerTenMinutes;
-    uint64_t labels = count + 18 * tenMinuteBlocks;
-    if (rest >= 2)
-        labels += 2 * ((rest - 2) / kDropFramesPerMinute);
-    return {labels / (30 * 3600), labels / (30 * 60) % 60, labels / 30 % 60, labels % 30};
+    const uint64_t tenMinuteBlocks = count / perTenMinutes;
+    const uint64_t rest = count % perTenMinutes;
+    uint64_t labels = count + 9 * skip * tenMinuteBlocks;
+    if (rest >= skip)
+        labels += skip * ((rest - skip) / perMinute);
+    return {labels / (nominal * 3600), labels / (nominal * 60) % 60, labels / nominal % 60,
+            labels % nominal};
 }
 
 TimecodeFields splitNominal(uint64_t count, uint64_t rate) {
@@ -117,10 +103,10 @@ std::string formatTimecode(int64_t frames, bool dropFrame, bool isSet, double fr
     const char* sign = frames < 0 ? "-" : "";
     const uint64_t magnitude =
         frames < 0 ? uint64_t(0) - static_cast<uint64_t>(frames) : static_cast<uint64_t>(frames);
-    const TimecodeFields fields =
-        usesDropFrameCounting(frameRate, dropFrame)
-            ? splitDropFrame(magnitude)
-            : splitNominal(magnitude, static_cast<uint64_t>(nominalRate(frameRate)));
+    const uint64_t nominal = static_cast<uint64_t>(dropframe::nominalRate(frameRate));
+    const int64_t skip = dropframe::skippedPerMinute(frameRate, dropFrame);
+    const TimecodeFields fields = skip > 0 ? splitDropFrame(magnitude, nominal, uint64_t(skip))
+                                           : splitNominal(magnitude, nominal);
     if (milliseconds)
         return fmt::format("{}{:02}:{:02}:{:02}{}{:03}", sign, fields.hours, fields.minutes,
                            fields.seconds, '.', fields.frames);
@@ -145,7 +131,7 @@ Timecode Timecode::fromString(const std::string& text, double frameRate) {
     }
     const bool dropFrame = parsed.separator == ';';
     const double rate = parsed.separator == '.' ? 1000.0 : frameRate;
-    const int64_t nominal = nominalRate(rate);
+    const int64_t nominal = dropframe::nominalRate(rate);
     // Without a usable rate the fields name no frame.
     if (nominal == 0)
         return {};
@@ -155,19 +141,14 @@ Timecode Timecode::fromString(const std::string& text, double frameRate) {
     const int64_t seconds = std::clamp<int64_t>(parsed.seconds, 0, 59);
     const int64_t frames = std::clamp<int64_t>(parsed.frames, 0, nominal - 1);
 
-    int64_t count;
-    int64_t limit;
-    if (usesDropFrameCounting(rate, dropFrame)) {
-        count = kDropFramesPerHour * hours + 1800 * minutes + 30 * seconds + frames -
-                2 * (minutes - minutes / 10);
-        limit = kDropFramesPer24Hours;
-    } else {
-        count = nominal * (3600 * hours + 60 * minutes + seconds) + frames;
-        limit = nominal * 86400;
-    }
-    if (count >= limit)
-        count = limit - 1;
-    return Timecode{parsed.negative ? -count : count, rate, dropFrame};
+    // Each minute but every tenth starts skip labels late.
+    const int64_t skip = dropframe::skippedPerMinute(rate, dropFrame);
+    const int64_t totalMinutes = 60 * hours + minutes;
+    const int64_t count = nominal * (3600 * hours + 60 * minutes + seconds) + frames -
+                          skip * (totalMinutes - totalMinutes / 10);
+    const int64_t limit = dropframe::framesPerDay(rate, dropFrame);
+    const int64_t clamped = count >= limit ? limit - 1 : count;
+    return Timecode{parsed.negative ? -clamped : clamped, rate, dropFrame};
 }
 
 } // namespace tessarine

@@ -4,6 +4,7 @@
 #include "glimvane/core/accessor.h"
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/scene.h"
+#include "timecode/drop_frame.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +14,6 @@ namespace tessarine {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kDropFrameDay = 2589408;
 
 int64_t wrap(int64_t count, int64_t day) {
     const int64_t rest = count % day;
@@ -26,14 +26,12 @@ bool TimecodeSource::framesPerDay(const Timecode& timecode, int64_t& frames) {
     const double rate = timecode.frameRate;
     if (!(rate > 0.0) || !std::isfinite(rate))
         return false;
-    if (timecode.dropFrame && rate == 29.97) {
-        frames = kDropFrameDay;
-        return true;
-    }
     const double day = std::ceil(rate) * double(kSecondsPerDay);
     if (!(day < 9.0e18))
         return false;
-    frames = static_cast<int64_t>(day);
+    // The day of the timecode's own text, which may skip labels.
+    frames =
+        rate < 1e12 ? dropframe::framesPerDay(rate, timecode.dropFrame) : static_cast<int64_t>(day);
     return true;
 }
 

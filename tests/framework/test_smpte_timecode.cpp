@@ -21,7 +21,8 @@ struct DayCase {
 
 class SmpteTimecodeDay : public ::testing::TestWithParam<DayCase> {};
 
-// Every frame of a day formats as the SDK's own timecode text and parses back to itself.
+// Every frame of a day formats as the SDK's own timecode text, and both read it back to the
+// frame.
 TEST_P(SmpteTimecodeDay, AgreesWithSdkTextAndReadsBack) {
     const DayCase c = GetParam();
     int mismatches = 0;
@@ -38,16 +39,23 @@ TEST_P(SmpteTimecodeDay, AgreesWithSdkTextAndReadsBack) {
             ADD_FAILURE() << c.name << " frame " << n << " does not read back from " << text;
             ++mismatches;
         }
+        const Timecode read = Timecode::fromString(text, c.sdkRate);
+        if (read.frameCount != n || read.dropFrame != (c.type == DropFrame)) {
+            ADD_FAILURE() << c.name << " frame " << n << ": the SDK reads " << text << " as "
+                          << read.frameCount;
+            ++mismatches;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, SmpteTimecodeDay,
-    ::testing::Values(DayCase{"25", 25, NonDropFrame, 25.0, 25 * 86400},
-                      DayCase{"29_97DF", 30, DropFrame, 29.97, 2589408},
-                      DayCase{"30", 30, NonDropFrame, 30.0, 30 * 86400},
-                      DayCase{"59_94DF", 60, DropFrame, 59.94, 60 * 86400}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, SmpteTimecodeDay,
+                         ::testing::Values(DayCase{"25", 25, NonDropFrame, 25.0, 25 * 86400},
+                                           DayCase{"29_97DF", 30, DropFrame, 29.97, 2589408},
+                                           DayCase{"30", 30, NonDropFrame, 30.0, 30 * 86400},
+                                           DayCase{"30000_1001DF", 30, DropFrame, 30000.0 / 1001.0,
+                                                   2589408},
+                                           DayCase{"59_94DF", 60, DropFrame, 59.94, 5178816}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmpteTimecode, FormatsTheKnownTexts) {
     struct Row {
@@ -63,6 +71,11 @@ TEST(SmpteTimecode, FormatsTheKnownTexts) {
         {DropFrame, 17982, 30, "00:10:00;00"},
         {DropFrame, 17983, 30, "00:10:00;01"},
         {DropFrame, 107892, 30, "01:00:00;00"},
+        // At 60 the first four counts of a minute are skipped.
+        {DropFrame, 3599, 60, "00:00:59;59"},
+        {DropFrame, 3600, 60, "00:01:00;04"},
+        {DropFrame, 35964, 60, "00:10:00;00"},
+        {DropFrame, 215784, 60, "01:00:00;00"},
         {NonDropFrame, -1, 25, "-00:00:00:01"},
         {DropFrame, -1800, 30, "-00:01:00;02"},
         {DropFrame, -1799, 30, "-00:00:59;29"},
@@ -84,6 +97,8 @@ TEST(SmpteTimecode, ParsesTextsAndKeepsTheSign) {
     } rows[] = {
         {"00:01:00;02", 30, {DropFrame, 1800, 30}},
         {"00:10:00;00", 30, {DropFrame, 17982, 30}},
+        {"00:01:00;04", 60, {DropFrame, 3600, 60}},
+        {"00:10:00;00", 60, {DropFrame, 35964, 60}},
         {"01:00:00:11", 25, {NonDropFrame, 90011, 25}},
         // A leading minus negates the whole timecode, not only its hours.
         {"-00:00:00:01", 25, {NonDropFrame, -1, 25}},

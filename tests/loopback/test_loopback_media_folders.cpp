@@ -237,10 +237,10 @@ TEST_F(LoopbackMediaFoldersTest, ARunOfNumberedPicturesIsAnImageSequenceWithItsF
     EXPECT_EQ(thumbnailOf("file:///more/night/%2504d.png").status, 200);
 
     EventStreamReader stream(server->httpPort(), "/api/core/dev/events");
-    // A frame more: the run grows (its sidecar is replaced whole, which is told as an addition).
+    // A frame more: the run grows, and is told as changed.
     ASSERT_TRUE(writeFrames(data.file("stage/late"), "take_", 61, 61));
     fs::rename(data.file("stage/late/take_0061.png"), mediaFolder() + "/shots/take_0061.png");
-    ASSERT_TRUE(waitForEvents(stream, {"metadata-added " + url}));
+    ASSERT_TRUE(waitForEvents(stream, {"metadata-changed " + url}));
     ASSERT_TRUE(metadataRecordOf(url).imageSequence.has_value());
     EXPECT_EQ(metadataRecordOf(url).imageSequence->end, 61u);
     EXPECT_EQ(metadataRecordOf(url).duration, std::optional<double>(61 / 60.0));

@@ -136,6 +136,12 @@ TEST(CueTriggering, MidnightWrapAtEveryRate) {
     for (const auto& r : rates) {
         const int64_t day = dayByMinutes(r.nominal, r.dropFrame);
         const std::string what = std::to_string(r.rate) + (r.dropFrame ? " DF" : "");
+        // The cue day ends where the timecode text reaches midnight.
+        EXPECT_EQ(formatTimecode(day, r.dropFrame, true, r.rate).substr(0, 9),
+                  "24:00:00" + std::string(r.dropFrame ? ";" : ":"))
+            << what;
+        EXPECT_EQ(formatTimecode(day - 1, r.dropFrame, true, r.rate).substr(0, 8), "23:59:59")
+            << what;
         const Timecode previous{day - 3, r.rate, r.dropFrame};
         const Timecode current{2, r.rate, r.dropFrame};
         // Cues given in seconds of the clock's own frame count.

@@ -32,9 +32,15 @@ TEST(TimecodeFormat, FieldsSeparatorsAndPlaceholders) {
         {24, false, true, 23.976, "00:00:01:00"},
         {23, false, true, 23.976, "00:00:00:23"},
         {119, false, true, 120.0, "00:00:00:119"},
-        // Drop-frame counting only at exactly 29.97; elsewhere the flag only sets ";".
+        // Drop-frame counting at every NTSC rate; elsewhere the flag only sets ";".
         {25, true, true, 25.0, "00:00:01;00"},
         {1800, true, true, 30.0, "00:01:00;00"},
+        {3600, true, true, 60.0, "00:01:00;00"},
+        {1800, true, true, 30000.0 / 1001.0, "00:01:00;02"},
+        {3600, true, true, 59.94, "00:01:00;04"},
+        {3600, true, true, 60000.0 / 1001.0, "00:01:00;04"},
+        {7200, true, true, 119.88, "00:01:00;08"},
+        {3600, false, true, 59.94, "00:01:00:00"},
         // No usable rate: all fields zero.
         {1234, false, true, -5.0, "00:00:00:00"},
         {0, false, false, 25.0, "--:--:--:--"},
@@ -85,23 +91,43 @@ TEST(TimecodeFormat, DropFrameBoundaries) {
         EXPECT_EQ(formatTimecode(c.frames, true, true, 29.97), c.text) << c.frames;
 }
 
-// Every frame of the first hour has a label of its own, the labels run in time order, the
-// skipped labels never appear, and reading a label gives its frame back.
+TEST(TimecodeFormat, DropFrameBoundariesAt5994) {
+    const struct {
+        int64_t frames;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00;00"},       {3599, "00:00:59;59"},    {3600, "00:01:00;04"},
+        {7195, "00:01:59;59"},    {7196, "00:02:00;04"},    {35963, "00:09:59;59"},
+        {35964, "00:10:00;00"},   {35965, "00:10:00;01"},   {215784, "01:00:00;00"},
+        {5178815, "23:59:59;59"}, {5178816, "24:00:00;00"}, {-3600, "-00:01:00;04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatTimecode(c.frames, true, true, 59.94), c.text) << c.frames;
+}
+
+// At every drop-frame rate, every frame of the first hour and more has a label of its own,
+// the labels run in time order, the skipped labels never appear, and reading a label gives its
+// frame back.
 TEST(TimecodeDropFrame, LabelsAreUniqueOrderedAndReadBack) {
-    std::string previous;
-    for (int64_t frame = 0; frame <= 107892 + 1800; ++frame) {
-        const std::string text = formatTimecode(frame, true, true, 29.97);
-        ASSERT_LT(previous, text) << frame;
-        const int minute = std::stoi(text.substr(3, 2));
-        const bool secondZero = text.compare(6, 2, "00") == 0;
-        if (secondZero && minute % 10 != 0) {
-            ASSERT_NE(text.substr(8), ";00") << text;
-            ASSERT_NE(text.substr(8), ";01") << text;
+    const struct {
+        double rate;
+        int skipped;
+    } rates[] = {{29.97, 2}, {30000.0 / 1001.0, 2}, {59.94, 4}, {60000.0 / 1001.0, 4}};
+    for (const auto& r : rates) {
+        const int64_t nominal = r.skipped * 15;
+        std::string previous;
+        for (int64_t frame = 0; frame <= nominal * 3600 + nominal * 60; ++frame) {
+            const std::string text = formatTimecode(frame, true, true, r.rate);
+            ASSERT_LT(previous, text) << frame << " at " << r.rate;
+            const int minute = std::stoi(text.substr(3, 2));
+            const bool secondZero = text.compare(6, 2, "00") == 0;
+            if (secondZero && minute % 10 != 0)
+                ASSERT_GE(std::stoi(text.substr(9)), r.skipped) << text << " at " << r.rate;
+            const Timecode back = Timecode::fromString(text, r.rate);
+            ASSERT_EQ(back.frameCount, frame) << text << " at " << r.rate;
+            ASSERT_TRUE(back.dropFrame);
+            previous = text;
         }
-        const Timecode back = Timecode::fromString(text, 29.97);
-        ASSERT_EQ(back.frameCount, frame) << text;
-        ASSERT_TRUE(back.dropFrame);
-        previous = text;
     }
 }
 
@@ -131,9 +157,16 @@ TEST(TimecodeParse, FieldsRatesAndClamping) {
         {"-00:01:00;02", 29.97, {-1800, 29.97, true}},
         {"24:00:00;00", 29.97, {2589407, 29.97, true}},
         {"00:00:00;45", 29.97, {29, 29.97, true}},
-        // ";" always sets the flag; drop-frame counting needs 29.97.
+        // ";" always sets the flag; drop-frame counting needs an NTSC rate.
         {"00:00:01;00", 25.0, {25, 25.0, true}},
+        {"00:01:00;00", 30.0, {1800, 30.0, true}},
         {"00:01:00:02", 29.97, {1802, 29.97, false}},
+        {"00:01:00;04", 59.94, {3600, 59.94, true}},
+        {"00:10:00;00", 59.94, {35964, 59.94, true}},
+        {"01:00:00;00", 59.94, {215784, 59.94, true}},
+        {"24:00:00;00", 59.94, {5178815, 59.94, true}},
+        {"00:01:00;02", 30000.0 / 1001.0, {1800, 30000.0 / 1001.0, true}},
+        {"00:01:00:04", 59.94, {3604, 59.94, false}},
     };
     for (const auto& c : cases) {
         test::LogCapture capture;

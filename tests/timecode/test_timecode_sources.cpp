@@ -34,18 +34,23 @@ TEST_F(TimecodeSourceTest, OffsetsAndTheDayWrap) {
         double offset;
         int64_t frames;
     } rows[] = {
-        {{0, 25.0, false}, -1.0, 2159975},           // one day of 2 160 000 frames minus 25
-        {{0, 25.0, false}, 0.02, 1},                 // 0.5 frame rounds away from zero
+        {{0, 25.0, false}, -1.0, 2159975}, // one day of 2 160 000 frames minus 25
+        {{0, 25.0, false}, 0.02, 1},       // 0.5 frame rounds away from zero
         {{10, 25.0, false}, -0.02, 9},
         {{0, 25.0, false}, -0.02, 2159999},
         {{2160000 * 3 + 7, 25.0, false}, 0.0, 7},
         {{-1, 25.0, false}, 0.0, 2159999},
-        {{0, 29.97, true}, -1.0 / 29.97, 2589407},   // a drop-frame day is 2 589 408 frames
+        {{0, 29.97, true}, -1.0 / 29.97, 2589407}, // a drop-frame day is 2 589 408 frames
         {{2589408, 29.97, true}, 0.0, 0},
-        {{2589408, 29.97, false}, 0.0, 2589408},     // without drop frame: ceil(30) x 86 400
+        {{2589408, 29.97, false}, 0.0, 2589408}, // without drop frame: ceil(30) x 86 400
         {{2592000, 29.97, false}, 0.0, 0},
+        // Every drop-frame rate wraps where its text reaches midnight.
+        {{2589408, 30000.0 / 1001.0, true}, 0.0, 0},
+        {{0, 59.94, true}, -1.0 / 59.94, 5178815},
+        {{5178816, 60000.0 / 1001.0, true}, 0.0, 0},
+        {{2592000, 30.0, true}, 0.0, 0},
         {{0, 1000.0, false}, -0.001, 86399999},
-        {{123, 0.0, false}, 5.0, 123},               // rate 0: unchanged whatever the offset
+        {{123, 0.0, false}, 5.0, 123}, // rate 0: unchanged whatever the offset
         {{123, 25.0, false}, nan, 123},
         {{123, 25.0, false}, inf, 123},
         {{std::numeric_limits<int64_t>::max(), 25.0, false}, 1e30, 0},

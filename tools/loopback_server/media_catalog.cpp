@@ -21,7 +21,7 @@ namespace tessarine {
 namespace fs = std::filesystem;
 
 MediaCatalog::MediaCatalog(MediaFolders folders, LibraryEditor& library, Publish publish)
-    : folders_(std::move(folders)), library_(library), publish_(std::move(publish)), indexer_(folders_) {}
+    : folders_(std::move(folders)), library_(library), announcer_(std::move(publish)), indexer_(folders_) {}
 
 MediaCatalog::~MediaCatalog() {
     library_.setSlotRefresh({});
@@ -34,9 +34,10 @@ MediaCatalog::~MediaCatalog() {
 void MediaCatalog::start() {
     indexer_.indexAll();
     metadata_ = std::make_unique<MetadataService>(folders_.metadata, folders_.media);
+    announcer_.learn(folders_.metadata);
     metadata_->addListener(this, [this](std::shared_ptr<const MetadataEvent> event) {
-        if (event && publish_)
-            publish_(*event);
+        if (event)
+            announcer_.announce(*event);
     });
     library_.inTurn([this] {
         slots_ = std::make_unique<MediaLibraryService>(library_.libraryRef(), *metadata_);

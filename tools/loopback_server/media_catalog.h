@@ -4,6 +4,7 @@
 // them by the SDK's media library service. Metadata changes reach the event channels.
 #include "media_folders.h"
 #include "media_indexer.h"
+#include "metadata_announcer.h"
 
 #include <functional>
 #include <memory>
@@ -54,7 +55,7 @@ public:
 private:
     MediaFolders folders_;
     LibraryEditor& library_;
-    Publish publish_;
+    MetadataAnnouncer announcer_;
     MediaIndexer indexer_;
     std::unique_ptr<MetadataService> metadata_;
     // Declared after the service it listens to, so that it goes first.

@@ -1,5 +1,6 @@
 #pragma once
-// A position counted in frames at a frame rate, with SMPTE drop-frame labelling at 29.97.
+// A position counted in frames at a frame rate, with SMPTE drop-frame labelling at the NTSC
+// rates (29.97, 59.94, also as 30000/1001 and 60000/1001).
 // A rate of 0 marks the invalid timecode (the all-zero value stands for "no timecode"); a
 // rate of 1000 means the last field of the text counts milliseconds.
 #include "glimvane/util/export.h"
@@ -33,7 +34,8 @@ struct GLIM_EXPORT Timecode {
 };
 
 // "-HH:MM:SS:FF" text of a frame count: ";" before the frames when dropFrame is set (SMPTE
-// drop-frame counting applies at exactly 29.97), "." and three millisecond digits at rate
+// drop-frame counting applies at the NTSC rates, elsewhere the flag only sets the ";"), "."
+// and three millisecond digits at rate
 // 1000. Hours do not wrap. When isSet is false: "--:--:--.---" at rate 1000, else
 // "--:--:--;--" or "--:--:--:--" by the drop-frame flag.
 GLIM_EXPORT std::string formatTimecode(int64_t frames, bool dropFrame, bool isSet,

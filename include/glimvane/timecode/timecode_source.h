@@ -43,9 +43,9 @@ public:
     void onSceneEnter(Scene* scene) override;
     void onSceneExit(Scene* scene) override;
 
-    // Frames in one day at the timecode's rate: 2 589 408 at 29.97 drop frame, else the rate
-    // rounded up times 86 400. False for a rate that is not positive and finite, or whose day
-    // does not fit in 64 bits.
+    // Frames in one day at the timecode's rate: the rate rounded up times 86 400, less the
+    // labels that drop-frame numbering skips (2 589 408 at 29.97 drop frame). False for a rate that
+    // is not positive and finite, or whose day does not fit in 64 bits.
     static bool framesPerDay(const Timecode& timecode, int64_t& frames);
 
 private:

@@ -1,0 +1,70 @@
+#include "common/media/thumbnailprovider.h"
+
+#include "common/media/mediaresourcefetcher.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
+namespace tessarine {
+
+ThumbnailProvider::ThumbnailProvider(const QString& host, AbstractNetworkAccessManager* manager,
+                                     qint64, QObject* parent)
+    : QObject(parent),
+      fetcher_(new MediaResourceFetcher(QStringLiteral("/api/core/v1/thumbnails/"), QStringLiteral("file"),
+                                        host, manager, this)),
+      cache_(kCacheEntries) {
+    connect(fetcher_, &MediaResourceFetcher::received, this, &ThumbnailProvider::handleDataReceived);
+}
+
+ThumbnailProvider::~ThumbnailProvider() = default;
+
+void ThumbnailProvider::setConnection(const QString& host, AbstractNetworkAccessManager* manager) {
+    fetcher_->setConnection(host, manager);
+    invalidateAll();
+}
+
+void ThumbnailProvider::setPort(unsigned short port) { fetcher_->setPort(port); }
+
+ThumbnailPtr ThumbnailProvider::getThumbnail(const QUrl& mediaUrl) {
+    if (mediaUrl.isEmpty())
+        return {};
+    if (const ThumbnailPtr* cached = cache_.object(mediaUrl))
+        return *cached;
+    fetcher_->fetch(mediaUrl);
+    return {};
+}
+
+ThumbnailPtr ThumbnailProvider::getThumbnailFromCache(const QUrl& mediaUrl) {
+    const ThumbnailPtr* cached = cache_.object(mediaUrl);
+    return cached ? *cached : ThumbnailPtr();
+}
+
+void ThumbnailProvider::invalidateThumbnail(const QUrl& mediaUrl, bool terminateFetch) {
+    if (terminateFetch)
+        fetcher_->terminate(mediaUrl);
+    if (cache_.remove(mediaUrl))
+        Q_EMIT thumbnailInvalidated(mediaUrl);
+}
+
+void ThumbnailProvider::invalidateAll() {
+    fetcher_->terminateAll();
+    const QList<QUrl> dropped = cache_.keys();
+    cache_.clear();
+    for (const QUrl& mediaUrl : dropped)
+        Q_EMIT thumbnailInvalidated(mediaUrl);
+}
+
+void ThumbnailProvider::handleDataReceived(QUrl mediaUrl, QByteArray data) {
+    const QImage image = QImage::fromData(data, "JPG");
+    if (image.isNull()) {
+        // A picture that does not decode is no thumbnail: keeping it would stand in for the
+        // placeholder until the cache is invalidated.
+        qWarning() << "Thumbnail is no JPEG picture for" << mediaUrl;
+        return;
+    }
+    auto thumbnail = std::make_shared<const QPixmap>(QPixmap::fromImage(image));
+    cache_.insert(mediaUrl, new ThumbnailPtr(thumbnail), 1);
+    Q_EMIT thumbnailChanged(mediaUrl, thumbnail);
+}
+
+} // namespace tessarine

@@ -1,0 +1,220 @@
+// The per-media data providers against the loopback server (free ports), each beside a peer in
+// the same run:
+//   - metadata in steady state for 300 visible media, asked for once per repaint of the view:
+//     with the 100-entry cache every repaint misses every media (a refetch cycle: least recently
+//     used order evicts each record before its next turn), beside a 1,000-entry cache that
+//     answers everything; counters: requests per repaint and per second;
+//   - 1,000 thumbnails into an empty thumbnail cache (request to the last thumbnailChanged),
+//     beside Qt's network access fetching the same 1,000 JPEGs without decoding them, and
+//     QImage decoding the same bytes alone; counters: the process's resident memory grown by
+//     the cached pixmaps, and the pixmaps' own bytes.
+//   build/bin/bench_media_data --benchmark_min_time=0.5
+#include <benchmark/benchmark.h>
+
+#include "common/media/metadataprovider.h"
+#include "common/media/thumbnailprovider.h"
+#include "common/network/networkaccessmanager.h"
+
+#include "support/loopback_server_process.h"
+#include "support/temp_dir.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QTimer>
+#include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarine;
+
+constexpr int kVisibleMedia = 300;
+constexpr int kThumbnails = 1000;
+
+// Runs the event loop until done holds, looking every millisecond: a loop that never waits
+// would also walk the providers' 1,000 reply timers on every turn.
+void runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!done())
+        loop.exec();
+}
+
+long residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Letters only: numbered names would also make image sequences.
+std::string nameOf(int i) {
+    std::string name;
+    for (int n = 0; n < 3; ++n, i /= 26)
+        name += char('a' + i % 26);
+    return name;
+}
+
+QUrl mediaUrl(int i) { return QUrl(QString::fromStdString("file:///stills/" + nameOf(i) + ".png")); }
+
+// The loopback server with 1,000 small stills, described before it says it is ready.
+struct StillsServer {
+    testing::TempDir data;
+    std::unique_ptr<testing::LoopbackServerProcess> server;
+    StillsServer() {
+        const std::string folder = data.file("server") + "/media/stills";
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < kThumbnails; ++i) {
+            QImage picture(160, 90, QImage::Format_RGB32);
+            picture.fill(QColor(i % 256, (i * 7) % 256, (i * 13) % 256));
+            picture.save(QString::fromStdString(folder + "/" + nameOf(i) + ".png"), "PNG");
+        }
+        server = std::make_unique<testing::LoopbackServerProcess>(
+            data.file("server"), std::vector<std::string>{"--any-ports"}, std::chrono::minutes(5));
+        if (!server->ready())
+            std::fprintf(stderr, "the loopback server did not start\n");
+    }
+    static StillsServer& get() {
+        static StillsServer instance;
+        return instance;
+    }
+};
+
+// A network access manager that counts the requests it sends.
+class CountingManager : public NetworkAccessManager {
+public:
+    using NetworkAccessManager::NetworkAccessManager;
+    NetworkReplyPtr get(const QNetworkRequest& request) override {
+        ++sent;
+        return NetworkAccessManager::get(request);
+    }
+    long sent = 0;
+};
+
+void BM_MetadataRepaintsOf300VisibleMedia(benchmark::State& state) {
+    StillsServer& stills = StillsServer::get();
+    QNetworkAccessManager qt;
+    CountingManager manager(&qt);
+    MetadataProvider metadata(QStringLiteral("127.0.0.1"), &manager, 1000);
+    metadata.setPort(stills.server->httpPort());
+    metadata.setCacheCapacity(static_cast<int>(state.range(0)));
+    long arrived = 0;
+    QObject::connect(&metadata, &MetadataProvider::metadataChanged, [&] { ++arrived; });
+    // A view repaint asks for every visible media, then the replies of the misses come in.
+    const auto repaint = [&] {
+        const long before = manager.sent;
+        for (int i = 0; i < kVisibleMedia; ++i)
+            metadata.getMetadata(mediaUrl(i));
+        const long expected = arrived + (manager.sent - before);
+        runUntil([&] { return arrived >= expected; });
+    };
+    // Steady state: the first repaint fills what the cache can hold.
+    repaint();
+    const long sentBefore = manager.sent;
+    for (auto _ : state)
+        repaint();
+    const double requests = double(manager.sent - sentBefore);
+    state.counters["requests_per_repaint"] = requests / double(state.iterations());
+    state.counters["requests_per_second"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MetadataRepaintsOf300VisibleMedia)
+    ->Arg(MetadataProvider::kCacheEntries)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ThousandThumbnailsIntoAnEmptyCache(benchmark::State& state) {
+    StillsServer& stills = StillsServer::get();
+    QNetworkAccessManager qt;
+    NetworkAccessManager manager(&qt);
+    double grown = 0, pixmapBytes = 0;
+    for (auto _ : state) {
+        const long before = residentBytes();
+        ThumbnailProvider thumbnails(QStringLiteral("127.0.0.1"), &manager, 1000);
+        thumbnails.setPort(stills.server->httpPort());
+        int arrived = 0;
+        QObject::connect(&thumbnails, &ThumbnailProvider::thumbnailChanged, [&] { ++arrived; });
+        for (int i = 0; i < kThumbnails; ++i)
+            thumbnails.getThumbnail(mediaUrl(i));
+        runUntil([&] { return arrived == kThumbnails; });
+        state.PauseTiming();
+        grown += double(residentBytes() - before);
+        double bytes = 0;
+        for (int i = 0; i < kThumbnails; ++i)
+            if (const ThumbnailPtr picture = thumbnails.getThumbnailFromCache(mediaUrl(i)))
+                bytes += double(picture->toImage().sizeInBytes());
+        pixmapBytes += bytes;
+        state.ResumeTiming();
+    }
+    state.counters["resident_growth_MiB"] = grown / double(state.iterations()) / (1 << 20);
+    state.counters["pixmap_MiB"] = pixmapBytes / double(state.iterations()) / (1 << 20);
+}
+BENCHMARK(BM_ThousandThumbnailsIntoAnEmptyCache)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peer: the same 1,000 requests through Qt's network access, bodies read, nothing decoded.
+std::vector<QByteArray> fetchAllThumbnails(QNetworkAccessManager& qt, uint16_t port) {
+    std::vector<QByteArray> bodies(kThumbnails);
+    int done = 0;
+    for (int i = 0; i < kThumbnails; ++i) {
+        const QByteArray key = QUrl::toPercentEncoding(mediaUrl(i).toString(QUrl::FullyEncoded));
+        QNetworkReply* reply = qt.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/api/core/v1/thumbnails/?file=").arg(port) +
+                 QString::fromLatin1(key))));
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply, i] {
+            bodies[i] = reply->readAll();
+            reply->deleteLater();
+            ++done;
+        });
+    }
+    runUntil([&] { return done == kThumbnails; });
+    return bodies;
+}
+
+void BM_ThousandThumbnailsPeerQtFetchOnly(benchmark::State& state) {
+    StillsServer& stills = StillsServer::get();
+    QNetworkAccessManager qt;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fetchAllThumbnails(qt, stills.server->httpPort()));
+}
+BENCHMARK(BM_ThousandThumbnailsPeerQtFetchOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ThousandThumbnailsPeerDecodeOnly(benchmark::State& state) {
+    StillsServer& stills = StillsServer::get();
+    QNetworkAccessManager qt;
+    const std::vector<QByteArray> bodies = fetchAllThumbnails(qt, stills.server->httpPort());
+    for (auto _ : state)
+        for (const QByteArray& body : bodies)
+            benchmark::DoNotOptimize(QPixmap::fromImage(QImage::fromData(body, "JPG")));
+}
+BENCHMARK(BM_ThousandThumbnailsPeerDecodeOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // The providers' per-request debug lines are off in the program too.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
