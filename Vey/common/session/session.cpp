@@ -3,6 +3,7 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/models/objecttreemodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
@@ -23,6 +24,9 @@ Session::Session() = default;
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The model follows the scene through its change callback, which goes with it.
+    delete m_objectTreeModel;
+    m_objectTreeModel = nullptr;
     // The scene connection takes its change callback off the scene when it goes, so it goes
     // while the scene is still there.
     delete m_connectionProvider;
@@ -48,7 +52,11 @@ void Session::doInit() {
     m_connectionFactory = std::make_unique<ConnectionFactory>();
     m_scene = new Scene();
     m_connectionProvider = new ConnectionProvider(m_scene.get(), m_connectionFactory.get(), this);
+    m_objectTreeModel = new ObjectTreeModel(this);
+    m_objectTreeModel->setScene(m_scene.get());
 }
+
+ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 
 Configuration* Session::configuration() { return m_configuration; }
 

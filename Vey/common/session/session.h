@@ -25,6 +25,7 @@ class Configuration;
 class ConnectionProvider;
 class Hotkeys;
 class NetworkAccessManager;
+class ObjectTreeModel;
 class Scene;
 
 class VEY_EXPORT Session : public QObject {
@@ -54,6 +55,8 @@ public:
     // The replica of the server's scene, kept for the life of the session.
     Scene* getScene();
     ConnectionProvider* connectionProvider() const;
+    // The program's one way from a scene path to its object; follows the scene replica.
+    ObjectTreeModel* objectTreeModel() const;
     bool isConnected() const;
 
     Hotkeys* hotkeys() const;
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<AbstractConnectionFactory> m_connectionFactory;
     Ref<Scene> m_scene;
     ConnectionProvider* m_connectionProvider = nullptr;
+    ObjectTreeModel* m_objectTreeModel = nullptr;
 };
 
 } // namespace tessarine
