@@ -31,6 +31,14 @@ TEST_F(InvokeCommandTest, EachCommandSendsItsInvokeLine) {
         std::string line;
     };
     const std::vector<Case> cases = {
+        {"play media",
+         [&] {
+             auto* c = new PlayMediaCommand();
+             return c->initialize(true, 0, 1, 2) ? c : nullptr;
+         },
+         "Play media",
+         invokeLine("/device/players/0/preview/methods/playMedia",
+                    R"({"mediaUrl":"core://collections/1/slots/2"})")},
         {"seek",
          [&] {
              auto* c = new SeekCommand();
@@ -70,14 +78,6 @@ TEST_F(InvokeCommandTest, EachCommandSendsItsInvokeLine) {
          },
          "Select audio device",
          invokeLine("/device/players/0/preview/methods/selectAudioDevice", R"({"device":"null"})")},
-        {"play media",
-         [&] {
-             auto* c = new PlayMediaCommand();
-             return c->initialize(true, 0, 1, 2) ? c : nullptr;
-         },
-         "Play media",
-         invokeLine("/device/players/0/preview/methods/playMedia",
-                    R"({"mediaUrl":"core://collections/1/slots/2"})")},
         {"save show",
          [&] {
              auto* c = new SaveShowCommand();
@@ -103,7 +103,7 @@ TEST_F(InvokeCommandTest, EachCommandSendsItsInvokeLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "play media") {
-            // A feed refuses new media while resource constrained (after the take, say).
+            // A feed refuses new media while resource constrained (while it starts, say).
             ASSERT_TRUE(waitFor([&] {
                 return !property("/device/players/0/preview/properties/resourceConstrained")
                             .as<bool>();
