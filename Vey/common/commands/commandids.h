@@ -18,6 +18,7 @@ enum CommandId : int {
     AddPlaylistCommandId = 12,
     RemovePlaylistCommandId = 13,
     RenamePlaylistCommandId = 14,
+    MovePlaylistCommandId = 15,
     ClearPlaylistCommandId = 16,
     RemovePlaylistEntryCommandId = 18,
     ReplacePlaylistEntryCommandId = 19,
