@@ -51,7 +51,8 @@ void runUntil(const std::function<bool()>& done) {
         if (done())
             loop.quit();
     });
-    poll.start(0);
+    // Not 0: a spinning loop would take the processor from the server it waits for.
+    poll.start(1);
     if (!done())
         loop.exec();
 }

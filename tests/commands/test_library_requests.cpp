@@ -138,3 +138,24 @@ TEST_F(LibraryRequestTest, AnUndoWaitsForTheRedoBeforeIt) {
 
 } // namespace
 } // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// An edit that changes nothing has empty patches, and redo still sends one: an empty array.
+TEST_F(LibraryRequestTest, AnEditThatChangesNothingStillSendsAnEmptyPatch) {
+    server.on(kLibraryPath, [](int) { return HttpTestServer::Response{204, {}}; });
+    auto* same = new RenamePlaylistCommand();
+    ASSERT_TRUE(same->init(*library, 5, "Five"));
+    EXPECT_TRUE(same->redoPatch().empty());
+    EXPECT_TRUE(same->undoPatch().empty());
+    session->executeCommand(same);
+    ASSERT_TRUE(waitFor([&] { return server.count(kLibraryPath) == 1; }));
+    const HttpTestServer::Request request = server.requests().front();
+    EXPECT_EQ(request.method, "PATCH");
+    EXPECT_EQ(request.body.simplified(), "[ ]");
+    EXPECT_EQ(session->getQUndoStack()->index(), 1);
+}
+
+} // namespace
+} // namespace tessarine::test
