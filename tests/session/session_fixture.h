@@ -91,10 +91,15 @@ protected:
         SceneReplica peer;
         if (!peer.connect(kLinkPort))
             return "no second client";
-        const std::string theirs = peer.serverSave();
+        // Asked again while they differ: the session's own last change may still be on its way
+        // to the server when the first save is taken.
+        std::string theirs;
+        waitFor([&] {
+            theirs = peer.serverSave();
+            return !theirs.empty() && replicaText() == theirs;
+        });
         if (theirs.empty())
             return "no save from the server";
-        waitFor([&] { return replicaText() == theirs; });
         return firstDifference(replicaText(), theirs);
     }
     std::string playerName(int player) {
