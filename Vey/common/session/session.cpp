@@ -3,11 +3,16 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/medialibrary/medialibraryapi.h"
+#include "common/models/objecttreemodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 
 #include "glimvane/object/scene.h"
+// The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
+#undef slots
+#include "glimvane/media/media_library.h"
 
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
@@ -23,12 +28,19 @@ Session::Session() = default;
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The model follows the scene through its change callback, which goes with it.
+    delete m_objectTreeModel;
+    m_objectTreeModel = nullptr;
     // The scene connection takes its change callback off the scene when it goes, so it goes
     // while the scene is still there.
     delete m_connectionProvider;
     m_connectionProvider = nullptr;
     m_connectionFactory.reset();
     m_scene.reset();
+    // The client holds the replica; it goes first.
+    delete m_mediaLibraryApi;
+    m_mediaLibraryApi = nullptr;
+    m_mediaLibrary.reset();
 }
 
 Session* Session::instance() { return g_session; }
@@ -48,7 +60,13 @@ void Session::doInit() {
     m_connectionFactory = std::make_unique<ConnectionFactory>();
     m_scene = new Scene();
     m_connectionProvider = new ConnectionProvider(m_scene.get(), m_connectionFactory.get(), this);
+    m_objectTreeModel = new ObjectTreeModel(this);
+    m_objectTreeModel->setScene(m_scene.get());
+    m_mediaLibrary = new MediaLibrary();
+    m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
 }
+
+ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 
 Configuration* Session::configuration() { return m_configuration; }
 
@@ -69,6 +87,10 @@ ConnectionProvider* Session::connectionProvider() const { return m_connectionPro
 bool Session::isConnected() const {
     return m_connectionProvider && m_connectionProvider->isServerConnected();
 }
+
+MediaLibrary* Session::getMediaLibrary() const { return m_mediaLibrary.get(); }
+
+MediaLibraryApi* Session::getMediaLibraryApi() const { return m_mediaLibraryApi; }
 
 Hotkeys* Session::hotkeys() const { return m_hotkeys; }
 

@@ -24,7 +24,10 @@ class AbstractSessionCommand;
 class Configuration;
 class ConnectionProvider;
 class Hotkeys;
+class MediaLibrary;
+class MediaLibraryApi;
 class NetworkAccessManager;
+class ObjectTreeModel;
 class Scene;
 
 class VEY_EXPORT Session : public QObject {
@@ -54,7 +57,15 @@ public:
     // The replica of the server's scene, kept for the life of the session.
     Scene* getScene();
     ConnectionProvider* connectionProvider() const;
+    // The program's one way from a scene path to its object; follows the scene replica.
+    ObjectTreeModel* objectTreeModel() const;
     bool isConnected() const;
+    // The replica of the server's media library, kept for the life of the session; written by
+    // the media library client alone.
+    MediaLibrary* getMediaLibrary() const;
+    // The media library client over the replica: no host and no network access manager until a
+    // connection sets them (MediaLibraryApi::setConnection). Null before initialisation.
+    MediaLibraryApi* getMediaLibraryApi() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -72,6 +83,9 @@ private:
     std::unique_ptr<AbstractConnectionFactory> m_connectionFactory;
     Ref<Scene> m_scene;
     ConnectionProvider* m_connectionProvider = nullptr;
+    ObjectTreeModel* m_objectTreeModel = nullptr;
+    Ref<MediaLibrary> m_mediaLibrary;
+    MediaLibraryApi* m_mediaLibraryApi = nullptr;
 };
 
 } // namespace tessarine

@@ -1,0 +1,54 @@
+#pragma once
+// The session's one line of media library requests: each command's redo and undo patch is
+// sent only once the request before it has been answered, so the server applies them in the
+// order the undo stack made them. A refused request is told to the operator, the requests
+// behind it are dropped (they assumed it had been applied), and the undo stack is put back
+// where it stood before the refused step.
+#include "common/commands/abstractdiffapicommand.h"
+
+#include "glimvane/core/patch.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <deque>
+
+class QNetworkReply;
+
+namespace tessarine {
+
+class Session;
+
+class LibraryRequestQueue : public QObject {
+public:
+    // The queue of the session, made on first use as the session's child.
+    static LibraryRequestQueue* of(Session* session);
+
+    void enqueue(AbstractDiffApiCommand* command, const Patch& patch, bool redoing);
+    // True while the stack is being put back: the commands' redo and undo then send nothing.
+    bool isRewinding() const { return rewinding_; }
+    // Requests sent or waiting.
+    size_t pending() const { return waiting_.size() + (inFlight_ ? 1 : 0); }
+
+private:
+    struct Step {
+        QPointer<AbstractDiffApiCommand> command;
+        Patch patch;
+        bool redoing = true;
+        QString text;
+    };
+
+    explicit LibraryRequestQueue(Session* session);
+    void sendNext();
+    void onFinished(QNetworkReply* reply);
+    void refuse(const Step& step, const DiffApiError& error);
+    void rewind(const Step& step);
+
+    Session* session_;
+    std::deque<Step> waiting_;
+    Step current_;
+    bool inFlight_ = false;
+    bool rewinding_ = false;
+};
+
+} // namespace tessarine

@@ -1,0 +1,66 @@
+#pragma once
+// A session linked to the loopback server, with its scene loaded, and the Qt warnings logged
+// while a test runs.
+#include "session/session_fixture.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QUndoStack>
+
+namespace tessarine::test {
+
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::handle); current() = this; }
+    ~QtWarnings() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static QtWarnings*& current() {
+        static QtWarnings* warnings = nullptr;
+        return warnings;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && current())
+            current()->lines.append(text);
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+class CommandTest : public SessionLinkTest {
+protected:
+    void SetUp() override {
+        SessionLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        connectAndLoad();
+        stack = session->getQUndoStack();
+    }
+    // The link lines received from here on.
+    void markLines() { linesBefore_ = linkLines().size(); }
+    std::vector<std::string> newLines() const {
+        std::vector<std::string> lines = linkLines();
+        return {lines.begin() + std::min(linesBefore_, lines.size()), lines.end()};
+    }
+    // Waits until the server has recorded count new lines.
+    std::vector<std::string> waitForLines(size_t count) {
+        waitFor([&] { return newLines().size() >= count; });
+        return newLines();
+    }
+    Variant property(const std::string& path) {
+        Variant value;
+        scene->getProperty(path, value);
+        return value;
+    }
+
+    QUndoStack* stack = nullptr;
+    QtWarnings warnings;
+
+private:
+    size_t linesBefore_ = 0;
+};
+
+} // namespace tessarine::test
