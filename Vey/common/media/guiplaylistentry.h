@@ -4,6 +4,8 @@
 #include "common/media/guimediaitem.h"
 
 #ifndef Q_MOC_RUN
+#include "common/medialibrary/librarymodifications.h"
+
 #include "glimvane/media/media_identifiers.h"
 #endif
 
