@@ -8,3 +8,5 @@ endif()
 # The SDK's media library has a member named "slots": Qt's keywords stay off here.
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
+target_compile_definitions(${target} PRIVATE
+  APPLY_PATCHES_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/apply_patches.py")
