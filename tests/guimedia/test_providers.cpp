@@ -201,6 +201,28 @@ TEST_F(Providers, RemovedCollectionEmptiesItsSlotObjectsInPlace) {
     EXPECT_EQ(playlists().entrySlot(2, EntryAddress(2, 0)), eight);
 }
 
+TEST_F(Providers, ReplacementKeepsSlotObjectsAndEmptiesThoseThatWent) {
+    std::shared_ptr<GuiMediaSlot> one = collections().slot(SlotIdentifier{1, 1});
+    std::shared_ptr<GuiMediaSlot> eight = collections().slot(SlotIdentifier{2, 1});
+    QSignalSpy oneNamed(one.get(), &GuiMediaSlot::nameChanged);
+    ASSERT_TRUE(library->parseJson(libraryFromJson(R"({"collections": {"1": {"name": "Clips",
+        "slots": {"1": {"name": "One", "contentUrl": "file:///one.y4m", "customDuration": 12}}}},
+        "playlists": {}, "cuegroups": {}})")->toJson()));
+    QSignalSpy reset(&playlists(), &AbstractPlaylistProvider::reset);
+    Q_EMIT api->mediaLibraryReplaced();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(collections().slot(SlotIdentifier{1, 1}), one);
+    EXPECT_EQ(one->getDuration(), 12.0);
+    // A slot that stays is updated in one step: its unchanged name says nothing.
+    EXPECT_EQ(oneNamed.count(), 0);
+    EXPECT_EQ(collections().slot(SlotIdentifier{2, 1}), eight);
+    EXPECT_EQ(eight->getUrl(), QUrl());
+    EXPECT_TRUE(collections().slots_(2).isEmpty());
+    EXPECT_EQ(collections().slots_(1).size(), 1);
+    EXPECT_TRUE(playlists().playlists().isEmpty());
+    EXPECT_EQ(programSession()->getQUndoStack()->count(), commandsBefore);
+}
+
 TEST_F(Providers, LookupsOfUnknownKeysAreEmpty) {
     EXPECT_TRUE(playlists().entries(9).isEmpty());
     EXPECT_TRUE(playlists().slotEntries(MediaAddress{9, 9}).isEmpty());

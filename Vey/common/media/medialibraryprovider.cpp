@@ -194,9 +194,13 @@ void MediaLibraryProvider::populateSlots() {
 void MediaLibraryProvider::onReset() {
     collections_.clear();
     collectionSlots_.clear();
+    // Slots the new library no longer holds are emptied; the others get their new values
+    // below in one step, without passing through the empty slot.
     const GuiMediaSlot empty;
     for (const auto& [address, slot] : slotObjects_)
-        applyQuietly(address, empty);
+        if (!library_ || !MediaLibraryUtils::findSlot(std::as_const(library_->collections),
+                                                      address.collection, address.slot))
+            applyQuietly(address, empty);
     populateCollections();
     populateSlots();
     Q_EMIT reset();

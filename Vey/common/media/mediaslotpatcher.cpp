@@ -39,11 +39,22 @@ MediaSlotPatcher::MediaSlotPatcher(QObject* parent, std::shared_ptr<GuiMediaSlot
 
 MediaSlotPatcher::~MediaSlotPatcher() = default;
 
-void MediaSlotPatcher::setEnabled(bool enabled) { enabled_ = enabled; }
+void MediaSlotPatcher::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    // What changed while disabled is taken into the snapshot once, not at every signal.
+    if (enabled_ && snapshotStale_) {
+        snapshot_->apply(*slot_);
+        snapshotStale_ = false;
+    }
+}
 
 void MediaSlotPatcher::patchSlot() {
     Session* session = Session::instance();
-    if (!enabled_ || !session) {
+    if (!enabled_) {
+        snapshotStale_ = true;
+        return;
+    }
+    if (!session) {
         snapshot_->apply(*slot_);
         return;
     }

@@ -28,6 +28,8 @@ private:
     std::unique_ptr<GuiMediaSlot> snapshot_;
     std::shared_ptr<GuiMediaSlot> slot_;
     bool enabled_ = true;
+    // Changes were seen while disabled and are not in the snapshot yet.
+    bool snapshotStale_ = false;
 };
 
 } // namespace tessarine
