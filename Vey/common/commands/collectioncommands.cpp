@@ -31,6 +31,14 @@ bool inSlotRange(int index) {
     return index >= MediaCollection::getSlotIndexMin() && index <= MediaCollection::getSlotIndexMax();
 }
 
+// The collection, or null after the warning.
+MediaCollection* findCollection(CollectionLibrary& collections, int index, const char* warning) {
+    MediaCollection* collection = collections.find(index);
+    if (!collection)
+        qWarning() << warning;
+    return collection;
+}
+
 bool setCollectionPatches(AbstractDiffApiCommand& command, const CollectionLibrary& before,
                           const CollectionLibrary& after) {
     return command.setRedoAndUndoPatches(kCollectionsSection, before.toJson(), after.toJson());
@@ -47,11 +55,9 @@ bool AddMediaToCollectionCommand::init(const MediaLibrary& library, int collecti
         return false;
     }
     CollectionLibrary collections = library.collections;
-    MediaCollection* target = collections.find(collection);
-    if (!target) {
-        qWarning() << "Unable to find collection";
+    MediaCollection* target = findCollection(collections, collection, "Unable to find collection");
+    if (!target)
         return false;
-    }
     if (target->getSlotIndexMax() < media.size() + first - 1) {
         qWarning() << "Not enough slots to add media";
         return false;
@@ -69,11 +75,9 @@ bool ClearSlotFromCollectionCommand::init(const MediaLibrary& library, int colle
     if (!hasApi(kNoApi))
         return false;
     CollectionLibrary collections = library.collections;
-    MediaCollection* target = collections.find(collection);
-    if (!target) {
-        qWarning() << "Unable to find collection";
+    MediaCollection* target = findCollection(collections, collection, "Unable to find collection");
+    if (!target)
         return false;
-    }
     if (!target->findMediaSlot(slot)) {
         qWarning() << "Unable to find slot";
         return false;
@@ -91,11 +95,9 @@ bool MoveSlotInCollectionCommand::init(const MediaLibrary& library, int collecti
     if (!hasApi(kNoApi))
         return false;
     CollectionLibrary collections = library.collections;
-    MediaCollection* target = collections.find(collection);
-    if (!target) {
-        qWarning() << "Unable to find collection";
+    MediaCollection* target = findCollection(collections, collection, "Unable to find collection");
+    if (!target)
         return false;
-    }
     const MediaSlot* source = target->findMediaSlot(from);
     if (!source) {
         qWarning() << "Unable to find source slot";
@@ -126,11 +128,9 @@ bool RenameCollectionCommand::init(const MediaLibrary& library, int collection,
     if (!hasApi(kNoApi))
         return false;
     CollectionLibrary collections = library.collections;
-    MediaCollection* target = collections.find(collection);
-    if (!target) {
-        qWarning() << "Unable to find media collection.";
+    MediaCollection* target = findCollection(collections, collection, "Unable to find media collection.");
+    if (!target)
         return false;
-    }
     target->setName(name.toStdString());
     if (!setCollectionPatches(*this, library.collections, collections))
         return false;

@@ -1,5 +1,7 @@
 #include "common/media/coloradjustment.h"
 
+#include "common/media/assignchanged.h"
+
 #include <QtCore/QDebug>
 
 namespace tessarine {
@@ -7,51 +9,33 @@ namespace tessarine {
 ColorAdjustment::ColorAdjustment(QObject* parent) : QObject(parent) {}
 
 void ColorAdjustment::setBrightness(double brightness) {
-    if (brightness_ == brightness)
-        return;
-    brightness_ = brightness;
-    Q_EMIT brightnessChanged();
-    onValuesChanged();
+    if (assignChanged(brightness_, brightness, this, &ColorAdjustment::brightnessChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::setContrast(double contrast) {
-    if (contrast_ == contrast)
-        return;
-    contrast_ = contrast;
-    Q_EMIT contrastChanged();
-    onValuesChanged();
+    if (assignChanged(contrast_, contrast, this, &ColorAdjustment::contrastChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::setGamma(double gamma) {
-    if (gamma_ == gamma)
-        return;
-    gamma_ = gamma;
-    Q_EMIT gammaChanged();
-    onValuesChanged();
+    if (assignChanged(gamma_, gamma, this, &ColorAdjustment::gammaChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::setSaturation(double saturation) {
-    if (saturation_ == saturation)
-        return;
-    saturation_ = saturation;
-    Q_EMIT saturationChanged();
-    onValuesChanged();
+    if (assignChanged(saturation_, saturation, this, &ColorAdjustment::saturationChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::setHue(double hue) {
-    if (hue_ == hue)
-        return;
-    hue_ = hue;
-    Q_EMIT hueChanged();
-    onValuesChanged();
+    if (assignChanged(hue_, hue, this, &ColorAdjustment::hueChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::setRgb(const Rgb& rgb) {
-    if (rgb_ == rgb)
-        return;
-    rgb_ = rgb;
-    Q_EMIT rgbChanged();
-    onValuesChanged();
+    if (assignChanged(rgb_, rgb, this, &ColorAdjustment::rgbChanged))
+        onValuesChanged();
 }
 
 void ColorAdjustment::apply(const ColorAdjustment& other) {

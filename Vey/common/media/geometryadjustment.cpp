@@ -1,5 +1,7 @@
 #include "common/media/geometryadjustment.h"
 
+#include "common/media/assignchanged.h"
+
 #include "glimvane/media/adjustments.h"
 
 #include <QtCore/QDebug>
@@ -9,67 +11,43 @@ namespace tessarine {
 GeometryAdjustment::GeometryAdjustment(QObject* parent) : QObject(parent) {}
 
 void GeometryAdjustment::setResolution(const Vector2D& resolution) {
-    if (resolution_ == resolution)
-        return;
-    resolution_ = resolution;
-    Q_EMIT resolutionChanged();
-    onValuesChanged();
+    if (assignChanged(resolution_, resolution, this, &GeometryAdjustment::resolutionChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setTransform(const Vector2D& transform) {
-    if (transform_ == transform)
-        return;
-    transform_ = transform;
-    Q_EMIT transformChanged();
-    onValuesChanged();
+    if (assignChanged(transform_, transform, this, &GeometryAdjustment::transformChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setScale(const Vector2D& scale) {
-    if (scale_ == scale)
-        return;
-    scale_ = scale;
-    Q_EMIT scaleChanged();
-    onValuesChanged();
+    if (assignChanged(scale_, scale, this, &GeometryAdjustment::scaleChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setRotation(double rotation) {
-    if (rotation_ == rotation)
-        return;
-    rotation_ = rotation;
-    Q_EMIT rotationChanged();
-    onValuesChanged();
+    if (assignChanged(rotation_, rotation, this, &GeometryAdjustment::rotationChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setFlipX(bool flipX) {
-    if (flipX_ == flipX)
-        return;
-    flipX_ = flipX;
-    Q_EMIT flipXChanged();
-    onValuesChanged();
+    if (assignChanged(flipX_, flipX, this, &GeometryAdjustment::flipXChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setFlipY(bool flipY) {
-    if (flipY_ == flipY)
-        return;
-    flipY_ = flipY;
-    Q_EMIT flipYChanged();
-    onValuesChanged();
+    if (assignChanged(flipY_, flipY, this, &GeometryAdjustment::flipYChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setFitMode(FitMode fitMode) {
-    if (fitMode_ == fitMode)
-        return;
-    fitMode_ = fitMode;
-    Q_EMIT fitModeChanged();
-    onValuesChanged();
+    if (assignChanged(fitMode_, fitMode, this, &GeometryAdjustment::fitModeChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::setAlignment(Alignment alignment) {
-    if (alignment_ == alignment)
-        return;
-    alignment_ = alignment;
-    Q_EMIT alignmentChanged();
-    onValuesChanged();
+    if (assignChanged(alignment_, alignment, this, &GeometryAdjustment::alignmentChanged))
+        onValuesChanged();
 }
 
 void GeometryAdjustment::applyFitMode(tessarine::FitMode fitMode) {

@@ -1,6 +1,7 @@
 #include "common/media/guimediaslot.h"
 
 #include "common/media/mediaurltext.h"
+#include "common/media/assignchanged.h"
 #include "common/media/slotidfromurl.h"
 
 #include "glimvane/core/enum.h"
@@ -46,15 +47,6 @@ const QJsonValue* mediaTypeValue(const QJsonObject& json, QJsonValue& holder) {
         }
     }
     return nullptr;
-}
-
-template <typename T>
-void assignIfDifferent(T& field, const T& value, GuiMediaSlot* slot,
-                       void (GuiMediaSlot::*signal)()) {
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(slot->*signal)();
 }
 
 } // namespace
@@ -116,51 +108,51 @@ GuiMediaSlot::GuiMediaSlot(const GuiMediaSlot& other) : GuiMediaSlot() {
 GuiMediaSlot::~GuiMediaSlot() = default;
 
 void GuiMediaSlot::setId(const SlotIdentifier& id) {
-    assignIfDifferent(id_, id, this, &GuiMediaSlot::idChanged);
+    assignChanged(id_, id, this, &GuiMediaSlot::idChanged);
 }
 
 void GuiMediaSlot::setUrl(const QUrl& url) {
-    assignIfDifferent(url_, url, this, &GuiMediaSlot::urlChanged);
+    assignChanged(url_, url, this, &GuiMediaSlot::urlChanged);
 }
 
 void GuiMediaSlot::setName(const QString& name) {
-    assignIfDifferent(name_, name, this, &GuiMediaSlot::nameChanged);
+    assignChanged(name_, name, this, &GuiMediaSlot::nameChanged);
 }
 
 void GuiMediaSlot::setInpoint(double inpoint) {
-    assignIfDifferent(inpoint_, inpoint, this, &GuiMediaSlot::inpointChanged);
+    assignChanged(inpoint_, inpoint, this, &GuiMediaSlot::inpointChanged);
 }
 
 void GuiMediaSlot::setOutpoint(std::optional<double> outpoint) {
-    assignIfDifferent(outpoint_, outpoint, this, &GuiMediaSlot::outpointChanged);
+    assignChanged(outpoint_, outpoint, this, &GuiMediaSlot::outpointChanged);
 }
 
 void GuiMediaSlot::setDuration(double duration) {
-    assignIfDifferent(duration_, duration, this, &GuiMediaSlot::durationChanged);
+    assignChanged(duration_, duration, this, &GuiMediaSlot::durationChanged);
 }
 
 void GuiMediaSlot::setIsPlayable(bool isPlayable) {
-    assignIfDifferent(isPlayable_, isPlayable, this, &GuiMediaSlot::isPlayableChanged);
+    assignChanged(isPlayable_, isPlayable, this, &GuiMediaSlot::isPlayableChanged);
 }
 
 void GuiMediaSlot::setDurationType(MediaDurationType durationType) {
-    assignIfDifferent(durationType_, durationType, this, &GuiMediaSlot::durationTypeChanged);
+    assignChanged(durationType_, durationType, this, &GuiMediaSlot::durationTypeChanged);
 }
 
 void GuiMediaSlot::setFrameRate(std::optional<qreal> frameRate) {
-    assignIfDifferent(frameRate_, frameRate, this, &GuiMediaSlot::frameRateChanged);
+    assignChanged(frameRate_, frameRate, this, &GuiMediaSlot::frameRateChanged);
 }
 
 void GuiMediaSlot::setFirstFrameNumber(std::optional<size_t> frame) {
-    assignIfDifferent(firstFrameNumber_, frame, this, &GuiMediaSlot::firstFrameNumberChanged);
+    assignChanged(firstFrameNumber_, frame, this, &GuiMediaSlot::firstFrameNumberChanged);
 }
 
 void GuiMediaSlot::setLastFrameNumber(std::optional<size_t> frame) {
-    assignIfDifferent(lastFrameNumber_, frame, this, &GuiMediaSlot::lastFrameNumberChanged);
+    assignChanged(lastFrameNumber_, frame, this, &GuiMediaSlot::lastFrameNumberChanged);
 }
 
 void GuiMediaSlot::setMediaType(std::optional<MediaType> mediaType) {
-    assignIfDifferent(mediaType_, mediaType, this, &GuiMediaSlot::mediaTypeChanged);
+    assignChanged(mediaType_, mediaType, this, &GuiMediaSlot::mediaTypeChanged);
 }
 
 void GuiMediaSlot::apply(const GuiMediaSlot& other) {

@@ -1,5 +1,7 @@
 #include "common/media/guiplaylist.h"
 
+#include "common/media/assignchanged.h"
+
 #include "glimvane/media/playlist.h"
 
 #include <QtCore/QJsonObject>
@@ -15,38 +17,23 @@ GuiPlaylist::GuiPlaylist(unsigned int number, const Playlist* playlist)
 GuiPlaylist::GuiPlaylist(const GuiPlaylist& other) : GuiMediaItem(other.parent()) { apply(other); }
 
 void GuiPlaylist::setName(const QString& name) {
-    if (name_ == name)
-        return;
-    name_ = name;
-    Q_EMIT nameChanged();
+    assignChanged(name_, name, this, &GuiPlaylist::nameChanged);
 }
 
 void GuiPlaylist::setNumber(int number) {
-    if (number_ == number)
-        return;
-    number_ = number;
-    Q_EMIT numberChanged();
+    assignChanged(number_, number, this, &GuiPlaylist::numberChanged);
 }
 
 void GuiPlaylist::setEntryCount(unsigned int count) {
-    if (entryCount_ == count)
-        return;
-    entryCount_ = count;
-    Q_EMIT entryCountChanged();
+    assignChanged(entryCount_, count, this, &GuiPlaylist::entryCountChanged);
 }
 
 void GuiPlaylist::setDuration(double duration) {
-    if (duration_ == duration)
-        return;
-    duration_ = duration;
-    Q_EMIT durationChanged();
+    assignChanged(duration_, duration, this, &GuiPlaylist::durationChanged);
 }
 
 void GuiPlaylist::setHasInfiniteMedia(bool hasInfiniteMedia) {
-    if (hasInfiniteMedia_ == hasInfiniteMedia)
-        return;
-    hasInfiniteMedia_ = hasInfiniteMedia;
-    Q_EMIT hasInfiniteMediaChanged();
+    assignChanged(hasInfiniteMedia_, hasInfiniteMedia, this, &GuiPlaylist::hasInfiniteMediaChanged);
 }
 
 void GuiPlaylist::apply(const GuiPlaylist& other) {

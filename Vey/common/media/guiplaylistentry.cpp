@@ -1,6 +1,7 @@
 #include "common/media/guiplaylistentry.h"
 
 #include "common/media/guimediaslot.h"
+#include "common/media/assignchanged.h"
 #include "common/media/slotidfromurl.h"
 
 #include "glimvane/media/playlist_entry.h"
@@ -31,15 +32,6 @@ public:
 };
 
 namespace {
-
-template <typename T>
-void assignIfDifferent(T& field, const T& value, GuiPlaylistEntry* entry,
-                       void (GuiPlaylistEntry::*signal)()) {
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(entry->*signal)();
-}
 
 SlotIdentifier slotIdOf(const QString& url) {
     const QByteArray text = url.toUtf8();
@@ -86,50 +78,50 @@ GuiPlaylistEntry::~GuiPlaylistEntry() { delete d; }
 
 EntryIdentifier GuiPlaylistEntry::getId() const { return d->id; }
 void GuiPlaylistEntry::setId(const EntryIdentifier& id) {
-    assignIfDifferent(d->id, id, this, &GuiPlaylistEntry::idChanged);
+    assignChanged(d->id, id, this, &GuiPlaylistEntry::idChanged);
 }
 unsigned int GuiPlaylistEntry::getPlaylistIndex() const { return d->playlistIndex; }
 void GuiPlaylistEntry::setPlaylistIndex(unsigned int playlistIndex) {
-    assignIfDifferent(d->playlistIndex, uint32_t(playlistIndex), this,
+    assignChanged(d->playlistIndex, uint32_t(playlistIndex), this,
                       &GuiPlaylistEntry::playlistIndexChanged);
 }
 EntryAddress GuiPlaylistEntry::getEntryAddress() const { return d->entryAddress; }
 void GuiPlaylistEntry::setEntryAddress(const EntryAddress& address) {
-    assignIfDifferent(d->entryAddress, address, this, &GuiPlaylistEntry::entryAddressChanged);
+    assignChanged(d->entryAddress, address, this, &GuiPlaylistEntry::entryAddressChanged);
 }
 QString GuiPlaylistEntry::getSlotUrl() const { return d->slotUrl; }
 void GuiPlaylistEntry::setSlotUrl(const QString& slotUrl) {
-    assignIfDifferent(d->slotUrl, slotUrl, this, &GuiPlaylistEntry::slotUrlChanged);
+    assignChanged(d->slotUrl, slotUrl, this, &GuiPlaylistEntry::slotUrlChanged);
 }
 SlotIdentifier GuiPlaylistEntry::getSlotId() const { return d->slotId; }
 void GuiPlaylistEntry::setSlotId(const SlotIdentifier& slotId) {
-    assignIfDifferent(d->slotId, slotId, this, &GuiPlaylistEntry::slotIdChanged);
+    assignChanged(d->slotId, slotId, this, &GuiPlaylistEntry::slotIdChanged);
 }
 std::shared_ptr<GuiMediaSlot> GuiPlaylistEntry::getSlot() const { return d->slot; }
 void GuiPlaylistEntry::setSlot(const std::shared_ptr<GuiMediaSlot>& slot) {
-    assignIfDifferent(d->slot, slot, this, &GuiPlaylistEntry::slotChanged);
+    assignChanged(d->slot, slot, this, &GuiPlaylistEntry::slotChanged);
 }
 EndAction GuiPlaylistEntry::getEndAction() const { return d->endAction; }
 void GuiPlaylistEntry::setEndAction(EndAction endAction) {
-    assignIfDifferent(d->endAction, endAction, this, &GuiPlaylistEntry::endActionChanged);
+    assignChanged(d->endAction, endAction, this, &GuiPlaylistEntry::endActionChanged);
 }
 TransitionType GuiPlaylistEntry::getTransitionType() const { return d->transitionType; }
 void GuiPlaylistEntry::setTransitionType(TransitionType transitionType) {
-    assignIfDifferent(d->transitionType, transitionType, this,
+    assignChanged(d->transitionType, transitionType, this,
                       &GuiPlaylistEntry::transitionTypeChanged);
 }
 double GuiPlaylistEntry::getTransitionDuration() const { return d->transitionDuration; }
 void GuiPlaylistEntry::setTransitionDuration(double seconds) {
-    assignIfDifferent(d->transitionDuration, seconds, this,
+    assignChanged(d->transitionDuration, seconds, this,
                       &GuiPlaylistEntry::transitionDurationChanged);
 }
 double GuiPlaylistEntry::getRuntimeBefore() const { return d->runtimeBefore; }
 void GuiPlaylistEntry::setRuntimeBefore(double seconds) {
-    assignIfDifferent(d->runtimeBefore, seconds, this, &GuiPlaylistEntry::runtimeBeforeChanged);
+    assignChanged(d->runtimeBefore, seconds, this, &GuiPlaylistEntry::runtimeBeforeChanged);
 }
 double GuiPlaylistEntry::getRuntimeAfter() const { return d->runtimeAfter; }
 void GuiPlaylistEntry::setRuntimeAfter(double seconds) {
-    assignIfDifferent(d->runtimeAfter, seconds, this, &GuiPlaylistEntry::runtimeAfterChanged);
+    assignChanged(d->runtimeAfter, seconds, this, &GuiPlaylistEntry::runtimeAfterChanged);
 }
 
 void GuiPlaylistEntry::apply(const GuiPlaylistEntry& other) {

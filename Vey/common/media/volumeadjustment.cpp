@@ -1,23 +1,19 @@
 #include "common/media/volumeadjustment.h"
 
+#include "common/media/assignchanged.h"
+
 namespace tessarine {
 
 VolumeAdjustment::VolumeAdjustment(QObject* parent) : QObject(parent) {}
 
 void VolumeAdjustment::setVolumeLevel(double level) {
-    if (volumeLevel_ == level)
-        return;
-    volumeLevel_ = level;
-    Q_EMIT volumeLevelChanged();
-    onValuesChanged();
+    if (assignChanged(volumeLevel_, level, this, &VolumeAdjustment::volumeLevelChanged))
+        onValuesChanged();
 }
 
 void VolumeAdjustment::setIsMuted(bool muted) {
-    if (isMuted_ == muted)
-        return;
-    isMuted_ = muted;
-    Q_EMIT isMutedChanged();
-    onValuesChanged();
+    if (assignChanged(isMuted_, muted, this, &VolumeAdjustment::isMutedChanged))
+        onValuesChanged();
 }
 
 void VolumeAdjustment::apply(const VolumeAdjustment& other) {
