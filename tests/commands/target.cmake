@@ -7,3 +7,6 @@ if(GLIM_PRECOMPILED_HEADERS)
 endif()
 # The SDK's media library has a member named "slots": Qt's keywords stay off here.
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+# Python's jsonpatch applies the library commands' patches beside nlohmann's.
+target_compile_definitions(${target} PRIVATE
+  JSONPATCH_APPLY_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/jsonpatch_apply.py")

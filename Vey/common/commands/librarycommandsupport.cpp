@@ -65,6 +65,14 @@ bool hasApi(const char* warning) {
     return false;
 }
 
+PlaylistLibrary playlistsOf(const PlaylistLibrary& library, const std::vector<int>& numbers) {
+    PlaylistLibrary section;
+    for (int number : numbers)
+        if (const Playlist* playlist = library.find(number))
+            section.insert(number, *playlist);
+    return section;
+}
+
 bool setPlaylistPatches(AbstractDiffApiCommand& command, const PlaylistLibrary& before,
                         const PlaylistLibrary& after) {
     return setSectionPatches(command, "playlists", before.getPlaylists(), after.getPlaylists());

@@ -28,6 +28,10 @@ QString addressText(EntryAddress address);
 // True when the session has a media library client; else logs the warning and gives false.
 bool hasApi(const char* warning);
 
+// A section holding only the numbered playlists (those the library has): a command that reads
+// and edits only these gives the same patches from it as from a copy of the whole section.
+PlaylistLibrary playlistsOf(const PlaylistLibrary& library, const std::vector<int>& numbers);
+
 // The difference of the whole section before and after, as Patch::diff gives it; only the
 // items that differ are written out and compared, which gives the same operations.
 bool setPlaylistPatches(AbstractDiffApiCommand& command, const PlaylistLibrary& before,

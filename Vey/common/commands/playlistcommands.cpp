@@ -28,7 +28,9 @@ std::set<EntryAddress> addressesOf(const Playlist& playlist) {
 bool AddPlaylistCommand::init(const MediaLibrary& library, int number, const QString& name) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     // Inserting under a taken number would replace that playlist's name and entries.
     if (playlists.has(number)) {
         qWarning() << "Playlist number already taken:" << number;
@@ -37,7 +39,7 @@ bool AddPlaylistCommand::init(const MediaLibrary& library, int number, const QSt
     Playlist playlist;
     playlist.setName(name.toStdString());
     playlists.insert(number, std::move(playlist));
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Add new playlist %1").arg(number));
     setInitialized(true);
@@ -47,12 +49,14 @@ bool AddPlaylistCommand::init(const MediaLibrary& library, int number, const QSt
 bool RemovePlaylistCommand::init(const MediaLibrary& library, int number) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     if (!playlists.remove(number)) {
         qWarning() << "Unable to build redo Patch due failed removePlaylist";
         return false;
     }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Remove playlist %1").arg(number));
     setInitialized(true);
@@ -62,14 +66,16 @@ bool RemovePlaylistCommand::init(const MediaLibrary& library, int number) {
 bool RenamePlaylistCommand::init(const MediaLibrary& library, int number, const QString& name) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = playlists.find(number);
     if (!playlist) {
         qWarning() << "Unable to find playlist";
         return false;
     }
     playlist->setName(name.toStdString());
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Rename playlist %1").arg(number));
     setInitialized(true);
@@ -79,7 +85,9 @@ bool RenamePlaylistCommand::init(const MediaLibrary& library, int number, const 
 bool ClearPlaylistCommand::init(const MediaLibrary& library, int number) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = playlists.find(number);
     if (!playlist) {
         qWarning() << "Unable to find playlist";
@@ -90,7 +98,7 @@ bool ClearPlaylistCommand::init(const MediaLibrary& library, int number) {
             qWarning() << "Unable to build redo Patch due failed removeEntry";
             return false;
         }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Cleared all entries from playlist %1").arg(number));
     setInitialized(true);
@@ -100,12 +108,14 @@ bool ClearPlaylistCommand::init(const MediaLibrary& library, int number) {
 bool MovePlaylistCommand::init(const MediaLibrary& library, int from, int to) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {from, to});
+    PlaylistLibrary playlists = before;
     if (!playlists.move(from, to)) {
         qWarning() << "Unable to build redo Patch due failed movePlaylist";
         return false;
     }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Move playlist %1 to %2").arg(from).arg(to));
     setInitialized(true);
@@ -116,7 +126,9 @@ int RenumberPlaylistCommand::init(const MediaLibrary& library, int number, Entry
                                   const QList<EntryAddress>& entries) {
     if (!hasApi(kNoApi))
         return NoApi;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlists the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = playlists.find(number);
     if (!playlist) {
         qWarning() << "Cannot find playlist";

@@ -64,7 +64,9 @@ bool AddMediaToPlaylistCommand::init(const MediaLibrary& library, int number, Ad
                                      EntryAddress address, const QList<QString>& urls) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlist the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = findPlaylist(playlists, number);
     if (!playlist)
         return false;
@@ -99,7 +101,7 @@ bool AddMediaToPlaylistCommand::init(const MediaLibrary& library, int number, Ad
     }
     if (!addAll(*playlist, *plan, remaining))
         return false;
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Add media to playlist %1").arg(number));
     setInitialized(true);
@@ -110,7 +112,9 @@ bool RemovePlaylistEntryCommand::init(const MediaLibrary& library, int number,
                                       const QList<EntryAddress>& entries) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlist the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = findPlaylist(playlists, number);
     if (!playlist)
         return false;
@@ -119,7 +123,7 @@ bool RemovePlaylistEntryCommand::init(const MediaLibrary& library, int number,
             qWarning() << "Unable to build redo Patch due failed removeEntry";
             return false;
         }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Remove entries from playlist %1").arg(number));
     setInitialized(true);
@@ -131,7 +135,9 @@ bool MovePlaylistEntriesCommand::init(const MediaLibrary& library, int number,
                                       bool after) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlist the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = findPlaylist(playlists, number);
     if (!playlist)
         return false;
@@ -173,7 +179,9 @@ bool ReplacePlaylistEntryCommand::init(const MediaLibrary& library, int number,
                                        const QList<EntryAddress>& sources, EntryAddress target) {
     if (!hasApi("No api available, check connection"))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlist the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = findPlaylist(playlists, number);
     if (!playlist)
         return false;
@@ -220,7 +228,7 @@ bool ReplacePlaylistEntryCommand::init(const MediaLibrary& library, int number,
             qWarning() << "unable to build redo patch due to failed remoev from entries";
             return false;
         }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Replace entries from playlist %1").arg(number));
     setInitialized(true);
@@ -231,7 +239,9 @@ bool AppendPlaylistEntriesCommand::init(const MediaLibrary& library, int number,
                                         const QList<EntryAddress>& entries) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    // Only the playlist the edit touches: the others give no operation.
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, {number});
+    PlaylistLibrary playlists = before;
     Playlist* playlist = findPlaylist(playlists, number);
     if (!playlist)
         return false;
@@ -249,7 +259,7 @@ bool AppendPlaylistEntriesCommand::init(const MediaLibrary& library, int number,
         }
         destination = plan.advance(destination);
     }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Append entries to end in playlist %1").arg(number));
     setInitialized(true);
@@ -260,7 +270,11 @@ bool EditPlaylistEntryCommand::init(const MediaLibrary& library,
                                     const QList<EditEntryData>& edits) {
     if (!hasApi(kNoApi))
         return false;
-    PlaylistLibrary playlists = library.playlists;
+    std::vector<int> numbers;
+    for (const EditEntryData& edit : edits)
+        numbers.push_back(edit.playlist);
+    const PlaylistLibrary before = librarycommands::playlistsOf(library.playlists, numbers);
+    PlaylistLibrary playlists = before;
     for (const EditEntryData& edit : edits) {
         Playlist* playlist = findPlaylist(playlists, edit.playlist);
         if (!playlist)
@@ -272,7 +286,7 @@ bool EditPlaylistEntryCommand::init(const MediaLibrary& library,
         playlist->removeEntry(edit.address);
         playlist->addEntry(edit.address, edit.entry);
     }
-    if (!setPlaylistPatches(*this, library.playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     setText(tr("Edit playlist entries"));
     setInitialized(true);
@@ -299,9 +313,10 @@ bool NewPlaylistAndMediaCommand::init(const MediaLibrary* library, const QList<Q
     playlist.setName(tr("New playlist ").toStdString());
     if (!addAll(playlist, playlist.pickAppendingNumberingPlan(), urls))
         return false;
-    PlaylistLibrary playlists = library->playlists;
+    const PlaylistLibrary before = librarycommands::playlistsOf(library->playlists, {static_cast<int>(number)});
+    PlaylistLibrary playlists = before;
     playlists.insert(static_cast<int>(number), std::move(playlist));
-    if (!setPlaylistPatches(*this, library->playlists, playlists))
+    if (!setPlaylistPatches(*this, before, playlists))
         return false;
     QString list;
     for (const QString& url : urls)
