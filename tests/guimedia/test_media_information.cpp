@@ -223,11 +223,12 @@ TEST_F(MediaInformationOnServer, BrightnessSetInQmlSendsOneSlotPatchAndTheServer
         },
         20000));
 
-    // The same kind of change made on the server: the slot object follows, nothing goes back.
+    // The same change made on the server: the slot object follows, nothing goes back.
     ASSERT_NO_FATAL_FAILURE(serverEdit(
-        R"({"op": "replace", "path": "/collections/1/slots/2/name", "value": "Renamed"})"));
+        R"([{"op": "replace", "path": "/collections/1/slots/2/modifiers/2/brightness", "value": 0.75},
+            {"op": "replace", "path": "/collections/1/slots/2/name", "value": "Renamed"}])"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return slot->getName() == QStringLiteral("Renamed"); }, 20000));
-    EXPECT_EQ(slot->colors()->brightness(), 0.5);
+    EXPECT_EQ(slot->colors()->brightness(), 0.75);
     EXPECT_EQ(session->getQUndoStack()->count(), commandsBefore + 1);
 
     // A value component written from QML is one more patch. Requests go out one at a time in
