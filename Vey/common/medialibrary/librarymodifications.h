@@ -65,8 +65,24 @@ struct LibraryModifications {
     }
 };
 
+// The collections half of one change, as the media library provider takes and reports it.
+struct CollectionLibraryModifications {
+    std::vector<CollectionModification> collectionModifications;
+    std::vector<MediaModification> mediaModifications;
+    bool operator==(const CollectionLibraryModifications&) const = default;
+};
+
+// The playlists half of one change, as the playlist provider reports it.
+struct PlaylistLibraryModifications {
+    std::vector<PlaylistModification> playlistModifications;
+    std::vector<EntryModification> entryModifications;
+    bool operator==(const PlaylistLibraryModifications&) const = default;
+};
+
 } // namespace tessarine
 
 Q_DECLARE_METATYPE(tessarine::LibraryModifications)
+Q_DECLARE_METATYPE(tessarine::CollectionLibraryModifications)
+Q_DECLARE_METATYPE(tessarine::PlaylistLibraryModifications)
 Q_DECLARE_METATYPE(tessarine::EntryAddress)
 Q_DECLARE_METATYPE(tessarine::MediaAddress)

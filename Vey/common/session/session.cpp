@@ -3,6 +3,8 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/media/guimediaitemfactory.h"
+#include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/models/objecttreemodel.h"
 #include "common/network/networkaccessmanager.h"
@@ -23,7 +25,7 @@ namespace {
 Session* g_session = nullptr;
 }
 
-Session::Session() = default;
+Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>()) {}
 
 Session::~Session() {
     if (g_session == this)
@@ -37,7 +39,8 @@ Session::~Session() {
     m_connectionProvider = nullptr;
     m_connectionFactory.reset();
     m_scene.reset();
-    // The client holds the replica; it goes first.
+    // The providers follow the client, and the client holds the replica.
+    m_mediaLibraryProxy.reset();
     delete m_mediaLibraryApi;
     m_mediaLibraryApi = nullptr;
     m_mediaLibrary.reset();
@@ -64,7 +67,10 @@ void Session::doInit() {
     m_objectTreeModel->setScene(m_scene.get());
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
+    m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
 }
+
+MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

@@ -22,10 +22,12 @@ namespace tessarine {
 class AbstractConnectionFactory;
 class AbstractSessionCommand;
 class Configuration;
+class GuiMediaItemFactory;
 class ConnectionProvider;
 class Hotkeys;
 class MediaLibrary;
 class MediaLibraryApi;
+class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
 class Scene;
@@ -66,6 +68,9 @@ public:
     // The media library client over the replica: no host and no network access manager until a
     // connection sets them (MediaLibraryApi::setConnection). Null before initialisation.
     MediaLibraryApi* getMediaLibraryApi() const;
+    // The providers of the replica (collections and slots, playlists and entries), made with
+    // the client. Null before initialisation.
+    MediaLibraryProxy* mediaLibraryProxy() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -86,6 +91,9 @@ private:
     ObjectTreeModel* m_objectTreeModel = nullptr;
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
+    std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
+    // Fills the creators of dropped media items before any view exists.
+    std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
 };
 
 } // namespace tessarine

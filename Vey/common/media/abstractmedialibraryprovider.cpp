@@ -1,0 +1,9 @@
+#include "common/media/abstractmedialibraryprovider.h"
+
+namespace tessarine {
+
+AbstractMediaLibraryProvider::~AbstractMediaLibraryProvider() = default;
+
+} // namespace tessarine
+
+#include "moc_abstractmedialibraryprovider.cpp"

@@ -1,0 +1,3 @@
+#include "common/media/adjustmentvalues.h"
+
+#include "moc_adjustmentvalues.cpp"

@@ -1,0 +1,317 @@
+#include "common/media/guimediaslot.h"
+
+#include "common/media/mediaurltext.h"
+#include "common/media/assignchanged.h"
+#include "common/media/slotidfromurl.h"
+
+#include "glimvane/core/enum.h"
+#include "glimvane/media/media_slot.h"
+
+#include <QtCore/QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarine {
+
+namespace {
+
+const QLatin1String kManualDuration("manual");
+const QLatin1String kInfiniteDuration("infinite");
+
+QString durationTypeName(MediaDurationType type) {
+    return type == MediaDurationType::infinite ? kInfiniteDuration : kManualDuration;
+}
+
+// Decibels from a linear gain; a gain of 0 is -200 dB.
+double gainToDecibels(double gain) { return 20.0 * std::log10(std::max(gain, 1e-10)); }
+
+double decibelsToGain(double decibels) { return std::pow(10.0, decibels / 20.0); }
+
+std::optional<MediaType> mediaTypeOf(const QJsonValue& value) {
+    if (!value.isString())
+        return std::nullopt;
+    MediaType type = MediaType::unknown;
+    if (!fromStr(value.toString().toStdString(), type))
+        return std::nullopt;
+    return type;
+}
+
+// The slot JSON's media type: written under "mediaType"; "type" is read too, as older drag data
+// carries it.
+const QJsonValue* mediaTypeValue(const QJsonObject& json, QJsonValue& holder) {
+    for (QLatin1String key : {QLatin1String("mediaType"), QLatin1String("type")}) {
+        if (json.contains(key)) {
+            holder = json.value(key);
+            return &holder;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GuiMediaSlot::GuiMediaSlot() : GuiMediaSlot(SlotIdentifier{}, MediaSlot()) {}
+
+GuiMediaSlot::GuiMediaSlot(SlotIdentifier id, const MediaSlot& slot)
+    : GuiMediaItem(nullptr), id_(id), name_(QString::fromStdString(slot.getName())),
+      url_(QUrl(QString::fromStdString(slot.getUrl()), QUrl::TolerantMode)),
+      inpoint_(slot.getInpoint()), outpoint_(slot.getOutpoint()),
+      duration_(slot.getEffectiveMediaDuration()), isPlayable_(slot.getIsPlayable()),
+      durationType_(slot.getDurationType()), frameRate_(slot.getFrameRate()),
+      geometry_(std::make_unique<GeometryAdjustment>()),
+      colors_(std::make_unique<ColorAdjustment>()), volume_(std::make_unique<VolumeAdjustment>()) {
+    if (slot.getFirstFrameNum())
+        firstFrameNumber_ = static_cast<size_t>(*slot.getFirstFrameNum());
+    if (slot.getLastFrameNum())
+        lastFrameNumber_ = static_cast<size_t>(*slot.getLastFrameNum());
+    const MediaMetadata& metadata = slot.getMetadata();
+    if (metadata.type != MediaType::unknown)
+        mediaType_ = metadata.type;
+
+    const ColorAdjustments& color = slot.getColorAdjustments();
+    colors_->setBrightness(color.brightness);
+    colors_->setContrast(color.contrast);
+    colors_->setGamma(color.gamma);
+    colors_->setSaturation(color.saturation);
+    colors_->setHue(color.hue);
+    colors_->setRgb(Rgb(color.r, color.g, color.b));
+
+    const GeometryAdjustments& geometry = slot.getGeometryAdjustments();
+    geometry_->setResolution(Vector2D(0.0, 0.0));
+    geometry_->setScale(Vector2D(geometry.scaleX, geometry.scaleY));
+    geometry_->setTransform(Vector2D(geometry.translateX, geometry.translateY));
+    geometry_->setRotation(geometry.rotate);
+    geometry_->setFlipX(geometry.flipX);
+    geometry_->setFlipY(geometry.flipY);
+    geometry_->applyFitMode(geometry.fitMode);
+    geometry_->applyAlignment(geometry.alignment);
+
+    const VolumeAdjustments& volume = slot.getVolumeAdjustments();
+    volume_->setVolumeLevel(gainToDecibels(volume.level));
+    volume_->setIsMuted(volume.mute);
+
+    if (!metadata.video.empty()) {
+        const FrameInfo& frame = metadata.video.front().frame;
+        geometry_->setResolution(Vector2D(frame.width, frame.height));
+    } else if (metadata.image) {
+        geometry_->setResolution(
+            Vector2D(metadata.image->frame.width, metadata.image->frame.height));
+    }
+}
+
+GuiMediaSlot::GuiMediaSlot(const GuiMediaSlot& other) : GuiMediaSlot() {
+    setParent(other.parent());
+    apply(other);
+}
+
+GuiMediaSlot::~GuiMediaSlot() = default;
+
+void GuiMediaSlot::setId(const SlotIdentifier& id) {
+    assignChanged(id_, id, this, &GuiMediaSlot::idChanged);
+}
+
+void GuiMediaSlot::setUrl(const QUrl& url) {
+    assignChanged(url_, url, this, &GuiMediaSlot::urlChanged);
+}
+
+void GuiMediaSlot::setName(const QString& name) {
+    assignChanged(name_, name, this, &GuiMediaSlot::nameChanged);
+}
+
+void GuiMediaSlot::setInpoint(double inpoint) {
+    assignChanged(inpoint_, inpoint, this, &GuiMediaSlot::inpointChanged);
+}
+
+void GuiMediaSlot::setOutpoint(std::optional<double> outpoint) {
+    assignChanged(outpoint_, outpoint, this, &GuiMediaSlot::outpointChanged);
+}
+
+void GuiMediaSlot::setDuration(double duration) {
+    assignChanged(duration_, duration, this, &GuiMediaSlot::durationChanged);
+}
+
+void GuiMediaSlot::setIsPlayable(bool isPlayable) {
+    assignChanged(isPlayable_, isPlayable, this, &GuiMediaSlot::isPlayableChanged);
+}
+
+void GuiMediaSlot::setDurationType(MediaDurationType durationType) {
+    assignChanged(durationType_, durationType, this, &GuiMediaSlot::durationTypeChanged);
+}
+
+void GuiMediaSlot::setFrameRate(std::optional<qreal> frameRate) {
+    assignChanged(frameRate_, frameRate, this, &GuiMediaSlot::frameRateChanged);
+}
+
+void GuiMediaSlot::setFirstFrameNumber(std::optional<size_t> frame) {
+    assignChanged(firstFrameNumber_, frame, this, &GuiMediaSlot::firstFrameNumberChanged);
+}
+
+void GuiMediaSlot::setLastFrameNumber(std::optional<size_t> frame) {
+    assignChanged(lastFrameNumber_, frame, this, &GuiMediaSlot::lastFrameNumberChanged);
+}
+
+void GuiMediaSlot::setMediaType(std::optional<MediaType> mediaType) {
+    assignChanged(mediaType_, mediaType, this, &GuiMediaSlot::mediaTypeChanged);
+}
+
+void GuiMediaSlot::apply(const GuiMediaSlot& other) {
+    setId(other.id_);
+    setName(other.name_);
+    setUrl(other.url_);
+    setInpoint(other.inpoint_);
+    setOutpoint(other.outpoint_);
+    setDuration(other.duration_);
+    setIsPlayable(other.isPlayable_);
+    setDurationType(other.durationType_);
+    setFrameRate(other.frameRate_);
+    setFirstFrameNumber(other.firstFrameNumber_);
+    setLastFrameNumber(other.lastFrameNumber_);
+    setMediaType(other.mediaType_);
+    geometry_->apply(*other.geometry_);
+    colors_->apply(*other.colors_);
+    volume_->apply(*other.volume_);
+}
+
+GuiMediaSlot& GuiMediaSlot::operator=(const GuiMediaSlot& other) {
+    apply(other);
+    return *this;
+}
+
+QJsonObject GuiMediaSlot::toJson() const {
+    QJsonObject json;
+    const std::optional<std::string> idUrl = id_.url();
+    json.insert(QLatin1String("id"), idUrl ? QString::fromStdString(*idUrl) : QString());
+    json.insert(QLatin1String("name"), name_);
+    json.insert(QLatin1String("contentUrl"), encodeMediaUrl(url_));
+    json.insert(QLatin1String("inpoint"), inpoint_);
+    json.insert(QLatin1String("outpoint"), outpoint_ ? QJsonValue(*outpoint_) : QJsonValue());
+    json.insert(QLatin1String("duration"), duration_);
+    json.insert(QLatin1String("isPlayable"), isPlayable_);
+    json.insert(QLatin1String("durationType"), durationTypeName(durationType_));
+    if (frameRate_ && firstFrameNumber_ && lastFrameNumber_) {
+        json.insert(QLatin1String("imageSequence"),
+                    QJsonObject{{QLatin1String("framerate"), *frameRate_},
+                                {QLatin1String("firstFrame"), qint64(*firstFrameNumber_)},
+                                {QLatin1String("lastFrame"), qint64(*lastFrameNumber_)}});
+    } else {
+        json.insert(QLatin1String("imageSequence"), QJsonValue());
+    }
+    if (mediaType_)
+        json.insert(QLatin1String("mediaType"), QString::fromLatin1(toStr(*mediaType_)));
+    return json;
+}
+
+bool GuiMediaSlot::validateJson(const QJsonObject& json) const {
+    if (!json.value(QLatin1String("id")).isString() ||
+        !json.value(QLatin1String("name")).isString() ||
+        !json.value(QLatin1String("contentUrl")).isString() ||
+        !json.value(QLatin1String("inpoint")).isDouble())
+        return false;
+    if (!json.contains(QLatin1String("outpoint")))
+        return false;
+    const QJsonValue outpoint = json.value(QLatin1String("outpoint"));
+    if (!outpoint.isNull() && !outpoint.isDouble())
+        return false;
+    if (!json.value(QLatin1String("duration")).isDouble() ||
+        !json.value(QLatin1String("isPlayable")).isBool())
+        return false;
+    const QJsonValue durationType = json.value(QLatin1String("durationType"));
+    if (!durationType.isString() || (durationType.toString() != kInfiniteDuration &&
+                                     durationType.toString() != kManualDuration))
+        return false;
+    const QJsonValue sequence = json.value(QLatin1String("imageSequence"));
+    if (!sequence.isUndefined() && !sequence.isNull()) {
+        if (!sequence.isObject())
+            return false;
+        const QJsonObject object = sequence.toObject();
+        for (QLatin1String key :
+             {QLatin1String("framerate"), QLatin1String("firstFrame"), QLatin1String("lastFrame")})
+            if (!object.value(key).isDouble())
+                return false;
+    }
+    QJsonValue holder;
+    if (const QJsonValue* type = mediaTypeValue(json, holder); type && !mediaTypeOf(*type))
+        return false;
+    return true;
+}
+
+bool GuiMediaSlot::fromJson(const QJsonObject& json) {
+    if (!validateJson(json))
+        return false;
+    const QByteArray idText = json.value(QLatin1String("id")).toString().toUtf8();
+    id_ = slotIdFromUrl(idText.constData(), static_cast<size_t>(idText.size()));
+    name_ = json.value(QLatin1String("name")).toString();
+    url_ = QUrl(json.value(QLatin1String("contentUrl")).toString(), QUrl::TolerantMode);
+    inpoint_ = json.value(QLatin1String("inpoint")).toDouble();
+    const QJsonValue outpoint = json.value(QLatin1String("outpoint"));
+    outpoint_ = outpoint.isNull() ? std::nullopt : std::optional<double>(outpoint.toDouble());
+    duration_ = json.value(QLatin1String("duration")).toDouble();
+    isPlayable_ = json.value(QLatin1String("isPlayable")).toBool();
+    durationType_ = json.value(QLatin1String("durationType")).toString() == kInfiniteDuration
+                        ? MediaDurationType::infinite
+                        : MediaDurationType::finite;
+    const QJsonValue sequence = json.value(QLatin1String("imageSequence"));
+    if (sequence.isObject()) {
+        const QJsonObject object = sequence.toObject();
+        frameRate_ = object.value(QLatin1String("framerate")).toDouble();
+        firstFrameNumber_ =
+            static_cast<size_t>(object.value(QLatin1String("firstFrame")).toInteger());
+        lastFrameNumber_ =
+            static_cast<size_t>(object.value(QLatin1String("lastFrame")).toInteger());
+    }
+    QJsonValue holder;
+    if (const QJsonValue* type = mediaTypeValue(json, holder))
+        mediaType_ = mediaTypeOf(*type);
+    return true;
+}
+
+MediaSlot GuiMediaSlot::toSdkMediaSlot() const {
+    MediaSlot slot(name_.toStdString(), encodeMediaUrl(url_).toStdString());
+    slot.setInpoint(inpoint_);
+    slot.setOutpoint(outpoint_);
+    // A still has no duration of its own: the operator's is the one that counts.
+    if (mediaType_ && *mediaType_ == MediaType::imageFile)
+        slot.setCustomMediaDuration(duration_);
+    else
+        slot.setInherentMediaDuration(duration_);
+    slot.setIsPlayable(isPlayable_);
+    slot.setDurationType(durationType_);
+    if (frameRate_)
+        slot.setFrameRate(*frameRate_);
+    if (firstFrameNumber_)
+        slot.setFirstFrameNum(static_cast<int32_t>(*firstFrameNumber_));
+    if (lastFrameNumber_)
+        slot.setLastFrameNum(static_cast<int32_t>(*lastFrameNumber_));
+
+    GeometryAdjustments geometry;
+    geometry.fitMode = static_cast<FitMode>(static_cast<int>(geometry_->fitMode()));
+    geometry.alignment = static_cast<Alignment>(static_cast<int>(geometry_->alignment()));
+    geometry.flipX = geometry_->flipX();
+    geometry.flipY = geometry_->flipY();
+    geometry.scaleX = geometry_->scale().x;
+    geometry.scaleY = geometry_->scale().y;
+    geometry.rotate = geometry_->rotation();
+    geometry.translateX = geometry_->transform().x;
+    geometry.translateY = geometry_->transform().y;
+    slot.setGeometryAdjustments(geometry);
+
+    ColorAdjustments color;
+    color.hue = colors_->hue();
+    color.r = colors_->rgb().r;
+    color.g = colors_->rgb().g;
+    color.b = colors_->rgb().b;
+    color.saturation = colors_->saturation();
+    color.contrast = colors_->contrast();
+    color.brightness = colors_->brightness();
+    color.gamma = colors_->gamma();
+    slot.setColorAdjustments(color);
+
+    slot.setVolumeAdjustments(
+        VolumeAdjustments{decibelsToGain(volume_->volumeLevel()), volume_->isMuted()});
+    return slot;
+}
+
+} // namespace tessarine
+
+#include "moc_guimediaslot.cpp"

@@ -1,0 +1,83 @@
+#pragma once
+// The collections and slots of the session's media library replica as stable GUI objects. A
+// slot object lives as long as the provider and is updated in place (a removed slot becomes an
+// empty one), so views may hold it across resets; each carries a patcher that sends the
+// operator's edits of it, switched off while server changes are copied in.
+#include "common/media/abstractmedialibraryprovider.h"
+
+#ifndef Q_MOC_RUN
+#include "glimvane/core/refcounted.h"
+#include "glimvane/media/media_address.h"
+#endif
+
+#include <map>
+#include <set>
+#include <unordered_set>
+
+namespace tessarine {
+
+class MediaCollection;
+class MediaSlot;
+class MediaSlotPatcher;
+
+class VEY_EXPORT MediaLibraryProvider : public AbstractMediaLibraryProvider {
+    Q_OBJECT
+public:
+    // What one call of onLibraryModified did.
+    struct ChangeSet {
+        std::set<int32_t> addedCollections;
+        std::set<int32_t> changedCollections;
+        std::set<int32_t> removedCollections;
+        std::set<MediaAddress> addedSlots;
+        std::set<MediaAddress> changedSlots;
+        std::set<MediaAddress> removedSlots;
+    };
+
+    // Fills nothing: the first onReset does.
+    explicit MediaLibraryProvider(const Ref<MediaLibrary>& library);
+    ~MediaLibraryProvider() override;
+
+    QList<std::shared_ptr<GuiMediaCollection>> collections() const override;
+    std::shared_ptr<GuiMediaCollection> collection(int index) const override;
+    // Every slot object of the collection the replica holds.
+    QList<std::shared_ptr<GuiMediaSlot>> slots_(int collectionIndex) const override;
+    std::shared_ptr<GuiMediaSlot> slot(MediaItemIdentifier id) const override;
+    std::shared_ptr<GuiMediaSlot> slot(SlotIdentifier id) const override;
+    std::shared_ptr<GuiMediaSlot> slot(EntryIdentifier entry) const;
+    std::optional<SlotIdentifier> slotIdForEntryId(EntryIdentifier entry) const override;
+    QList<SlotIdentifier> slotIdsByMediaUrl(QUrl url) const override;
+    std::optional<SlotIdentifier> resolveSlotId(MediaItemIdentifier id) const override;
+    MediaLibrary* mediaLibrary() override;
+    const MediaSlot* sdkSlot(MediaItemIdentifier id) const;
+
+    // Builds the slot objects of one SDK collection; signals nothing.
+    void populateCollectionSlots(int collectionIndex, const MediaCollection& collection);
+
+public Q_SLOTS:
+    void onReset() override;
+    CollectionLibraryModifications
+    onLibraryModified(const tessarine::CollectionLibraryModifications& modifications) override;
+
+private:
+    bool populateSingleSlot(MediaAddress address);
+    void setSingleSlot(MediaAddress address, const std::shared_ptr<GuiMediaSlot>& fresh);
+    // Copies the slot in with its patcher off.
+    void applyQuietly(MediaAddress address, const GuiMediaSlot& values);
+    void populateSingleCollection(int index, bool replace);
+    void populateCollections();
+    void populateSlots();
+    void onCollectionAdded(ChangeSet& changes, int index);
+    void onCollectionChanged(ChangeSet& changes, int index);
+    void onCollectionRemoved(ChangeSet& changes, int index);
+    void onSlotAdded(ChangeSet& changes, MediaAddress address);
+    void onSlotChanged(ChangeSet& changes, MediaAddress address);
+    void onSlotRemoved(ChangeSet& changes, MediaAddress address);
+
+    Ref<MediaLibrary> library_;
+    std::map<uint32_t, std::shared_ptr<GuiMediaCollection>> collections_;
+    std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
+    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
+    std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+};
+
+} // namespace tessarine

@@ -1,0 +1,7 @@
+// The media library as the views see it (slot, playlist and entry objects, their providers,
+// the slot commands and the media information object) against the loopback server on the
+// program's fixed ports, inside the test program's own network namespace, with one Qt
+// application on the offscreen platform.
+#include "support/gui_test_main.h"
+
+int main(int argc, char** argv) { return tessarine::testing::runGuiTests(argc, argv, "guimedia"); }
