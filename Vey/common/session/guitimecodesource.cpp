@@ -2,6 +2,8 @@
 
 #include "common/session/sceneobjectwrapper_impl.h"
 
+#include <glimvane/timecode/timecode_enums.h>
+
 namespace tessarine {
 
 GUITimecodeSource::GUITimecodeSource(QObject* parent)
