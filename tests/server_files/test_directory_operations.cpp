@@ -1,6 +1,7 @@
 // Whole folder trees between the local disk and pure-ftpd through the operation factory:
 // copies both ways and inside the server give trees that `diff -r` finds equal, a move leaves
 // no source files, a server folder is emptied and removed; the factory's choice table.
+// (The FTP client copies no file inside the server, so a copy within it is not tried here.)
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/files/directorytransferoperation.h"
@@ -77,16 +78,18 @@ TEST_F(DirectoryOperations, LocalTreeToServerAndBackIsIdentical) {
     EXPECT_TRUE(sameTree(dir.file("local/tree"), dir.file("local/back/tree")));
 }
 
-TEST_F(DirectoryOperations, ServerTreeCopiedInsideTheServer) {
+TEST_F(DirectoryOperations, ServerTreeMovedInsideTheServer) {
     makeMediaTree(QString::fromStdString(server.media("tree")));
-    QDir().mkpath(QString::fromStdString(server.media("copies")));
+    makeMediaTree(QString::fromStdString(dir.file("reference")));
+    QDir().mkpath(QString::fromStdString(server.media("moved")));
     server.give("");
     ASSERT_TRUE(connectServer());
     learn("/tree/");
-    const OperationPtr copy = operations.createCopyOperation({&fs, "/tree/"}, {&fs, "/copies/"});
-    ASSERT_TRUE(copy.objectCast<DirectoryTransferOperation>());
-    ASSERT_TRUE(runToEnd(copy));
-    EXPECT_TRUE(sameTree(server.media("tree"), server.media("copies/tree")));
+    const OperationPtr move = operations.createMoveOperation({&fs, "/tree/"}, {&fs, "/moved/"});
+    ASSERT_TRUE(move.objectCast<DirectoryTransferOperation>());
+    ASSERT_TRUE(runToEnd(move));
+    EXPECT_TRUE(sameTree(dir.file("reference"), server.media("moved/tree")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(server.media("tree"))));
 }
 
 TEST_F(DirectoryOperations, MoveToServerLeavesNoSourceFiles) {

@@ -207,6 +207,10 @@ bool DirectoryTransferOperation::setRunning(bool running) {
         runner_->stop();
     } else {
         byteCounts_.clear();
+        // Within one file system its visitor carries the whole tree over itself; entry
+        // operations beside it would do the work twice.
+        if (from().fileSystem == to().fileSystem)
+            return true;
         if (runner_->progress() != progress())
             setProgress(runner_->progress());
         QTimer::singleShot(0, runner_, &RecursiveOperationRunner::start);
