@@ -99,8 +99,30 @@ TEST_F(DirectoryOperations, MoveToServerLeavesNoSourceFiles) {
     ASSERT_TRUE(
         runToEnd(operations.createMoveOperation({&local, localRoot + "/tree"}, {&fs, "/"})));
     EXPECT_TRUE(sameTree(dir.file("reference"), server.media("tree")));
-    EXPECT_EQ(testing::runCommand("find '" + dir.file("local/tree") + "' -type f | wc -l").output,
-              "0\n");
+    // The emptied source folders are gone too.
+    EXPECT_FALSE(QFileInfo::exists(localRoot + "/tree"));
+}
+
+TEST_F(DirectoryOperations, MoveKeepsLocalFilesThatAreNotMedia) {
+    makeMediaTree(localRoot + "/tree");
+    test::writeTreeFile(localRoot + "/tree/show/notes.txt", "not media");
+    ASSERT_TRUE(connectServer());
+    ASSERT_TRUE(
+        runToEnd(operations.createMoveOperation({&local, localRoot + "/tree"}, {&fs, "/"})));
+    EXPECT_TRUE(QFileInfo::exists(localRoot + "/tree/show/notes.txt"));
+    EXPECT_FALSE(QFileInfo::exists(localRoot + "/tree/flat"));
+    EXPECT_FALSE(QFileInfo::exists(localRoot + "/tree/a.mov"));
+}
+
+TEST_F(DirectoryOperations, MoveFromServerLeavesNoSourceTree) {
+    makeMediaTree(QString::fromStdString(server.media("tree")));
+    makeMediaTree(QString::fromStdString(dir.file("reference")));
+    server.give("");
+    ASSERT_TRUE(connectServer());
+    learn("/tree/");
+    ASSERT_TRUE(runToEnd(operations.createMoveOperation({&fs, "/tree/"}, {&local, localRoot})));
+    EXPECT_TRUE(sameTree(dir.file("reference"), dir.file("local/tree")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(server.media("tree"))));
 }
 
 TEST_F(DirectoryOperations, ServerFolderIsEmptiedAndRemoved) {

@@ -2,11 +2,14 @@
 
 #include "common/files/abstractoperationfactory.h"
 #include "common/files/logfilesoperations.h"
+#include "common/files/modifyoperation.h"
 #include "common/filesystem/filesystem.h"
+#include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/operationvisitor.h"
 #include "common/filesystem/pathutils.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 
@@ -70,6 +73,7 @@ void DirectoryTransferOperation::appendPaths(QList<FileSystemPath>& paths, const
     const QString directory =
         item.name == QLatin1String(".") ? base : joinPath(base, item.name, true);
     paths.append({directory, FileSystem::Directory, item.size});
+    sourceDirectories_.append(directory);
     for (const auto& child : item.children) {
         if (!isSafeEntryName(child.name))
             refusedPaths_.insert(joinPath(directory, child.name, child.type == FileSystem::Directory));
@@ -92,13 +96,33 @@ QList<FileSystemPath> DirectoryTransferOperation::getPathList(
     RecursiveDirectoryLister::DirectoryItem& root) {
     QList<FileSystemPath> paths;
     refusedPaths_.clear();
+    sourceDirectories_.clear();
+    createdCount_ = 0;
+    removalsFrom_ = -1;
     appendPaths(paths, sourceParentPath(from().fullPath), root);
+    // The server lists every file, so a folder it reports empty is empty: its removals run
+    // as the last entries, deepest folder first. The local disk lists media files only, and
+    // its folders are removed only when really empty (see removeEmptiedLocalSource).
+    if (transferType() == Move && !qobject_cast<LocalFileSystem*>(from().fileSystem)) {
+        removalsFrom_ = paths.size();
+        for (auto it = sourceDirectories_.crbegin(); it != sourceDirectories_.crend(); ++it)
+            paths.append({*it, FileSystem::Directory, 0});
+    }
     setTotalSizeBytes(static_cast<size_t>(std::max<qint64>(root.size, 0)));
     return paths;
 }
 
 QSharedPointer<RunnableOperation> DirectoryTransferOperation::createSubOperation(
     const FileSystemPath& path) {
+    const qsizetype index = createdCount_++;
+    if (removalsFrom_ >= 0 && index >= removalsFrom_) {
+        qCDebug(LogFilesOperations) << "Creating the removal of moved folder" << path.path;
+        // A plain folder removal, which the server refuses for a folder that is not empty;
+        // a listing-based removal would trust listings that the moves have made stale.
+        return QSharedPointer<ModifyOperation>::create(FileSystemTarget{from().fileSystem, path.path},
+                                                       ModifyOperation::Remove,
+                                                       ModifyOperation::Directory);
+    }
     const QString parentPath = sourceParentPath(from().fullPath);
     const QString relative = normalizedPath(path.path.mid(parentPath.size()));
     qCDebug(LogFilesOperations) << "Creating a new transfer operation for"
@@ -176,11 +200,40 @@ void DirectoryTransferOperation::handleOperationRunnerStateChanged() {
         break;
     case RecursiveOperationRunner::Finished:
         qCDebug(LogFilesOperations) << "Runner succeeded. About to finish operation" << *this;
+        if (!removeEmptiedLocalSource()) {
+            abort();
+            if (state() != Failed)
+                setState(Failed);
+            break;
+        }
         finish();
         break;
     case RecursiveOperationRunner::Idle:
     case RecursiveOperationRunner::Listing: break;
     }
+}
+
+bool DirectoryTransferOperation::removeEmptiedLocalSource() {
+    if (transferType() != Move || !qobject_cast<LocalFileSystem*>(from().fileSystem))
+        return true;
+    // rmdir removes a folder only when empty: files the media listing left out stay, and so
+    // do the folders that hold them.
+    bool removed = true;
+    for (auto it = sourceDirectories_.crbegin(); it != sourceDirectories_.crend(); ++it) {
+        if (QDir().rmdir(*it))
+            continue;
+        if (!QDir(*it).exists())
+            continue;
+        if (QDir(*it).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            qCWarning(LogFilesOperations) << "Unable to remove moved folder" << *it;
+            addError(OperationError{QCoreApplication::translate("DirectoryTransferOperation",
+                                                                "Unable to remove the folder %1")
+                                        .arg(it->toHtmlEscaped()),
+                                    2, QDateTime::currentDateTime()});
+            removed = false;
+        }
+    }
+    return removed;
 }
 
 void DirectoryTransferOperation::handleTransferOperationTransferredBytesChanged(size_t bytes) {

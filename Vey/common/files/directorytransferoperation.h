@@ -49,6 +49,7 @@ private Q_SLOTS:
     void updateTransferredByteCount();
 
 private:
+    bool removeEmptiedLocalSource();
     void appendPaths(QList<FileSystemPath>& paths, const QString& base,
                      const RecursiveDirectoryLister::DirectoryItem& item);
 
@@ -58,6 +59,11 @@ private:
     QMap<QString, quint64> byteCounts_;
     // Listed entries whose names were refused (they would lead outside the destination).
     QSet<QString> refusedPaths_;
+    // A move across file systems removes the emptied source folders after every file moved:
+    // the listed folders, in list order, and how many entries precede their removals.
+    QStringList sourceDirectories_;
+    qsizetype removalsFrom_ = -1;
+    qsizetype createdCount_ = 0;
 };
 
 } // namespace tessarine
