@@ -64,10 +64,10 @@ TEST_F(DirectoryTransferPlan, FoldersBeforeTheirContentUnderTheDestination) {
         auto transfer = QSharedPointer<DirectoryTransferOperation>::create(
             FileSystemTarget{&source, from}, FileSystemTarget{&destination, "/backup"},
             TransferOperation::Copy, &factory);
-        Item root = entry("show", FileSystem::Directory, 30,
-                          {entry("stills", FileSystem::Directory, 10,
-                                 {entry("a.png", FileSystem::File, 10)}),
-                           entry("clip.mov", FileSystem::File, 20)});
+        Item root = entry(
+            "show", FileSystem::Directory, 30,
+            {entry("stills", FileSystem::Directory, 10, {entry("a.png", FileSystem::File, 10)}),
+             entry("clip.mov", FileSystem::File, 20)});
         EXPECT_EQ(plan(*transfer, root),
                   QStringList({"mkdir /backup/show/", "mkdir /backup/show/stills/",
                                "transfer /media/show/stills/a.png -> /backup/show/stills/a.png",
@@ -80,14 +80,12 @@ TEST_F(DirectoryTransferPlan, NamesLeadingOutsideTheDestinationAreRefused) {
     auto transfer = QSharedPointer<DirectoryTransferOperation>::create(
         FileSystemTarget{&source, "/media/show"}, FileSystemTarget{&destination, "/backup/"},
         TransferOperation::Copy, &factory);
-    Item root = entry("show", FileSystem::Directory, 0,
-                      {entry("..", FileSystem::Directory, 0,
-                             {entry("target.mov", FileSystem::File)}),
-                       entry("ok.mov", FileSystem::File),
-                       entry("x/../../target.mov", FileSystem::File),
-                       entry("../../escape.mov", FileSystem::File),
-                       entry("sub/inner.mov", FileSystem::File),
-                       entry(QStringLiteral("nul") + QChar(0) + "x.mov", FileSystem::File)});
+    Item root = entry(
+        "show", FileSystem::Directory, 0,
+        {entry("..", FileSystem::Directory, 0, {entry("target.mov", FileSystem::File)}),
+         entry("ok.mov", FileSystem::File), entry("x/../../target.mov", FileSystem::File),
+         entry("../../escape.mov", FileSystem::File), entry("sub/inner.mov", FileSystem::File),
+         entry(QStringLiteral("nul") + QChar(0) + "x.mov", FileSystem::File)});
     const QStringList made = plan(*transfer, root);
     EXPECT_EQ(made.value(0), "mkdir /backup/show/");
     EXPECT_EQ(made.value(1), "refused /media/show/../");

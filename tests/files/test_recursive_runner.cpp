@@ -80,7 +80,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
         server.directories.insert("/media/", {});
-        server.files.insert("/media/", {file("a.mov", 100), file("b.mov", 300), file("c.mov", 600)});
+        server.files.insert("/media/",
+                            {file("a.mov", 100), file("b.mov", 300), file("c.mov", 600)});
     }
     bool runToEnd() {
         runner.start();
@@ -167,7 +168,8 @@ TEST_F(RunnerTest, LoadingFileSystemDelaysTheNextEntry) {
 // Progress is recomputed at most once a second on one process-wide clock, so each check first
 // lets that second pass.
 TEST_F(RunnerTest, ProgressWeighsBytesAndIsNeverNaN) {
-    creator.hold << "/media/a.mov" << "/media/b.mov";
+    creator.hold << "/media/a.mov"
+                 << "/media/b.mov";
     runner.start();
     ASSERT_TRUE(test::waitUntil([&] { return creator.started.size() == 1; }));
     creator.end(creator.made[0].data(), "/media/a.mov");

@@ -73,8 +73,8 @@ TEST_F(DirectoryOperations, LocalTreeToServerAndBackIsIdentical) {
 
     learn("/tree/");
     QDir().mkpath(localRoot + "/back");
-    ASSERT_TRUE(runToEnd(
-        operations.createCopyOperation({&fs, "/tree/"}, {&local, localRoot + "/back"})));
+    ASSERT_TRUE(
+        runToEnd(operations.createCopyOperation({&fs, "/tree/"}, {&local, localRoot + "/back"})));
     EXPECT_TRUE(sameTree(dir.file("local/tree"), dir.file("local/back/tree")));
 }
 
@@ -157,8 +157,8 @@ TEST_F(DirectoryOperations, FactoryChoosesByTypeAndFileSystem) {
     ASSERT_TRUE(localRemoval);
     EXPECT_FALSE(localRemoval.objectCast<RecursiveRemoveOperation>());
     EXPECT_EQ(localRemoval->modifiedTargetType(), ModifyOperation::Directory);
-    EXPECT_TRUE(operations.createRemoveOperation({&fs, "/tree/"})
-                    .objectCast<RecursiveRemoveOperation>());
+    EXPECT_TRUE(
+        operations.createRemoveOperation({&fs, "/tree/"}).objectCast<RecursiveRemoveOperation>());
     // Unknown items are refused.
     EXPECT_FALSE(operations.createCopyOperation({&fs, "/nowhere/"}, {&local, localRoot}));
     EXPECT_FALSE(operations.createMoveOperation({&local, localRoot + "/nowhere"}, {&fs, "/"}));

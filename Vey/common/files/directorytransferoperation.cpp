@@ -36,8 +36,7 @@ DirectoryTransferOperation::DirectoryTransferOperation(FileSystemTarget from, Fi
                                                        TransferOperation::TransferType transferType,
                                                        AbstractOperationFactory* factory,
                                                        QObject* parent)
-    : TransferOperation(std::move(from), std::move(to), transferType, parent),
-      factory_(factory),
+    : TransferOperation(std::move(from), std::move(to), transferType, parent), factory_(factory),
       lister_(new RecursiveDirectoryLister(this->from().fileSystem, this->from().fullPath, 0)),
       runner_(new RecursiveOperationRunner(this)) {
     connect(runner_, &RecursiveOperationRunner::progressChanged, this,
@@ -76,7 +75,8 @@ void DirectoryTransferOperation::appendPaths(QList<FileSystemPath>& paths, const
     sourceDirectories_.append(directory);
     for (const auto& child : item.children) {
         if (!isSafeEntryName(child.name))
-            refusedPaths_.insert(joinPath(directory, child.name, child.type == FileSystem::Directory));
+            refusedPaths_.insert(
+                joinPath(directory, child.name, child.type == FileSystem::Directory));
         switch (child.type) {
         case FileSystem::File:
             paths.append({joinPath(directory, child.name), FileSystem::File, child.size});
@@ -92,8 +92,8 @@ void DirectoryTransferOperation::appendPaths(QList<FileSystemPath>& paths, const
     }
 }
 
-QList<FileSystemPath> DirectoryTransferOperation::getPathList(
-    RecursiveDirectoryLister::DirectoryItem& root) {
+QList<FileSystemPath>
+DirectoryTransferOperation::getPathList(RecursiveDirectoryLister::DirectoryItem& root) {
     QList<FileSystemPath> paths;
     refusedPaths_.clear();
     sourceDirectories_.clear();
@@ -112,16 +112,16 @@ QList<FileSystemPath> DirectoryTransferOperation::getPathList(
     return paths;
 }
 
-QSharedPointer<RunnableOperation> DirectoryTransferOperation::createSubOperation(
-    const FileSystemPath& path) {
+QSharedPointer<RunnableOperation>
+DirectoryTransferOperation::createSubOperation(const FileSystemPath& path) {
     const qsizetype index = createdCount_++;
     if (removalsFrom_ >= 0 && index >= removalsFrom_) {
         qCDebug(LogFilesOperations) << "Creating the removal of moved folder" << path.path;
         // A plain folder removal, which the server refuses for a folder that is not empty;
         // a listing-based removal would trust listings that the moves have made stale.
-        return QSharedPointer<ModifyOperation>::create(FileSystemTarget{from().fileSystem, path.path},
-                                                       ModifyOperation::Remove,
-                                                       ModifyOperation::Directory);
+        return QSharedPointer<ModifyOperation>::create(
+            FileSystemTarget{from().fileSystem, path.path}, ModifyOperation::Remove,
+            ModifyOperation::Directory);
     }
     const QString parentPath = sourceParentPath(from().fullPath);
     const QString relative = normalizedPath(path.path.mid(parentPath.size()));
@@ -132,8 +132,8 @@ QSharedPointer<RunnableOperation> DirectoryTransferOperation::createSubOperation
     const QString destinationFolder = normalizedPath(to().fullPath);
     if (refusedPaths_.contains(path.path) || relative.startsWith(QLatin1String("..")) ||
         !isSameOrBelowPath(normalizedPath(destination), destinationFolder)) {
-        qCWarning(LogFilesOperations) << "Refusing listed entry" << path.path
-                                      << "that would land outside" << to().fullPath;
+        qCWarning(LogFilesOperations)
+            << "Refusing listed entry" << path.path << "that would land outside" << to().fullPath;
         addError(OperationError{
             QCoreApplication::translate("DirectoryTransferOperation",
                                         "Refused the entry %1: its name leads outside %2")
@@ -224,7 +224,8 @@ bool DirectoryTransferOperation::removeEmptiedLocalSource() {
             continue;
         if (!QDir(*it).exists())
             continue;
-        if (QDir(*it).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QDir(*it).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                              QDir::NoDotAndDotDot)) {
             qCWarning(LogFilesOperations) << "Unable to remove moved folder" << *it;
             addError(OperationError{QCoreApplication::translate("DirectoryTransferOperation",
                                                                 "Unable to remove the folder %1")

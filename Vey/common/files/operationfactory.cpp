@@ -34,7 +34,8 @@ OperationPtr created(QSharedPointer<Operation> operation) {
 OperationFactory::OperationFactory(QObject* parent) : QObject(parent) {}
 
 static OperationPtr createTransfer(OperationFactory* factory, const FileSystemTarget& from,
-                                   const FileSystemTarget& to, TransferOperation::TransferType type) {
+                                   const FileSystemTarget& to,
+                                   TransferOperation::TransferType type) {
     const FileSystem::ItemType itemType = typeOf(from);
     if (itemType == FileSystem::File ||
         (itemType == FileSystem::Directory && from.fileSystem == to.fileSystem &&
@@ -43,9 +44,9 @@ static OperationPtr createTransfer(OperationFactory* factory, const FileSystemTa
     if (itemType == FileSystem::Directory)
         return created(QSharedPointer<DirectoryTransferOperation>::create(from, to, type, factory));
     if (type == TransferOperation::Copy)
-        qCWarning(LogFilesOperations) << "Unable to create copy operation for unknown file type"
-                                      << itemType << "in" << nameOf(from) << "target"
-                                      << from.fullPath;
+        qCWarning(LogFilesOperations)
+            << "Unable to create copy operation for unknown file type" << itemType << "in"
+            << nameOf(from) << "target" << from.fullPath;
     else
         qCWarning(LogFilesOperations) << "Unable to create move operation for unknown"
                                       << nameOf(from) << "target" << from.fullPath;

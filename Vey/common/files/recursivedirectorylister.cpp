@@ -23,8 +23,8 @@ bool buildItem(RecursiveDirectoryLister::DirectoryItem& item, const QString& pat
                QMap<QString, QList<FileSystemDirectory>>& directories,
                QMap<QString, QList<FileSystemFile>>& files, qint64 depth, qint64 limit) {
     if (!directories.contains(path)) {
-        qCWarning(LogFilesOperations) << "Failed to construct listing of path" << path
-                                      << "since the content doesn't exist.";
+        qCWarning(LogFilesOperations)
+            << "Failed to construct listing of path" << path << "since the content doesn't exist.";
         return false;
     }
     const QList<FileSystemDirectory> subDirectories = directories.take(path);
@@ -38,8 +38,8 @@ bool buildItem(RecursiveDirectoryLister::DirectoryItem& item, const QString& pat
         RecursiveDirectoryLister::DirectoryItem& added = item.children.last();
         if (limit == 0 || depth < limit) {
             if (!buildItem(added, directory.fullPath, directories, files, depth + 1, limit)) {
-                qCWarning(LogFilesOperations) << "Failed to parse sub-directory"
-                                              << directory.fullPath << "content";
+                qCWarning(LogFilesOperations)
+                    << "Failed to parse sub-directory" << directory.fullPath << "content";
                 return false;
             }
         }
@@ -61,11 +61,8 @@ bool buildItem(RecursiveDirectoryLister::DirectoryItem& item, const QString& pat
 
 RecursiveDirectoryLister::RecursiveDirectoryLister(FileSystem* fileSystem, QString path,
                                                    long long depthLimit, QObject* parent)
-    : QObject(parent),
-      fileSystem_(fileSystem),
-      directoryPath_(withTrailingSlash(std::move(path))),
-      depthLimit_(depthLimit),
-      requestTimer_(new QTimer(this)),
+    : QObject(parent), fileSystem_(fileSystem), directoryPath_(withTrailingSlash(std::move(path))),
+      depthLimit_(depthLimit), requestTimer_(new QTimer(this)),
       notReadyPatienceMs_(kListerNotReadyPatienceMs) {
     requestTimer_->setInterval(kListerTickMs);
     connect(requestTimer_, &QTimer::timeout, this,
@@ -136,9 +133,9 @@ void RecursiveDirectoryLister::handleNextDirectoryRequest() {
         if (!notReadySince_.isValid())
             notReadySince_.start();
         else if (notReadySince_.elapsed() >= notReadyPatienceMs_) {
-            qCWarning(LogFilesOperations) << "File system" << fileSystem_->fileSystemName()
-                                          << "stayed unavailable; giving up listing"
-                                          << directoryPath_;
+            qCWarning(LogFilesOperations)
+                << "File system" << fileSystem_->fileSystemName()
+                << "stayed unavailable; giving up listing" << directoryPath_;
             stopRequests(false);
         }
         return;
@@ -165,8 +162,8 @@ void RecursiveDirectoryLister::handleNextDirectoryRequest() {
 void RecursiveDirectoryLister::onDirectoryChanged(FileSystemDirectory directory) {
     if (!directory.fullPath.startsWith(directoryPath_) || !fileSystem_)
         return;
-    qCDebug(LogFilesOperations).noquote() << "Directory" << directory.fullPath
-                                          << "request finished for" << printLister();
+    qCDebug(LogFilesOperations).noquote()
+        << "Directory" << directory.fullPath << "request finished for" << printLister();
     QList<FileSystemDirectory> directories;
     QList<FileSystemFile> files;
     fileSystem_->getDirectories(directory.fullPath, directories);
@@ -247,8 +244,8 @@ bool RecursiveDirectoryLister::getListing(QString path, DirectoryItem& item) con
         qCDebug(LogFilesOperations).noquote()
             << "Succesfully parsed file listing for" << printLister();
     else
-        qCWarning(LogFilesOperations) << "Failed to parse directory content for path"
-                                      << directoryPath_;
+        qCWarning(LogFilesOperations)
+            << "Failed to parse directory content for path" << directoryPath_;
     return built;
 }
 

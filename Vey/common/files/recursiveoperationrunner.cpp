@@ -22,9 +22,7 @@ QElapsedTimer& lastProgressUpdate() {
 } // namespace
 
 RecursiveOperationRunner::RecursiveOperationRunner(SubOperationCreator* creator, QObject* parent)
-    : QObject(parent),
-      creator_(creator),
-      runTimer_(new QTimer(this)),
+    : QObject(parent), creator_(creator), runTimer_(new QTimer(this)),
       notReadyPatienceMs_(kRunnerNotReadyPatienceMs) {
     runTimer_->setInterval(kRunnerTickMs);
     connect(runTimer_, &QTimer::timeout, this, &RecursiveOperationRunner::runNextOperation);
@@ -121,10 +119,10 @@ void RecursiveOperationRunner::runNextOperation() {
         RunnableOperation* operation = currentEntry_->operation.data();
         if (operation->isRunning())
             return;
-        qCDebug(LogFilesOperations) << "Operation" << *operation << "is done and ready ("
-                                    << operation->state() << ") to be marked as finished. Pending:"
-                                    << pendingEntries_.size()
-                                    << ", finished:" << finishedEntries_.size();
+        qCDebug(LogFilesOperations)
+            << "Operation" << *operation << "is done and ready (" << operation->state()
+            << ") to be marked as finished. Pending:" << pendingEntries_.size()
+            << ", finished:" << finishedEntries_.size();
         if (operation->state() == RunnableOperation::Failed) {
             qCWarning(LogFilesOperations)
                 << "Operation didn't finish succesfully. Aborting rest of the operations...";
@@ -136,8 +134,8 @@ void RecursiveOperationRunner::runNextOperation() {
         currentEntry_.reset();
     }
     if (pendingEntries_.isEmpty()) {
-        qCDebug(LogFilesOperations) << "Sub-operation queue is empty. Finished:"
-                                    << finishedEntries_.size();
+        qCDebug(LogFilesOperations)
+            << "Sub-operation queue is empty. Finished:" << finishedEntries_.size();
         finishRunner(true);
         return;
     }
@@ -145,14 +143,14 @@ void RecursiveOperationRunner::runNextOperation() {
     for (const FileSystemTarget& target : next->operation->targets()) {
         FileSystem* fileSystem = target.fileSystem;
         if (fileSystem && (!fileSystem->isReady() || fileSystem->isLoading())) {
-            qCDebug(LogFilesOperations) << "Pending the next operation in queue ("
-                                        << *next->operation << ") since"
-                                        << fileSystem->fileSystemName() << "is not ready.";
+            qCDebug(LogFilesOperations)
+                << "Pending the next operation in queue (" << *next->operation << ") since"
+                << fileSystem->fileSystemName() << "is not ready.";
             if (!notReadySince_.isValid()) {
                 notReadySince_.start();
             } else if (notReadySince_.elapsed() >= notReadyPatienceMs_) {
-                qCWarning(LogFilesOperations) << fileSystem->fileSystemName()
-                                              << "stayed unavailable; giving up";
+                qCWarning(LogFilesOperations)
+                    << fileSystem->fileSystemName() << "stayed unavailable; giving up";
                 addError(tr("%1 stayed unavailable").arg(fileSystem->fileSystemName()));
                 finishRunner(false);
             }
@@ -198,8 +196,7 @@ void RecursiveOperationRunner::finishRunner(bool succeeded) {
     Q_EMIT progressChanged();
     setState(succeeded ? Finished : Failed);
     Q_EMIT isRunningChanged();
-    qCDebug(LogFilesOperations) << "Recursive operations are now stopped - Succeeded:"
-                                << succeeded;
+    qCDebug(LogFilesOperations) << "Recursive operations are now stopped - Succeeded:" << succeeded;
 }
 
 void RecursiveOperationRunner::stop() {

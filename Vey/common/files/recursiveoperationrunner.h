@@ -12,7 +12,6 @@
 
 namespace tessarine {
 
-
 struct FileSystemPath {
     QString path;
     FileSystem::ItemType type = FileSystem::Unknown;

@@ -28,8 +28,8 @@ void parseDirectoryPaths(QList<FileSystemPath>& paths, const QString& base,
             paths.append({joinPath(directory, child.name), FileSystem::File, child.size});
             break;
         case FileSystem::Directory:
-            paths.append({joinPath(directory, child.name, true), FileSystem::Directory,
-                          child.size});
+            paths.append(
+                {joinPath(directory, child.name, true), FileSystem::Directory, child.size});
             break;
         default: qFatal("Unknown directory item type!");
         }
@@ -38,8 +38,7 @@ void parseDirectoryPaths(QList<FileSystemPath>& paths, const QString& base,
 
 RecursiveRemoveOperation::RecursiveRemoveOperation(FileSystemTarget target,
                                                    AbstractOperationFactory* factory)
-    : ModifyOperation(std::move(target), Remove, Directory, nullptr),
-      factory_(factory),
+    : ModifyOperation(std::move(target), Remove, Directory, nullptr), factory_(factory),
       lister_(new RecursiveDirectoryLister(this->target().fileSystem, this->target().fullPath, 1)),
       runner_(new RecursiveOperationRunner(this)) {
     connect(runner_, &RecursiveOperationRunner::progressChanged, this,
@@ -65,15 +64,15 @@ void RecursiveRemoveOperation::print(QDebug& debug) const {
 
 RecursiveDirectoryLister* RecursiveRemoveOperation::directoryLister() const { return lister_; }
 
-QList<FileSystemPath> RecursiveRemoveOperation::getPathList(
-    RecursiveDirectoryLister::DirectoryItem& root) {
+QList<FileSystemPath>
+RecursiveRemoveOperation::getPathList(RecursiveDirectoryLister::DirectoryItem& root) {
     QList<FileSystemPath> paths;
     parseDirectoryPaths(paths, parentPathOf(target().fullPath), root);
     return paths;
 }
 
-QSharedPointer<RunnableOperation> RecursiveRemoveOperation::createSubOperation(
-    const FileSystemPath& path) {
+QSharedPointer<RunnableOperation>
+RecursiveRemoveOperation::createSubOperation(const FileSystemPath& path) {
     qCDebug(LogFilesOperations) << "Creating a new remove operation for"
                                 << (path.type == FileSystem::Directory ? "directory" : "file")
                                 << path.path;
