@@ -258,7 +258,10 @@ bool DirectoryTransferOperation::setRunning(bool running) {
     qCDebug(LogFilesOperations) << "Requesting sub-operations to" << (running ? "start" : "stop")
                                 << "for" << *this;
     if (!running) {
-        runner_->stop();
+        // A runner never started (the work stays within one file system, or the start is
+        // still queued) has nothing to stop; stopping it would fail a finished operation.
+        if (runner_->state() != RecursiveOperationRunner::Idle)
+            runner_->stop();
     } else {
         byteCounts_.clear();
         // Within one file system its visitor carries the whole tree over itself; entry
@@ -267,7 +270,10 @@ bool DirectoryTransferOperation::setRunning(bool running) {
             return true;
         if (runner_->progress() != progress())
             setProgress(runner_->progress());
-        QTimer::singleShot(0, runner_, &RecursiveOperationRunner::start);
+        QTimer::singleShot(0, runner_, [this] {
+            if (state() == Running)
+                runner_->start();
+        });
     }
     return true;
 }
@@ -285,7 +291,8 @@ void DirectoryTransferOperation::abort() {
     addError(OperationError{message, 2, QDateTime::currentDateTime()});
     qCDebug(LogFilesOperations) << "Operation" << *this << "abort requested...";
     Q_EMIT operationAborted();
-    if (!setRunning(false))
+    // Without a running runner no failure report will come to end the operation.
+    if (!setRunning(false) || runner_->state() == RecursiveOperationRunner::Idle)
         setState(Failed);
 }
 
