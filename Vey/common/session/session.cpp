@@ -2,6 +2,8 @@
 
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
+#include "common/files/filesystemoperationsprovider.h"
+#include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
@@ -9,6 +11,9 @@
 
 #include "glimvane/object/scene.h"
 
+#include <QtCore/QGlobalStatic>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QUrl>
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -16,6 +21,9 @@ namespace tessarine {
 
 namespace {
 Session* g_session = nullptr;
+Q_GLOBAL_STATIC(FileSystemOperationsProvider, g_operationsProvider)
+// The server's storage is reached over FTP on its standard port.
+constexpr const char* kServerFilesUrl = "ftp://%1:21";
 }
 
 Session::Session() = default;
@@ -48,7 +56,44 @@ void Session::doInit() {
     m_connectionFactory = std::make_unique<ConnectionFactory>();
     m_scene = new Scene();
     m_connectionProvider = new ConnectionProvider(m_scene.get(), m_connectionFactory.get(), this);
+    connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
+    connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
+            &Session::onDisconnect);
 }
+
+void Session::onConnect() {
+    const QString host = m_connectionProvider->hostAddress();
+    qInfo("Session connected to: %s", qUtf8Printable(host));
+    if (!m_serverFileSystem && !host.isEmpty()) {
+        const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
+        const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
+        const QString password = m_configuration->value(SERVER_CREDENTIALS_PASSWORD).toString();
+        if (DefaultFileSystemProvider* provider = fileSystemProvider())
+            m_serverFileSystem = provider->getServerFileSystem(url, username, password);
+    }
+    Q_EMIT connected(host);
+}
+
+void Session::onDisconnect(const QString& host, bool manual) {
+    Q_UNUSED(manual)
+    m_serverFileSystem = nullptr;
+    Q_EMIT disconnected(host);
+}
+
+DefaultFileSystemProvider* Session::fileSystemProvider() {
+    return DefaultFileSystemProvider::instance();
+}
+
+FileSystemOperationsProvider* Session::fileSystemOperationsProvider() {
+    return g_operationsProvider();
+}
+
+FileSystemOperations* Session::fileSystemOperations() {
+    FileSystemOperationsProvider* provider = fileSystemOperationsProvider();
+    return provider ? provider->getFileSystemOperations() : nullptr;
+}
+
+FileSystem* Session::serverFileSystem() const { return m_serverFileSystem; }
 
 Configuration* Session::configuration() { return m_configuration; }
 
