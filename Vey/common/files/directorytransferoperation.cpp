@@ -18,12 +18,6 @@
 namespace tessarine {
 
 namespace {
-// The folder that holds the source: up to and including its last "/" that is not its final one.
-QString sourceParentPath(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);
-    return slash < 0 ? path : path.left(slash + 1);
-}
-
 // A listed name is used as one path component at the destination: a peer's listing must not
 // steer a write elsewhere with "/", ".." or a NUL.
 bool isSafeEntryName(const QString& name) {
@@ -99,7 +93,7 @@ DirectoryTransferOperation::getPathList(RecursiveDirectoryLister::DirectoryItem&
     sourceDirectories_.clear();
     createdCount_ = 0;
     removalsFrom_ = -1;
-    appendPaths(paths, sourceParentPath(from().fullPath), root);
+    appendPaths(paths, parentFolderPath(from().fullPath), root);
     // The server lists every file, so a folder it reports empty is empty: its removals run
     // as the last entries, deepest folder first. The local disk lists media files only, and
     // its folders are removed only when really empty (see removeEmptiedLocalSource).
@@ -123,7 +117,7 @@ DirectoryTransferOperation::createSubOperation(const FileSystemPath& path) {
             FileSystemTarget{from().fileSystem, path.path}, ModifyOperation::Remove,
             ModifyOperation::Directory);
     }
-    const QString parentPath = sourceParentPath(from().fullPath);
+    const QString parentPath = parentFolderPath(from().fullPath);
     const QString relative = normalizedPath(path.path.mid(parentPath.size()));
     qCDebug(LogFilesOperations) << "Creating a new transfer operation for"
                                 << (path.type == FileSystem::Directory ? "directory" : "file")

@@ -10,14 +10,6 @@
 
 namespace tessarine {
 
-namespace {
-// The folder that holds path: up to and including its last "/" that is not its final one.
-QString parentPathOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);
-    return slash < 0 ? path : path.left(slash + 1);
-}
-} // namespace
-
 void parseDirectoryPaths(QList<FileSystemPath>& paths, const QString& base,
                          const RecursiveDirectoryLister::DirectoryItem& item) {
     const QString directory =
@@ -67,7 +59,7 @@ RecursiveDirectoryLister* RecursiveRemoveOperation::directoryLister() const { re
 QList<FileSystemPath>
 RecursiveRemoveOperation::getPathList(RecursiveDirectoryLister::DirectoryItem& root) {
     QList<FileSystemPath> paths;
-    parseDirectoryPaths(paths, parentPathOf(target().fullPath), root);
+    parseDirectoryPaths(paths, parentFolderPath(target().fullPath), root);
     return paths;
 }
 
