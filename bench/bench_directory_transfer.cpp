@@ -64,7 +64,8 @@ public:
         const std::string block(4096, 'm');
         for (int a = 0; a < kFanOut; ++a)
             for (int b = 0; b < kFanOut; ++b) {
-                const fs::path folder = tree() / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
+                const fs::path folder =
+                    tree() / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
                 fs::create_directories(folder);
                 for (int c = 0; c < kFanOut; ++c)
                     std::ofstream(folder / ("clip_" + std::to_string(c) + ".mov")) << block;
@@ -85,9 +86,10 @@ public:
     // The source tree on the local disk.
     fs::path tree() const { return root_ / "tree"; }
     bool lftp(const std::string& commands) const {
-        return testing::runCommand("lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " +
-                                   std::string(kUser) + "," + kPassword + " ftp://127.0.0.1:" +
-                                   std::to_string(port()) + "; " + commands + "\" >/dev/null 2>&1")
+        return testing::runCommand(
+                   "lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " +
+                   std::string(kUser) + "," + kPassword + " ftp://127.0.0.1:" +
+                   std::to_string(port()) + "; " + commands + "\" >/dev/null 2>&1")
                    .status == 0;
     }
 
@@ -200,7 +202,8 @@ void BM_LftpMirrorUpload(benchmark::State& state) {
         clearServer();
         bool passed = false;
         const double seconds = secondsOf(
-            [&] { return side().lftp("mirror -R '" + side().tree().string() + "' /tree"); }, &passed);
+            [&] { return side().lftp("mirror -R '" + side().tree().string() + "' /tree"); },
+            &passed);
         if (!passed)
             state.SkipWithError("lftp failed");
         counters(state, seconds, kFiles + kFolders);
@@ -239,7 +242,9 @@ void BM_LftpMirrorDownload(benchmark::State& state) {
         fs::create_directories(side().local());
         bool passed = false;
         const double seconds = secondsOf(
-            [&] { return side().lftp("mirror /tree '" + (side().local() / "tree").string() + "'"); },
+            [&] {
+                return side().lftp("mirror /tree '" + (side().local() / "tree").string() + "'");
+            },
             &passed);
         if (!passed)
             state.SkipWithError("lftp failed");

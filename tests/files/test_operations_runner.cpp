@@ -65,7 +65,11 @@ private:
 class ListSignals {
 public:
     explicit ListSignals(FileSystemOperations* runner) {
-        const auto note = [this](const char* name) { return [this, name] { names << name; }; };
+        const auto note = [this](const char* name) {
+            return [this, name] {
+                names << name;
+            };
+        };
         QObject::connect(runner, &FileSystemOperations::allOperationsChanged, runner, note("all"));
         QObject::connect(runner, &FileSystemOperations::activeOperationsChanged, runner,
                          note("active"));
@@ -117,8 +121,7 @@ TEST_F(OperationsRunnerTest, StartsOneOperationAtATimeInQueueOrder) {
     runnable(first)->finish();
     EXPECT_TRUE(second->isRunning());
     EXPECT_FALSE(third->isRunning());
-    EXPECT_EQ(lists.take(),
-              QStringList({"all", "active", "finished", "all", "pending", "active"}));
+    EXPECT_EQ(lists.take(), QStringList({"all", "active", "finished", "all", "pending", "active"}));
     EXPECT_EQ(runner.finishedOperations(), OperationPtrList({first}));
 
     runnable(second)->finish();
@@ -184,8 +187,7 @@ TEST_F(OperationsRunnerTest, PathsReachTheFactoryNormalised) {
     runner.createFile(&disk, "//m/./f");
     runner.rename(&disk, "/m/x/../g", "h");
     runner.move(&disk, "/m/a/", &other, "/n//a");
-    EXPECT_EQ(factory.asked,
-              QStringList({"create file /m/f", "rename /m/g h", "move /m/a/ /n/a"}));
+    EXPECT_EQ(factory.asked, QStringList({"create file /m/f", "rename /m/g h", "move /m/a/ /n/a"}));
 }
 
 TEST_F(OperationsRunnerTest, AbortingAllRaisesOneNotificationPerTransfer) {
@@ -213,9 +215,10 @@ TEST_F(OperationsRunnerTest, AbortingAllRaisesOneNotificationPerTransfer) {
     const auto notification = notifications()->notifications().last();
     EXPECT_EQ(notification->type(), Notification::MessageType::ErrorMessage);
     EXPECT_EQ(notification->title(), "<b>Transfer operation failed</b>");
-    EXPECT_EQ(notification->details().toStdString(),
-              "From <code>/r</code> to <code>/r</code>\nCancelled by the operator\nConnection lost\n"
-              "<b>File transfer aborted</b> at 0% of 0 bytes");
+    EXPECT_EQ(
+        notification->details().toStdString(),
+        "From <code>/r</code> to <code>/r</code>\nCancelled by the operator\nConnection lost\n"
+        "<b>File transfer aborted</b> at 0% of 0 bytes");
 }
 
 TEST_F(OperationsRunnerTest, AbortedPendingModificationIsAnnouncedWithoutNotification) {
@@ -234,9 +237,10 @@ TEST_F(OperationsRunnerTest, NotificationShowsPathsAsTextNotMarkup) {
     const OperationPtr copy = runner.copy(&disk, "/in/<b>a&b</b>.mov", &other, "/out/\"x\"<i>");
     runnable(copy)->abort();
     ASSERT_EQ(notifications()->notifications().size(), 1);
-    EXPECT_EQ(notifications()->notifications().first()->details().toStdString(),
-              "From <code>/in/&lt;b&gt;a&amp;b&lt;/b&gt;.mov</code> to "
-              "<code>/out/&quot;x&quot;&lt;i&gt;</code>\n<b>File transfer aborted</b> at 0% of 0 bytes");
+    EXPECT_EQ(
+        notifications()->notifications().first()->details().toStdString(),
+        "From <code>/in/&lt;b&gt;a&amp;b&lt;/b&gt;.mov</code> to "
+        "<code>/out/&quot;x&quot;&lt;i&gt;</code>\n<b>File transfer aborted</b> at 0% of 0 bytes");
 }
 
 TEST_F(OperationsRunnerTest, VisitorRefusalEndsTheActiveOperationAndTheQueueMovesOn) {
@@ -303,8 +307,7 @@ TEST_F(OperationsRunnerTest, FindsOperationsByFileSystemPathAndHost) {
     EXPECT_EQ(runner.findOperations(&disk), OperationPtrList({inside, upload}));
     EXPECT_EQ(runner.findOperations(&disk, "/b"), OperationPtrList({inside}));
     EXPECT_EQ(runner.findOperations(&disk, "/b/"), OperationPtrList());
-    EXPECT_EQ(runner.findOperations(QStringLiteral("media-a.example")),
-              OperationPtrList({upload}));
+    EXPECT_EQ(runner.findOperations(QStringLiteral("media-a.example")), OperationPtrList({upload}));
     EXPECT_EQ(runner.findOperations(QStringLiteral("other.example")), OperationPtrList({removal}));
     EXPECT_EQ(runner.findOperations(QStringLiteral("OTHER.example")), OperationPtrList());
 }

@@ -154,14 +154,13 @@ TEST_F(SessionServerFilesTest, IdleServerFileSystemsOtherThanTheSessionsAreDisco
         QUrl("ftp://localhost:21"), QStringLiteral("lorbanet"), QStringLiteral("galvorin")));
     ASSERT_TRUE(elsewhere);
     elsewhere->connectToServer();
-    ASSERT_TRUE(waitFor([&] {
-        return elsewhere->isConnectedToServer() && files->isConnectedToServer();
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return elsewhere->isConnectedToServer() && files->isConnectedToServer(); }));
 
     // Any change of the operations list sweeps the idle ones.
     const QString local = QString::fromStdString(folder_->file("made-locally"));
-    ASSERT_TRUE(Session::fileSystemOperations()->createDirectory(provider->getLocalFileSystem(),
-                                                                 local));
+    ASSERT_TRUE(
+        Session::fileSystemOperations()->createDirectory(provider->getLocalFileSystem(), local));
     EXPECT_TRUE(waitFor([&] { return !elsewhere->isConnectedToServer(); }));
     EXPECT_TRUE(files->isConnectedToServer());
     // Connecting the session to another host does not bring it back; its own host does.

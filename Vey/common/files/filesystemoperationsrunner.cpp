@@ -50,7 +50,8 @@ FileSystemOperationsRunnerPrivate::FileSystemOperationsRunnerPrivate(
     FileSystemOperations* q, AbstractOperationFactory* factory)
     : QObject(q), q(q), factory(factory) {
     runTimer.setInterval(kRunIntervalMs);
-    connect(&runTimer, &QTimer::timeout, this, &FileSystemOperationsRunnerPrivate::runNextOperation);
+    connect(&runTimer, &QTimer::timeout, this,
+            &FileSystemOperationsRunnerPrivate::runNextOperation);
     runTimer.start();
 }
 
@@ -221,8 +222,8 @@ OperationPtr FileSystemOperationsRunner::rename(FileSystem* source, QString path
             << "Skipping rename with same outcome. Path:" << path << "->" << newName;
         return {};
     }
-    OperationPtr operation = d->queued(
-        d->factory->createRenameOperation(targetOf(source, path), newName));
+    OperationPtr operation =
+        d->queued(d->factory->createRenameOperation(targetOf(source, path), newName));
     if (operation)
         d->observeAborts(runnable(operation));
     return operation;
@@ -289,8 +290,8 @@ bool FileSystemOperationsRunner::startOperation(OperationPtr operation) {
     }
     RunnableOperation* toRun = runnable(operation);
     if (!toRun) {
-        qCWarning(LogFilesOperations) << "Unable to start operation that is not runnable:"
-                                      << *operation;
+        qCWarning(LogFilesOperations)
+            << "Unable to start operation that is not runnable:" << *operation;
         return false;
     }
     if (!d->operations.contains(operation)) {
@@ -317,20 +318,20 @@ bool FileSystemOperationsRunner::stopOperation(OperationPtr operation) {
     }
     RunnableOperation* toStop = runnable(operation);
     if (!toStop) {
-        qCWarning(LogFilesOperations) << "Unable to stop operation that is not runnable:"
-                                      << *operation;
+        qCWarning(LogFilesOperations)
+            << "Unable to stop operation that is not runnable:" << *operation;
         return false;
     }
     if (!d->operations.contains(operation)) {
-        qCWarning(LogFilesOperations) << "Unable to stop operation"
-                                      << static_cast<const QObject*>(operation.data())
-                                      << "that is not part of the runner";
+        qCWarning(LogFilesOperations)
+            << "Unable to stop operation" << static_cast<const QObject*>(operation.data())
+            << "that is not part of the runner";
         return false;
     }
     if (operation->hasFinished()) {
-        qCDebug(LogFilesOperations) << "Unable to stop operation"
-                                    << static_cast<const QObject*>(operation.data())
-                                    << "since it has already finished";
+        qCDebug(LogFilesOperations)
+            << "Unable to stop operation" << static_cast<const QObject*>(operation.data())
+            << "since it has already finished";
         return false;
     }
     toStop->abort();

@@ -40,8 +40,7 @@ ConnectionProvider* sessionConnection() {
 // True while the session is connected to the host of that URL.
 bool servesSession(const QUrl& url) {
     const ConnectionProvider* connection = sessionConnection();
-    return connection && connection->isServerConnected() &&
-           connection->hostAddress() == url.host();
+    return connection && connection->isServerConnected() && connection->hostAddress() == url.host();
 }
 
 void connectLater(ServerFileSystem* fileSystem, QObject* context) {
@@ -53,8 +52,8 @@ void connectLater(ServerFileSystem* fileSystem, QObject* context) {
 void applyCredentials(ServerFileSystem* fileSystem, const QString& username,
                       const QString& password, QObject* context) {
     const QSharedPointer<FileSystemClient> client = fileSystem->client();
-    if (!client || (client->credentials().username == username &&
-                    client->credentials().password == password))
+    if (!client ||
+        (client->credentials().username == username && client->credentials().password == password))
         return;
     if (!fileSystem->isConnectedToServer()) {
         fileSystem->setUsername(username);
@@ -88,7 +87,8 @@ DefaultFileSystemProvider::DefaultFileSystemProvider() {
         connect(runner, &FileSystemOperations::allOperationsChanged, this,
                 &DefaultFileSystemProvider::handleOperationFinished);
     if (Session* session = Session::instance()) {
-        connect(session, &Session::connected, this, &DefaultFileSystemProvider::handleServerConnect);
+        connect(session, &Session::connected, this,
+                &DefaultFileSystemProvider::handleServerConnect);
         connect(session, &Session::disconnected, this,
                 &DefaultFileSystemProvider::handleServerDisconnect);
     }

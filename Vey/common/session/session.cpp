@@ -24,7 +24,7 @@ Session* g_session = nullptr;
 Q_GLOBAL_STATIC(FileSystemOperationsProvider, g_operationsProvider)
 // The server's storage is reached over FTP on its standard port.
 constexpr const char* kServerFilesUrl = "ftp://%1:21";
-}
+} // namespace
 
 Session::Session() = default;
 
