@@ -62,18 +62,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             for chunk in stream.get("chunks", []):
                 if isinstance(chunk, dict):
-                    piece = chunk["repeat"].encode("latin-1")
-                    batch = piece * max(1, 65536 // len(piece))
+                    unit = chunk["repeat"].encode("latin-1")
+                    batch = unit * max(1, 65536 // len(unit))
                     left = chunk["times"]
                     while left > 0:
-                        count = min(left, 65536 // len(piece) or 1)
-                        self.wfile.write(batch[: count * len(piece)])
+                        count = min(left, 65536 // len(unit) or 1)
+                        self.wfile.write(batch[: count * len(unit)])
                         left -= count
                     self.wfile.flush()
                 else:
                     self.wfile.write(chunk.encode("latin-1"))
                     self.wfile.flush()
-                    # Separate writes, so that the client sees the pieces in separate reads.
+                    # Separate writes, so that the client sees each write in a read of its own.
                     time.sleep(0.01)
             if stream.get("close"):
                 return

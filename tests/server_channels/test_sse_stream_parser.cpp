@@ -39,14 +39,14 @@ std::vector<Framing> framings() {
          "\xEF\xBB\xBF"
          "data: [1]\n\n",
          {"[1]"}},
-        {"two events in one piece", "data: [1]\n\ndata: [2]\n\n", {"[1]", "[2]"}},
+        {"two events in one chunk", "data: [1]\n\ndata: [2]\n\n", {"[1]", "[2]"}},
     };
 }
 
-std::vector<std::string> feedAll(SseStreamParser& parser, const std::vector<std::string>& pieces) {
+std::vector<std::string> feedAll(SseStreamParser& parser, const std::vector<std::string>& chunks) {
     std::vector<std::string> events;
-    for (const std::string& piece : pieces) {
-        const SseStreamParser::Result result = parser.feed(QByteArray::fromStdString(piece));
+    for (const std::string& chunk : chunks) {
+        const SseStreamParser::Result result = parser.feed(QByteArray::fromStdString(chunk));
         EXPECT_FALSE(result.overflowed);
         for (const QByteArray& data : result.events)
             events.push_back(data.toStdString());
@@ -58,7 +58,7 @@ TEST(SseStreamParser, FramingsGiveTheEventsOfTheStreamRules) {
     for (const Framing& framing : framings()) {
         SseStreamParser whole(1 << 20);
         EXPECT_EQ(feedAll(whole, {framing.stream}), framing.events) << framing.name;
-        // Every cut into two pieces, and one byte at a time.
+        // Every cut into two chunks, and one byte at a time.
         for (size_t cut = 0; cut <= framing.stream.size(); ++cut) {
             SseStreamParser parser(1 << 20);
             EXPECT_EQ(feedAll(parser, {framing.stream.substr(0, cut), framing.stream.substr(cut)}),

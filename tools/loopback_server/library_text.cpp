@@ -29,7 +29,6 @@ void appendCollections(const CollectionLibrary& collections, std::string& text,
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return a.key < b.key; });
     text += '{';
-    std::string printed;
     for (size_t at = 0; at < members.size(); ++at) {
         if (at != 0)
             text += ',';
@@ -40,8 +39,7 @@ void appendCollections(const CollectionLibrary& collections, std::string& text,
         if (collectionText) {
             text += collectionText(members[at].number, *members[at].collection);
         } else {
-            printed = members[at].collection->toJson().toString(false);
-            text += printed;
+            text += members[at].collection->toJson().toString(false);
         }
         if (at == 0 && text.capacity() < text.size() * members.size())
             text.reserve(text.size() * members.size() + text.size() / 8);

@@ -12,12 +12,11 @@ Jobs::~Jobs() { callback_.detach(); }
 void Jobs::setScene(Scene* scene) {
     if (scene == scene_)
         return;
-    callback_.detach();
     scene_ = scene;
-    if (scene)
-        callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
-            onSceneChangeStatic(from, count, changes, this);
-        });
+    // Leaves the scene followed so far; a null scene is followed by nothing.
+    callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
+        onSceneChangeStatic(from, count, changes, this);
+    });
 }
 
 int Jobs::count() const { return static_cast<int>(table_.size()); }

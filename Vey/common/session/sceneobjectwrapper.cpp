@@ -32,12 +32,11 @@ void SceneObjectWrapper::init(Scene* scene, Object* object) {
 void SceneObjectWrapper::setScene(Scene* scene) {
     if (scene == scene_)
         return;
-    callback_.detach();
     scene_ = scene;
-    if (scene)
-        callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
-            onSceneChangeStatic(from, count, changes, this);
-        });
+    // Leaves the scene followed so far; a null scene is followed by nothing.
+    callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
+        onSceneChangeStatic(from, count, changes, this);
+    });
 }
 
 Scene* SceneObjectWrapper::scene() const { return scene_; }

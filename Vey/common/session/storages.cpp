@@ -12,12 +12,11 @@ Storages::~Storages() { callback_.detach(); }
 void Storages::setScene(Scene* scene) {
     if (scene == scene_)
         return;
-    callback_.detach();
     scene_ = scene;
-    if (scene)
-        callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
-            onSceneChangeStatic(from, count, changes, this);
-        });
+    // Leaves the scene followed so far; a null scene is followed by nothing.
+    callback_.attach(scene, [this](Scene* from, int count, const SceneChange* changes) {
+        onSceneChangeStatic(from, count, changes, this);
+    });
 }
 
 int Storages::count() const { return static_cast<int>(table_.size()); }
