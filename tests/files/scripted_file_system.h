@@ -26,14 +26,17 @@ public:
 
     // What visit answers, whether the file system offers its visitor at all, and the visits.
     bool acceptVisits = true;
+    // What isReady and isLoading answer.
+    bool ready = true;
+    bool loading = false;
     bool offerVisitor = true;
     QStringList visits;
     QList<QSharedPointer<RunnableOperation>> visited;
 
     QString fileSystemName() const override { return name_; }
     QString defaultRootPath() const override { return QStringLiteral("/"); }
-    bool isReady() const override { return true; }
-    bool isLoading() const override { return false; }
+    bool isReady() const override { return ready; }
+    bool isLoading() const override { return loading; }
     bool getDirectories(QString directoryPath, QList<FileSystemDirectory>& result) override {
         askedPaths << QStringLiteral("dirs ") + directoryPath;
         if (!directories.contains(directoryPath))

@@ -63,6 +63,15 @@ TEST(NormalizedPath, RewritesLexicallyAndKeepsTheFinalSeparator) {
         EXPECT_EQ(normalizedPath(QString::fromUtf8(path)), QString::fromUtf8(expected)) << path;
 }
 
+TEST(ParentFolderPath, KeepsTheFinalSeparatorOfTheParent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/", "/a/"}, {"/a/b", "/a/"}, {"/a", "/"}, {"/a/", "/"}, {"/", "/"}, {"a", "a"},
+        {"", ""},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(parentFolderPath(QString::fromUtf8(path)), QString::fromUtf8(expected)) << path;
+}
+
 TEST(SameOrBelowPath, ComparesWholeComponents) {
     EXPECT_TRUE(isSameOrBelowPath(QStringLiteral("/a/b"), QStringLiteral("/a/b")));
     EXPECT_TRUE(isSameOrBelowPath(QStringLiteral("/a/b/c"), QStringLiteral("/a/b")));

@@ -44,8 +44,9 @@ void expectOutcome(const QSharedPointer<Operation>& operation, const TreePair& t
         EXPECT_EQ(recorder.take(), QStringList({"started", "succeeded", "stopped"}));
     } else {
         EXPECT_EQ(operation->state(), RunnableOperation::Failed);
-        // A file transfer records why before it aborts.
-        if (qobject_cast<FileTransferOperation*>(operation.data()))
+        // A file or folder transfer records why before it aborts.
+        if (qobject_cast<FileTransferOperation*>(operation.data()) ||
+            qobject_cast<DirectoryTransferOperation*>(operation.data()))
             EXPECT_EQ(recorder.take(),
                       QStringList({"started", "errors", "aborted", "failed", "stopped"}));
         else

@@ -365,8 +365,9 @@ TEST(OperationPrint, EachKindPrintsItsEndpoints) {
     EXPECT_EQ(printed(DirectoryTransferOperation(a, b, TransferOperation::Move, nullptr)),
               QStringLiteral("<tessarine::DirectoryTransferOperation, type: "
                              "tessarine::TransferOperation::Move, from: "
-                             "SCRIPTED_FS -> \"/a.mov\", to: n/a -> \"/b\", state: "
-                             "tessarine::RunnableOperation::NotStarted, "
+                             "SCRIPTED_FS -> \"/a.mov\", to: n/a -> \"/b\", recursive-runner:"
+                             "<Runner - state: tessarine::RecursiveOperationRunner::Idle, "
+                             "progress: 0%>, state: tessarine::RunnableOperation::NotStarted, "
                              "errors: 0>"));
     EXPECT_EQ(
         printed(ModifyOperation(a, ModifyOperation::Remove, ModifyOperation::Directory)),

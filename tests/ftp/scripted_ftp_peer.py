@@ -2,7 +2,8 @@
 """An FTP peer that says what real servers do not: odd greetings and replies, refused EPSV,
 DOS listings, error lines in listings, ABOR answered 426 then 226, a close with commands
 queued, a data connection that never opens, a passive address naming another host, listed
-names that lead out of their folder.
+names that lead out of their folder, a folder tree whose names would lead a download out of
+its destination.
 
     scripted_ftp_peer.py SCENARIO [--ipv6]
 
@@ -198,6 +199,44 @@ def scenario_escaping_names(session):
                                "-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a/b.mov\r\n",
                                "drwxr-xr-x   2 ftp ftp 4096 Jan 12  2021 ..\r\n",
                                "-rw-r--r--   1 ftp ftp 5 Jan 12  2021 fine.mov\r\n"])
+    session.serve(replies)
+
+
+def scenario_hostile_tree(session):
+    """A folder tree whose listings name entries outside the folder being copied; every file
+    reads as its own name, and the escaping ones as "EVIL"."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["PWD"] = "257 \"/\" is the current folder\r\n"
+    replies["CWD"] = "250 Changed\r\n"
+    replies["SIZE"] = "213 4\r\n"
+    folder = "drwxr-xr-x   2 ftp ftp 4096 Jan 12  2021 %s\r\n"
+    file = "-rw-r--r--   1 ftp ftp 4 Jan 12  2021 %s\r\n"
+    listings = {
+        "/": [folder % "show"],
+        "/show/": [file % "x/../../target.mov", file % "../target.mov", folder % "..",
+                   folder % "sub", file % "good.mov"],
+        "/show/sub/": [file % "../../../target.mov", file % "..", file % "inner.mov"],
+    }
+
+    def list_folder(s, text):
+        words = [word for word in text.split(" ")[1:] if word and not word.startswith("-")]
+        path = " ".join(words) or "/"
+        if not path.endswith("/"):
+            path += "/"
+        return listing(listings.get(path, []))(s, text)
+
+    def retr(s, text):
+        path = text[5:]
+        connection = s.data()
+        s.send("150 Sending\r\n")
+        connection.sendall(b"EVIL" if ".." in path else path.rsplit("/", 1)[-1][:4].encode())
+        connection.close()
+        s.send("226 Done\r\n")
+
+    replies["LIST"] = list_folder
+    replies["RETR"] = retr
     session.serve(replies)
 
 

@@ -39,4 +39,9 @@ bool isSameOrBelowPath(const QString& path, const QString& folder) {
     return path.startsWith(prefix);
 }
 
+QString parentFolderPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);
+    return slash < 0 ? path : path.left(slash + 1);
+}
+
 } // namespace tessarine

@@ -13,6 +13,9 @@ VEY_EXPORT QString joinPath(const QString& path, const QString& name, bool withS
 // The lexical normal form: "//a/./b/../c" gives "/a/c"; a final "/" stays ("/media/"), "/.."
 // gives "/", "a/.." gives "." and the empty path stays empty.
 VEY_EXPORT QString normalizedPath(const QString& path);
+// The folder that holds path, up to and including its last "/" that is not its final one
+// ("/a/b/" and "/a/b" give "/a/"); a path without such a "/" is given back as it is.
+VEY_EXPORT QString parentFolderPath(const QString& path);
 // True when path names folder itself or lies below it, by whole components: "/a/bc" is not
 // below "/a/b".
 VEY_EXPORT bool isSameOrBelowPath(const QString& path, const QString& folder);

@@ -2,6 +2,8 @@
 
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
+#include "common/files/filesystemoperationsprovider.h"
+#include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/media/guimediaitemfactory.h"
 #include "common/media/medialibraryproxy.h"
@@ -16,6 +18,9 @@
 #undef slots
 #include "glimvane/media/media_library.h"
 
+#include <QtCore/QGlobalStatic>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QUrl>
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -23,7 +28,10 @@ namespace tessarine {
 
 namespace {
 Session* g_session = nullptr;
-}
+Q_GLOBAL_STATIC(FileSystemOperationsProvider, g_operationsProvider)
+// The server's storage is reached over FTP on its standard port.
+constexpr const char* kServerFilesUrl = "ftp://%1:21";
+} // namespace
 
 Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>()) {}
 
@@ -68,11 +76,48 @@ void Session::doInit() {
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
+    connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
+    connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
+            &Session::onDisconnect);
 }
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
+
+void Session::onConnect() {
+    const QString host = m_connectionProvider->hostAddress();
+    qInfo("Session connected to: %s", qUtf8Printable(host));
+    if (!m_serverFileSystem && !host.isEmpty()) {
+        const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
+        const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
+        const QString password = m_configuration->value(SERVER_CREDENTIALS_PASSWORD).toString();
+        if (DefaultFileSystemProvider* provider = fileSystemProvider())
+            m_serverFileSystem = provider->getServerFileSystem(url, username, password);
+    }
+    Q_EMIT connected(host);
+}
+
+void Session::onDisconnect(const QString& host, bool manual) {
+    Q_UNUSED(manual)
+    m_serverFileSystem = nullptr;
+    Q_EMIT disconnected(host);
+}
+
+DefaultFileSystemProvider* Session::fileSystemProvider() {
+    return DefaultFileSystemProvider::instance();
+}
+
+FileSystemOperationsProvider* Session::fileSystemOperationsProvider() {
+    return g_operationsProvider();
+}
+
+FileSystemOperations* Session::fileSystemOperations() {
+    FileSystemOperationsProvider* provider = fileSystemOperationsProvider();
+    return provider ? provider->getFileSystemOperations() : nullptr;
+}
+
+FileSystem* Session::serverFileSystem() const { return m_serverFileSystem; }
 
 Configuration* Session::configuration() { return m_configuration; }
 

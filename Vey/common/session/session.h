@@ -16,10 +16,15 @@ class QUndoStack;
 
 Q_MOC_INCLUDE("common/config/configuration.h")
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
+Q_MOC_INCLUDE("common/files/filesystemoperations.h")
 
 namespace tessarine {
 
 class AbstractConnectionFactory;
+class DefaultFileSystemProvider;
+class FileSystem;
+class FileSystemOperations;
+class FileSystemOperationsProvider;
 class AbstractSessionCommand;
 class Configuration;
 class GuiMediaItemFactory;
@@ -37,6 +42,8 @@ class VEY_EXPORT Session : public QObject {
     Q_PROPERTY(tessarine::Configuration* configuration READ configuration CONSTANT FINAL)
     Q_PROPERTY(
         tessarine::ConnectionProvider* connectionProvider READ connectionProvider CONSTANT FINAL)
+    Q_PROPERTY(tessarine::FileSystemOperations* fileSystemOperations READ fileSystemOperations
+                   CONSTANT FINAL)
 public:
     Session();
     // Ends the server link before the scene it serves.
@@ -75,9 +82,26 @@ public:
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
 
+    // The process-wide file systems and operations queue; null once destroyed at exit.
+    static DefaultFileSystemProvider* fileSystemProvider();
+    static FileSystemOperationsProvider* fileSystemOperationsProvider();
+    static FileSystemOperations* fileSystemOperations();
+    // The file system of the connected server, as "ftp://<host>:21" with the configured
+    // storage login; null while no server is connected.
+    FileSystem* serverFileSystem() const;
+
+Q_SIGNALS:
+    // After the session's per-connection objects are made, and after they are released.
+    void connected(QString host);
+    void disconnected(QString host);
+
 protected:
     // Makes the per-process objects.
     virtual void doInit();
+
+protected Q_SLOTS:
+    void onConnect();
+    void onDisconnect(const QString& host, bool manual);
 
 private:
     Configuration* m_configuration = nullptr;
@@ -94,6 +118,7 @@ private:
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
+    FileSystem* m_serverFileSystem = nullptr;
 };
 
 } // namespace tessarine

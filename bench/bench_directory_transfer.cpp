@@ -1,0 +1,295 @@
+// Folder trees between the local disk and pure-ftpd through the operation factory's folder
+// operations (one sub-operation per entry, each started on the folder runner's 50 ms tick)
+// beside lftp's `mirror -R`, `mirror` and `rm -r` of the same tree against the same server, in
+// the same run: 1,000 files of 4 KiB in a three-level tree (10 folders of 10 folders of 10
+// files), uploaded, downloaded and removed. Everything lives under a temporary folder, removed
+// at the end. Needs root (pure-ftpd locks its sessions into the folder).
+//   build/bin/bench_directory_transfer
+// Counters: files_per_s; tick_floor_s, the least time the 50 ms tick allows for the
+// sub-operations of the tree (one tick each), which the folder operations cannot beat.
+#include "common/filesystem/localfilesystem.h"
+#include "common/filesystem/serverfilesystem.h"
+#include "common/files/operationfactory.h"
+#include "common/files/runnableoperation.h"
+#include "common/ftp/clientfactory.h"
+#include "support/command_output.h"
+#include "support/ftp_server_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLoggingCategory>
+#include <QtNetwork/QTcpServer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarine;
+namespace fs = std::filesystem;
+
+constexpr int kFanOut = 10;
+constexpr int kFiles = kFanOut * kFanOut * kFanOut;
+constexpr int kFolders = 1 + kFanOut + kFanOut * kFanOut;
+constexpr double kTickSeconds = 0.050;
+const char* const kUser = "lorbanet";
+const char* const kPassword = "galvorin";
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_directory_transfer";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class Side {
+public:
+    Side() : root_(fs::temp_directory_path() / ("glim_bench_dirs_" + std::to_string(getpid()))) {
+        fs::remove_all(root_);
+        fs::create_directories(media());
+        fs::create_directories(local());
+        const std::string block(4096, 'm');
+        for (int a = 0; a < kFanOut; ++a)
+            for (int b = 0; b < kFanOut; ++b) {
+                const fs::path folder =
+                    tree() / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
+                fs::create_directories(folder);
+                for (int c = 0; c < kFanOut; ++c)
+                    std::ofstream(folder / ("clip_" + std::to_string(c) + ".mov")) << block;
+            }
+        server_ = std::make_unique<testing::FtpServerProcess>(
+            media().string(), (root_ / "state").string(),
+            std::vector<std::string>{"--port", std::to_string(freePort())});
+    }
+    ~Side() {
+        server_.reset();
+        fs::remove_all(root_);
+    }
+
+    bool ready() const { return server_->ready(); }
+    uint16_t port() const { return server_->port(); }
+    fs::path media() const { return root_ / "media"; }
+    fs::path local() const { return root_ / "local"; }
+    // The source tree on the local disk.
+    fs::path tree() const { return root_ / "tree"; }
+    bool lftp(const std::string& commands) const {
+        return testing::runCommand(
+                   "lftp -c \"set net:max-retries 1; set xfer:clobber on; open -u " +
+                   std::string(kUser) + "," + kPassword + " ftp://127.0.0.1:" +
+                   std::to_string(port()) + "; " + commands + "\" >/dev/null 2>&1")
+                   .status == 0;
+    }
+
+private:
+    fs::path root_;
+    std::unique_ptr<testing::FtpServerProcess> server_;
+};
+
+Side& side() {
+    static Side instance;
+    return instance;
+}
+
+// The server file system, logged in, for every benchmark of the run.
+class Files {
+public:
+    Files() : server(QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(side().port())), &clients) {
+        server.setUsername(QString::fromLatin1(kUser));
+        server.setPassword(QString::fromLatin1(kPassword));
+        server.connectToServer();
+        runUntil([this] { return server.isConnectedToServer() && server.isReady(); });
+    }
+    void runUntil(const std::function<bool()>& done) {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Lists the server's root until the folder shows.
+    void learn(const QString& folder) {
+        runUntil([&] {
+            QList<FileSystemDirectory> folders;
+            server.getDirectories(QStringLiteral("/"), folders);
+            return server.getType(folder) == FileSystem::Directory;
+        });
+    }
+    bool runToEnd(const OperationPtr& made) {
+        const auto operation = made.objectCast<RunnableOperation>();
+        if (!operation)
+            return false;
+        operation->run();
+        runUntil([&] { return operation->hasFinished(); });
+        return operation->state() == RunnableOperation::Passed;
+    }
+
+    ClientFactory clients;
+    ServerFileSystem server;
+    LocalFileSystem disk;
+    OperationFactory factory;
+};
+
+Files& files() {
+    static Files instance;
+    return instance;
+}
+
+bool setUp(benchmark::State& state) {
+    application();
+    QLoggingCategory::setFilterRules(QStringLiteral("files.*.debug=false\nfiles.*.info=false"));
+    if (!side().ready()) {
+        state.SkipWithError("pure-ftpd did not start (root needed)");
+        return false;
+    }
+    return true;
+}
+
+double secondsOf(const std::function<bool()>& work, bool* passed) {
+    const auto start = std::chrono::steady_clock::now();
+    *passed = work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void counters(benchmark::State& state, double seconds, int subOperations) {
+    state.SetIterationTime(seconds);
+    state.counters["files_per_s"] = kFiles / seconds;
+    state.counters["tick_floor_s"] = subOperations * kTickSeconds;
+}
+
+void clearServer() { fs::remove_all(side().media() / "tree"); }
+
+// Puts the tree on the server, as the upload leaves it, for the download and the removal.
+void seedServer() {
+    clearServer();
+    fs::copy(side().tree(), side().media() / "tree", fs::copy_options::recursive);
+    testing::runCommand("chown -R nobody '" + (side().media() / "tree").string() + "'");
+}
+
+void BM_OursUpload(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        clearServer();
+        Files& f = files();
+        bool passed = false;
+        const double seconds = secondsOf(
+            [&] {
+                return f.runToEnd(f.factory.createCopyOperation(
+                    {&f.disk, QString::fromStdString(side().tree().string())},
+                    {&f.server, QStringLiteral("/")}));
+            },
+            &passed);
+        if (!passed)
+            state.SkipWithError("upload failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+void BM_LftpMirrorUpload(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        clearServer();
+        bool passed = false;
+        const double seconds = secondsOf(
+            [&] { return side().lftp("mirror -R '" + side().tree().string() + "' /tree"); },
+            &passed);
+        if (!passed)
+            state.SkipWithError("lftp failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+void BM_OursDownload(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        seedServer();
+        fs::remove_all(side().local());
+        fs::create_directories(side().local());
+        Files& f = files();
+        f.learn(QStringLiteral("/tree/"));
+        bool passed = false;
+        const double seconds = secondsOf(
+            [&] {
+                return f.runToEnd(f.factory.createCopyOperation(
+                    {&f.server, QStringLiteral("/tree/")},
+                    {&f.disk, QString::fromStdString(side().local().string())}));
+            },
+            &passed);
+        if (!passed)
+            state.SkipWithError("download failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+void BM_LftpMirrorDownload(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        seedServer();
+        fs::remove_all(side().local());
+        fs::create_directories(side().local());
+        bool passed = false;
+        const double seconds = secondsOf(
+            [&] {
+                return side().lftp("mirror /tree '" + (side().local() / "tree").string() + "'");
+            },
+            &passed);
+        if (!passed)
+            state.SkipWithError("lftp failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+void BM_OursRemove(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        seedServer();
+        Files& f = files();
+        f.learn(QStringLiteral("/tree/"));
+        bool passed = false;
+        const double seconds = secondsOf(
+            [&] {
+                return f.runToEnd(
+                    f.factory.createRemoveOperation({&f.server, QStringLiteral("/tree/")}));
+            },
+            &passed);
+        if (!passed || fs::exists(side().media() / "tree"))
+            state.SkipWithError("removal failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+void BM_LftpRemove(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    for (auto _ : state) {
+        seedServer();
+        bool passed = false;
+        const double seconds = secondsOf([&] { return side().lftp("rm -r /tree"); }, &passed);
+        if (!passed || fs::exists(side().media() / "tree"))
+            state.SkipWithError("lftp failed");
+        counters(state, seconds, kFiles + kFolders);
+    }
+}
+
+BENCHMARK(BM_OursUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LftpMirrorUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OursDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LftpMirrorDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OursRemove)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LftpRemove)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
