@@ -35,6 +35,7 @@ PACKAGES=(
   linux-perf
   libwrap0 libcap2 libpam0g libssl3
   iproute2
+  locales
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
@@ -60,6 +61,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
       $SUDO update-rc.d pure-ftpd disable >/dev/null 2>&1 || true
     fi
   fi
+fi
+
+# A locale with a decimal comma, so that the tests can show that wire texts do not follow the
+# process locale. Enabled in locale.gen, so that a later locale-gen keeps it.
+if ! locale -a 2>/dev/null | grep -ix 'de_DE.utf8' >/dev/null; then
+  $SUDO sed -i -E 's/^#[[:space:]]*(de_DE\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen ||
+    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 # vsftpd, the FTP tests' second server, conflicts with pure-ftpd as a Debian package (both

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -152,7 +153,10 @@ public:
         client_.setMaxQueueSize(256);
         if (!client_.connect("127.0.0.1", port, 2000, nullptr))
             return false;
-        reader_ = std::thread([this] { client_.run(); });
+        reader_ = std::thread([this] {
+            client_.run();
+            ended_ = true;
+        });
         return true;
     }
     ~PreviewWatcher() {
@@ -161,13 +165,21 @@ public:
             reader_.join();
     }
     // Waits until a picture of the channel has a centre colour that accepts takes; false when
-    // no such picture came within the patience (half a minute unless given).
+    // no such picture came within the patience (half a minute unless given), or at once when
+    // the stream has ended and every picture it brought was looked at (ended() tells).
     bool waitForPicture(const std::string& channel, const std::function<bool(const Rgb&)>& accepts,
                         std::chrono::seconds patience = std::chrono::seconds(30)) {
         const auto deadline = std::chrono::steady_clock::now() + patience;
         PreviewFrame frame;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (!client_.pollFrame(frame, 1000) || frame.channelName != channel)
+            // Read before the poll: a stream that ended after it may still have pictures queued.
+            const bool ended = ended_;
+            if (!client_.pollFrame(frame, 1000)) {
+                if (ended)
+                    return false;
+                continue;
+            }
+            if (frame.channelName != channel)
                 continue;
             const Surface* picture = frame.frame.getSurface();
             if (!picture || picture->type != SurfaceType::rgb24 || picture->width == 0)
@@ -182,10 +194,14 @@ public:
     }
     // The centre colour of the last picture looked at.
     Rgb last() const { return last_; }
+    // Whether the server closed the stream (the preview server drops a client that takes no
+    // packet for seconds).
+    bool ended() const { return ended_; }
 
 private:
     PreviewClient client_;
     std::thread reader_;
+    std::atomic<bool> ended_{false};
     Rgb last_{-1, -1, -1};
 };
 

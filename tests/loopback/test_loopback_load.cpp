@@ -133,7 +133,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 0; i < 2; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed, kDrawingPatience));
+    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed, kDrawingPatience))
+        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
     for (int i = 2; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
         ASSERT_TRUE(link->send(R"([{"op":"add","path":")" + player(i) + R"(","value":{}},)" +
@@ -146,7 +147,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 2; i < 6; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed, kDrawingPatience));
+    ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed, kDrawingPatience))
+        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
 
     std::vector<std::future<HttpAnswer>> exports;
     for (int i = 0; i < 4; ++i)
@@ -160,7 +162,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
         EXPECT_FALSE(exported.body.empty());
     }
     EXPECT_EQ(link->current(player(0) + "/preview/properties/media").asString(), kRedSlot);
-    EXPECT_TRUE(preview->waitForPicture(player(3) + "/preview", isRed, kDrawingPatience));
+    EXPECT_TRUE(preview->waitForPicture(player(3) + "/preview", isRed, kDrawingPatience))
+        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
 
     link.reset();
     preview.reset();

@@ -151,6 +151,8 @@ TEST_F(DialogScreens, AboutFlipsToTheLicencesAndBack) {
             return test::near(grabMain().pixelColor(inside), textGround, 3);
         },
         5000));
+    // The licences page is larger: the dialog is centred at its new size.
+    expectCardCentred(dialog);
     save(QStringLiteral("about-licences"));
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_TRUE(dialog.findChild<PushButton*>(QStringLiteral("showLicensesButton"))->isVisible());
@@ -171,10 +173,11 @@ TEST_F(DialogScreens, TextInputAtEveryTextSize) {
         QTest::mouseClick(dialog.findChild<PushButton*>(QStringLiteral("infoButton")),
                           Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.getInputHelp(0)->isVisible(); }));
-        // The dialog fits itself to the help text 50 ms after the click, then centres only
-        // when shown again.
+        // The dialog fits itself to the help text 50 ms after the click and is centred again
+        // at its new size, as it is when shown again.
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000));
+        expectCardCentred(dialog);
         dialog.hide();
         dialog.show();
         expectCardCentred(dialog);

@@ -135,6 +135,63 @@ TEST(ZvDialog, OpensCentredOnTheMainWindow) {
     EXPECT_EQ(alone.pos(), QPoint(123, 45));
 }
 
+// Contents that settle after the dialog was shown (a text size, a page, a help text) change its
+// size: it is centred again at the new size, until the operator drags it somewhere else.
+TEST(ZvDialog, StaysCentredWhileItsSizeSettlesUntilDragged) {
+    MainWindowScope main;
+    const QRect area = main.window.geometry();
+    ZvDialog dialog(false, &main.window);
+    dialog.setTitle(QStringLiteral("Growing"));
+    auto* contents = new QWidget;
+    contents->setMinimumSize(120, 40);
+    dialog.contentRow()->addWidget(contents);
+    const auto centred = [&] {
+        return QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
+                      (area.top() + area.bottom()) / 2 - dialog.height() / 2);
+    };
+    ASSERT_TRUE(test::showActive(dialog));
+    EXPECT_EQ(dialog.pos(), centred());
+
+    const QSize shown = dialog.size();
+    contents->setMinimumSize(420, 260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() != shown; }));
+    EXPECT_EQ(dialog.pos(), centred()) << "grown after it was shown";
+
+    ZvLabel* title = dialog.titleLabel();
+    const QPoint grip = title->rect().center();
+    QTest::mouseMove(title, grip);
+    QTest::mousePress(title, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(title, grip + QPoint(-60, 30));
+    QTest::mouseRelease(title, Qt::LeftButton, {}, grip + QPoint(-60, 30));
+    const QPoint dragged = dialog.pos();
+    ASSERT_NE(dragged, centred());
+    const QSize grown = dialog.size();
+    contents->setMinimumSize(200, 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() != grown; }));
+    EXPECT_EQ(dialog.pos(), dragged) << "where the operator put it";
+
+    // Shown again, it is centred again.
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.pos(), centred());
+}
+
+// The about box is shown before its first text size arrives, and its pages widen with the text
+// size (350 and 450 pixels, inside 100 of margins): it stays centred through both.
+TEST(AboutDialog, StaysCentredAsItsPagesWiden) {
+    MainWindowScope main;
+    const QRect area = main.window.geometry();
+    AboutDialog dialog(&main.window);
+    dialog.show();
+    for (const auto& [size, width] : {std::pair{Medium, 450}, std::pair{Huge, 550}}) {
+        SCOPED_TRACE(fontSizeName(size).toStdString());
+        TextSizeScope scope(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.width() >= width; }));
+        EXPECT_EQ(dialog.pos(), QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
+                                       (area.top() + area.bottom()) / 2 - dialog.height() / 2));
+    }
+}
+
 TEST(ZvDialog, MovesWhenItsTitleIsDraggedAndOnlyThen) {
     ZvDialog dialog;
     dialog.setTitle(QStringLiteral("Drag me"));

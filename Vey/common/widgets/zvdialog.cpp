@@ -189,7 +189,14 @@ void ZvDialog::showEvent(QShowEvent*) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (layout())
         layout()->activate();
+    keepCentred_ = true;
     centreOnMainWindow();
+}
+
+void ZvDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (keepCentred_ && isVisible())
+        centreOnMainWindow();
 }
 
 void ZvDialog::centreOnMainWindow() {
@@ -216,6 +223,7 @@ void ZvDialog::mousePressEvent(QMouseEvent*) {
 void ZvDialog::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_)
         return;
+    keepCentred_ = false;
     const QPointF global = event->globalPosition();
     move(static_cast<int>(global.x() - dragOffset_.x()),
          static_cast<int>(global.y() - dragOffset_.y()));

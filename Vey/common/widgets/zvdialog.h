@@ -2,8 +2,9 @@
 // The base of the application's widget dialogs: a frameless, translucent dialog that draws
 // its own shadowed card ("topFrame") with a title row, a content row for the subclass and a
 // button row with a cancel and an accept button. It centres itself on the main window when
-// shown, moves when its title is dragged, reports the text size through fontSizeChanged (once
-// right after construction, then at every change) and can give all its buttons one size.
+// shown, and again at each change of its size until its title is dragged, which moves it. It
+// reports the text size through fontSizeChanged (once right after construction, then at every
+// change) and can give all its buttons one size.
 // The base connects neither button and is not modal: subclasses decide both.
 #include "common/vey_export.h"
 #include "common/widgets/fontsize.h"
@@ -64,6 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -78,6 +80,9 @@ private:
     CloseButton* closeButton_;
     ZvLabel* titleLabel_;
     bool dragging_ = false;
+    // Set while shown and not yet dragged: a dialog whose contents settle after it was shown
+    // (text sizes, pages, help texts) is centred again at its new size.
+    bool keepCentred_ = false;
     QPointF dragOffset_;
     bool allowResizing_ = true;
 };
