@@ -2,7 +2,7 @@
 // image providers, the overlay flag), read from QML as the views read it.
 #include "qml_test_support.h"
 
-#include "common/models/fontproperty.h"
+#include "common/media/fontproperty.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/shell/uimessagefactory.h"
 

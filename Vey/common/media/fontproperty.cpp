@@ -2,15 +2,9 @@
 
 #include "common/config/configuration.h"
 #include "common/session/session.h"
+#include "common/widgets/textsize.h"
 
 namespace tessarine {
-
-namespace {
-
-// The text sizes in the order of FontSize.
-constexpr double kFontMultipliers[] = {0.75, 1.0, 1.5, 2.0};
-
-} // namespace
 
 FontProperty::FontProperty(QObject* parent) : QObject(parent) {
     Session* session = Session::instance();
@@ -30,7 +24,7 @@ void FontProperty::setFontSize(FontSize size) {
     const int index = static_cast<int>(size);
     if (index < 0 || index > 3)
         return;
-    setFontMultiplier(kFontMultipliers[index]);
+    setFontMultiplier(fontSizeScale(size));
 }
 
 void FontProperty::onOptionChange(ConfigurationOption opt, QVariant value) {

@@ -2,7 +2,7 @@
 
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
-#include "common/models/fontproperty.h"
+#include "common/media/fontproperty.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
