@@ -41,9 +41,17 @@ protected:
     }
     // The link lines received from here on.
     void markLines() { linesBefore_ = linkLines().size(); }
+    // The server records every client's lines: the reads (schema, whole scene) of the second
+    // client that compares the replica with the server are not the session's, whose commands
+    // never read.
     std::vector<std::string> newLines() const {
         std::vector<std::string> lines = linkLines();
-        return {lines.begin() + std::min(linesBefore_, lines.size()), lines.end()};
+        std::vector<std::string> sessionLines;
+        for (size_t i = std::min(linesBefore_, lines.size()); i < lines.size(); ++i) {
+            if (lines[i].rfind(R"([{"op":"get",)", 0) != 0)
+                sessionLines.push_back(lines[i]);
+        }
+        return sessionLines;
     }
     // Waits until the server has recorded count new lines.
     std::vector<std::string> waitForLines(size_t count) {

@@ -12,6 +12,8 @@
 
 #include <QtCore/QMetaEnum>
 
+#include <regex>
+
 namespace tessarine::test {
 
 class ProviderEvents : public QObject {
@@ -95,12 +97,19 @@ protected:
         // to the server when the first save is taken.
         std::string theirs;
         waitFor([&] {
-            theirs = peer.serverSave();
-            return !theirs.empty() && replicaText() == theirs;
+            theirs = withoutPlaybackClock(peer.serverSave());
+            return !theirs.empty() && withoutPlaybackClock(replicaText()) == theirs;
         });
         if (theirs.empty())
             return "no save from the server";
-        return firstDifference(replicaText(), theirs);
+        return firstDifference(withoutPlaybackClock(replicaText()), theirs);
+    }
+    // A playing feed's clock moves at every frame, so two saves taken apart never agree on it:
+    // its values are left out of the comparison.
+    static std::string withoutPlaybackClock(const std::string& save) {
+        static const std::regex clock(
+            R"re(("path":"[^"]*/properties/(?:position|normalizedPosition|mediaPosition)","value":)[^,}]+)re");
+        return std::regex_replace(save, clock, "$1null");
     }
     std::string playerName(int player) {
         Variant name;
