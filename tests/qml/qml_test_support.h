@@ -130,4 +130,11 @@ inline QColor colourOf(QObject* object, const char* name) {
     return object->property(name).value<QColor>();
 }
 
+// Moves the pointer there as a person would, from a point beside it: a move to where the
+// window thinks the pointer already is brings no hover.
+inline void hoverAt(QWindow* window, QPoint point) {
+    QTest::mouseMove(window, point + QPoint(1, 1));
+    QTest::mouseMove(window, point);
+}
+
 } // namespace tessarine::test

@@ -56,8 +56,8 @@ TEST(ZvScrollBar, HeldArrowScrollsAtThePressAndAgainOnTheRepeatUntilRelease) {
     ASSERT_TRUE(repeat && second && track);
     EXPECT_EQ(repeat->property("interval").toInt(), 200);
     const QPoint down = centreOf(second);
-    QTest::mouseMove(window.get(), down);
-    QTRY_VERIFY(second->property("hovered").toBool());
+    test::hoverAt(window.get(), down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->property("hovered").toBool(); }));
     EXPECT_EQ(test::colourOf(track, "color"), test::palette(colors::Zv_black_30));
     QTest::mousePress(window.get(), Qt::LeftButton, {}, down);
     EXPECT_DOUBLE_EQ(bar->property("position").toReal(), 0.02);
@@ -65,7 +65,7 @@ TEST(ZvScrollBar, HeldArrowScrollsAtThePressAndAgainOnTheRepeatUntilRelease) {
     EXPECT_TRUE(repeat->property("running").toBool());
     EXPECT_EQ(test::colourOf(track, "color"), test::palette(colors::Zv_black_80));
     EXPECT_EQ(test::colourOf(second, "color"), test::palette(colors::Zv_black_80));
-    QTRY_VERIFY(bar->property("position").toReal() > 0.03);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->property("position").toReal() > 0.03; }));
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, down);
     EXPECT_FALSE(repeat->property("running").toBool());
     EXPECT_FALSE(second->property("pressed").toBool());
@@ -86,24 +86,24 @@ TEST(ZvScrollBar, HandleDragsAndItsFlagsClearWhenTheBarsPressEnds) {
     auto* handle = bar->findChild<QQuickItem*>(QStringLiteral("handle"));
     auto* first = bar->findChild<QQuickItem*>(QStringLiteral("firstArrow"));
     ASSERT_TRUE(handle && first);
-    QTest::mouseMove(window.get(), centreOf(first));
-    QTRY_VERIFY(first->property("hovered").toBool());
+    test::hoverAt(window.get(), centreOf(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->property("hovered").toBool(); }));
     const QPoint grip = centreOf(handle);
-    QTest::mouseMove(window.get(), grip);
-    QTRY_VERIFY(handle->property("hovered").toBool());
+    test::hoverAt(window.get(), grip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handle->property("hovered").toBool(); }));
     EXPECT_FALSE(first->property("hovered").toBool());
     EXPECT_EQ(test::colourOf(handle, "color"), test::palette(colors::Zv_white_70));
     QTest::mousePress(window.get(), Qt::LeftButton, {}, grip);
     EXPECT_TRUE(handle->property("pressed").toBool());
     EXPECT_EQ(test::colourOf(handle, "color"), test::palette(colors::White));
-    QTest::mouseMove(window.get(), grip + QPoint(0, 30));
-    QTest::mouseMove(window.get(), grip + QPoint(0, 40));
+    test::hoverAt(window.get(), grip + QPoint(0, 30));
+    test::hoverAt(window.get(), grip + QPoint(0, 40));
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, grip + QPoint(0, 40));
     EXPECT_GT(bar->property("position").toReal(), 0.1);
     EXPECT_FALSE(handle->property("pressed").toBool());
     EXPECT_FALSE(bar->property("trackPressed").toBool());
-    QTest::mouseMove(window.get(), QPoint(20, 190));
-    QTRY_VERIFY(!handle->property("hovered").toBool());
+    test::hoverAt(window.get(), QPoint(20, 190));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handle->property("hovered").toBool(); }));
     EXPECT_FALSE(bar->property("trackHovered").toBool());
 }
 

@@ -2,6 +2,7 @@
 // edited in place and its pop-up, and the tool tips with their delays.
 #include "qml_test_support.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QCursor>
 #include <QtTest/QSignalSpy>
 
@@ -29,17 +30,20 @@ TEST(ZvMenu, OpensAtTheCursorAndClosesOnChoice) {
     QObject* menu = window->findChild<QObject*>(QStringLiteral("menu"));
     ASSERT_TRUE(menu);
     const QPoint at(120, 80);
+    // The menu opens where the platform's cursor is; the cursor goes far away afterwards,
+    // so that it does not hover later tests' windows.
     QCursor::setPos(window->mapToGlobal(at));
+    const auto parkCursor = qScopeGuard([] { QCursor::setPos(QPoint(-1000, -1000)); });
     QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
-    QTRY_VERIFY(menu->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
     EXPECT_EQ(menu->property("x").toReal(), at.x());
     EXPECT_EQ(menu->property("y").toReal(), at.y());
     QQuickItem* second = item(window.get(), "second");
     ASSERT_TRUE(second);
-    QTest::mouseMove(window.get(), centreOf(second));
+    test::hoverAt(window.get(), centreOf(second));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(second));
     EXPECT_EQ(window->property("chosen").toInt(), 1);
-    QTRY_VERIFY(!menu->property("visible").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
 }
 
 TEST(ZvMenuItem, DisabledItemIsFaintAndNeverLit) {
@@ -47,7 +51,7 @@ TEST(ZvMenuItem, DisabledItemIsFaintAndNeverLit) {
     ASSERT_TRUE(window);
     QObject* menu = window->findChild<QObject*>(QStringLiteral("menu"));
     QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(50, 50));
-    QTRY_VERIFY(menu->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
     QQuickItem* off = item(window.get(), "off");
     QQuickItem* first = item(window.get(), "first");
     ASSERT_TRUE(off && first);
@@ -124,7 +128,7 @@ TEST(ZvComboBox, PopupBelowTheBoxNamedAfterIt) {
     const qreal boxHeight = box->property("boxHeight").toReal();
     EXPECT_EQ(box->height(), boxHeight);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(box));
-    QTRY_VERIFY(popup->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(popup->property("y").toReal(), boxHeight + 6);
     EXPECT_EQ(popup->property("width").toReal(), box->width());
     QQuickItem* list = popup->property("contentItem").value<QQuickItem*>();
@@ -133,7 +137,7 @@ TEST(ZvComboBox, PopupBelowTheBoxNamedAfterIt) {
     // Choosing an entry closes the pop-up.
     QTest::keyClick(window.get(), Qt::Key_Down);
     QTest::keyClick(window.get(), Qt::Key_Return);
-    QTRY_VERIFY(!popup->property("visible").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
     EXPECT_EQ(box->property("currentText").toString(), QStringLiteral("two"));
 
     // Entries of an array of objects read their roles from each entry.
@@ -141,7 +145,7 @@ TEST(ZvComboBox, PopupBelowTheBoxNamedAfterIt) {
     EXPECT_EQ(roles->property("displayText").toString(), QStringLiteral("Red"));
     QObject* rolesPopup = roles->property("popup").value<QObject*>();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(roles));
-    QTRY_VERIFY(rolesPopup->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rolesPopup->property("opened").toBool(); }));
     QQuickItem* entry = nullptr;
     QMetaObject::invokeMethod(rolesPopup->property("contentItem").value<QQuickItem*>(), "itemAtIndex",
                               Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
@@ -155,12 +159,13 @@ TEST(ZvComboBox, StateColoursFirstMatchWins) {
     auto window = showWindow(kCombo, 400, 300);
     ASSERT_TRUE(window);
     QQuickItem* box = item(window.get(), "fixed");
+    test::hoverAt(window.get(), QPoint(390, 290));
     EXPECT_EQ(box->property("colorState").toString(), QStringLiteral("default"));
-    QTest::mouseMove(window.get(), centreOf(box));
-    QTRY_COMPARE(box->property("colorState").toString(), QStringLiteral("active"));
+    test::hoverAt(window.get(), centreOf(box));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->property("colorState").toString() == QStringLiteral("active"); }));
     EXPECT_EQ(colourOf(box, "backgroundColor"), test::palette(colors::Zv_black_50));
     EXPECT_EQ(colourOf(box, "borderColor"), test::palette(colors::Zv_white_70));
-    QTest::mouseMove(window.get(), QPoint(390, 290));
+    test::hoverAt(window.get(), QPoint(390, 290));
     box->setEnabled(false);
     EXPECT_EQ(box->property("colorState").toString(), QStringLiteral("disabled"));
     EXPECT_EQ(box->opacity(), 0.3);
@@ -183,25 +188,26 @@ TEST(ZvToolTip, ShowsAfterItsDelayBesideThePointer) {
     auto* tipWindow = tip->property("window").value<QQuickWindow*>();
     ASSERT_TRUE(timer && tipWindow);
     EXPECT_TRUE(tipWindow->flags().testFlag(Qt::ToolTip));
+    test::hoverAt(window.get(), QPoint(390, 190));
     const QPoint pointer(80, 60);
-    QTest::mouseMove(window.get(), pointer);
-    QTRY_VERIFY(tipWindow->isVisible());
+    test::hoverAt(window.get(), pointer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipWindow->isVisible(); }));
     // Visible but not yet shown: the delay runs.
     EXPECT_EQ(tipWindow->opacity(), 0);
     EXPECT_TRUE(timer->property("running").toBool());
     EXPECT_EQ(timer->property("interval").toInt(), 400);
-    QTRY_COMPARE(tip->property("shown").toBool(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("shown").toBool() == true; }));
     const QPoint expected = window->mapToGlobal(pointer) + QPoint(10, 10);
     EXPECT_EQ(tipWindow->position(), expected);
     EXPECT_EQ(tipWindow->color(), QColor(QStringLiteral("#F9F9F9")));
     // Leaving hides it and it turns transparent.
-    QTest::mouseMove(window.get(), QPoint(390, 190));
-    QTRY_VERIFY(!tipWindow->isVisible());
+    test::hoverAt(window.get(), QPoint(390, 190));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tipWindow->isVisible(); }));
     EXPECT_EQ(tipWindow->opacity(), 0);
 
     // Without text it never shows.
     QQuickItem* empty = item(window.get(), "empty");
-    QTest::mouseMove(window.get(), QPoint(250, 70));
+    test::hoverAt(window.get(), QPoint(250, 70));
     QCoreApplication::processEvents();
     EXPECT_FALSE(empty->property("window").value<QQuickWindow*>()->isVisible());
 }
@@ -212,8 +218,8 @@ TEST(ZvToolTip, NoDelayShowsAtOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QQuickItem* tip = item(window.get(), "tip");
     tip->setProperty("delay", 0);
-    QTest::mouseMove(window.get(), QPoint(60, 60));
-    QTRY_VERIFY(tip->property("window").value<QQuickWindow*>()->isVisible());
+    test::hoverAt(window.get(), QPoint(60, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("window").value<QQuickWindow*>()->isVisible(); }));
     EXPECT_TRUE(tip->property("shown").toBool());
 }
 
@@ -226,8 +232,8 @@ TEST(ZvToolTipLabel, IconShowsTheToolTip) {
     auto* toolTip = label->findChild<QObject*>(QStringLiteral("infoToolTip"));
     ASSERT_TRUE(icon && toolTip);
     EXPECT_FALSE(toolTip->property("visible").toBool());
-    QTest::mouseMove(window.get(), centreOf(icon));
-    QTRY_VERIFY(toolTip->property("visible").toBool());
+    test::hoverAt(window.get(), centreOf(icon));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toolTip->property("visible").toBool(); }));
     EXPECT_EQ(toolTip->property("text").toString(), QStringLiteral("TCP port"));
 }
 

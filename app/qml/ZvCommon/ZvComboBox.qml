@@ -30,6 +30,7 @@ ComboBox {
 
     font: Styles.zv_body_1.font
     selectTextByMouse: true
+    hoverEnabled: true
     Accessible.role: Accessible.List
     implicitHeight: boxHeight
 

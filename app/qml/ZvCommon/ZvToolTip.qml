@@ -26,6 +26,7 @@ Item {
     HoverHandler {
         id: hover
         parent: tip.parent
+        objectName: "toolTipHover"
         enabled: tip.text !== ""
     }
 
