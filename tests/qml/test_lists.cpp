@@ -148,6 +148,11 @@ TEST(ZvHeaderListView, LeftClickOnEmptySpaceClearsTheRowOrAsksTheOwner) {
         if (owned)
             window->setProperty("owner", QVariant::fromValue<QObject*>(window.get()));
         EXPECT_EQ(list->property("headerHeight").toReal(), 24);
+        // The vertical bar starts below the header.
+        auto* bar = list->findChild<QQuickItem*>(QStringLiteral("verticalScrollBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->y(), 24);
+        EXPECT_EQ(bar->height(), 200 - 24);
         list->setProperty("currentIndex", 1);
         QSignalSpy selected(list, SIGNAL(rowSelected(int)));
         QSignalSpy cleared(list, SIGNAL(selectionCleared()));

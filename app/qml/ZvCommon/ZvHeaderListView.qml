@@ -43,14 +43,11 @@ ZvListView {
         property var headerModel: list.headerModel
     }
 
-    verticalBarAnchors.right: list.right
-    verticalBarAnchors.top: list.top
-    verticalBarAnchors.topMargin: list.headerHeight
-    verticalBarAnchors.bottom: list.bottom
-    verticalBarAnchors.bottomMargin: horizontalBarVisible ? Styles.geometry.scrollBars.verticalWidth : 0
-    horizontalBarAnchors.bottom: list.bottom
-    horizontalBarAnchors.left: list.left
-    horizontalBarAnchors.right: list.right
+    // The bar sits in a holder over the list: the list itself would stretch it to its full
+    // height, over the header.
+    verticalBarParent: verticalBarHolder
+    verticalBarTopInset: headerHeight
+    verticalBarBottomInset: horizontalBarVisible ? Styles.geometry.scrollBars.verticalWidth : 0
     horizontalBarPolicy: list.width < headerWidth ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     onCurrentIndexChanged: rowSelected(currentIndex)
@@ -92,6 +89,12 @@ ZvListView {
         width: list.width
         height: list.height
         onDropped: (drop) => list.itemDropped(drop.source)
+    }
+
+    Item {
+        id: verticalBarHolder
+        anchors.fill: parent
+        z: 50
     }
 
     Rectangle {

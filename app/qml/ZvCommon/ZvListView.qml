@@ -15,6 +15,10 @@ ListView {
     property alias horizontalBarPolicy: horizontalBar.policy
     property alias horizontalBarAnchors: horizontalBar.anchors
 
+    // Room the vertical bar leaves above and below it (a header row, the horizontal bar).
+    property real verticalBarTopInset: 0
+    property real verticalBarBottomInset: 0
+
     clip: true
     Accessible.role: Accessible.List
     flickDeceleration: 10000
@@ -28,8 +32,8 @@ ListView {
         parent: list
         orientation: Qt.Vertical
         x: list.width - width
-        y: 0
-        height: list.height
+        y: list.verticalBarTopInset
+        height: list.height - list.verticalBarTopInset - list.verticalBarBottomInset
         width: Styles.geometry.scrollBars.verticalWidth
         policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
