@@ -1,4 +1,4 @@
-// What the first QML view costs: a QML engine set up as the application's manager does it
+// What the first QML view costs, and a long list's: a QML engine set up as the application's manager does it
 // (types, root-context objects, image providers), then the first QQuickWidget with a scene of
 // the ZvCommon controls, created, laid out and drawn once. The module compiled ahead of time
 // by qmlcachegen is measured beside the same files compiled when they load, in the same run.
@@ -15,6 +15,11 @@
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtWidgets/QApplication>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -124,5 +129,55 @@ void BM_EngineSetUp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EngineSetUp)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process in KiB.
+long residentKib() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A list of 10,000 rows in a 400 px high view, created and drawn once: the ZvListView with its
+// 10,000 px cache buffer (delegates made well ahead) beside a plain ListView with the default
+// buffer. The counter is the growth of resident memory while the list lives.
+void listView(benchmark::State& state, const char* type) {
+    ensureQmlApplication();
+    BenchQmlManager manager;
+    manager.initialize();
+    QQmlEngine* engine = manager.engine();
+    const QByteArray qml = "import QtQuick\nimport ZvCommon\n" + QByteArray(type) +
+                           " { width: 300; height: 400; model: 10000\n"
+                           "  delegate: Rectangle { width: 280; height: 24\n"
+                           "    Text { text: index } } }\n";
+    long grown = 0;
+    for (auto _ : state) {
+        QQuickWidget view(engine, nullptr);
+        QQmlComponent component(engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/bench/list.qml")));
+        const long before = residentKib();
+        QObject* root = component.create();
+        if (!root) {
+            state.SkipWithError(component.errorString().toUtf8().constData());
+            break;
+        }
+        view.setContent(QUrl(), &component, root);
+        view.resize(300, 400);
+        view.show();
+        benchmark::DoNotOptimize(view.grabFramebuffer().constBits());
+        grown = std::max(grown, residentKib() - before);
+    }
+    state.counters["rss_growth_kib"] = double(grown);
+    manager.deinitialize();
+}
+
+void BM_ZvListViewTenThousandRows(benchmark::State& state) { listView(state, "ZvListView"); }
+BENCHMARK(BM_ZvListViewTenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_PlainListViewTenThousandRows(benchmark::State& state) { listView(state, "ListView"); }
+BENCHMARK(BM_PlainListViewTenThousandRows)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 #include <memory>
@@ -98,6 +99,42 @@ inline void saveScreenshot(const QImage& image, const QString& name) {
 
 inline bool softwareSceneGraph() {
     return QQuickWindow::sceneGraphBackend() == QLatin1String("software");
+}
+
+// A window of the test's QML, shown and exposed.
+inline std::unique_ptr<QQuickWindow> showWindow(const QByteArray& body, int width = 400,
+                                         int height = 200) {
+    auto object = createQml(
+        "import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n"
+        "Window {\n  width: " +
+        QByteArray::number(width) + "; height: " + QByteArray::number(height) +
+        "; color: '#08141B'; visible: true\n" + body + "\n}\n");
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.release()));
+    EXPECT_TRUE(window);
+    if (window)
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
+}
+
+inline QQuickItem* item(QQuickWindow* window, const char* name) {
+    auto* found = window->findChild<QQuickItem*>(QLatin1String(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+inline QPoint centreOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+inline QColor colourOf(QObject* object, const char* name) {
+    return object->property(name).value<QColor>();
+}
+
+// Moves the pointer there as a person would, from a point beside it: a move to where the
+// window thinks the pointer already is brings no hover.
+inline void hoverAt(QWindow* window, QPoint point) {
+    QTest::mouseMove(window, point + QPoint(1, 1));
+    QTest::mouseMove(window, point);
 }
 
 } // namespace tessarine::test

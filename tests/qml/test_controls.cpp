@@ -13,34 +13,10 @@ namespace {
 
 using colors::ColorCode;
 
-// A window of the test's QML, shown and exposed.
-std::unique_ptr<QQuickWindow> showWindow(const QByteArray& body, int width = 400,
-                                         int height = 200) {
-    auto object = test::createQml(
-        "import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n"
-        "Window {\n  width: " +
-        QByteArray::number(width) + "; height: " + QByteArray::number(height) +
-        "; color: '#08141B'; visible: true\n" + body + "\n}\n");
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.release()));
-    EXPECT_TRUE(window);
-    if (window)
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return window;
-}
-
-QQuickItem* item(QQuickWindow* window, const char* name) {
-    auto* found = window->findChild<QQuickItem*>(QLatin1String(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
-
-QPoint centreOf(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-QColor colourOf(QObject* object, const char* name) {
-    return object->property(name).value<QColor>();
-}
+using test::centreOf;
+using test::colourOf;
+using test::item;
+using test::showWindow;
 
 const QByteArray kButtons =
     "  ZvButton { objectName: 'plain'; x: 10; y: 10; text: 'Take'; checkable: true }\n"
