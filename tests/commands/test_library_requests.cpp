@@ -70,6 +70,10 @@ TEST_F(LibraryRequestTest, EachAnswerGivesItsLogLineNotificationAndStack) {
         {"refused", 400, R"({"error":"Patch operation(s) failed."})", "Failed due network error:  \"",
          "Patch operation(s) failed."},
         {"server failure", 503, R"({"error":"busy"})", "Failed due network error:  \"", "busy"},
+        // The server's reason is text: the popup renders details as rich text.
+        {"markup", 409, R"({"error":"<b>held</b><img src=\"http://127.0.0.1:9/x.png\">"})",
+         "Failed due network error:  \"",
+         "&lt;b&gt;held&lt;/b&gt;&lt;img src=&quot;http://127.0.0.1:9/x.png&quot;&gt;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -144,6 +144,15 @@ TEST_F(RunnerTest, EntryWithoutOperationFailsTheRunnerBeforeAnyRuns) {
     EXPECT_FALSE(runner.errors().isEmpty());
 }
 
+TEST_F(RunnerTest, FailureNamesTheEntryAsTextNotMarkup) {
+    server.files["/media/"].append(file("<b>d</b><img src=x>.mov", 1));
+    creator.refuse << "/media/<b>d</b><img src=x>.mov";
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(runner.errors().size(), 1);
+    EXPECT_EQ(runner.errors().first().message,
+              "No operation could be made for /media/&lt;b&gt;d&lt;/b&gt;&lt;img src=x&gt;.mov");
+}
+
 TEST_F(RunnerTest, FileSystemThatNeverBecomesReadyFailsTheRunner) {
     runner.setNotReadyPatience(100);
     runner.start();

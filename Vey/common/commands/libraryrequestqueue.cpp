@@ -95,12 +95,15 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
 }
 
 void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error) {
-    const QString title = step.redoing ? tr("The server refused to redo \"%1\"").arg(step.text)
-                                       : tr("The server refused to undo \"%1\"").arg(step.text);
+    // The title is rich text around the command's name, which may hold a name from the
+    // server; the server's reason is shown as plain text.
+    const QString name = Notification::plainText(step.text);
+    const QString title = step.redoing ? tr("The server refused to redo \"%1\"").arg(name)
+                                       : tr("The server refused to undo \"%1\"").arg(name);
     if (NotificationManagerImpl* notifications = NotificationManagerImpl::instance())
         notifications->createNotification(Notification::MessageType::ErrorMessage,
                                           QStringLiteral("<b>") + title + QStringLiteral("</b>"),
-                                          refusalDetails(error));
+                                          Notification::plainText(refusalDetails(error)));
     rewind(step);
 }
 

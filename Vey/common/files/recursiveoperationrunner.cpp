@@ -58,6 +58,8 @@ void RecursiveOperationRunner::setState(RunnerState state) {
     Q_EMIT stateChanged();
 }
 
+// Messages are rich text, as the failure notification shows them: paths and names from disks
+// and servers go in escaped.
 void RecursiveOperationRunner::addError(const QString& message) {
     errors_.append(OperationError{message, 2, QDateTime::currentDateTime()});
 }
@@ -88,7 +90,8 @@ void RecursiveOperationRunner::handleDirectoryListerHasFinishedChanged() {
         qCWarning(LogFilesOperations) << "Unable to get listed directory content";
         // Nobody else would end the runner, and the operation and the queue behind it would
         // wait for ever.
-        addError(tr("Unable to list the content of %1").arg(lister_->directoryPath()));
+        addError(tr("Unable to list the content of %1")
+                     .arg(lister_->directoryPath().toHtmlEscaped()));
         finishRunner(false);
         return;
     }
@@ -99,7 +102,7 @@ void RecursiveOperationRunner::handleDirectoryListerHasFinishedChanged() {
         QSharedPointer<RunnableOperation> operation = creator_->createSubOperation(path);
         if (!operation) {
             qCWarning(LogFilesOperations) << "No operation could be made for" << path.path;
-            addError(tr("No operation could be made for %1").arg(path.path));
+            addError(tr("No operation could be made for %1").arg(path.path.toHtmlEscaped()));
             pendingEntries_.clear();
             finishRunner(false);
             return;
@@ -151,7 +154,8 @@ void RecursiveOperationRunner::runNextOperation() {
             } else if (notReadySince_.elapsed() >= notReadyPatienceMs_) {
                 qCWarning(LogFilesOperations)
                     << fileSystem->fileSystemName() << "stayed unavailable; giving up";
-                addError(tr("%1 stayed unavailable").arg(fileSystem->fileSystemName()));
+                addError(tr("%1 stayed unavailable")
+                             .arg(fileSystem->fileSystemName().toHtmlEscaped()));
                 finishRunner(false);
             }
             return;
