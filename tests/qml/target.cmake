@@ -15,7 +15,7 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME QmlControlsOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
                    $<TARGET_FILE:${target}> --gtest_filter=QmlGallery.*:QmlDialogPicture.*:*/QmlValueGallery.*:*/QmlNotificationPicture.*)
   set_tests_properties(QmlControlsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})

@@ -9,6 +9,8 @@
 
 #include <QtQuickWidgets/QQuickWidget>
 
+#include <functional>
+
 namespace tessarine {
 namespace {
 
@@ -81,6 +83,25 @@ TEST_P(QmlNotificationPicture, PopupPillsAndList) {
     EXPECT_EQ(bar->height(), 18 * m);
     EXPECT_GT(test::countNear(picture, region(bar), QColor("#2185D0"), 10), 20 * m * m);
     EXPECT_GT(test::countNear(picture, region(bar), QColor("#F2711C"), 10), 20 * m * m);
+    // The drop shadow falls below the popup where the scene graph draws effects: darker there
+    // than the ground beside it.
+    if (!test::softwareSceneGraph()) {
+        QQuickItem* popup = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->objectName() == QLatin1String("notification-popup"))
+                    popup = child;
+                walk(child);
+            }
+        };
+        walk(popups);
+        ASSERT_TRUE(popup);
+        const QRect card = region(popup);
+        const QColor below = picture.pixelColor(card.center().x(), card.bottom() + 6);
+        const QColor ground = picture.pixelColor(picture.width() - 2, 2);
+        EXPECT_LT(below.lightness(), ground.lightness() - 3) << below.name().toStdString()
+                                                             << ground.name().toStdString();
+    }
 
     NotificationDialogWrapper wrapper;
     wrapper.show();

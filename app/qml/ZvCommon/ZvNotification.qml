@@ -66,7 +66,8 @@ Rectangle {
         Column {
             id: textColumn
             objectName: "notification-text"
-            width: parent.width - typeIcon.width - closeButton.width - 2 * parent.spacing
+            width: parent.width - typeIcon.width - parent.spacing
+                   - (closeButton.visible ? closeButton.width + parent.spacing : 0)
             height: parent.height
             clip: true
             spacing: Styles.geometry.list.rowSpacing
