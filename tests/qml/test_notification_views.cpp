@@ -181,6 +181,13 @@ TEST_F(NotificationViews, PopupSizesShadowAndTimings) {
         EXPECT_EQ(root->height(), 70 * m + 20);
         QQuickItem* popup = popups(window.get()).front();
         EXPECT_EQ(popup->width(), 700 * m);
+        // The card lies inside the overlay, centred in the shadow's margins: nothing of it is
+        // cut off by the widget that takes the root's size.
+        const QRectF card = popup->mapRectToItem(root, QRectF(0, 0, popup->width(), popup->height()));
+        EXPECT_EQ(card.left(), 10);
+        EXPECT_EQ(card.right(), root->width() - 10);
+        EXPECT_GE(card.top(), 0);
+        EXPECT_LE(card.bottom(), root->height());
         EXPECT_EQ(popup->height(), 70 * m);
         EXPECT_EQ(popup->property("radius").toReal(), 6 * m);
         EXPECT_EQ(test::colourOf(popup, "color"), QColor("#08141B"));

@@ -21,7 +21,9 @@ Item {
 
         property real notificationHeight: popups.geometry.height
 
-        x: popups.shadowOffset
+        // The list spans the whole root and each popup keeps the shadow's margin on both
+        // sides; moved right by that margin instead, the upside-down list would push the
+        // popup's right edge out of the overlay widget, which takes the root's size.
         width: popups.geometry.width + 2 * popups.shadowOffset
         height: notificationHeight
         rotation: 180
@@ -43,6 +45,7 @@ Item {
         // itself); the two fade and move together.
         delegate: Item {
             id: slot
+            x: popups.shadowOffset
             width: popups.geometry.width
             height: popup.height
             rotation: 180
