@@ -128,13 +128,33 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     auto preview = std::make_unique<PreviewWatcher>();
     ASSERT_TRUE(link->connect(server->linkPort(), "/device/players"));
     ASSERT_TRUE(preview->connect(server->port("preview")));
+    // The server drops a viewer whose writes stall for seconds, which a viewer starved on a busy
+    // machine can be: like the program's preview, the watcher then connects again.
+    int reconnects = 0;
+    const auto seesRed = [&](const std::string& channel) {
+        const auto deadline = std::chrono::steady_clock::now() + kDrawingPatience;
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            if (preview->waitForPicture(channel, isRed, left))
+                return true;
+            if (!preview->ended())
+                return false;
+            ++reconnects;
+            preview = std::make_unique<PreviewWatcher>();
+            if (!preview->connect(server->port("preview")))
+                return false;
+        }
+    };
     // The players of the demo scene draw into their small outputs: pictures go out all the
     // time, and each added player opens its feeds' preview channels meanwhile.
     for (int i = 0; i < 2; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(1) + "/preview", isRed, kDrawingPatience))
-        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
+    ASSERT_TRUE(seesRed(player(1) + "/preview"))
+        << "no red picture (the viewer connected again " << reconnects << " times)";
     for (int i = 2; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
         ASSERT_TRUE(link->send(R"([{"op":"add","path":")" + player(i) + R"(","value":{}},)" +
@@ -147,8 +167,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
     for (int i = 2; i < 6; ++i)
         for (const char* feed : {"/program", "/preview"})
             play(*link, player(i) + feed, kRedSlot);
-    ASSERT_TRUE(preview->waitForPicture(player(5) + "/program", isRed, kDrawingPatience))
-        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
+    ASSERT_TRUE(seesRed(player(5) + "/program"))
+        << "no red picture (the viewer connected again " << reconnects << " times)";
 
     std::vector<std::future<HttpAnswer>> exports;
     for (int i = 0; i < 4; ++i)
@@ -162,8 +182,8 @@ TEST_P(LoopbackDrawingLoadTest, ControlAnswersWhilePlayersDrawAndTheServerStops)
         EXPECT_FALSE(exported.body.empty());
     }
     EXPECT_EQ(link->current(player(0) + "/preview/properties/media").asString(), kRedSlot);
-    EXPECT_TRUE(preview->waitForPicture(player(3) + "/preview", isRed, kDrawingPatience))
-        << (preview->ended() ? "the server closed the preview stream" : "no red picture");
+    EXPECT_TRUE(seesRed(player(3) + "/preview"))
+        << "no red picture (the viewer connected again " << reconnects << " times)";
 
     link.reset();
     preview.reset();

@@ -104,11 +104,12 @@ protected:
             return "no save from the server";
         return firstDifference(withoutPlaybackClock(replicaText()), theirs);
     }
-    // A playing feed's clock moves at every frame, so two saves taken apart never agree on it:
-    // its values are left out of the comparison.
+    // A playing feed's clock and a running take move at every frame, so two saves taken apart
+    // never agree on them: their values are left out of the comparison.
     static std::string withoutPlaybackClock(const std::string& save) {
-        static const std::regex clock(
-            R"re(("path":"[^"]*/properties/(?:position|normalizedPosition|mediaPosition)","value":)[^,}]+)re");
+        static const std::regex clock(R"re(("path":"[^"]*/properties/)re"
+                                      R"re((?:position|normalizedPosition|mediaPosition|takeProgress))re"
+                                      R"re(","value":)[^,}]+)re");
         return std::regex_replace(save, clock, "$1null");
     }
     std::string playerName(int player) {
