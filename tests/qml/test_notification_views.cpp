@@ -256,6 +256,28 @@ TEST_F(NotificationViews, DetailsWithALineBreakCanBeExpanded) {
     EXPECT_FALSE(itemsNamed(popups(window.get()).front(), "notification-expand").value(0)->isVisible());
 }
 
+TEST_F(NotificationViews, CloseAsksToAcceptOnlyWhatIsPending) {
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        auto window = test::showWindow(
+            "  ZvNotification { objectName: 'card'; y: 20; width: 600; implicitHeight: 70\n"
+            "    title: '<b>Saved</b>'; accepted: " +
+                QByteArray(accepted ? "true" : "false") +
+                "\n    property int asked: 0; onAcceptRequested: ++asked }\n",
+            700, 120);
+        ASSERT_TRUE(window);
+        auto* card = test::item(window.get(), "card");
+        auto* close = itemsNamed(card, "notification-close").value(0);
+        ASSERT_TRUE(close);
+        const QString logged = "Accepting notification \"<b>Saved</b>\"";
+        const int before = capture.count(QtDebugMsg, logged);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, test::centreOf(close));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card->property("asked").toInt(), accepted ? 0 : 1);
+        EXPECT_EQ(capture.count(QtDebugMsg, logged) - before, accepted ? 0 : 1);
+    }
+}
+
 // A server text with markup and a picture, as a caller passes it: escaped, it shows as the
 // text it is and nothing is fetched; the program's own bold title stays bold.
 TEST_F(NotificationViews, OutsideTextShowsAsTextAndFetchesNothing) {
