@@ -249,6 +249,15 @@ TEST_F(NotificationViews, DetailsWithALineBreakCanBeExpanded) {
     // The list grows so that the expanded popup fits.
     EXPECT_EQ(test::item(window.get(), "notification-popups")->height(), expanded);
 
+    // Lines apart by a newline (the transfer failures' details) expand alike: one more line.
+    manager()->clear();
+    raise(Type::ErrorMessage, "Transfer", "From a to b\nConnection lost");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupTitle(window.get()) == "Transfer"; }));
+    QQuickItem* transfer = popups(window.get()).front();
+    EXPECT_TRUE(itemsNamed(transfer, "notification-expand").value(0)->isVisible());
+    EXPECT_EQ(transfer->property("expandedHeight").toReal() - transfer->height(),
+              expanded - collapsed);
+
     // One short line: no toggle.
     manager()->clear();
     raise(Type::WarningMessage, "Short", "One line");
