@@ -56,7 +56,7 @@ protected:
 TEST_F(LoopbackThumbnailTest, AnswersAPngOfTheOutputsSize) {
     // The headers too, as an image element reads them.
     testing::PeerProcess curl({"curl", "-s", "-D", "-", "-o", data.file("thumbnail.png"),
-                               server->url(thumbnailPath("0"))});
+                               server->url(thumbnailPath("1"))});
     curl.closeInput();
     const std::string headers = curl.readAll();
     curl.wait();
@@ -71,18 +71,19 @@ TEST_F(LoopbackThumbnailTest, AnswersAPngOfTheOutputsSize) {
     EXPECT_EQ(bigEndian32(png, 20), 180u);
     // The second player has no mapping and shows its program all the same, drawn at the
     // player's own 1920 x 1080 and made a preview picture of at most 512 x 512.
-    EXPECT_EQ(thumbnail("1").size(), QSize(512, 288));
+    EXPECT_EQ(thumbnail("2").size(), QSize(512, 288));
 }
 
 TEST_F(LoopbackThumbnailTest, APlayerThatDoesNotExistIsNotFound) {
-    for (const char* player : {"2", "-1", "x", "99999999999"}) {
+    // Players count from 1: "0" is no player, "3" is past the two the server has.
+    for (const char* player : {"3", "0", "-1", "x", "99999999999"}) {
         SCOPED_TRACE(player);
         const HttpAnswer answer = curlRequest(server->url(thumbnailPath(player)));
         EXPECT_EQ(answer.status, 404);
         EXPECT_EQ(answer.body, R"({"error":"Player Index not Found."})");
     }
     // Another method on the route is told apart from an unknown path.
-    EXPECT_EQ(curlRequest(server->url(thumbnailPath("0")), "POST", "{}").status, 405);
+    EXPECT_EQ(curlRequest(server->url(thumbnailPath("1")), "POST", "{}").status, 405);
 }
 
 TEST_F(LoopbackThumbnailTest, ShowsWhatTheProgramPlaysWithoutAPreviewClient) {
@@ -92,7 +93,7 @@ TEST_F(LoopbackThumbnailTest, ShowsWhatTheProgramPlaysWithoutAPreviewClient) {
                   .status,
               204);
     // Black while nothing plays.
-    const Rgb before = centre(thumbnail("0"));
+    const Rgb before = centre(thumbnail("1"));
     EXPECT_LT(before[0] + before[1] + before[2], 30) << before[0] << "," << before[1] << "," << before[2];
 
     PatchLink link;
@@ -104,7 +105,7 @@ TEST_F(LoopbackThumbnailTest, ShowsWhatTheProgramPlaysWithoutAPreviewClient) {
     ASSERT_TRUE(link.becomes("/device/players/0/program/properties/media", kRedSlot));
     Rgb last{};
     EXPECT_TRUE(testing::eventually([&] {
-        last = centre(thumbnail("0"));
+        last = centre(thumbnail("1"));
         return isRed(last);
     }, 30s)) << "last centre colour " << last[0] << "," << last[1] << "," << last[2];
 }

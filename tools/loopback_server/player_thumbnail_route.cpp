@@ -29,14 +29,15 @@ using namespace std::chrono_literals;
 constexpr int kFramesToCurrent = 2;
 constexpr auto kPatience = 5s;
 
-// The program feed of player <number>; null when there is no such player.
+// The program feed of player <number>, counted from 1 as the player cards number them; null
+// when there is no such player.
 Ref<Feed> programFeed(Scene& scene, const std::string& number) {
-    int index = -1;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
-    if (error != std::errc() || end != number.data() + number.size() || index < 0)
+    int playerNumber = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), playerNumber);
+    if (error != std::errc() || end != number.data() + number.size() || playerNumber < 1)
         return {};
     std::lock_guard lock(*scene.getMutex());
-    auto* player = dynamic_cast<Player*>(scene.findObject("/device/players/" + std::to_string(index)));
+    auto* player = dynamic_cast<Player*>(scene.findObject("/device/players/" + std::to_string(playerNumber - 1)));
     return player ? Ref<Feed>(player->getProgram()) : Ref<Feed>();
 }
 
