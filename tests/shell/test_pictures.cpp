@@ -87,6 +87,10 @@ TEST_F(ShellPictures, StatusBarLooks) {
     auto* version = bar.findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerVersion"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return version->fullText() == QLatin1String("3.1.0"); }, 20000));
+    // The name came after the address: laid out again, it has room to show whole.
+    auto* name = bar.findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerName"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == name->fullText(); }, 2000))
+        << name->text().toStdString() << " of " << name->fullText().toStdString();
     take(QStringLiteral("connected"), QColor(0x00, 0xFF, 0x7F));
     bar.onServerResponsivenessChanged(QStringLiteral("127.0.0.1"), true);
     take(QStringLiteral("not-responding"), QColor(0xF2, 0x71, 0x1C));
@@ -142,6 +146,8 @@ TEST_F(ShellPictures, OverlayDimsTheContentAboveTheStatusBar) {
     EXPECT_NEAR(shaded.blue(), mix(27, ground.blue()), 3);
     const QPoint inBar(5, window.height() - bar->height() / 2);
     EXPECT_EQ(dimmed.pixelColor(inBar), clear.pixelColor(inBar)) << "the status bar is not dimmed";
+    // Inside a window the bar keeps the background the style sheet gives it.
+    EXPECT_EQ(clear.pixelColor(inBar).name(), QStringLiteral("#1b272f"));
 }
 
 } // namespace

@@ -46,6 +46,9 @@ StatusBar::StatusBar(QWidget* parent)
       notResponding_(new ZvLabel(tr("- Not responding"))),
       stateIcon_(new IconWidget(QStringLiteral("circle.svg"), QSize(15, 15), this)),
       menuButton_(new ContextMenuButton()), menu_(new StatusBarMenu()) {
+    // The style sheet gives the bar its background; a plain widget inside a window would not
+    // paint it.
+    setAttribute(Qt::WA_StyledBackground, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(32);
     animationText_->setFixedWidth(
