@@ -33,30 +33,36 @@ QAction* entry(const MainMenu& menu, const QString& text) {
     return nullptr;
 }
 
-const QStringList kDisconnectedEntries{"Connect to server...: on",
-                                       "Disconnect from server: off",
-                                       "Device Reboot: off",
-                                       "Clear show: off",
-                                       "Import show: off",
-                                       "Export show: off",
-                                       "Save diagnostics...: on",
-                                       "Notifications: on",
-                                       "Configuration: on",
-                                       "Network configuration: on",
-                                       "About: on",
-                                       "Exit: on"};
-const QStringList kConnectedEntries{"Connect to server...: off",
-                                    "Disconnect from server: on",
-                                    "Device Reboot: on",
-                                    "Clear show: on",
-                                    "Import show: on",
-                                    "Export show: on",
-                                    "Save diagnostics...: on",
-                                    "Notifications: on",
-                                    "Configuration: on",
-                                    "Network configuration: on",
-                                    "About: on",
-                                    "Exit: on"};
+// The entries top to bottom, and when each is enabled.
+enum class EnabledWhen { Always, Disconnected, Connected };
+const std::pair<const char*, EnabledWhen> kEntries[] = {
+    {"Connect to server...", EnabledWhen::Disconnected},
+    {"Disconnect from server", EnabledWhen::Connected},
+    {"Device Reboot", EnabledWhen::Connected},
+    {"Clear show", EnabledWhen::Connected},
+    {"Import show", EnabledWhen::Connected},
+    {"Export show", EnabledWhen::Connected},
+    {"Save diagnostics...", EnabledWhen::Always},
+    {"Notifications", EnabledWhen::Always},
+    {"Configuration", EnabledWhen::Always},
+    {"Network configuration", EnabledWhen::Always},
+    {"About", EnabledWhen::Always},
+    {"Exit", EnabledWhen::Always},
+};
+
+// What entriesOf should read.
+QStringList expectedEntries(bool connected) {
+    QStringList entries;
+    for (const auto& [text, when] : kEntries) {
+        const bool on = when == EnabledWhen::Always ||
+                        when == (connected ? EnabledWhen::Connected : EnabledWhen::Disconnected);
+        entries << QString::fromLatin1(text) + (on ? ": on" : ": off");
+    }
+    return entries;
+}
+
+const QStringList kDisconnectedEntries = expectedEntries(false);
+const QStringList kConnectedEntries = expectedEntries(true);
 
 using MainMenuTest = ShellServerTest;
 

@@ -126,28 +126,25 @@ void MainMenu::initActions() {
     connect(exitAction_, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit,
             Qt::QueuedConnection);
 
-    // Import and export talk to the connected server: without one they would reach the last
-    // host tried, even one that never answered.
-    for (ZvAction* action :
-         {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data(),
-          importShowAction_.data(), exportShowAction_.data()})
+    for (ZvAction* action : serverActions())
         action->setEnabled(false);
 }
 
-void MainMenu::handleConnected() {
-    connectAction_->setEnabled(false);
-    for (ZvAction* action :
-         {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data(),
-          importShowAction_.data(), exportShowAction_.data()})
-        action->setEnabled(true);
+void MainMenu::handleConnected() { followConnection(true); }
+
+void MainMenu::handleDisconnected() { followConnection(false); }
+
+void MainMenu::followConnection(bool connected) {
+    connectAction_->setEnabled(!connected);
+    for (ZvAction* action : serverActions())
+        action->setEnabled(connected);
 }
 
-void MainMenu::handleDisconnected() {
-    connectAction_->setEnabled(true);
-    for (ZvAction* action :
-         {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data(),
-          importShowAction_.data(), exportShowAction_.data()})
-        action->setEnabled(false);
+// Import and export talk to the connected server: without one they would reach the last host
+// tried, even one that never answered.
+QList<ZvAction*> MainMenu::serverActions() const {
+    return {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data(),
+            importShowAction_.data(), exportShowAction_.data()};
 }
 
 void MainMenu::rebootServer() const {

@@ -54,6 +54,9 @@ private Q_SLOTS:
 
 private:
     ZvAction* addEntry(const QString& icon, const QString& text, const QString& disabledIcon);
+    void followConnection(bool connected);
+    // The entries that need a connected server.
+    QList<ZvAction*> serverActions() const;
 
     QPointer<ZvAction> connectAction_;
     QPointer<ZvAction> disconnectAction_;
