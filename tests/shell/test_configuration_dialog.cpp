@@ -215,6 +215,15 @@ TEST_F(ConfigurationDialogTest, ChoicesReachTheServerAndItsChangesComeBack) {
     EXPECT_EQ(serverValue("timecodeEnabled"), timecodeWasOn ? "false" : "true");
     EXPECT_EQ(serverValue("timecodeSource"), "analog0");
 
+    // The hidden list of auto-start shows follows the server's choice among its entries.
+    for (const char* show : {"default", "-"}) {
+        ASSERT_TRUE(peer.send(std::string(R"([{"op":"replace","path":"/device/showConfiguration/properties/autoStartShow","value":")") +
+                              show + R"("}])"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows->currentData().toString() == QLatin1String(show); }, 20000))
+            << show;
+        EXPECT_EQ(shows->currentText(), QLatin1String(show) == QLatin1String("-") ? "None" : "Default");
+    }
+
     // Another client changes the server: the dialog follows.
     ASSERT_TRUE(peer.send(
         R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeFormat","value":"30"},)"
