@@ -7,6 +7,9 @@
 // application on the offscreen platform unless the environment names another.
 //
 //   int main(int argc, char** argv) { return tessarine::testing::runGuiTests(argc, argv, "name"); }
+//
+// A program that needs more of the application (fonts, style sheet, session) sets it up in
+// setUp, which fails the run by returning false, and releases it in tearDown.
 #include "support/network_namespace.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +21,13 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <functional>
 
 namespace tessarine::testing {
 
-inline int runGuiTests(int argc, char** argv, const char* applicationName) {
+inline int runGuiTests(int argc, char** argv, const char* applicationName,
+                       const std::function<bool(QApplication&)>& setUp = {},
+                       const std::function<void()>& tearDown = {}) {
     const std::string failure = enterNetworkNamespace();
     if (!failure.empty())
         std::fprintf(stderr, "no network namespace of its own, tests that need one skip: %s\n",
@@ -44,8 +50,13 @@ inline int runGuiTests(int argc, char** argv, const char* applicationName) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VantorixTests"));
     QCoreApplication::setApplicationName(QString::fromUtf8(applicationName));
+    if (setUp && !setUp(app))
+        return 2;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (tearDown)
+        tearDown();
+    return result;
 }
 
 } // namespace tessarine::testing

@@ -1,0 +1,61 @@
+#pragma once
+// The loopback server on the program's fixed ports of 127.0.0.1 (the test program's own
+// network namespace) and the session's connection to it; each test leaves the session
+// disconnected.
+#include "session/link_fixture.h"
+
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
+
+#include <QtTest/QTest>
+
+namespace tessarine::test {
+
+class ShellServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_PROCESS_NETWORK_NAMESPACE(); }
+    void TearDown() override {
+        if (provider()->connectionStatus() != sessionConnection::ConnectionStatus::Disconnected)
+            provider()->disconnectServer();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                return provider()->connectionStatus() ==
+                       sessionConnection::ConnectionStatus::Disconnected;
+            },
+            20000));
+        server.reset();
+    }
+
+    void startServer(std::vector<std::string> arguments = {}) {
+        server.reset();
+        arguments.insert(arguments.end(), {"--record", folder.file("record")});
+        server = std::make_unique<testing::LoopbackServerProcess>(folder.file("server"),
+                                                                  std::move(arguments));
+        ASSERT_TRUE(server->ready()) << "the loopback server did not start";
+        ASSERT_EQ(server->linkPort(), kLinkPort);
+    }
+
+    static Session* session() { return Session::instance(); }
+    static ConnectionProvider* provider() { return session()->connectionProvider(); }
+    static bool isStatus(sessionConnection::ConnectionStatus status) {
+        return provider()->connectionStatus() == status;
+    }
+
+    // Connects to the server and waits until the link is up.
+    void connectServer(const QString& host = QStringLiteral("127.0.0.1")) {
+        provider()->connectServer({host});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return isStatus(sessionConnection::ConnectionStatus::Connected); }, 20000))
+            << "no connection to " << host.toStdString();
+    }
+    void disconnectServer() {
+        provider()->disconnectServer();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); }, 20000));
+    }
+
+    testing::TempDir folder;
+    std::unique_ptr<testing::LoopbackServerProcess> server;
+};
+
+} // namespace tessarine::test

@@ -1,0 +1,23 @@
+# The shell's status bar, overlay, menus and configuration dialog: real widgets under the
+# program's own resources (fonts, icons, style sheet, the ZvCommon QML module), against the
+# loopback server on the program's fixed ports inside the test program's own network namespace.
+include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
+target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
+                      ZvCommonModule Qt6::Test glim_loopback_device)
+target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS
+  SHELL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/shell")
+if(GLIM_PRECOMPILED_HEADERS)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
+endif()
+set_target_properties(${target} PROPERTIES AUTOMOC ON)
+
+# The pictures of the status bar's looks and of the overlay on a real display server: the same
+# program under Xvfb on the xcb platform.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME ShellPicturesOnXvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
+                   $<TARGET_FILE:${target}> --gtest_filter=ShellPictures.*)
+  set_tests_properties(ShellPicturesOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
+endif()
