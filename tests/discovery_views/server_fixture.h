@@ -11,7 +11,6 @@
 #include "common/session/session.h"
 #include "common/shell/serverlistmodel.h"
 
-
 namespace tessarine::test {
 
 constexpr int kServerPatienceMs = 20000;

@@ -14,8 +14,8 @@ namespace {
 
 const QString kNoServersText = QStringLiteral(
     "No servers available on the Network. Check your Network connection or Server status.");
-const QString kFailedText = QStringLiteral(
-    "Unable to connect to the server. The server may be unreachable or offline.");
+const QString kFailedText =
+    QStringLiteral("Unable to connect to the server. The server may be unreachable or offline.");
 const QString kLostText = QStringLiteral(
     "Lost connection to the server. Please try to reconnect or select another server to continue.");
 
@@ -43,16 +43,21 @@ public:
     QObject* list() const { return named("serverList"); }
     // The server row delegates, in list order.
     QList<QQuickItem*> rows() const {
-        QList<QQuickItem*> found = findAllNamed(window()->contentItem(), QStringLiteral("rowBackground"));
+        QList<QQuickItem*> found =
+            findAllNamed(window()->contentItem(), QStringLiteral("rowBackground"));
         QList<QQuickItem*> rows;
         for (QQuickItem* background : found)
             rows.append(background->parentItem());
         return rows;
     }
     QString rowStatus(int row) const {
-        return findNamed(rows().value(row), QStringLiteral("statusText"))->property("text").toString();
+        return findNamed(rows().value(row), QStringLiteral("statusText"))
+            ->property("text")
+            .toString();
     }
-    QQuickItem* rowIcon(int row) const { return findNamed(rows().value(row), QStringLiteral("statusIcon")); }
+    QQuickItem* rowIcon(int row) const {
+        return findNamed(rows().value(row), QStringLiteral("statusIcon"));
+    }
     void click(QQuickItem* item) const { clickItem(window(), item); }
     void typeHost(const QString& text) const {
         QQuickItem* input = named("hostInput");
@@ -87,7 +92,8 @@ TEST_F(ConnectDialogWithoutServers, SaysSoAndConnectsOnlyOnceAnAddressIsTyped) {
     EXPECT_FALSE(view.disconnectButton()->isEnabled());
     EXPECT_EQ(view.connectButton()->property("text").toString(), QStringLiteral("Connect"));
     // The address field has the focus from the start.
-    EXPECT_TRUE(findNamed(view.named("hostInput"), QStringLiteral("textInputField"))->hasActiveFocus());
+    EXPECT_TRUE(
+        findNamed(view.named("hostInput"), QStringLiteral("textInputField"))->hasActiveFocus());
 
     typeText(view.window(), QStringLiteral("h"));
     EXPECT_TRUE(view.connectButton()->isEnabled());
@@ -145,8 +151,9 @@ TEST_F(ConnectDialogTest, ConnectsByRowClosesItselfAndReadsReconnectAndLost) {
     EXPECT_EQ(view.named("statusBoxIcon")->property("status").toInt(), 2 /* Error */);
     EXPECT_EQ(view.rowStatus(0), QStringLiteral("Connection lost"));
     EXPECT_EQ(view.rowIcon(0)->property("status").toInt(), 2);
-    EXPECT_EQ(findNamed(view.rowIcon(0), QStringLiteral("statusToolTip"))->property("text").toString(),
-              QStringLiteral("Connection lost"));
+    EXPECT_EQ(
+        findNamed(view.rowIcon(0), QStringLiteral("statusToolTip"))->property("text").toString(),
+        QStringLiteral("Connection lost"));
     EXPECT_EQ(view.connectButton()->property("text").toString(), QStringLiteral("Reconnect"));
     EXPECT_FALSE(view.disconnectButton()->isEnabled());
 
@@ -254,8 +261,8 @@ TEST(ServerRowDelegate, StatusTextIconAndToolTipFollowTheConnection) {
         {"connecting", true, "Connecting", "None", "Available", "Connecting...", {}, ""},
         {"lost", true, "Disconnected", "ConnectionLost", "Available", "Connection lost", 2,
          "Connection lost"},
-        {"failed", true, "Disconnected", "ConnectionFailed", "Unresponsive", "Connection failed",
-         2, "Connection failed"},
+        {"failed", true, "Disconnected", "ConnectionFailed", "Unresponsive", "Connection failed", 2,
+         "Connection failed"},
         {"disconnected by hand", true, "Disconnected", "None", "Available", "Available", {}, ""},
     };
     for (const Case& c : cases) {
@@ -269,7 +276,8 @@ TEST(ServerRowDelegate, StatusTextIconAndToolTipFollowTheConnection) {
         auto window = showDiscoveryWindow(body, 420, 60);
         ASSERT_TRUE(window);
         QQuickItem* row = findNamed(window->contentItem(), QStringLiteral("row"));
-        EXPECT_EQ(findNamed(row, QStringLiteral("statusText"))->property("text").toString(), c.text);
+        EXPECT_EQ(findNamed(row, QStringLiteral("statusText"))->property("text").toString(),
+                  c.text);
         QQuickItem* icon = findNamed(row, QStringLiteral("statusIcon"));
         EXPECT_EQ(icon->isVisible(), c.icon.isValid());
         if (c.icon.isValid())
@@ -282,9 +290,11 @@ TEST(ServerRowDelegate, StatusTextIconAndToolTipFollowTheConnection) {
 TEST(ServerRowDelegate, ColoursByStateAndPlainName) {
     auto window = showDiscoveryWindow(
         "Column { width: 400\n"
-        "  ServerRowDelegate { objectName: 'plain'; width: 400; rowData: ({ name: '<b>A</b><br>B' }) }\n"
+        "  ServerRowDelegate { objectName: 'plain'; width: 400; rowData: ({ name: '<b>A</b><br>B' "
+        "}) }\n"
         "  ServerRowDelegate { objectName: 'selected'; width: 400; selected: true }\n"
-        "  ServerRowDelegate { objectName: 'disabled'; width: 400; enabled: false; selected: true } }",
+        "  ServerRowDelegate { objectName: 'disabled'; width: 400; enabled: false; selected: true "
+        "} }",
         420, 140);
     ASSERT_TRUE(window);
     QQuickItem* root = window->contentItem();

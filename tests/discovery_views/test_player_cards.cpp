@@ -184,9 +184,7 @@ protected:
             thumbnail_ = findNamed(window->contentItem(), QStringLiteral("thumbnail"));
         return window;
     }
-    QQuickItem* image(const char* name) {
-        return findNamed(thumbnail_, QLatin1String(name));
-    }
+    QQuickItem* image(const char* name) { return findNamed(thumbnail_, QLatin1String(name)); }
     QQuickItem* shownImage() {
         QQuickItem* a = image("thumbnailImageA");
         return a->opacity() == 1 ? a : image("thumbnailImageB");
@@ -218,10 +216,12 @@ TEST_F(ThumbnailTest, ShowsTheLivePictureAndSwapsOnlyLoadedOnes) {
 
     // A picture that cannot load leaves the last good one in sight.
     thumbnail_->setProperty(
-        "thumbnailUrl", QStringLiteral("http://127.0.0.1/api/core/dev/players/9/program/thumbnail"));
+        "thumbnailUrl",
+        QStringLiteral("http://127.0.0.1/api/core/dev/players/9/program/thumbnail"));
     QQuickItem* shown = shownImage();
     QQuickItem* hidden = shown == a ? b : a;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->property("status").toInt() == 3; }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return hidden->property("status").toInt() == 3; }, kPatienceMs));
     QTest::qWait(700);
     EXPECT_EQ(shown->opacity(), 1);
     EXPECT_TRUE(ready(shown));
@@ -233,7 +233,8 @@ TEST_F(ThumbnailTest, AudioPictureAtOnceAndTheVideoOnlyOnceLoaded) {
     QQuickItem* buffer = image("thumbnailBuffer");
     QQuickItem* audio = image("audioPicture");
     // The first picture, then the one the refresh on the media type asked for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image("thumbnailImageB")->opacity() == 1; }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return image("thumbnailImageB")->opacity() == 1; }, kPatienceMs));
     EXPECT_TRUE(buffer->isVisible());
     EXPECT_FALSE(audio->isVisible());
 
@@ -253,8 +254,8 @@ TEST_F(ThumbnailTest, AudioPictureAtOnceAndTheVideoOnlyOnceLoaded) {
 
 TEST(PlayerThumbnail, MediaChangesCloseTogetherRefreshOnce) {
     // No address: nothing is asked of any host.
-    auto window = showDiscoveryWindow(
-        "PlayerThumbnail { objectName: 'thumbnail'; refreshInterval: 600000 }");
+    auto window =
+        showDiscoveryWindow("PlayerThumbnail { objectName: 'thumbnail'; refreshInterval: 600000 }");
     ASSERT_TRUE(window);
     QQuickItem* thumbnail = findNamed(window->contentItem(), QStringLiteral("thumbnail"));
     QObject* delay = thumbnail->findChild<QObject*>(QStringLiteral("delayedRefresh"));

@@ -64,7 +64,8 @@ TEST(UnitCard, StatusIconAndColoursFollowConnectionAndHeartbeats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto window = cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1', '127.0.0.4']", c.discovery));
+        auto window =
+            cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1', '127.0.0.4']", c.discovery));
         ASSERT_TRUE(window);
         QObject* connection = window->findChild<QObject*>(QStringLiteral("connection"));
         connection->setProperty("hostAddress", QString::fromLatin1(c.host));
@@ -139,9 +140,9 @@ const QByteArray kPlayers =
     " mediaTitle: ''; mediaType: ''; endAction: 'stop' } }\n";
 
 TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
-    auto window = cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available",
-                                 "players"),
-                             kPlayers);
+    auto window = cardWindow(
+        row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available", "players"),
+        kPlayers);
     ASSERT_TRUE(window);
     QQuickItem* unit = findNamed(window->contentItem(), QStringLiteral("unit"));
     QQuickItem* list = findNamed(unit, QStringLiteral("playerCardList"));
@@ -168,9 +169,9 @@ TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
 }
 
 TEST(UnitCard, PlayerCardAsksItsUnitToConnectUnlessConnected) {
-    auto window = cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available",
-                                 "players"),
-                             kPlayers);
+    auto window = cardWindow(
+        row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available", "players"),
+        kPlayers);
     ASSERT_TRUE(window);
     QQuickItem* unit = findNamed(window->contentItem(), QStringLiteral("unit"));
     QList<QQuickItem*> cards = findAllNamed(unit, QStringLiteral("playerCard"));
@@ -213,9 +214,8 @@ TEST(UnitCardTransferProgress, RemainingTimeTextAndHiddenWithoutTransfers) {
         double seconds;
         const char* text;
     };
-    const Case cases[] = {{3725, "1h 2m 5s"}, {59, "59s"},  {3600, "1h 0m 0s"},
-                          {60, "1m 0s"},      {0, "0s"},    {-4, "0s"},
-                          {90061, "25h 1m 1s"}};
+    const Case cases[] = {{3725, "1h 2m 5s"}, {59, "59s"}, {3600, "1h 0m 0s"},  {60, "1m 0s"},
+                          {0, "0s"},          {-4, "0s"},  {90061, "25h 1m 1s"}};
     for (const Case& c : cases) {
         QVariant text;
         QMetaObject::invokeMethod(progress, "remainingTime", Q_RETURN_ARG(QVariant, text),
