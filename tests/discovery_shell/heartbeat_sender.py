@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Sends discovery datagrams to the multicast group on this host only, for the tests.
 
-Each line of standard input is one JSON request; the sender answers "sent N" once it is done
-with it. A request holds:
+Each line of standard input is one JSON request; the sender answers "done K" (K counting the
+requests from 1) once it has sent it. A request holds:
   port      target UDP port (required)
   source    local address to send from (127.0.0.1 by default; any 127/8 address stands in
             for another host)
@@ -64,11 +64,13 @@ def send(request):
 
 
 def main():
+    done = 0
     for line in sys.stdin:
         if not line.strip():
             continue
-        sent = send(json.loads(line))
-        sys.stdout.write("sent %d\n" % sent)
+        send(json.loads(line))
+        done += 1
+        sys.stdout.write("done %d\n" % done)
         sys.stdout.flush()
 
 

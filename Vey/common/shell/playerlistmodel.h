@@ -80,6 +80,9 @@ public:
     // The replica's link, for tests that watch it.
     SceneConnection* sceneConnection() const;
 
+    // The replica's change callback; key is the model.
+    static void handleSceneChange(Scene* scene, int count, const SceneChange* changes, void* key);
+
 Q_SIGNALS:
     void playerCountChanged();
 
@@ -88,7 +91,6 @@ private Q_SLOTS:
     void onConfigurationOptionChanged(tessarine::ConfigurationOption option, QVariant value);
 
 private:
-    static void handleSceneChange(Scene* scene, int count, const SceneChange* changes, void* key);
     void onProgramFeedChanged(const Object* feed);
 
     QPointer<ServerListModel> serverListModel_;

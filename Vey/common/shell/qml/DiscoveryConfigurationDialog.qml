@@ -30,8 +30,11 @@ ZvDialog {
 
     QtObject {
         id: priv
-        readonly property bool validValues: !clientPortInput.hasErrors && !serverPortInput.hasErrors
-                                            && !intervalInput.hasErrors
+        // The server's inputs count only while they can be edited: without a server their
+        // values are unknown (-1) and must not keep the client's port from being saved.
+        readonly property bool validValues: !clientPortInput.hasErrors
+                                            && (!dialog.isServerEnabled
+                                                || (!serverPortInput.hasErrors && !intervalInput.hasErrors))
         onValidValuesChanged: buttons.setProperty(1, "enabled", validValues)
     }
 
