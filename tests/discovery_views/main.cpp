@@ -4,6 +4,7 @@
 // heartbeats and fixed ports stay inside it; then a temporary home, the program's fonts and
 // style sheet, the session and the QML manager.
 #include "fonts.h"
+#include "scene_types.h"
 #include "support/network_namespace.h"
 
 #include "common/session/session.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     if (!sheet.open(QIODevice::ReadOnly))
         return 2;
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // The scene types, each building placeholders, as in the desktop program: the player
+    // lists find the players of their replicas by type.
+    tessarine::registerLoopbackPlaceholderTypes();
     tessarine::Session::initialize();
     // Inside the namespace only: the listener joins the heartbeats' multicast group.
     if (failure.empty())

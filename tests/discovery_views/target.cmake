@@ -2,7 +2,8 @@
 # of the program's own (its own main: namespace, session and QML manager before any test).
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
 target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
-                      ZvCommonModule Qt6::Test Qt6::QuickWidgets)
+                      ZvCommonModule Qt6::Test Qt6::QuickWidgets glim_loopback_device)
+target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
 target_compile_definitions(${target} PRIVATE
   QML_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/discovery_views")
 if(GLIM_PRECOMPILED_HEADERS)

@@ -116,132 +116,130 @@ Item {
         }
     }
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    // Two equal halves: the picture on the left, the texts on the right.
+    Item {
+        id: thumbnailBox
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: parent.width / 2
+        // The mask draws nothing without a graphics API, and macOS shows the picture as it is.
+        readonly property bool masked: Qt.platform.os !== "osx" && GraphicsInfo.api !== GraphicsInfo.Software
 
-        Item {
-            id: thumbnailBox
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            // The mask draws nothing without a graphics API, and macOS shows the picture as it is.
-            readonly property bool masked: Qt.platform.os !== "osx" && GraphicsInfo.api !== GraphicsInfo.Software
-
-            PlayerThumbnail {
-                id: thumbnail
-                objectName: "playerThumbnail"
-                anchors.fill: parent
-                visible: !thumbnailBox.masked
-                thumbnailUrl: card.thumbnailUrl
-                mediaType: card.mediaType
-            }
-            Shape {
-                id: roundedLeft
-                anchors.fill: parent
-                visible: false
-                readonly property real r: 6
-                ShapePath {
-                    fillColor: "black"
-                    strokeWidth: -1
-                    startX: 0; startY: roundedLeft.r
-                    PathArc { x: roundedLeft.r; y: 0; radiusX: roundedLeft.r; radiusY: roundedLeft.r }
-                    PathLine { x: roundedLeft.width; y: 0 }
-                    PathLine { x: roundedLeft.width; y: roundedLeft.height }
-                    PathLine { x: roundedLeft.r; y: roundedLeft.height }
-                    PathArc { x: 0; y: roundedLeft.height - roundedLeft.r; radiusX: roundedLeft.r; radiusY: roundedLeft.r }
-                    PathLine { x: 0; y: roundedLeft.r }
-                }
-            }
-            Mask {
-                anchors.fill: parent
-                visible: thumbnailBox.masked
-                source: thumbnail
-                maskSource: roundedLeft
+        PlayerThumbnail {
+            id: thumbnail
+            objectName: "playerThumbnail"
+            anchors.fill: parent
+            visible: !thumbnailBox.masked
+            thumbnailUrl: card.thumbnailUrl
+            mediaType: card.mediaType
+        }
+        Shape {
+            id: roundedLeft
+            anchors.fill: parent
+            visible: false
+            readonly property real r: 6
+            ShapePath {
+                fillColor: "black"
+                strokeWidth: -1
+                startX: 0; startY: roundedLeft.r
+                PathArc { x: roundedLeft.r; y: 0; radiusX: roundedLeft.r; radiusY: roundedLeft.r }
+                PathLine { x: roundedLeft.width; y: 0 }
+                PathLine { x: roundedLeft.width; y: roundedLeft.height }
+                PathLine { x: roundedLeft.r; y: roundedLeft.height }
+                PathArc { x: 0; y: roundedLeft.height - roundedLeft.r; radiusX: roundedLeft.r; radiusY: roundedLeft.r }
+                PathLine { x: 0; y: roundedLeft.r }
             }
         }
+        Mask {
+            anchors.fill: parent
+            visible: thumbnailBox.masked
+            source: thumbnail
+            maskSource: roundedLeft
+        }
+    }
 
-        ColumnLayout {
+    ColumnLayout {
+        anchors.left: thumbnailBox.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: Styles.geometry.sideDrawer.playerCardMargins
+        anchors.rightMargin: 5
+        spacing: 0
+
+        RowLayout {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.margins: Styles.geometry.sideDrawer.playerCardMargins
-            Layout.rightMargin: 5
-            spacing: 0
-
-            RowLayout {
+            Layout.preferredHeight: 24
+            spacing: Styles.geometry.sideDrawer.playerCardSpacing
+            ZvLabel {
+                objectName: "playerNumber"
+                style: Styles.zv_body_1_bold
+                text: card.playerIndex
+                color: card.textColor
+            }
+            ZvLabel {
+                objectName: "playerName"
                 Layout.fillWidth: true
+                style: Styles.zv_body_1_italic
+                textFormat: Text.PlainText
+                text: card.playerNameText
+                elide: Text.ElideRight
+                color: card.textColor
+            }
+            Item {
+                Layout.preferredWidth: 24
                 Layout.preferredHeight: 24
-                spacing: Styles.geometry.sideDrawer.playerCardSpacing
-                ZvLabel {
-                    objectName: "playerNumber"
-                    style: Styles.zv_body_1_bold
-                    text: card.playerIndex
-                    color: card.textColor
-                }
-                ZvLabel {
-                    objectName: "playerName"
-                    Layout.fillWidth: true
-                    style: Styles.zv_body_1_italic
-                    textFormat: Text.PlainText
-                    text: card.playerNameText
-                    elide: Text.ElideRight
-                    color: card.textColor
-                }
-                Item {
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
-                    visible: card.hasMedia
-                    Rectangle {
-                        objectName: "playbackStatusCircle"
+                visible: card.hasMedia
+                Rectangle {
+                    objectName: "playbackStatusCircle"
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    radius: 180
+                    color: card.statusCircleColor
+                    visible: card.statusIconSource !== undefined
+                    ZvIcon {
+                        objectName: "playbackStatusIcon"
                         anchors.centerIn: parent
-                        width: 20
-                        height: 20
-                        radius: 180
-                        color: card.statusCircleColor
-                        visible: card.statusIconSource !== undefined
-                        ZvIcon {
-                            objectName: "playbackStatusIcon"
-                            anchors.centerIn: parent
-                            baseWidth: Styles.geometry.sideDrawer.playerCardPlaybackStatusIconSize
-                            baseHeight: Styles.geometry.sideDrawer.playerCardPlaybackStatusIconSize
-                            source: card.statusIconSource !== undefined ? card.statusIconSource : ""
-                            color: card.statusIconColor
-                        }
+                        baseWidth: Styles.geometry.sideDrawer.playerCardPlaybackStatusIconSize
+                        baseHeight: Styles.geometry.sideDrawer.playerCardPlaybackStatusIconSize
+                        source: card.statusIconSource !== undefined ? card.statusIconSource : ""
+                        color: card.statusIconColor
                     }
                 }
             }
+        }
+        ZvLabel {
+            objectName: "mediaTitle"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            style: Styles.zv_body_2
+            // The title comes from the server.
+            textFormat: Text.PlainText
+            text: card.hasMedia ? card.mediaTitle : qsTr("No media")
+            elide: Text.ElideMiddle
+            verticalAlignment: Text.AlignVCenter
+            color: card.textColor
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            spacing: Styles.geometry.sideDrawer.playerCardSpacing
             ZvLabel {
-                objectName: "mediaTitle"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 24
+                objectName: "playbackPosition"
                 style: Styles.zv_body_2
-                // The title comes from the server.
                 textFormat: Text.PlainText
-                text: card.hasMedia ? card.mediaTitle : qsTr("No media")
-                elide: Text.ElideMiddle
-                verticalAlignment: Text.AlignVCenter
+                text: card.playbackPosition
                 color: card.textColor
             }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 24
-                spacing: Styles.geometry.sideDrawer.playerCardSpacing
-                ZvLabel {
-                    objectName: "playbackPosition"
-                    style: Styles.zv_body_2
-                    textFormat: Text.PlainText
-                    text: card.playbackPosition
-                    color: card.textColor
-                }
-                ZvIcon {
-                    objectName: "endActionIcon"
-                    visible: card.hasMedia && card.endActionIconSource !== ""
-                    source: card.endActionIconSource
-                    color: card.endActionIconColor
-                }
-                Item { Layout.fillWidth: true }
+            ZvIcon {
+                objectName: "endActionIcon"
+                visible: card.hasMedia && card.endActionIconSource !== ""
+                source: card.endActionIconSource
+                color: card.endActionIconColor
             }
+            Item { Layout.fillWidth: true }
         }
     }
 

@@ -21,6 +21,9 @@ Rectangle {
     // False while the audio picture stands in for the pictures.
     property bool bufferInUse: true
     property bool showingA: true
+    // The latest address handed to an image: a slower, older picture that arrives after a newer
+    // one must not take its place.
+    property string requested: ""
 
     signal bufferReady()
 
@@ -39,6 +42,7 @@ Rectangle {
     function load() {
         if (!bufferInUse || address === "")
             return
+        requested = address
         if (String(imageA.source) === "")
             imageA.source = address
         else if (showingA)
@@ -48,7 +52,7 @@ Rectangle {
     }
 
     function onReady(image) {
-        if (image.opacity !== 0)
+        if (image.opacity !== 0 || String(image.source) !== requested)
             return
         showingA = image === imageA
         imageA.opacity = showingA ? 1 : 0

@@ -24,7 +24,10 @@ Item {
     readonly property string unitLabel: serverInfo ? serverInfo.name : "?"
 
     readonly property int collapseDurationMs: 200
-    readonly property real minimumHeight: header.height
+    // The header stands inside the frame's margin: folded, the card keeps that margin above and
+    // below it rather than cutting its lower part off.
+    readonly property real minimumHeight: header.height + 2 * Styles.geometry.frame.margin
+    readonly property real expandedHeight: Styles.geometry.frame.margin + header.height + column.height
 
     function connectToServer() {
         if (!connection || !serverInfo || !serverInfo.addresses)
@@ -36,7 +39,7 @@ Item {
     }
 
     activeFocusOnTab: true
-    implicitHeight: minimumHeight + column.height
+    implicitHeight: expandedHeight
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
@@ -49,7 +52,7 @@ Item {
         State {
             name: "expanded"
             when: !card.isCollapsed
-            PropertyChanges { target: card; implicitHeight: card.minimumHeight + column.height }
+            PropertyChanges { target: card; implicitHeight: card.expandedHeight }
             PropertyChanges { target: column; opacity: 1 }
         },
         State {
