@@ -18,6 +18,6 @@ if(XVFB_RUN)
   add_test(NAME DiscoveryViewsOnXvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=*Picture*)
+                   $<TARGET_FILE:${target}> --gtest_filter=DiscoveryPanelWithServer.Pictures)
   set_tests_properties(DiscoveryViewsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
 endif()

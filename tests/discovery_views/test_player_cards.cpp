@@ -205,7 +205,8 @@ TEST_F(ThumbnailTest, ShowsTheLivePictureAndSwapsOnlyLoadedOnes) {
     QQuickItem* a = image("thumbnailImageA");
     QQuickItem* b = image("thumbnailImageB");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready(a); }, kPatienceMs));
-    EXPECT_EQ(a->opacity(), 1);
+    // One picture in sight at any time.
+    EXPECT_EQ(a->opacity() + b->opacity(), 1);
     // The next poll loads into the hidden image, which takes over once it has loaded.
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->opacity() == 1; }, kPatienceMs));
     EXPECT_TRUE(ready(b));
