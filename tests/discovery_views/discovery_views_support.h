@@ -16,17 +16,8 @@ namespace tessarine::test {
 // enumerations.
 inline std::unique_ptr<QQuickWindow> showDiscoveryWindow(const QByteArray& body, int width = 300,
                                                          int height = 200) {
-    auto object = createQml("import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\n"
-                            "import Vey.Utils\nimport Vey.Models\n"
-                            "import \"qrc:/NetworkDiscovery/qml\"\n"
-                            "Window {\n  width: " +
-                            QByteArray::number(width) + "; height: " + QByteArray::number(height) +
-                            "; color: '#08141B'; visible: true\n" + body + "\n}\n");
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.release()));
-    EXPECT_TRUE(window);
-    if (window)
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return window;
+    return showWindow(body, width, height,
+                      "import Vey.Models\nimport \"qrc:/NetworkDiscovery/qml\"\n");
 }
 
 // Delegates of views and repeaters have no Qt parent: the search walks the item tree.

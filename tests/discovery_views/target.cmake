@@ -5,7 +5,8 @@ target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationRes
                       ZvCommonModule Qt6::Test Qt6::QuickWidgets glim_loopback_device)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
 target_compile_definitions(${target} PRIVATE
-  QML_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/discovery_views")
+  QML_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/discovery_views"
+  HEARTBEAT_SENDER="${PROJECT_SOURCE_DIR}/tests/discovery_shell/heartbeat_sender.py")
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

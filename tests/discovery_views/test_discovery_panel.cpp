@@ -3,6 +3,8 @@
 // connect on a click or Enter. Pictures of cards and drawer are saved for people to look at.
 #include "server_fixture.h"
 
+#include "discovery_shell/discovery_test_support.h"
+
 #include "common/config/configuration.h"
 #include "common/shell/discoverypanel.h"
 #include "common/shell/serverlistmodel.h"
@@ -175,6 +177,34 @@ TEST_F(DiscoveryPanelWithServer, CardsKeepTheirStateAcrossClosingTheDrawer) {
     EXPECT_TRUE(named(*panel_, "unitCardView")->isVisible());
     EXPECT_EQ(unit(), card);
     EXPECT_TRUE(card->property("isCollapsed").toBool());
+}
+
+TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOrder) {
+    // Another host of the namespace's loopback, named to sort before the loopback server.
+    DatagramSender sender;
+    ASSERT_TRUE(sender.send(R"({"port": 11050, "source": "127.0.0.5", "id": "aardvark-1",)"
+                            R"( "name": "Aardvark", "firmware": "9.9"})"));
+    QQuickItem* list = named(*panel_, "unitCardList");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; },
+                                kServerPatienceMs));
+    ASSERT_EQ(servers()->data(0, ServerListModel::NameRole).toString(), QStringLiteral("Aardvark"));
+
+    // From the drawer's toggle button, Tab goes through the cards (and their fold buttons) from
+    // the top, though the card on top was made last.
+    named(*panel_, "toggleButton")->forceActiveFocus();
+    QTest::keyClick(panel_.get(), Qt::Key_Tab);
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem* focused = panel_->quickWindow()->activeFocusItem();
+        while (focused && !focused->property("unitLabel").isValid())
+            focused = focused->parentItem();
+        ASSERT_TRUE(focused);
+        const QString label = focused->property("unitLabel").toString();
+        if (order.isEmpty() || order.last() != label)
+            order << label;
+        QTest::keyClick(panel_.get(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Aardvark"), QStringLiteral("loopback")}));
 }
 
 // Pictures of the drawer open and closed, of its cards and of the connect dialog, saved for
