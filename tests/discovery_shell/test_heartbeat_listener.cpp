@@ -51,16 +51,22 @@ protected:
         listener->start(QThread::InheritPriority);
     }
     // Sends a heartbeat of a known id with a new name and waits for it: every datagram sent
-    // before it to the same port has been handled by then.
+    // before it to the same port has been handled by then. It is sent again while it does not
+    // arrive, for a receiver that is still moving to the port.
     bool drain(quint16 port) {
         const std::string name = "Marker " + std::to_string(++markers_);
-        if (!sender.send(request(port, "\"id\": \"marker\", \"name\": \"" + name + "\"")))
-            return false;
-        return waitUntil([&] {
+        const auto arrived = [&] {
             const int row = model.indexOfId("marker");
             return row >= 0 &&
                    model.getServerInfoByIndex(row)->name == QString::fromStdString(name);
-        });
+        };
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            if (!sender.send(request(port, "\"id\": \"marker\", \"name\": \"" + name + "\"")))
+                return false;
+            if (waitUntil(arrived, 1000))
+                return true;
+        }
+        return false;
     }
 
     ManualClock clock;
@@ -136,7 +142,8 @@ TEST_F(Listening, AFloodStaysWithinTheBoundAndItsThreadsEndWithItsRows) {
     clock.advanceSeconds(27);
     ASSERT_TRUE(QMetaObject::invokeMethod(&model, "updateDiscoveryStatuses"));
     EXPECT_EQ(model.serverCount(), 0);
-    EXPECT_TRUE(waitUntil([&] { return threadCount() == threadsBefore; }))
+    // Threads of passing work (Qt's pool) may end meanwhile; none of the rows' may stay.
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }))
         << threadCount() << " threads, " << threadsBefore << " before the flood";
 }
 

@@ -129,17 +129,21 @@ void DiscoveryHeartbeatListener::run() {
             const quint16 port = d_->port;
             if (!d_->receiver) {
                 d_->receiver = openReceiver(port);
-            } else {
+                d_->listeningPort = d_->receiver ? port : quint16(0);
+            } else if (port != d_->listeningPort) {
                 try {
                     d_->receiver->changePort(port);
+                    d_->listeningPort = port;
                 } catch (const std::exception& error) {
                     // The receiver keeps its old socket.
-                    qWarning().noquote() << "Could not move the heartbeat receiver to port" << port
-                                         << ":" << error.what();
-                    continue;
+                    qWarning().noquote() << "Could not move the heartbeat receiver to port"
+                                         << port << ":" << error.what();
                 }
             }
-            d_->listeningPort = d_->receiver ? port : quint16(0);
+            // A change asked for meanwhile is seen before the next receive: its wake may have
+            // gone to the socket just released. The asking side sets the flag before it reads
+            // the port to wake, and this side publishes the port before it reads the flag.
+            continue;
         }
         if (!d_->receiver) {
             std::unique_lock lock(d_->mutex);

@@ -1,6 +1,7 @@
 #include "common/shell/playerlistmodel.h"
 
 #include "common/config/configuration.h"
+#include "common/shell/changedroles.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/sceneconnection.h"
 #include "common/session/session.h"
@@ -138,26 +139,11 @@ void PlayerListModel::updatePlayerInfo(int row, const PlayerInfo& info) {
         return;
     PlayerInfo& current = players_[row];
     QList<int> roles;
-    if (current.playerId != info.playerId) {
-        current.playerId = info.playerId;
-        roles.append(PlayerIdRole);
-    }
-    if (current.playerName != info.playerName) {
-        current.playerName = info.playerName;
-        roles.append(PlayerNameRole);
-    }
-    if (current.playbackStatus != info.playbackStatus) {
-        current.playbackStatus = info.playbackStatus;
-        roles.append(PlaybackStatusRole);
-    }
-    if (current.mediaTitle != info.mediaTitle) {
-        current.mediaTitle = info.mediaTitle;
-        roles.append(MediaTitleRole);
-    }
-    if (current.mediaType != info.mediaType) {
-        current.mediaType = info.mediaType;
-        roles.append(MediaTypeRole);
-    }
+    copyIfChanged(current.playerId, info.playerId, PlayerIdRole, roles);
+    copyIfChanged(current.playerName, info.playerName, PlayerNameRole, roles);
+    copyIfChanged(current.playbackStatus, info.playbackStatus, PlaybackStatusRole, roles);
+    copyIfChanged(current.mediaTitle, info.mediaTitle, MediaTitleRole, roles);
+    copyIfChanged(current.mediaType, info.mediaType, MediaTypeRole, roles);
     // The row keeps its own formatter and takes the new time; a feed that lost its frame rate
     // reads "?" again.
     if (!info.positionFormatter) {
@@ -172,10 +158,7 @@ void PlayerListModel::updatePlayerInfo(int row, const PlayerInfo& info) {
         current.positionFormatter->setTime(info.positionFormatter->time());
         roles.append(PlaybackPositionRole);
     }
-    if (current.endAction != info.endAction) {
-        current.endAction = info.endAction;
-        roles.append(EndActionRole);
-    }
+    copyIfChanged(current.endAction, info.endAction, EndActionRole, roles);
     const QModelIndex at = index(row, 0);
     Q_EMIT dataChanged(at, at, roles);
 }

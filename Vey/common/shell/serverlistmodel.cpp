@@ -1,5 +1,6 @@
 #include "common/shell/serverlistmodel.h"
 
+#include "common/shell/changedroles.h"
 #include "common/shell/playerlistmodel.h"
 
 #include <QtCore/QDebug>
@@ -111,26 +112,11 @@ void ServerListModel::updateServerInfo(int row, const ServerInfo& info) {
         return;
     ServerInfo& current = servers_[row];
     QList<int> roles;
-    if (current.name != info.name) {
-        current.name = info.name;
-        roles.append(NameRole);
-    }
-    if (current.addresses != info.addresses) {
-        current.addresses = info.addresses;
-        roles.append(AddressesRole);
-    }
-    if (current.hostname != info.hostname) {
-        current.hostname = info.hostname;
-        roles.append(HostnameRole);
-    }
-    if (current.firmwareVersion != info.firmwareVersion) {
-        current.firmwareVersion = info.firmwareVersion;
-        roles.append(FirmwareVersionRole);
-    }
-    if (current.lastHeartbeat != info.lastHeartbeat) {
-        current.lastHeartbeat = info.lastHeartbeat;
-        roles.append(DiscoveryStatusRole);
-    }
+    copyIfChanged(current.name, info.name, NameRole, roles);
+    copyIfChanged(current.addresses, info.addresses, AddressesRole, roles);
+    copyIfChanged(current.hostname, info.hostname, HostnameRole, roles);
+    copyIfChanged(current.firmwareVersion, info.firmwareVersion, FirmwareVersionRole, roles);
+    copyIfChanged(current.lastHeartbeat, info.lastHeartbeat, DiscoveryStatusRole, roles);
     const QModelIndex at = index(row, 0);
     Q_EMIT dataChanged(at, at, roles);
 }
