@@ -25,7 +25,7 @@ Item {
 
     readonly property int collapseDurationMs: 200
     // The header stands inside the frame's margin: folded, the card keeps that margin above and
-    // below it rather than cutting its lower part off.
+    // below it rather than cutting off its bottom.
     readonly property real minimumHeight: header.height + 2 * Styles.geometry.frame.margin
     readonly property real expandedHeight: Styles.geometry.frame.margin + header.height + column.height
 
