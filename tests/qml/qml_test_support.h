@@ -101,11 +101,11 @@ inline bool softwareSceneGraph() {
     return QQuickWindow::sceneGraphBackend() == QLatin1String("software");
 }
 
-// A window of the test's QML, shown and exposed.
+// A window of the test's QML, shown and exposed; imports are further import lines.
 inline std::unique_ptr<QQuickWindow> showWindow(const QByteArray& body, int width = 400,
-                                         int height = 200) {
+                                         int height = 200, const QByteArray& imports = {}) {
     auto object = createQml(
-        "import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n"
+        "import QtQuick\nimport QtQuick.Controls\nimport ZvCommon\nimport Vey.Utils\n" + imports +
         "Window {\n  width: " +
         QByteArray::number(width) + "; height: " + QByteArray::number(height) +
         "; color: '#08141B'; visible: true\n" + body + "\n}\n");

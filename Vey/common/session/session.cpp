@@ -12,6 +12,11 @@
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/sceneobjectprovider.h"
+#include "common/shell/discoveryheartbeatlistener.h"
+#include "common/shell/discoveryport.h"
+#include "common/shell/discoveryprovider.h"
+#include "common/shell/serverlistmodel.h"
 
 #include "glimvane/object/scene.h"
 // The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
@@ -38,6 +43,13 @@ Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>())
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The listener's heartbeats are queued to the server list, which goes with the session.
+    m_heartbeatListener.reset();
+    // The wrappers follow the rows of the object tree model.
+    delete m_discoveryProvider;
+    m_discoveryProvider = nullptr;
+    delete m_sceneObjectProvider;
+    m_sceneObjectProvider = nullptr;
     // The model follows the scene through its change callback, which goes with it.
     delete m_objectTreeModel;
     m_objectTreeModel = nullptr;
@@ -77,6 +89,14 @@ void Session::doInit() {
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
+    m_sceneObjectProvider =
+        new SceneObjectProvider(m_scene.get(), m_objectTreeModel, nullptr, nullptr, this);
+    m_discoveryProvider = new DiscoveryProvider(m_sceneObjectProvider, this);
+    m_serverListModel = new ServerListModel(this);
+    connect(m_connectionProvider, &ConnectionProvider::serverConnected, m_serverListModel,
+            &ServerListModel::onServerConnected);
+    connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, m_serverListModel,
+            &ServerListModel::onServerDisconnected);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
             &Session::onDisconnect);
 }
@@ -118,6 +138,24 @@ FileSystemOperations* Session::fileSystemOperations() {
 }
 
 FileSystem* Session::serverFileSystem() const { return m_serverFileSystem; }
+
+SceneObjectProvider* Session::sceneObjectProvider() const { return m_sceneObjectProvider; }
+
+DiscoveryProvider* Session::discoveryProvider() const { return m_discoveryProvider; }
+
+ServerListModel* Session::serverListModel() const { return m_serverListModel; }
+
+void Session::startHeartbeatListener() {
+    if (m_heartbeatListener || !m_serverListModel)
+        return;
+    const quint16 port = discoveryPortFromSetting(m_configuration->value(NETWORK_DISCOVERY_PORT));
+    m_heartbeatListener = std::make_unique<DiscoveryHeartbeatListener>(port);
+    connect(m_heartbeatListener.get(), &DiscoveryHeartbeatListener::heartbeatReceived,
+            m_serverListModel, &ServerListModel::onHeartbeatReceived);
+    m_heartbeatListener->start(QThread::InheritPriority);
+}
+
+DiscoveryHeartbeatListener* Session::heartbeatListener() const { return m_heartbeatListener.get(); }
 
 Configuration* Session::configuration() { return m_configuration; }
 

@@ -17,6 +17,7 @@ class QUndoStack;
 Q_MOC_INCLUDE("common/config/configuration.h")
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
 Q_MOC_INCLUDE("common/files/filesystemoperations.h")
+Q_MOC_INCLUDE("common/shell/serverlistmodel.h")
 
 namespace tessarine {
 
@@ -29,6 +30,10 @@ class AbstractSessionCommand;
 class Configuration;
 class GuiMediaItemFactory;
 class ConnectionProvider;
+class DiscoveryHeartbeatListener;
+class DiscoveryProvider;
+class SceneObjectProvider;
+class ServerListModel;
 class Hotkeys;
 class MediaLibrary;
 class MediaLibraryApi;
@@ -44,6 +49,7 @@ class VEY_EXPORT Session : public QObject {
         tessarine::ConnectionProvider* connectionProvider READ connectionProvider CONSTANT FINAL)
     Q_PROPERTY(tessarine::FileSystemOperations* fileSystemOperations READ fileSystemOperations
                    CONSTANT FINAL)
+    Q_PROPERTY(tessarine::ServerListModel* serverListModel READ serverListModel CONSTANT FINAL)
 public:
     Session();
     // Ends the server link before the scene it serves.
@@ -90,6 +96,20 @@ public:
     // storage login; null while no server is connected.
     FileSystem* serverFileSystem() const;
 
+    // The well-known objects of the scene replica, wrapped for the GUI.
+    SceneObjectProvider* sceneObjectProvider() const;
+    // The connected server's discovery settings.
+    DiscoveryProvider* discoveryProvider() const;
+    // The servers heard on the network; fed by the heartbeat listener once it is started.
+    ServerListModel* serverListModel() const;
+    // Opens the heartbeat listener on the NETWORK_DISCOVERY_PORT option and starts its thread;
+    // the program does so once at start-up. Apart from initialisation, so that programs (tests)
+    // that make a session outside a network of their own join no multicast group. A second
+    // call does nothing.
+    void startHeartbeatListener();
+    // Null until startHeartbeatListener().
+    DiscoveryHeartbeatListener* heartbeatListener() const;
+
 Q_SIGNALS:
     // After the session's per-connection objects are made, and after they are released.
     void connected(QString host);
@@ -119,6 +139,10 @@ private:
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
     FileSystem* m_serverFileSystem = nullptr;
+    SceneObjectProvider* m_sceneObjectProvider = nullptr;
+    DiscoveryProvider* m_discoveryProvider = nullptr;
+    ServerListModel* m_serverListModel = nullptr;
+    std::unique_ptr<DiscoveryHeartbeatListener> m_heartbeatListener;
 };
 
 } // namespace tessarine

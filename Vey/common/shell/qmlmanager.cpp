@@ -12,6 +12,9 @@
 #include "common/session/connectionstatus.h"
 #include "common/session/guitimecodesource.h"
 #include "common/session/session.h"
+#include "common/shell/discoverystatus.h"
+#include "common/shell/playerlistmodel.h"
+#include "common/shell/serverlistmodel.h"
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
 #include "common/shell/uimessagefactory.h"
@@ -50,8 +53,8 @@ bool g_qmlTypesRegistered = false;
 // StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
 // notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
 // (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
-// FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
-// DiscoveryStatus (after DisconnectReason); InternalSourceModel, TimecodeModel,
+// FileSystemOperationsWrapper (after StorageDeviceType, before PlayerListModel);
+// InternalSourceModel, TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
 // SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
 void registerQmlTypes() {
@@ -72,10 +75,15 @@ void registerQmlTypes() {
     // The library's enumeration is plain; QML reads the values through this meta-object.
     qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
                                      "StorageDeviceType", kUncreatableType);
+    // Player lists are made by the server list, never by QML.
+    qmlRegisterType<PlayerListModel>("Vey.Models", 1, 0, "PlayerListModel");
+    qmlRegisterType<ServerListModel>("Vey.Models", 1, 0, "ServerListModel");
     qmlRegisterUncreatableMetaObject(sessionConnection::staticMetaObject, "Vey.Utils", 1, 0,
                                      "ConnectionStatus", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDisconnecting::staticMetaObject, "Vey.Utils", 1, 0,
                                      "DisconnectReason", kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(sessionDiscovery::staticMetaObject, "Vey.Utils", 1, 0,
+                                     "DiscoveryStatus", kOnlyEnums);
     qmlRegisterUncreatableType<GUITimecodeSource>(
         "Vey.Models", 1, 0, "TimecodeSource",
         QStringLiteral("Not creatable as it is an enum type"));

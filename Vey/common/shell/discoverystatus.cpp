@@ -1,0 +1,3 @@
+#include "common/shell/discoverystatus.h"
+
+#include "moc_discoverystatus.cpp"

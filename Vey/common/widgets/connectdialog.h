@@ -1,0 +1,15 @@
+#pragma once
+// The dialog where the operator picks a server found on the network, or types an address, and
+// connects or disconnects; written in QML, opened from widget code.
+#include "common/vey_export.h"
+#include "common/widgets/qmldialogwrapper.h"
+
+namespace tessarine {
+
+class VEY_EXPORT ConnectDialog : public QmlDialogWrapper {
+    Q_OBJECT
+public:
+    explicit ConnectDialog(QObject* parent);
+};
+
+} // namespace tessarine
