@@ -7,6 +7,7 @@
 
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "common/shell/serverlistmodel.h"
 
 #include "glimvane/object/scene.h"
 
@@ -68,6 +69,9 @@ protected:
         Session::initializeWith(session);
         provider = session->connectionProvider();
         scene = session->getScene();
+        // The server list gives a server connected by hand a player list with a patch link of
+        // its own; these tests count the lines of the session's link alone.
+        QObject::disconnect(provider, nullptr, session->serverListModel(), nullptr);
         events = std::make_unique<ProviderEvents>(provider);
     }
     void TearDown() override {
