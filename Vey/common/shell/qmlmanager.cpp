@@ -1,5 +1,11 @@
 #include "common/shell/qmlmanager.h"
 
+#include "common/files/filesmodel.h"
+#include "common/files/filesystemoperations.h"
+#include "common/files/operationsmodel.h"
+#include "common/files/pathmodel.h"
+#include "common/files/progressionobserver.h"
+#include "common/files/qmlfilesystemoperations.h"
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
@@ -48,9 +54,8 @@ bool g_qmlTypesRegistered = false;
 // yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
-// notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
-// (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
-// FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
+// notification models); JobModel, StorageModel (after FileSystem); PlayerListModel,
+// ServerListModel (after FileSystemOperationsWrapper);
 // DiscoveryStatus (after DisconnectReason); InternalSourceModel, TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
 // SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
@@ -68,10 +73,17 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterUncreatableType<FilesModel>("Vey.Models", 1, 0, "FilesModel", kUncreatableType);
+    qmlRegisterUncreatableType<PathModel>("Vey.Models", 1, 0, "PathModel", kUncreatableType);
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
     // The library's enumeration is plain; QML reads the values through this meta-object.
     qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
                                      "StorageDeviceType", kUncreatableType);
+    qmlRegisterType<ProgressionObserver>("Vey.Utils", 1, 0, "FileSystemProgression");
+    qmlRegisterUncreatableType<FileSystemOperations>("Vey.Models", 1, 0, "FileSystemOperations",
+                                                     kUncreatableType);
+    qmlRegisterType<OperationsModel>("Vey.Models", 1, 0, "FileSystemOperationsModel");
+    qmlRegisterType<QmlFileSystemOperations>("Vey.Models", 1, 0, "FileSystemOperationsWrapper");
     qmlRegisterUncreatableMetaObject(sessionConnection::staticMetaObject, "Vey.Utils", 1, 0,
                                      "ConnectionStatus", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDisconnecting::staticMetaObject, "Vey.Utils", 1, 0,
