@@ -83,13 +83,15 @@ TEST_F(LocalFilesModelTest, FolderAppearsInBatchesOfTenWithSizes) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 
-    ASSERT_TRUE(waitUntil([&] { return model.canFetchMore(QModelIndex()); }));
+    // Views (the tester is one) and the test fetch alike: every batch counts.
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    // "..", three folders and 21 clips: 25 rows.
-    EXPECT_EQ(fetchAll(model), QList<int>({10, 10, 5}));
-    ASSERT_EQ(inserted.size(), 3);
-    EXPECT_EQ(inserted.at(2).at(1).toInt(), 20);
-    EXPECT_EQ(inserted.at(2).at(2).toInt(), 24);
+    ASSERT_TRUE(waitUntil([&] { return model.canFetchMore(QModelIndex()); }));
+    fetchAll(model);
+    // "..", three folders and 21 clips: 25 rows in batches of 10, 10 and 5.
+    QList<std::pair<int, int>> batches;
+    for (const QList<QVariant>& batch : inserted)
+        batches << std::make_pair(batch.at(1).toInt(), batch.at(2).toInt());
+    EXPECT_EQ(batches, (QList<std::pair<int, int>>{{0, 9}, {10, 19}, {20, 24}}));
 
     const QStringList names = columnTexts(model, FilesModel::NameRole);
     EXPECT_EQ(names.mid(0, 6),
