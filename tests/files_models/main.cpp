@@ -1,23 +1,10 @@
-// The item models of the file browsers on the offscreen platform, with a temporary home, in
-// an English locale (data sizes in texts).
-#include <gtest/gtest.h>
+// The item models of the file browsers on the offscreen platform, with a temporary home, in an
+// English locale (data sizes in texts).
+#include "support/gui_test_main.h"
 
 #include <QtCore/QLocale>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8() + '/' + variable);
-    qputenv("HOME", home.path().toUtf8());
-
-    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tessarine::testing::runGuiTests(argc, argv, "files_models");
 }

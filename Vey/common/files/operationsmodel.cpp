@@ -148,19 +148,26 @@ void OperationsModelPrivate::reload() {
     Q_EMIT model->totalProgressChanged();
 }
 
-void OperationsModelPrivate::onOperationProgressed() {
-    auto* sender = qobject_cast<BaseOperation*>(QObject::sender());
-    if (!sender)
-        return;
-    const OperationPtr operation = sender->sharedFromThis();
+OperationPtr OperationsModelPrivate::refreshSenderRow() {
+    auto* reporter = qobject_cast<BaseOperation*>(sender());
+    if (!reporter)
+        return {};
+    OperationPtr operation = reporter->sharedFromThis();
     if (!operation)
-        return;
-    const double progress = operation->progress();
+        return {};
     storeRefreshedValues(operation);
     const int row = rowOf(operation);
     if (row >= 0)
         Q_EMIT model->dataChanged(model->index(row, 0),
                                   model->index(row, kOperationColumnCount - 1));
+    return operation;
+}
+
+void OperationsModelPrivate::onOperationProgressed() {
+    const OperationPtr operation = refreshSenderRow();
+    if (!operation)
+        return;
+    const double progress = operation->progress();
     if (!operation->isRunning() || isSameProgress(progress, totalProgress))
         return;
     const QTime now = QTime::currentTime();
@@ -176,17 +183,9 @@ void OperationsModelPrivate::onOperationProgressed() {
 }
 
 void OperationsModelPrivate::onOperationChanged() {
-    auto* sender = qobject_cast<BaseOperation*>(QObject::sender());
-    if (!sender)
-        return;
-    const OperationPtr operation = sender->sharedFromThis();
+    const OperationPtr operation = refreshSenderRow();
     if (!operation)
         return;
-    storeRefreshedValues(operation);
-    const int row = rowOf(operation);
-    if (row >= 0)
-        Q_EMIT model->dataChanged(model->index(row, 0),
-                                  model->index(row, kOperationColumnCount - 1));
     const auto* runnable = qobject_cast<const RunnableOperation*>(operation.data());
     if (runnable && runnable->state() == RunnableOperation::Failed) {
         totalProgress = 0.0;

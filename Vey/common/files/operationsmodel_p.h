@@ -26,6 +26,9 @@ public:
     // Takes the current remaining time and speed of a transfer as its next shown values.
     void storeRefreshedValues(const OperationPtr& operation);
     int rowOf(const OperationPtr& operation) const;
+    // The reporting operation, its values refreshed and its row announced as changed; null
+    // when it is gone.
+    OperationPtr refreshSenderRow();
     QVariant value(int row, int role) const;
 
 public Q_SLOTS:

@@ -4,6 +4,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 namespace tessarine {
 
@@ -24,7 +25,7 @@ class VEY_EXPORT QmlFileSystemOperations : public QObject {
                    NOTIFY finishedOperationsChanged FINAL)
     Q_MOC_INCLUDE("common/files/filesystemoperations.h")
 public:
-    // Not owned; null until set.
+    // Not owned; null until set, and once destroyed.
     explicit QmlFileSystemOperations(FileSystemOperations* operations = nullptr,
                                      QObject* parent = nullptr);
 
@@ -44,7 +45,8 @@ Q_SIGNALS:
     void finishedOperationsChanged();
 
 private:
-    FileSystemOperations* operations_ = nullptr;
+    // Guarded: a provider destroyed first reads as none.
+    QPointer<FileSystemOperations> operations_;
 };
 
 } // namespace tessarine
