@@ -247,21 +247,26 @@ void BM_ServerFileSystemList10k(benchmark::State& state) {
 }
 
 // A new files model on the folder, as a browser opening it: its first batch of rows once the
-// listing has come, then every row, fetched as a view scrolls to the end.
+// listing has come, then every row, fetched as a view scrolls to the end. Cold (argument 0): a
+// new file system logs in and lists, as lftp does at each run. Warm (argument 1): the connected
+// file system answers from its listing cache and refreshes it behind.
 void BM_FilesModel10k(benchmark::State& state) {
     if (!setUp(state))
         return;
-    ConnectedFileSystem& server = connected();
+    const bool warm = state.range(0) == 1;
     using Clock = std::chrono::steady_clock;
     double firstRows = 0.0;
     qint64 rows = 0;
     qint64 typeCalls = 0;
     qint64 metadataRequests = 0;
     for (auto _ : state) {
-        server.now = server.now.addSecs(60);
+        const auto start = Clock::now();
+        std::unique_ptr<ConnectedFileSystem> fresh;
+        if (!warm)
+            fresh = std::make_unique<ConnectedFileSystem>();
+        ConnectedFileSystem& server = warm ? connected() : *fresh;
         server.fileSystem.typeCalls = 0;
         server.fileSystem.metadataRequests = 0;
-        const auto start = Clock::now();
         FilesModel model(&server.fileSystem, QStringLiteral("/many10k"));
         server.runUntil([&] { return model.canFetchMore(QModelIndex()); });
         model.fetchMore(QModelIndex());
@@ -305,7 +310,12 @@ void BM_LftpCls10k(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ServerFileSystemList10k)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilesModel10k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesModel10k)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("warm")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LftpCls10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
