@@ -4,9 +4,12 @@
 //   path beside the walk over every cached listing that normalises each entry;
 // - a folder of 10,000 media files from the file system's request to its entries at hand
 //   (through the FTP client and pure-ftpd on 127.0.0.1), beside `lftp cls` of the same folder
-//   (pure-ftpd lists at most 10,000 names, "." and ".." included: both get 9,998).
+//   (pure-ftpd lists at most 10,000 names, "." and ".." included: both get 9,998);
+// - the files model of a file browser over that folder: the time to its first rows and to the
+//   end of its rows, with the file system's type look-ups and metadata requests counted.
 // Needs root for the listing pair (pure-ftpd locks its sessions into the folder).
 //   build/bin/bench_server_file_system
+#include "common/files/filesmodel.h"
 #include "common/filesystem/pathutils.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/filesystem/serverlistingcache.h"
@@ -160,6 +163,22 @@ public:
     }
 };
 
+// The server file system, counting what the files model asks of it.
+class CountingServerFileSystem : public ServerFileSystem {
+public:
+    using ServerFileSystem::ServerFileSystem;
+    ItemType getType(QString path) override {
+        ++typeCalls;
+        return ServerFileSystem::getType(path);
+    }
+    bool requestMetadata(QString filePath, FileMetadata& result) override {
+        ++metadataRequests;
+        return ServerFileSystem::requestMetadata(filePath, result);
+    }
+    qint64 typeCalls = 0;
+    qint64 metadataRequests = 0;
+};
+
 // One server file system, connected, kept for the run; its clock moves a minute per listing so
 // that every request finds the cache stale.
 struct ConnectedFileSystem {
@@ -179,7 +198,7 @@ struct ConnectedFileSystem {
 
     FtpFactory factory;
     QDateTime now = QDateTime::currentDateTime();
-    ServerFileSystem fileSystem;
+    CountingServerFileSystem fileSystem;
 };
 
 ConnectedFileSystem& connected() {
@@ -227,6 +246,48 @@ void BM_ServerFileSystemList10k(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
 }
 
+// A new files model on the folder, as a browser opening it: its first batch of rows once the
+// listing has come, then every row, fetched as a view scrolls to the end. Cold (argument 0): a
+// new file system logs in and lists, as lftp does at each run. Warm (argument 1): the connected
+// file system answers from its listing cache and refreshes it behind.
+void BM_FilesModel10k(benchmark::State& state) {
+    if (!setUp(state))
+        return;
+    const bool warm = state.range(0) == 1;
+    using Clock = std::chrono::steady_clock;
+    double firstRows = 0.0;
+    qint64 rows = 0;
+    qint64 typeCalls = 0;
+    qint64 metadataRequests = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::unique_ptr<ConnectedFileSystem> fresh;
+        if (!warm)
+            fresh = std::make_unique<ConnectedFileSystem>();
+        ConnectedFileSystem& server = warm ? connected() : *fresh;
+        server.fileSystem.typeCalls = 0;
+        server.fileSystem.metadataRequests = 0;
+        FilesModel model(&server.fileSystem, QStringLiteral("/many10k"));
+        server.runUntil([&] { return model.canFetchMore(QModelIndex()); });
+        model.fetchMore(QModelIndex());
+        firstRows += std::chrono::duration<double>(Clock::now() - start).count();
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        rows = model.rowCount();
+        typeCalls = server.fileSystem.typeCalls;
+        metadataRequests = server.fileSystem.metadataRequests;
+        server.runUntil([&] { return !server.fileSystem.isLoading(); });
+    }
+    if (rows == 0)
+        state.SkipWithError("the model stayed empty");
+    state.counters["first_rows_ms"] =
+        benchmark::Counter(firstRows * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["getType"] = static_cast<double>(typeCalls);
+    state.counters["metadata"] = static_cast<double>(metadataRequests);
+}
+
 void BM_LftpCls10k(benchmark::State& state) {
     if (!setUp(state))
         return;
@@ -249,6 +310,12 @@ void BM_LftpCls10k(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ServerFileSystemList10k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilesModel10k)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("warm")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LftpCls10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -123,6 +123,11 @@ TEST(QmlManager, RegisteredTypesAsQmlUsesThem) {
                         "  property QtObject all: AllNotificationModel {}\n"
                         "  property QtObject pending: PendingNotificationModel {}\n"
                         "  property QtObject status: NotificationStatusModel {}\n"
+                        "  property int isDirectory: FilesModel.IsDirectoryRole\n"
+                        "  property int pathRole: PathModel.PathRole\n"
+                        "  property QtObject progression: FileSystemProgression {}\n"
+                        "  property QtObject operations: FileSystemOperationsModel {}\n"
+                        "  property QtObject operationLists: FileSystemOperationsWrapper {}\n"
                         "}\n");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->property("white").toInt(), 1);
@@ -133,7 +138,10 @@ TEST(QmlManager, RegisteredTypesAsQmlUsesThem) {
     EXPECT_EQ(object->property("usbStorage"), QVariant(1));
     EXPECT_EQ(object->property("timecodeError").toInt(), 3);
     EXPECT_EQ(object->property("info").toInt(), 0);
-    for (const char* name : {"helper", "notifications", "all", "pending", "status"}) {
+    EXPECT_EQ(object->property("isDirectory").toInt(), 259);
+    EXPECT_EQ(object->property("pathRole").toInt(), 257);
+    for (const char* name : {"helper", "notifications", "all", "pending", "status", "progression",
+                             "operations", "operationLists"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(object->property(name).value<QObject*>());
     }
@@ -152,6 +160,9 @@ TEST(QmlManager, UncreatableTypesAreRefusedWithTheirReason) {
         {"import Vey.Utils", "ZvWidgetDialog", "Uncreatable type"},
         {"import Vey", "NotificationManager", "Uncreatable type"},
         {"import Vey.Models", "FileSystem", "Uncreatable type"},
+        {"import Vey.Models", "FilesModel", "Uncreatable type"},
+        {"import Vey.Models", "PathModel", "Uncreatable type"},
+        {"import Vey.Models", "FileSystemOperations", "Uncreatable type"},
         {"import Vey.Models", "StorageDeviceType", "Uncreatable type"},
         {"import Vey.Models", "TimecodeSource", "Not creatable as it is an enum type"},
     };

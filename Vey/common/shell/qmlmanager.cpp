@@ -1,5 +1,11 @@
 #include "common/shell/qmlmanager.h"
 
+#include "common/files/filesmodel.h"
+#include "common/files/filesystemoperations.h"
+#include "common/files/operationsmodel.h"
+#include "common/files/pathmodel.h"
+#include "common/files/progressionobserver.h"
+#include "common/files/qmlfilesystemoperations.h"
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
@@ -51,10 +57,8 @@ bool g_qmlTypesRegistered = false;
 // yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
-// notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
-// (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
-// FileSystemOperationsWrapper (after StorageDeviceType, before PlayerListModel);
-// InternalSourceModel, TimecodeModel,
+// notification models); JobModel, StorageModel (after FileSystem); InternalSourceModel,
+// TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
 // SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
 void registerQmlTypes() {
@@ -71,10 +75,17 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterUncreatableType<FilesModel>("Vey.Models", 1, 0, "FilesModel", kUncreatableType);
+    qmlRegisterUncreatableType<PathModel>("Vey.Models", 1, 0, "PathModel", kUncreatableType);
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
     // The library's enumeration is plain; QML reads the values through this meta-object.
     qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
                                      "StorageDeviceType", kUncreatableType);
+    qmlRegisterType<ProgressionObserver>("Vey.Utils", 1, 0, "FileSystemProgression");
+    qmlRegisterUncreatableType<FileSystemOperations>("Vey.Models", 1, 0, "FileSystemOperations",
+                                                     kUncreatableType);
+    qmlRegisterType<OperationsModel>("Vey.Models", 1, 0, "FileSystemOperationsModel");
+    qmlRegisterType<QmlFileSystemOperations>("Vey.Models", 1, 0, "FileSystemOperationsWrapper");
     // Player lists are made by the server list, never by QML.
     qmlRegisterType<PlayerListModel>("Vey.Models", 1, 0, "PlayerListModel");
     qmlRegisterType<ServerListModel>("Vey.Models", 1, 0, "ServerListModel");

@@ -1,0 +1,5 @@
+#include "common/files/logfilesmodels.h"
+
+namespace tessarine {
+Q_LOGGING_CATEGORY(LogFilesModels, "files.models", QtDebugMsg)
+}
