@@ -3,6 +3,7 @@
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
+#include "common/media/guitimecodecue.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -53,7 +54,7 @@ bool g_qmlTypesRegistered = false;
 // FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
 // DiscoveryStatus (after DisconnectReason); InternalSourceModel, TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
-// SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
+// SortableTimecodeCueModel (before TimecodeCue).
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
@@ -76,6 +77,8 @@ void registerQmlTypes() {
                                      "ConnectionStatus", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDisconnecting::staticMetaObject, "Vey.Utils", 1, 0,
                                      "DisconnectReason", kOnlyEnums);
+    qmlRegisterUncreatableType<GuiTimecodeCue>(
+        "Vey.Models", 1, 0, "TimecodeCue", QStringLiteral("Not creatable as it is an enum type"));
     qmlRegisterUncreatableType<GUITimecodeSource>(
         "Vey.Models", 1, 0, "TimecodeSource",
         QStringLiteral("Not creatable as it is an enum type"));
