@@ -19,6 +19,8 @@
 #include "common/session/sceneobjectprovider.h"
 #include "util/smptetimecode.h"
 
+#include "support/record_text.h"
+
 #include "glimvane/media/media_library_events.h"
 #include "glimvane/timecode/timecode_enums.h"
 
@@ -122,7 +124,7 @@ protected:
         const std::string prefix = "http PATCH /api/core/v1/medialibrary ";
         for (std::string line; std::getline(in, line);)
             if (line.rfind(prefix, 0) == 0)
-                bodies.push_back(line.substr(prefix.size()));
+                bodies.push_back(testing::unescapeRecordText(line.substr(prefix.size())));
         return bodies;
     }
     // The event client hears the server once a change made on the server reaches it.
@@ -132,7 +134,7 @@ protected:
                          [&heard](std::shared_ptr<Event>) { ++heard; });
         for (int i = 0; i < 120; ++i) {
             ASSERT_NO_FATAL_FAILURE(patchServer(
-                R"([{"op": "replace", "path": "/collections/1/name", "value": "probe )" +
+                R"([{"op": "replace", "path": "/collections/1/slots/3/name", "value": "probe )" +
                 std::to_string(i) + "\"}]"));
             if (waitFor([&] { return heard > 0; }, std::chrono::milliseconds(500)))
                 return;
@@ -249,6 +251,17 @@ TEST_F(CueGroupsTest, ReplacedGroupsAndCuesAreAnnouncedAndDeleted) {
     EXPECT_FALSE(oldGroup);
     EXPECT_FALSE(oldCue);
     EXPECT_EQ(provider->findCueGroup(3)->children().size(), 1);
+
+    // The client reports a batch's removals after its additions: a group or cue removed and
+    // added again in one batch reads as removed, and the library, which still holds it, wins.
+    LibraryModifications replacedOnServer;
+    replacedOnServer.cueGroupModifications = {{1, ModificationType::Removed}};
+    replacedOnServer.cueModifications = {{3, 4, ModificationType::Removed}};
+    signalLines.clear();
+    Q_EMIT api->libraryModified(replacedOnServer);
+    EXPECT_EQ(signalLines, QStringList({"cueGroupRemoved 1", "cueGroupAdded 1", "cueRemoved 3/4",
+                                        "cueAdded 3/4", "cueGroupChanged 3"}));
+    EXPECT_EQ(mirror(), "1:Show:on[1=Go 2=Halt] 3:Spare:off[4=Later]");
 }
 
 // A kind of change the provider does not know is logged and skipped; the rest of the batch
@@ -312,8 +325,11 @@ TEST_F(CueGroupsTest, RequestsSendTheirCueGroupPatchesAndComeBack) {
         ASSERT_TRUE(waitFor([&] { return mirror() == start; })) << mirror();
         const nlohmann::json before = serverLibrary();
         const size_t patchesBefore = libraryPatches().size();
+        signalLines.clear();
         ASSERT_TRUE(c.request(*requester));
-        ASSERT_TRUE(waitFor([&] { return mirror() == c.after; })) << mirror();
+        ASSERT_TRUE(waitFor([&] { return mirror() == c.after; }))
+            << mirror() << "\n"
+            << signalLines.join(", ").toStdString();
         EXPECT_EQ(digest(serverLibrary(), "cuegroups"), c.after);
         // The one patch sent is the command's, touches those groups alone and turns the
         // library before into the library after.
@@ -440,9 +456,12 @@ TEST_F(CueGroupsTest, ServerTriggeredCueFiresCueAndGroupSignals) {
     EXPECT_TRUE(warnings.lines.contains(
         QStringLiteral("Cue group 1 cue 9 triggered, but no instance was found")))
         << warnings.lines.join("\n").toStdString();
+    // A client let go of is heard no more.
+    order.clear();
     provider->setEventClient(nullptr);
+    EXPECT_EQ(clientChanged.count(), 2);
     Q_EMIT cues.cueTriggered(1, 2);
-    EXPECT_EQ(order.count("cue"), 1);
+    EXPECT_TRUE(order.isEmpty()) << order.join(", ").toStdString();
 }
 
 // The cues show their times at the rate of the show's timecode source, or of the configured
@@ -450,23 +469,33 @@ TEST_F(CueGroupsTest, ServerTriggeredCueFiresCueAndGroupSignals) {
 TEST_F(CueGroupsTest, CueTimesFollowTheShowsTimecodeFormat) {
     const std::shared_ptr<GUIShowConfiguration> show = sceneObjects->showConfiguration();
     ASSERT_TRUE(waitFor([&] { return show->isBound(); }));
-    show->setTimecodeSource(QStringLiteral("analog0"));
+    // Set on the server by another client, so that no echo of the session's own writes comes
+    // back late.
+    SceneReplica peer;
+    ASSERT_TRUE(peer.connect(kLinkPort));
+    const auto setOnServer = [&](const std::string& property, const std::string& value) {
+        ASSERT_TRUE(
+            peer.send(R"({"op": "replace", "path": "/device/showConfiguration/properties/)" +
+                      property + R"(", "value": ")" + value + "\"}"));
+    };
+    ASSERT_NO_FATAL_FAILURE(setOnServer("timecodeSource", "analog0"));
+    ASSERT_TRUE(waitFor([&] { return show->timecodeSource() == QStringLiteral("analog0"); }));
     GuiTimecodeCue* go = provider->findCue(1, 1);
     GuiTimecodeCue* later = provider->findCue(3, 4);
     const struct {
-        TimecodeFormat format;
+        const char* format;
         double rate;
         bool dropFrame;
         uint16_t nominal;
     } formats[] = {
-        {TimecodeFormat::Fps25, 25.0, false, 25},
-        {TimecodeFormat::Fps30, 30.0, false, 30},
-        {TimecodeFormat::Fps29_97DF, 29.97, true, 30},
-        {TimecodeFormat::Fps24, 24.0, false, 24},
+        {"25", 25.0, false, 25},
+        {"30", 30.0, false, 30},
+        {"29.97 DF", 29.97, true, 30},
+        {"24", 24.0, false, 24},
     };
     for (const auto& f : formats) {
-        SCOPED_TRACE(static_cast<int>(f.format));
-        show->setTimecodeFormat(f.format);
+        SCOPED_TRACE(f.format);
+        ASSERT_NO_FATAL_FAILURE(setOnServer("timecodeFormat", f.format));
         ASSERT_TRUE(waitFor([&] {
             return provider->frameRate() == f.rate && provider->dropFrame() == f.dropFrame;
         }));
