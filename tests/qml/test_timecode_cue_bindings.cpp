@@ -48,7 +48,6 @@ TEST(TimecodeCueBindings, QmlFollowsTheCueListThroughAReplacement) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(replaced);
     // The list was read again at the replacement; the labels and times of the new cue follow.
-    view->setProperty("cues", QVariant::fromValue(group.cues()));
     EXPECT_EQ(view->property("labels").toString(), QStringLiteral("1=Doors again 2=Close"));
     EXPECT_FALSE(view->property("firstPlays").toBool());
     EXPECT_EQ(view->property("firstTime").toString(), QStringLiteral("20:00:00:00"));
