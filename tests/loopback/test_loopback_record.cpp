@@ -2,6 +2,8 @@
 // request with its body, one escaped record per line, written before the server acts on it.
 #include "loopback_fixture.h"
 
+#include "support/record_text.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,29 +11,7 @@
 namespace tessarine::test {
 namespace {
 
-// The record's escapes undone: "\\", "\n", "\r", "\t" and "\xHH".
-std::string unescape(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            plain += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        if (next == 'n')
-            plain += '\n';
-        else if (next == 'r')
-            plain += '\r';
-        else if (next == 't')
-            plain += '\t';
-        else if (next == 'x' && i + 2 < text.size()) {
-            plain += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else
-            plain += next;
-    }
-    return plain;
-}
+using testing::unescapeRecordText;
 
 class LoopbackRecordTest : public LoopbackServerTest {
 protected:
@@ -93,7 +73,7 @@ TEST_F(LoopbackRecordTest, EveryByteOfABodyReadsBackFromItsRecord) {
     ASSERT_EQ(lines.size(), 1u) << "the record stays on one line";
     const std::string prefix = "http POST /bytes ";
     ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
-    EXPECT_EQ(unescape(lines[0].substr(prefix.size())), body);
+    EXPECT_EQ(unescapeRecordText(lines[0].substr(prefix.size())), body);
     for (const char byte : lines[0])
         EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) << "a control byte stayed raw";
 }

@@ -107,28 +107,33 @@ TEST(QmlManager, FontSizesFollowTheTextSize) {
 // The registrations that exist, each as QML uses it: enumeration values through their names,
 // creatable types made, uncreatable ones refused with their reason.
 TEST(QmlManager, RegisteredTypesAsQmlUsesThem) {
-    auto object =
-        test::createQml("import QtQuick\nimport Vey\nimport Vey.Utils\nimport Vey.Models 1.0\n"
-                        "QtObject {\n"
-                        "  property int white: Tessarine.White\n"
-                        "  property int orange: Tessarine.OrangeColorGroup\n"
-                        "  property int connected: ConnectionStatus.Connected\n"
-                        "  property int lost: DisconnectReason.ConnectionLost\n"
-                        "  property var internalStorage: StorageDeviceType.Internal\n"
-                        "  property var usbStorage: StorageDeviceType.Usb\n"
-                        "  property int timecodeError: TimecodeSource.Error\n"
-                        "  property int info: Notification.InfoMessage\n"
-                        "  property QtObject helper: ColorHelper {}\n"
-                        "  property QtObject notifications: NotificationModel {}\n"
-                        "  property QtObject all: AllNotificationModel {}\n"
-                        "  property QtObject pending: PendingNotificationModel {}\n"
-                        "  property QtObject status: NotificationStatusModel {}\n"
-                        "  property int isDirectory: FilesModel.IsDirectoryRole\n"
-                        "  property int pathRole: PathModel.PathRole\n"
-                        "  property QtObject progression: FileSystemProgression {}\n"
-                        "  property QtObject operations: FileSystemOperationsModel {}\n"
-                        "  property QtObject operationLists: FileSystemOperationsWrapper {}\n"
-                        "}\n");
+    auto object = test::createQml(
+        "import QtQuick\nimport Vey\nimport Vey.Utils\nimport Vey.Models 1.0\n"
+        "QtObject {\n"
+        "  property int white: Tessarine.White\n"
+        "  property int orange: Tessarine.OrangeColorGroup\n"
+        "  property int connected: ConnectionStatus.Connected\n"
+        "  property int lost: DisconnectReason.ConnectionLost\n"
+        "  property var internalStorage: StorageDeviceType.Internal\n"
+        "  property var usbStorage: StorageDeviceType.Usb\n"
+        "  property int timecodeError: TimecodeSource.Error\n"
+        "  property var cueValues: [TimecodeCue.Normal, TimecodeCue.InvalidStatus,\n"
+        "    TimecodeCue.None, TimecodeCue.Play, TimecodeCue.Stop,\n"
+        "    TimecodeCue.Crossfade, TimecodeCue.DipToColor, TimecodeCue.DirectCut,\n"
+        "    TimecodeCue.UnknownTriggeredState, TimecodeCue.Waiting,\n"
+        "    TimecodeCue.Triggered]\n"
+        "  property int info: Notification.InfoMessage\n"
+        "  property QtObject helper: ColorHelper {}\n"
+        "  property QtObject notifications: NotificationModel {}\n"
+        "  property QtObject all: AllNotificationModel {}\n"
+        "  property QtObject pending: PendingNotificationModel {}\n"
+        "  property QtObject status: NotificationStatusModel {}\n"
+        "  property int isDirectory: FilesModel.IsDirectoryRole\n"
+        "  property int pathRole: PathModel.PathRole\n"
+        "  property QtObject progression: FileSystemProgression {}\n"
+        "  property QtObject operations: FileSystemOperationsModel {}\n"
+        "  property QtObject operationLists: FileSystemOperationsWrapper {}\n"
+        "}\n");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->property("white").toInt(), 1);
     EXPECT_EQ(object->property("orange").toInt(), 4);
@@ -137,6 +142,9 @@ TEST(QmlManager, RegisteredTypesAsQmlUsesThem) {
     EXPECT_EQ(object->property("internalStorage"), QVariant(0));
     EXPECT_EQ(object->property("usbStorage"), QVariant(1));
     EXPECT_EQ(object->property("timecodeError").toInt(), 3);
+    // The numbers of the library's enumerations, which the cue objects pass through.
+    EXPECT_EQ(object->property("cueValues").toList(),
+              QVariantList({0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(object->property("info").toInt(), 0);
     EXPECT_EQ(object->property("isDirectory").toInt(), 259);
     EXPECT_EQ(object->property("pathRole").toInt(), 257);
@@ -165,6 +173,7 @@ TEST(QmlManager, UncreatableTypesAreRefusedWithTheirReason) {
         {"import Vey.Models", "FileSystemOperations", "Uncreatable type"},
         {"import Vey.Models", "StorageDeviceType", "Uncreatable type"},
         {"import Vey.Models", "TimecodeSource", "Not creatable as it is an enum type"},
+        {"import Vey.Models", "TimecodeCue", "Not creatable as it is an enum type"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.type);

@@ -9,6 +9,7 @@
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
+#include "common/media/guitimecodecue.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -58,9 +59,8 @@ bool g_qmlTypesRegistered = false;
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
 // notification models); JobModel, StorageModel (after FileSystem); InternalSourceModel,
-// TimecodeModel,
-// TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
-// SortableTimecodeCueModel, TimecodeCue (before TimecodeSource).
+// TimecodeModel, TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
+// SortableTimecodeCueModel (before TimecodeCue).
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
@@ -95,6 +95,8 @@ void registerQmlTypes() {
                                      "DisconnectReason", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDiscovery::staticMetaObject, "Vey.Utils", 1, 0,
                                      "DiscoveryStatus", kOnlyEnums);
+    qmlRegisterUncreatableType<GuiTimecodeCue>(
+        "Vey.Models", 1, 0, "TimecodeCue", QStringLiteral("Not creatable as it is an enum type"));
     qmlRegisterUncreatableType<GUITimecodeSource>(
         "Vey.Models", 1, 0, "TimecodeSource",
         QStringLiteral("Not creatable as it is an enum type"));

@@ -1,0 +1,9 @@
+#include "common/media/abstractcuegrouprequester.h"
+
+namespace tessarine {
+
+AbstractCueGroupRequester::~AbstractCueGroupRequester() = default;
+
+} // namespace tessarine
+
+#include "moc_abstractcuegrouprequester.cpp"

@@ -1,0 +1,6 @@
+// The timecode cue groups: the cue objects on their own, and their mirror, edits and triggers
+// against the loopback server on the program's fixed ports, inside the test program's own
+// network namespace, with one Qt application on the offscreen platform.
+#include "support/gui_test_main.h"
+
+int main(int argc, char** argv) { return tessarine::testing::runGuiTests(argc, argv, "cuegroups"); }
