@@ -3,6 +3,9 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/files/filesystemoperationsprovider.h"
+#include "common/files/filterstoragemodel.h"
+#include "common/files/jobmodel.h"
+#include "common/files/storagemodel.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/media/guimediaitemfactory.h"
@@ -12,6 +15,7 @@
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/sceneobjectprovider.h"
 
 #include "glimvane/object/scene.h"
 // The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
@@ -38,6 +42,11 @@ Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>())
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The models follow the provider's collections, and the provider reads the object tree.
+    m_jobModel.reset();
+    m_filterStorageModel.reset();
+    m_storageModel.reset();
+    m_sceneObjectProvider.reset();
     // The model follows the scene through its change callback, which goes with it.
     delete m_objectTreeModel;
     m_objectTreeModel = nullptr;
@@ -76,12 +85,28 @@ void Session::doInit() {
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
+    m_sceneObjectProvider =
+        std::make_unique<SceneObjectProvider>(m_scene.get(), m_objectTreeModel, nullptr, nullptr);
+    m_storageModel = std::make_unique<StorageModel>();
+    m_storageModel->setStorages(m_sceneObjectProvider->storages());
+    m_filterStorageModel = std::make_unique<FilterStorageModel>();
+    m_filterStorageModel->setSourceModel(m_storageModel.get());
+    m_jobModel = std::make_unique<JobModel>();
+    m_jobModel->setJobs(m_sceneObjectProvider->jobs());
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
             &Session::onDisconnect);
 }
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
+
+SceneObjectProvider* Session::sceneObjectProvider() const { return m_sceneObjectProvider.get(); }
+
+StorageModel* Session::storageModel() const { return m_storageModel.get(); }
+
+FilterStorageModel* Session::filterStorageModel() const { return m_filterStorageModel.get(); }
+
+JobModel* Session::jobModel() const { return m_jobModel.get(); }
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

@@ -25,6 +25,8 @@ class DefaultFileSystemProvider;
 class FileSystem;
 class FileSystemOperations;
 class FileSystemOperationsProvider;
+class FilterStorageModel;
+class JobModel;
 class AbstractSessionCommand;
 class Configuration;
 class GuiMediaItemFactory;
@@ -36,6 +38,8 @@ class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
 class Scene;
+class SceneObjectProvider;
+class StorageModel;
 
 class VEY_EXPORT Session : public QObject {
     Q_OBJECT
@@ -79,6 +83,13 @@ public:
     // the client. Null before initialisation.
     MediaLibraryProxy* mediaLibraryProxy() const;
 
+    // The server's well-known scene objects (feeds, storages, jobs, ...) and the models of its
+    // storages and jobs over them, kept for the life of the session.
+    SceneObjectProvider* sceneObjectProvider() const;
+    StorageModel* storageModel() const;
+    FilterStorageModel* filterStorageModel() const;
+    JobModel* jobModel() const;
+
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
 
@@ -119,6 +130,10 @@ private:
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
     FileSystem* m_serverFileSystem = nullptr;
+    std::unique_ptr<SceneObjectProvider> m_sceneObjectProvider;
+    std::unique_ptr<StorageModel> m_storageModel;
+    std::unique_ptr<FilterStorageModel> m_filterStorageModel;
+    std::unique_ptr<JobModel> m_jobModel;
 };
 
 } // namespace tessarine

@@ -3,6 +3,9 @@
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
+#include "common/models/collectionselectormodel.h"
+#include "common/models/implmediacollectionmanager.h"
+#include "common/models/implstoragecommander.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -47,7 +50,7 @@ bool g_qmlTypesRegistered = false;
 // The QML types, in the order of the application's table. Rows of types that do not exist
 // yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
-// StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
+// StillImageModel, MediaDrop, MediaLibraryModel (before CollectionModel), GuiMediaSlot (after the
 // notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
 // (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
 // FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
@@ -68,6 +71,7 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
     // The library's enumeration is plain; QML reads the values through this meta-object.
     qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
@@ -90,6 +94,8 @@ public:
     virtual ~QMLManagerPrivate() {
         engine_.reset();
         uiMessages_.reset();
+        storageCommander_.reset();
+        commandCenter_.reset();
         fontSizes_.reset();
         colorHelper_.reset();
     }
@@ -97,7 +103,8 @@ public:
     QMLManager* const owner_;
     std::unique_ptr<colors::ColorHelper> colorHelper_;
     std::unique_ptr<FontProperty> fontSizes_;
-    // The command centre and the storage commander of the media and storage views join here.
+    std::unique_ptr<ImplMediaCollectionManager> commandCenter_;
+    std::unique_ptr<ImplStorageCommander> storageCommander_;
     QSharedPointer<UIMessageFactory> uiMessages_;
     // The single media model and the media properties model (with the preview feed's media)
     // of the media views join here.
@@ -143,6 +150,10 @@ void QMLManager::initialize() {
     root->setContextProperty(QStringLiteral("fontSizes"), d->fontSizes_.get());
     d->colorHelper_ = std::make_unique<colors::ColorHelper>();
     root->setContextProperty(QStringLiteral("colorHelper"), d->colorHelper_.get());
+    d->commandCenter_ = std::make_unique<ImplMediaCollectionManager>(this);
+    root->setContextProperty(QStringLiteral("commandCenter"), d->commandCenter_.get());
+    d->storageCommander_ = std::make_unique<ImplStorageCommander>(this);
+    root->setContextProperty(QStringLiteral("storageCommander"), d->storageCommander_.get());
     d->uiMessages_.reset(new UIMessageFactory(this));
     root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
     const LocalHomeLocations* home = LocalHomeLocations::instance();
@@ -165,6 +176,10 @@ void QMLManager::deinitialize() {
 }
 
 QQmlEngine* QMLManager::engine() const { return d->engine_.get(); }
+
+ImplMediaCollectionManager* QMLManager::commandCenter() const { return d->commandCenter_.get(); }
+
+ImplStorageCommander* QMLManager::storageCommander() const { return d->storageCommander_.get(); }
 
 bool QMLManager::isOverlayVisible() const {
     if (!d->engine_)
