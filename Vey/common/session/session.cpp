@@ -5,13 +5,16 @@
 #include "common/files/filesystemoperationsprovider.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/media/compositeproxy.h"
 #include "common/media/guimediaitemfactory.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/models/objecttreemodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/sceneproxy.h"
 
 #include "glimvane/object/scene.h"
 // The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
@@ -38,6 +41,10 @@ Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>())
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The proxies go in the reverse order of their making, the scene proxy while the model
+    // it reads is still there.
+    m_compositeProxy.reset();
+    m_sceneProxy.reset();
     // The model follows the scene through its change callback, which goes with it.
     delete m_objectTreeModel;
     m_objectTreeModel = nullptr;
@@ -76,6 +83,10 @@ void Session::doInit() {
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
+    m_sceneProxy =
+        std::make_unique<SceneProxy>(m_scene.get(), m_mediaLibraryProxy.get(), m_objectTreeModel);
+    m_compositeProxy =
+        std::make_unique<CompositeProxy>(m_mediaLibraryProxy.get(), m_sceneProxy.get());
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
             &Session::onDisconnect);
@@ -83,11 +94,21 @@ void Session::doInit() {
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
 
+SceneProxy* Session::sceneProxy() const { return m_sceneProxy.get(); }
+
+CompositeProxy* Session::compositeProxy() const { return m_compositeProxy.get(); }
+
+MediaDataAggregator* Session::mediaDataAggregator() const {
+    return m_compositeProxy ? m_compositeProxy->mediaDataAggregator() : nullptr;
+}
+
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 
 void Session::onConnect() {
     const QString host = m_connectionProvider->hostAddress();
     qInfo("Session connected to: %s", qUtf8Printable(host));
+    // Thumbnails and metadata come from the connected server.
+    m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();

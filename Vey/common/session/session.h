@@ -26,16 +26,19 @@ class FileSystem;
 class FileSystemOperations;
 class FileSystemOperationsProvider;
 class AbstractSessionCommand;
+class CompositeProxy;
 class Configuration;
 class GuiMediaItemFactory;
 class ConnectionProvider;
 class Hotkeys;
 class MediaLibrary;
+class MediaDataAggregator;
 class MediaLibraryApi;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
 class Scene;
+class SceneProxy;
 
 class VEY_EXPORT Session : public QObject {
     Q_OBJECT
@@ -78,6 +81,12 @@ public:
     // The providers of the replica (collections and slots, playlists and entries), made with
     // the client. Null before initialisation.
     MediaLibraryProxy* mediaLibraryProxy() const;
+    // The scene object provider's owner, and the owner of the media state provider and the
+    // media data aggregator; made after the media library proxy. Null before initialisation.
+    SceneProxy* sceneProxy() const;
+    CompositeProxy* compositeProxy() const;
+    // The one source of per-media data for views and models; null before initialisation.
+    MediaDataAggregator* mediaDataAggregator() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -116,6 +125,8 @@ private:
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
+    std::unique_ptr<SceneProxy> m_sceneProxy;
+    std::unique_ptr<CompositeProxy> m_compositeProxy;
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
     FileSystem* m_serverFileSystem = nullptr;
