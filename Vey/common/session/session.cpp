@@ -8,7 +8,9 @@
 #include "common/files/storagemodel.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/media/compositeproxy.h"
 #include "common/media/guimediaitemfactory.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/models/objecttreemodel.h"
@@ -16,6 +18,7 @@
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/sceneobjectprovider.h"
+#include "common/session/sceneproxy.h"
 
 #include "glimvane/object/scene.h"
 // The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
@@ -42,11 +45,14 @@ Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>())
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
-    // The models follow the provider's collections, and the provider reads the object tree.
+    // The models follow the scene object provider's collections.
     m_jobModel.reset();
     m_filterStorageModel.reset();
     m_storageModel.reset();
-    m_sceneObjectProvider.reset();
+    // The proxies go in the reverse order of their making, the scene proxy while the model
+    // it reads is still there.
+    m_compositeProxy.reset();
+    m_sceneProxy.reset();
     // The model follows the scene through its change callback, which goes with it.
     delete m_objectTreeModel;
     m_objectTreeModel = nullptr;
@@ -85,14 +91,16 @@ void Session::doInit() {
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
-    m_sceneObjectProvider =
-        std::make_unique<SceneObjectProvider>(m_scene.get(), m_objectTreeModel, nullptr, nullptr);
+    m_sceneProxy =
+        std::make_unique<SceneProxy>(m_scene.get(), m_mediaLibraryProxy.get(), m_objectTreeModel);
+    m_compositeProxy =
+        std::make_unique<CompositeProxy>(m_mediaLibraryProxy.get(), m_sceneProxy.get());
     m_storageModel = std::make_unique<StorageModel>();
-    m_storageModel->setStorages(m_sceneObjectProvider->storages());
+    m_storageModel->setStorages(sceneObjectProvider()->storages());
     m_filterStorageModel = std::make_unique<FilterStorageModel>();
     m_filterStorageModel->setSourceModel(m_storageModel.get());
     m_jobModel = std::make_unique<JobModel>();
-    m_jobModel->setJobs(m_sceneObjectProvider->jobs());
+    m_jobModel->setJobs(sceneObjectProvider()->jobs());
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
             &Session::onDisconnect);
@@ -100,7 +108,17 @@ void Session::doInit() {
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
 
-SceneObjectProvider* Session::sceneObjectProvider() const { return m_sceneObjectProvider.get(); }
+SceneProxy* Session::sceneProxy() const { return m_sceneProxy.get(); }
+
+CompositeProxy* Session::compositeProxy() const { return m_compositeProxy.get(); }
+
+MediaDataAggregator* Session::mediaDataAggregator() const {
+    return m_compositeProxy ? m_compositeProxy->mediaDataAggregator() : nullptr;
+}
+
+SceneObjectProvider* Session::sceneObjectProvider() const {
+    return m_sceneProxy ? m_sceneProxy->sceneObjectProvider() : nullptr;
+}
 
 StorageModel* Session::storageModel() const { return m_storageModel.get(); }
 
@@ -113,6 +131,8 @@ ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 void Session::onConnect() {
     const QString host = m_connectionProvider->hostAddress();
     qInfo("Session connected to: %s", qUtf8Printable(host));
+    // Thumbnails and metadata come from the connected server.
+    m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();

@@ -28,17 +28,20 @@ class FileSystemOperationsProvider;
 class FilterStorageModel;
 class JobModel;
 class AbstractSessionCommand;
+class CompositeProxy;
 class Configuration;
 class GuiMediaItemFactory;
 class ConnectionProvider;
 class Hotkeys;
 class MediaLibrary;
+class MediaDataAggregator;
 class MediaLibraryApi;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
 class Scene;
 class SceneObjectProvider;
+class SceneProxy;
 class StorageModel;
 
 class VEY_EXPORT Session : public QObject {
@@ -82,6 +85,12 @@ public:
     // The providers of the replica (collections and slots, playlists and entries), made with
     // the client. Null before initialisation.
     MediaLibraryProxy* mediaLibraryProxy() const;
+    // The scene object provider's owner, and the owner of the media state provider and the
+    // media data aggregator; made after the media library proxy. Null before initialisation.
+    SceneProxy* sceneProxy() const;
+    CompositeProxy* compositeProxy() const;
+    // The one source of per-media data for views and models; null before initialisation.
+    MediaDataAggregator* mediaDataAggregator() const;
 
     // The server's well-known scene objects (feeds, storages, jobs, ...) and the models of its
     // storages and jobs over them, kept for the life of the session.
@@ -127,10 +136,11 @@ private:
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
+    std::unique_ptr<SceneProxy> m_sceneProxy;
+    std::unique_ptr<CompositeProxy> m_compositeProxy;
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
     FileSystem* m_serverFileSystem = nullptr;
-    std::unique_ptr<SceneObjectProvider> m_sceneObjectProvider;
     std::unique_ptr<StorageModel> m_storageModel;
     std::unique_ptr<FilterStorageModel> m_filterStorageModel;
     std::unique_ptr<JobModel> m_jobModel;

@@ -15,6 +15,7 @@
 #include "common/session/connectionstatus.h"
 #include "common/session/guitimecodesource.h"
 #include "common/session/session.h"
+#include "common/shell/qmlthumbnailprovider.h"
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
 #include "common/shell/uimessagefactory.h"
@@ -160,7 +161,9 @@ void QMLManager::initialize() {
     root->setContextProperty(QStringLiteral("homeLocationsPath"),
                              home ? home->homePath() : QString());
 
-    // The engine owns its providers. The thumbnail provider of the media views joins here.
+    // The engine owns its providers.
+    engine->addImageProvider(QLatin1String(QmlThumbnailProvider::kProviderId),
+                             new QmlThumbnailProvider);
     engine->addImageProvider(QLatin1String(TintedIconProvider::kProviderId),
                              new TintedIconProvider);
 
