@@ -11,8 +11,10 @@
 #include "common/media/guimediaslot.h"
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
+#include "common/models/medialibrarymodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/models/sortedcollectionselectormodel.h"
+#include "common/models/sortedlibrarymodel.h"
 
 #include "glimvane/media/media_library_utils.h"
 
@@ -246,8 +248,11 @@ protected:
         playlists = std::make_unique<PlaylistLibraryModel>(playlistProvider());
         sortedPlaylists.setSourceModel(playlists.get());
         sortedPlaylists.sort(1);
+        library = session->mediaLibraryModel();
+        sortedLibrary.setSourceModel(library);
         for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
-                 selector.get(), sortedSelector.get(), playlists.get(), &sortedPlaylists})
+                 selector.get(), sortedSelector.get(), playlists.get(), &sortedPlaylists, library,
+                 &sortedLibrary})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));
         ASSERT_NO_FATAL_FAILURE(connectLibrary(kLibrary));
@@ -269,6 +274,8 @@ protected:
     std::unique_ptr<SortedCollectionSelectorModel> sortedSelector;
     std::unique_ptr<PlaylistLibraryModel> playlists;
     QSortFilterProxyModel sortedPlaylists;
+    MediaLibraryModel* library = nullptr;
+    SortedLibraryModel sortedLibrary;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
 
@@ -276,8 +283,21 @@ TEST_F(CommandCenterOnServer, EditsReachTheServerAndComeBackAsModelUpdates) {
     ASSERT_EQ(selector->rowCount(), 3);
     EXPECT_EQ(selector->getSelectedCollectionIndex(), 1);
 
+    // Rows of the library tree that a view of collection 4 and of slot 5/1 shows.
+    QSignalSpy changed(library, &QAbstractItemModel::dataChanged);
+    const auto reported = [&](const QModelIndex& row) {
+        for (const QList<QVariant>& call : changed) {
+            const QModelIndex from = call.at(0).toModelIndex();
+            const QModelIndex to = call.at(1).toModelIndex();
+            if (from.parent() == row.parent() && from.row() <= row.row() && row.row() <= to.row())
+                return true;
+        }
+        return false;
+    };
     ASSERT_TRUE(center.appendCollection());
     ASSERT_TRUE(waitFor([&] { return nameOf(3) == QStringLiteral("My collection 3"); }));
+    EXPECT_EQ(library->index(2, 1).data().toString(), QStringLiteral("My collection 3"));
+    EXPECT_TRUE(reported(library->index(2, 0)));
     EXPECT_EQ(selector->getSelectedCollectionIndex(), 3);
 
     ASSERT_TRUE(center.copyCollection(5));
@@ -285,6 +305,11 @@ TEST_F(CommandCenterOnServer, EditsReachTheServerAndComeBackAsModelUpdates) {
     ASSERT_TRUE(waitFor([&] { return libraryProvider()->slot(SlotIdentifier{4, 1}) != nullptr; }));
     EXPECT_EQ(libraryProvider()->slot(SlotIdentifier{4, 1})->getName(), QStringLiteral("Tone"));
     EXPECT_EQ(sortedSelector->index(3, 0).data().toUInt(), 4u);
+    const QModelIndex copied = library->index(0, 4, library->index(3, 0));
+    EXPECT_TRUE(reported(copied));
+    EXPECT_EQ(copied.data().toString(), QStringLiteral("Tone"));
+    EXPECT_EQ(sortedLibrary.mapFromSource(copied).data().toString(), QStringLiteral("Tone"));
+    changed.clear();
 
     // The server knows the medium's own length, which stays the effective one; the replica
     // takes the duration set.
@@ -294,6 +319,7 @@ TEST_F(CommandCenterOnServer, EditsReachTheServerAndComeBackAsModelUpdates) {
             MediaLibraryUtils::findSlot(session->getMediaLibrary()->collections, 5, 1);
         return slot && slot->getCustomMediaDuration() == std::optional<double>(12.5);
     }));
+    EXPECT_TRUE(waitFor([&] { return reported(library->index(0, 0, library->index(4, 0))); }));
 
     ASSERT_TRUE(center.renameCollection(1, QStringLiteral("Opening")));
     ASSERT_TRUE(waitFor([&] { return nameOf(1) == QStringLiteral("Opening"); }));
@@ -303,6 +329,8 @@ TEST_F(CommandCenterOnServer, EditsReachTheServerAndComeBackAsModelUpdates) {
     }));
     ASSERT_TRUE(center.removeCollection(2));
     ASSERT_TRUE(waitFor([&] { return selector->getRowForCollectionIndex(2) < 0; }));
+    EXPECT_FALSE(library->index(1, 1).data().isValid());
+    EXPECT_EQ(library->index(1, 0).data().toInt(), 2);
     EXPECT_EQ(patchRequests().size(), 6u);
 
     // Another operator's edits arrive the same way.

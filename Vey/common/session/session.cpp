@@ -13,7 +13,10 @@
 #include "common/media/mediadataaggregator.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
+#include "common/media/mediastateprovider.h"
+#include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
+#include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
@@ -45,6 +48,11 @@ Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>())
 Session::~Session() {
     if (g_session == this)
         g_session = nullptr;
+    // The models read the providers, which go with the proxies below.
+    delete m_playlistLibraryModel;
+    m_playlistLibraryModel = nullptr;
+    delete m_mediaLibraryModel;
+    m_mediaLibraryModel = nullptr;
     // The models follow the scene object provider's collections.
     m_jobModel.reset();
     m_filterStorageModel.reset();
@@ -101,6 +109,12 @@ void Session::doInit() {
     m_filterStorageModel->setSourceModel(m_storageModel.get());
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
+    m_mediaLibraryModel = new MediaLibraryModel(this);
+    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
+    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
+    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    m_playlistLibraryModel =
+        new PlaylistLibraryModel(m_mediaLibraryProxy->playlistProvider(), this);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
             &Session::onDisconnect);
@@ -126,6 +140,10 @@ FilterStorageModel* Session::filterStorageModel() const { return m_filterStorage
 
 JobModel* Session::jobModel() const { return m_jobModel.get(); }
 
+MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryModel; }
+
+PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
+
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 
 void Session::onConnect() {
@@ -133,6 +151,11 @@ void Session::onConnect() {
     qInfo("Session connected to: %s", qUtf8Printable(host));
     // Thumbnails and metadata come from the connected server.
     m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
+    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
+    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
+    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    m_mediaLibraryModel->reset();
+    m_playlistLibraryModel->setProvider(m_mediaLibraryProxy->playlistProvider());
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();

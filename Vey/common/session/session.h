@@ -36,9 +36,11 @@ class Hotkeys;
 class MediaLibrary;
 class MediaDataAggregator;
 class MediaLibraryApi;
+class MediaLibraryModel;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
+class PlaylistLibraryModel;
 class Scene;
 class SceneObjectProvider;
 class SceneProxy;
@@ -98,6 +100,10 @@ public:
     StorageModel* storageModel() const;
     FilterStorageModel* filterStorageModel() const;
     JobModel* jobModel() const;
+    // The item models of the library's collections and slots and of its playlists, following
+    // the providers of the current connection.
+    MediaLibraryModel* mediaLibraryModel() const;
+    PlaylistLibraryModel* playlistLibraryModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<StorageModel> m_storageModel;
     std::unique_ptr<FilterStorageModel> m_filterStorageModel;
     std::unique_ptr<JobModel> m_jobModel;
+    MediaLibraryModel* m_mediaLibraryModel = nullptr;
+    PlaylistLibraryModel* m_playlistLibraryModel = nullptr;
 };
 
 } // namespace tessarine

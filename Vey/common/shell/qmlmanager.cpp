@@ -6,6 +6,7 @@
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
 #include "common/models/implstoragecommander.h"
+#include "common/models/medialibrarymodel.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -51,7 +52,7 @@ bool g_qmlTypesRegistered = false;
 // The QML types, in the order of the application's table. Rows of types that do not exist
 // yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
-// StillImageModel, MediaDrop, MediaLibraryModel (before CollectionModel), GuiMediaSlot (after the
+// StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after the
 // notification models); FilesModel, PathModel (before FileSystem); JobModel, StorageModel
 // (after it); FileSystemProgression, FileSystemOperations, FileSystemOperationsModel,
 // FileSystemOperationsWrapper, PlayerListModel, ServerListModel (after StorageDeviceType);
@@ -72,6 +73,8 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
+                                                  QStringLiteral("Uncreatable"));
     qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
     // The library's enumeration is plain; QML reads the values through this meta-object.
