@@ -3,16 +3,25 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/files/filesystemoperationsprovider.h"
+#include "common/files/filterstoragemodel.h"
+#include "common/files/jobmodel.h"
+#include "common/files/storagemodel.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/media/compositeproxy.h"
 #include "common/media/guimediaitemfactory.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
+#include "common/media/mediastateprovider.h"
+#include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
+#include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/sceneobjectprovider.h"
+#include "common/session/sceneproxy.h"
 #include "common/shell/discoveryheartbeatlistener.h"
 #include "common/shell/discoveryport.h"
 #include "common/shell/discoveryprovider.h"
@@ -48,8 +57,19 @@ Session::~Session() {
     // The wrappers follow the rows of the object tree model.
     delete m_discoveryProvider;
     m_discoveryProvider = nullptr;
-    delete m_sceneObjectProvider;
-    m_sceneObjectProvider = nullptr;
+    // The models read the providers, which go with the proxies below.
+    delete m_playlistLibraryModel;
+    m_playlistLibraryModel = nullptr;
+    delete m_mediaLibraryModel;
+    m_mediaLibraryModel = nullptr;
+    // The models follow the scene object provider's collections.
+    m_jobModel.reset();
+    m_filterStorageModel.reset();
+    m_storageModel.reset();
+    // The proxies go in the reverse order of their making, the scene proxy while the model
+    // it reads is still there.
+    m_compositeProxy.reset();
+    m_sceneProxy.reset();
     // The model follows the scene through its change callback, which goes with it.
     delete m_objectTreeModel;
     m_objectTreeModel = nullptr;
@@ -88,10 +108,24 @@ void Session::doInit() {
     m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
+    m_sceneProxy =
+        std::make_unique<SceneProxy>(m_scene.get(), m_mediaLibraryProxy.get(), m_objectTreeModel);
+    m_compositeProxy =
+        std::make_unique<CompositeProxy>(m_mediaLibraryProxy.get(), m_sceneProxy.get());
+    m_storageModel = std::make_unique<StorageModel>();
+    m_storageModel->setStorages(sceneObjectProvider()->storages());
+    m_filterStorageModel = std::make_unique<FilterStorageModel>();
+    m_filterStorageModel->setSourceModel(m_storageModel.get());
+    m_jobModel = std::make_unique<JobModel>();
+    m_jobModel->setJobs(sceneObjectProvider()->jobs());
+    m_mediaLibraryModel = new MediaLibraryModel(this);
+    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
+    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
+    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    m_playlistLibraryModel =
+        new PlaylistLibraryModel(m_mediaLibraryProxy->playlistProvider(), this);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
-    m_sceneObjectProvider =
-        new SceneObjectProvider(m_scene.get(), m_objectTreeModel, nullptr, nullptr, this);
-    m_discoveryProvider = new DiscoveryProvider(m_sceneObjectProvider, this);
+    m_discoveryProvider = new DiscoveryProvider(sceneObjectProvider(), this);
     m_serverListModel = new ServerListModel(this);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, m_serverListModel,
             &ServerListModel::onServerConnected);
@@ -103,11 +137,40 @@ void Session::doInit() {
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
 
+SceneProxy* Session::sceneProxy() const { return m_sceneProxy.get(); }
+
+CompositeProxy* Session::compositeProxy() const { return m_compositeProxy.get(); }
+
+MediaDataAggregator* Session::mediaDataAggregator() const {
+    return m_compositeProxy ? m_compositeProxy->mediaDataAggregator() : nullptr;
+}
+
+SceneObjectProvider* Session::sceneObjectProvider() const {
+    return m_sceneProxy ? m_sceneProxy->sceneObjectProvider() : nullptr;
+}
+
+StorageModel* Session::storageModel() const { return m_storageModel.get(); }
+
+FilterStorageModel* Session::filterStorageModel() const { return m_filterStorageModel.get(); }
+
+JobModel* Session::jobModel() const { return m_jobModel.get(); }
+
+MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryModel; }
+
+PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
+
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 
 void Session::onConnect() {
     const QString host = m_connectionProvider->hostAddress();
     qInfo("Session connected to: %s", qUtf8Printable(host));
+    // Thumbnails and metadata come from the connected server.
+    m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
+    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
+    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
+    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    m_mediaLibraryModel->reset();
+    m_playlistLibraryModel->setProvider(m_mediaLibraryProxy->playlistProvider());
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
@@ -138,8 +201,6 @@ FileSystemOperations* Session::fileSystemOperations() {
 }
 
 FileSystem* Session::serverFileSystem() const { return m_serverFileSystem; }
-
-SceneObjectProvider* Session::sceneObjectProvider() const { return m_sceneObjectProvider; }
 
 DiscoveryProvider* Session::discoveryProvider() const { return m_discoveryProvider; }
 

@@ -26,7 +26,10 @@ class DefaultFileSystemProvider;
 class FileSystem;
 class FileSystemOperations;
 class FileSystemOperationsProvider;
+class FilterStorageModel;
+class JobModel;
 class AbstractSessionCommand;
+class CompositeProxy;
 class Configuration;
 class GuiMediaItemFactory;
 class ConnectionProvider;
@@ -36,11 +39,16 @@ class SceneObjectProvider;
 class ServerListModel;
 class Hotkeys;
 class MediaLibrary;
+class MediaDataAggregator;
 class MediaLibraryApi;
+class MediaLibraryModel;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
+class PlaylistLibraryModel;
 class Scene;
+class SceneProxy;
+class StorageModel;
 
 class VEY_EXPORT Session : public QObject {
     Q_OBJECT
@@ -84,6 +92,23 @@ public:
     // The providers of the replica (collections and slots, playlists and entries), made with
     // the client. Null before initialisation.
     MediaLibraryProxy* mediaLibraryProxy() const;
+    // The scene object provider's owner, and the owner of the media state provider and the
+    // media data aggregator; made after the media library proxy. Null before initialisation.
+    SceneProxy* sceneProxy() const;
+    CompositeProxy* compositeProxy() const;
+    // The one source of per-media data for views and models; null before initialisation.
+    MediaDataAggregator* mediaDataAggregator() const;
+
+    // The server's well-known scene objects (feeds, storages, jobs, ...) and the models of its
+    // storages and jobs over them, kept for the life of the session.
+    SceneObjectProvider* sceneObjectProvider() const;
+    StorageModel* storageModel() const;
+    FilterStorageModel* filterStorageModel() const;
+    JobModel* jobModel() const;
+    // The item models of the library's collections and slots and of its playlists, following
+    // the providers of the current connection.
+    MediaLibraryModel* mediaLibraryModel() const;
+    PlaylistLibraryModel* playlistLibraryModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -96,8 +121,6 @@ public:
     // storage login; null while no server is connected.
     FileSystem* serverFileSystem() const;
 
-    // The well-known objects of the scene replica, wrapped for the GUI.
-    SceneObjectProvider* sceneObjectProvider() const;
     // The connected server's discovery settings.
     DiscoveryProvider* discoveryProvider() const;
     // The servers heard on the network; fed by the heartbeat listener once it is started.
@@ -136,13 +159,19 @@ private:
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
+    std::unique_ptr<SceneProxy> m_sceneProxy;
+    std::unique_ptr<CompositeProxy> m_compositeProxy;
     // Fills the creators of dropped media items before any view exists.
     std::unique_ptr<GuiMediaItemFactory> m_mediaItemFactory;
     FileSystem* m_serverFileSystem = nullptr;
-    SceneObjectProvider* m_sceneObjectProvider = nullptr;
     DiscoveryProvider* m_discoveryProvider = nullptr;
     ServerListModel* m_serverListModel = nullptr;
     std::unique_ptr<DiscoveryHeartbeatListener> m_heartbeatListener;
+    std::unique_ptr<StorageModel> m_storageModel;
+    std::unique_ptr<FilterStorageModel> m_filterStorageModel;
+    std::unique_ptr<JobModel> m_jobModel;
+    MediaLibraryModel* m_mediaLibraryModel = nullptr;
+    PlaylistLibraryModel* m_playlistLibraryModel = nullptr;
 };
 
 } // namespace tessarine

@@ -10,6 +10,10 @@
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
 #include "common/media/guitimecodecue.h"
+#include "common/models/collectionselectormodel.h"
+#include "common/models/implmediacollectionmanager.h"
+#include "common/models/implstoragecommander.h"
+#include "common/models/medialibrarymodel.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -21,6 +25,7 @@
 #include "common/session/session.h"
 #include "common/shell/discoverystatus.h"
 #include "common/shell/playerlistmodel.h"
+#include "common/shell/qmlthumbnailprovider.h"
 #include "common/shell/serverlistmodel.h"
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
@@ -57,10 +62,10 @@ bool g_qmlTypesRegistered = false;
 // The QML types, in the order of the application's table. Rows of types that do not exist
 // yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
 // (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
-// StillImageModel, MediaDrop, MediaLibraryModel, CollectionModel, GuiMediaSlot (after the
-// notification models); JobModel, StorageModel (after FileSystem); InternalSourceModel,
-// TimecodeModel, TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel,
-// SortableTimecodeCueModel (before TimecodeCue).
+// StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
+// JobModel, StorageModel (after FileSystem); InternalSourceModel, TimecodeModel,
+// TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel, SortableTimecodeCueModel
+// (before TimecodeCue).
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
@@ -75,6 +80,9 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
+                                                  QStringLiteral("Uncreatable"));
+    qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
     qmlRegisterUncreatableType<FilesModel>("Vey.Models", 1, 0, "FilesModel", kUncreatableType);
     qmlRegisterUncreatableType<PathModel>("Vey.Models", 1, 0, "PathModel", kUncreatableType);
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
@@ -111,6 +119,8 @@ public:
     virtual ~QMLManagerPrivate() {
         engine_.reset();
         uiMessages_.reset();
+        storageCommander_.reset();
+        commandCenter_.reset();
         fontSizes_.reset();
         colorHelper_.reset();
     }
@@ -118,7 +128,8 @@ public:
     QMLManager* const owner_;
     std::unique_ptr<colors::ColorHelper> colorHelper_;
     std::unique_ptr<FontProperty> fontSizes_;
-    // The command centre and the storage commander of the media and storage views join here.
+    std::unique_ptr<ImplMediaCollectionManager> commandCenter_;
+    std::unique_ptr<ImplStorageCommander> storageCommander_;
     QSharedPointer<UIMessageFactory> uiMessages_;
     // The single media model and the media properties model (with the preview feed's media)
     // of the media views join here.
@@ -164,13 +175,19 @@ void QMLManager::initialize() {
     root->setContextProperty(QStringLiteral("fontSizes"), d->fontSizes_.get());
     d->colorHelper_ = std::make_unique<colors::ColorHelper>();
     root->setContextProperty(QStringLiteral("colorHelper"), d->colorHelper_.get());
+    d->commandCenter_ = std::make_unique<ImplMediaCollectionManager>(this);
+    root->setContextProperty(QStringLiteral("commandCenter"), d->commandCenter_.get());
+    d->storageCommander_ = std::make_unique<ImplStorageCommander>(this);
+    root->setContextProperty(QStringLiteral("storageCommander"), d->storageCommander_.get());
     d->uiMessages_.reset(new UIMessageFactory(this));
     root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
     const LocalHomeLocations* home = LocalHomeLocations::instance();
     root->setContextProperty(QStringLiteral("homeLocationsPath"),
                              home ? home->homePath() : QString());
 
-    // The engine owns its providers. The thumbnail provider of the media views joins here.
+    // The engine owns its providers.
+    engine->addImageProvider(QLatin1String(QmlThumbnailProvider::kProviderId),
+                             new QmlThumbnailProvider);
     engine->addImageProvider(QLatin1String(TintedIconProvider::kProviderId),
                              new TintedIconProvider);
 
@@ -186,6 +203,10 @@ void QMLManager::deinitialize() {
 }
 
 QQmlEngine* QMLManager::engine() const { return d->engine_.get(); }
+
+ImplMediaCollectionManager* QMLManager::commandCenter() const { return d->commandCenter_.get(); }
+
+ImplStorageCommander* QMLManager::storageCommander() const { return d->storageCommander_.get(); }
 
 bool QMLManager::isOverlayVisible() const {
     if (!d->engine_)

@@ -9,13 +9,22 @@
 
 class QQmlEngine;
 
+Q_MOC_INCLUDE("common/models/implmediacollectionmanager.h")
+Q_MOC_INCLUDE("common/models/implstoragecommander.h")
+
 namespace tessarine {
 
+class ImplMediaCollectionManager;
+class ImplStorageCommander;
 class QMLManagerPrivate;
 
 class VEY_EXPORT QMLManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QQmlEngine* engine READ engine CONSTANT FINAL)
+    Q_PROPERTY(
+        tessarine::ImplMediaCollectionManager* commandCenter READ commandCenter CONSTANT FINAL)
+    Q_PROPERTY(
+        tessarine::ImplStorageCommander* storageCommander READ storageCommander CONSTANT FINAL)
     Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible WRITE setIsOverlayVisible NOTIFY
                    isOverlayVisibleChanged FINAL)
 public:
@@ -32,6 +41,10 @@ public:
 
     // Null before initialize() and after deinitialize().
     QQmlEngine* engine() const;
+    // The collection and slot edits of QML ("commandCenter") and its storage actions
+    // ("storageCommander"); null before the first initialize().
+    ImplMediaCollectionManager* commandCenter() const;
+    ImplStorageCommander* storageCommander() const;
 
     // The root-context property "isOverlayVisible"; false without an engine.
     bool isOverlayVisible() const;

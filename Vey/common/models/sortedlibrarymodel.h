@@ -1,0 +1,21 @@
+#pragma once
+// The media library model as the media view reads it: the base proxy's sorting, rows whose
+// number (column 0) is positive.
+#include "common/vey_export.h"
+
+#include <QtCore/QSortFilterProxyModel>
+
+namespace tessarine {
+
+class VEY_EXPORT SortedLibraryModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit SortedLibraryModel(QObject* parent = nullptr);
+
+    Q_INVOKABLE bool hasMedias(const QModelIndex& index) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+};
+
+} // namespace tessarine
