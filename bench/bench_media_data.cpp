@@ -221,18 +221,20 @@ struct CachedMediaData {
     ThumbnailProvider thumbnails{QStringLiteral("127.0.0.1"), &manager, 1000};
     MediaStateProvider states{nullptr, nullptr, nullptr, nullptr, &metadata};
     MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
+    std::vector<QUrl> urls;
 
     CachedMediaData() {
+        for (int i = 0; i < kVisibleMedia; ++i)
+            urls.push_back(mediaUrl(i));
         const uint16_t port = StillsServer::get().server->httpPort();
         metadata.setPort(port);
         thumbnails.setPort(port);
         metadata.setCacheCapacity(kVisibleMedia);
-        for (int i = 0; i < kVisibleMedia; ++i)
-            aggregator.refreshData(mediaUrl(i));
+        for (const QUrl& url : urls)
+            aggregator.refreshData(url);
         runUntil([&] {
-            for (int i = 0; i < kVisibleMedia; ++i)
-                if (!metadata.getMetadataFromCache(mediaUrl(i)) ||
-                    !thumbnails.getThumbnailFromCache(mediaUrl(i)))
+            for (const QUrl& url : urls)
+                if (!metadata.getMetadataFromCache(url) || !thumbnails.getThumbnailFromCache(url))
                     return false;
             return true;
         });
@@ -241,11 +243,8 @@ struct CachedMediaData {
 
 void BM_AggregatorAnswersARepaintOf300VisibleMedia(benchmark::State& state) {
     CachedMediaData data;
-    std::vector<QUrl> urls;
-    for (int i = 0; i < kVisibleMedia; ++i)
-        urls.push_back(mediaUrl(i));
     for (auto _ : state)
-        for (const QUrl& url : urls) {
+        for (const QUrl& url : data.urls) {
             benchmark::DoNotOptimize(data.aggregator.metadata(url));
             benchmark::DoNotOptimize(data.aggregator.thumbnail(url));
             benchmark::DoNotOptimize(data.aggregator.mediaState(url));
@@ -258,11 +257,8 @@ BENCHMARK(BM_AggregatorAnswersARepaintOf300VisibleMedia)->Unit(benchmark::kMicro
 // The peer: the same answers straight from the providers' caches.
 void BM_ProvidersAnswerARepaintOf300VisibleMediaDirectly(benchmark::State& state) {
     CachedMediaData data;
-    std::vector<QUrl> urls;
-    for (int i = 0; i < kVisibleMedia; ++i)
-        urls.push_back(mediaUrl(i));
     for (auto _ : state)
-        for (const QUrl& url : urls) {
+        for (const QUrl& url : data.urls) {
             const MediaMetadataPtr record = data.metadata.getMetadata(url);
             benchmark::DoNotOptimize(record);
             benchmark::DoNotOptimize(data.thumbnails.getThumbnail(url));
