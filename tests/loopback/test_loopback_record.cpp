@@ -98,6 +98,26 @@ TEST_F(LoopbackRecordTest, EveryByteOfABodyReadsBackFromItsRecord) {
         EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) << "a control byte stayed raw";
 }
 
+// Asked for, each request that names a content type is followed by it; one without names none.
+TEST_F(LoopbackRecordTest, ContentTypesFollowTheirRequestsWhenAskedFor) {
+    ASSERT_EQ(server->stop(), 0);
+    std::filesystem::remove(recordFile());
+    ASSERT_NO_FATAL_FAILURE(
+        start({"--any-ports", "--record", recordFile(), "--record-content-types"}));
+    EXPECT_EQ(
+        curlRequest(server->url("/nowhere"), "POST", "a=1", "application/x-www-form-urlencoded")
+            .status,
+        404);
+    EXPECT_EQ(curlRequest(server->url("/api/core/v1/system")).status, 200);
+    EXPECT_EQ(curlRequest(server->url("/nowhere"), "POST", "{}", "text/plain;\tx").status, 404);
+    const std::vector<std::string> expected{
+        "http POST /nowhere a=1",        "type application/x-www-form-urlencoded",
+        "http GET /api/core/v1/system ", "http POST /nowhere {}",
+        "type text/plain;\\tx",
+    };
+    EXPECT_EQ(records(), expected);
+}
+
 TEST(LoopbackRecord, IsOffByDefaultAndAFileThatCannotBeOpenedStopsTheStart) {
     registerPlaceholderTypes();
     testing::TempDir data;

@@ -84,7 +84,8 @@ protected:
 
     void startServer() {
         server = std::make_unique<testing::LoopbackServerProcess>(
-            dataFolder(), std::vector<std::string>{"--record", recordFile()});
+            dataFolder(),
+            std::vector<std::string>{"--record", recordFile(), "--record-content-types"});
         ASSERT_TRUE(server->ready()) << "the loopback server did not start";
         ASSERT_EQ(server->linkPort(), kLinkPort);
     }

@@ -16,7 +16,8 @@ LoopbackConnection::LoopbackConnection(std::shared_ptr<AbstractTcpClient> client
 
 void LoopbackConnection::handleRequest(const HttpRequest& request) {
     if (record_)
-        record_->recordHttpRequest(toStr(request.method), request.target, request.body);
+        record_->recordHttpRequest(toStr(request.method), request.target, request.body,
+                                   request.contentType);
     HttpRouteMatch match;
     HttpResponse response;
     response.keepAlive = request.keepAlive;

@@ -122,6 +122,7 @@ bool LoopbackServer::start() {
     Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
     if (!options_.recordFile.empty()) {
         record_ = std::make_shared<TrafficRecord>();
+        record_->setRecordContentTypes(options_.recordContentTypes);
         if (!record_->open(options_.recordFile))
             return false;
     }

@@ -14,7 +14,8 @@ const char* const kUsage =
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
     "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
     "       [--heartbeat-interface NAME[,NAME...]]... [--firmware VERSION]\n"
-    "       [--public-release] [--record FILE] [--usb NAME]... [--usb-read-rate BYTES]\n"
+    "       [--public-release] [--record FILE] [--record-content-types] [--usb NAME]...\n"
+    "       [--usb-read-rate BYTES]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
     "The discovery port (0, or 1024 to 49151) and the heartbeat interval are where the scene's\n"
     "discovery settings start; a show's saved settings, and clients, change them from there.\n"
@@ -24,6 +25,8 @@ const char* const kUsage =
     "--record appends one line per received request to FILE, flushed at once:\n"
     "  link <line>                    a line received on the patch link\n"
     "  http <METHOD> <target> <body>  an HTTP request (the body may be empty)\n"
+    "  type <content type>            with --record-content-types, after an HTTP request\n"
+    "                                 that has a Content-Type header\n"
     "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
     "other control bytes and, in the target, for a space.\n"
     "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
@@ -85,6 +88,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         if (name == "--public-release") {
             options.publicRelease = true;
+            continue;
+        }
+        if (name == "--record-content-types") {
+            options.recordContentTypes = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {

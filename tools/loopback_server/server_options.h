@@ -27,6 +27,8 @@ struct ServerOptions {
     // Where every received link line and HTTP request is appended (see traffic_record.h); empty
     // records nothing.
     std::string recordFile;
+    // The record also holds the Content-Type of each HTTP request that has one.
+    bool recordContentTypes = false;
     std::string name = "loopback";
     // Slots added to the demo library beyond its own, 255 to a collection.
     int extraSlots = 0;

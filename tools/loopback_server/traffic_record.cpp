@@ -61,8 +61,14 @@ std::string TrafficRecord::escape(std::string_view text, bool escapeSpaces) {
 
 void TrafficRecord::recordLinkLine(std::string_view line) { append("link " + escape(line) + "\n"); }
 
-void TrafficRecord::recordHttpRequest(std::string_view method, std::string_view target, std::string_view body) {
-    append("http " + std::string(method) + " " + escape(target, true) + " " + escape(body) + "\n");
+void TrafficRecord::recordHttpRequest(std::string_view method, std::string_view target,
+                                      std::string_view body, std::string_view contentType) {
+    std::string record =
+        "http " + std::string(method) + " " + escape(target, true) + " " + escape(body) + "\n";
+    // One append: the type line always follows its request.
+    if (recordContentTypes_ && !contentType.empty())
+        record += "type " + escape(contentType) + "\n";
+    append(record);
 }
 
 void TrafficRecord::append(const std::string& record) {

@@ -4,6 +4,7 @@
 // once, so that it can be read while the server runs.
 //   link <line>
 //   http <METHOD> <target> <body>
+//   type <content type>          (when asked for: after a request with a Content-Type header)
 // The separating spaces are always there (an empty body leaves the line ending in a space).
 // Line, target and body are escaped so that a record stays on one line and reads back exactly:
 // "\\" for a backslash, "\n", "\r" and "\t", "\xHH" (two upper-case hexadecimal digits) for
@@ -27,7 +28,9 @@ public:
 
     // Any thread; each record is one write of its own.
     void recordLinkLine(std::string_view line);
-    void recordHttpRequest(std::string_view method, std::string_view target, std::string_view body);
+    void recordHttpRequest(std::string_view method, std::string_view target, std::string_view body,
+                           std::string_view contentType = {});
+    void setRecordContentTypes(bool on) { recordContentTypes_ = on; }
 
     // The escaped form of text; escapeSpaces also writes a space as "\x20".
     static std::string escape(std::string_view text, bool escapeSpaces = false);
@@ -37,6 +40,7 @@ private:
 
     std::mutex mutex_;
     int fd_ = -1;
+    bool recordContentTypes_ = false;
 };
 
 } // namespace tessarine

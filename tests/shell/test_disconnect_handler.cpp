@@ -1,0 +1,172 @@
+// The end of the server link closes the open dialogs, widget and QML alike, but the connect
+// dialog; the overlay of the main window and of the QML views shows only while connecting.
+#include "session/session_fixture.h"
+
+#include "common/session/disconnecthandler.h"
+#include "common/shell/qmlmanager.h"
+#include "common/widgets/confirmationdialog.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QMainWindow>
+
+#include <functional>
+
+namespace tessarine::test {
+namespace {
+
+// The main window as the handler sees it: a main window with an overlay to show.
+class OverlaidWindow : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible WRITE setIsOverlayVisible)
+public:
+    bool isOverlayVisible() const { return overlay_; }
+    void setIsOverlayVisible(bool visible) {
+        overlay_ = visible;
+        history.push_back(visible);
+    }
+    std::vector<bool> history;
+
+private:
+    bool overlay_ = false;
+};
+
+std::vector<std::string>& capturedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A visible QML window whose type is named after the file name.
+std::unique_ptr<QQuickWindow> qmlWindow(QQmlEngine& engine, const QString& fileName) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 60; height: 40; visible: true }",
+                      QUrl(QStringLiteral("qrc:/handlertest/") + fileName));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    EXPECT_TRUE(window) << component.errorString().toStdString();
+    return window;
+}
+
+class DisconnectHandlerTest : public SessionLinkTest {
+protected:
+    void SetUp() override {
+        SessionLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        handler = std::make_unique<DisconnectHandler>(provider, nullptr);
+    }
+    void TearDown() override {
+        handler.reset();
+        SessionLinkTest::TearDown();
+    }
+    std::unique_ptr<DisconnectHandler> handler;
+};
+
+TEST_F(DisconnectHandlerTest, TheLinksEndClosesEveryDialogButTheConnectDialog) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const std::vector<Case> cases = {
+        {"closed by the operator",
+         [this] {
+             provider->disconnectServer();
+         }},
+        {"lost",
+         [this] {
+             stopServer();
+         }},
+    };
+    QQmlEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+        ConfirmationDialog modal;
+        modal.show();
+        QDialog hidden;
+        QDialog child(&modal);
+        child.show();
+        auto connectDialog = qmlWindow(engine, QStringLiteral("ConnectDialog.qml"));
+        auto cueDialog = qmlWindow(engine, QStringLiteral("CueActionDialog.qml"));
+        ASSERT_TRUE(connectDialog && cueDialog);
+        ASSERT_TRUE(
+            QByteArray(connectDialog->metaObject()->className()).startsWith("ConnectDialog"));
+        ASSERT_TRUE(modal.isVisible() && child.isVisible() && cueDialog->isVisible());
+        QSignalSpy rejected(&modal, &QDialog::rejected);
+
+        const size_t ends = events->only("disconnected").size();
+        c.end();
+        ASSERT_TRUE(waitFor([&] { return events->only("disconnected").size() > ends; }));
+        EXPECT_FALSE(modal.isVisible());
+        EXPECT_EQ(rejected.size(), 1);
+        EXPECT_FALSE(child.isVisible());
+        EXPECT_FALSE(hidden.isVisible());
+        EXPECT_FALSE(cueDialog->isVisible());
+        EXPECT_TRUE(connectDialog->isVisible());
+    }
+}
+
+TEST_F(DisconnectHandlerTest, TheOverlayShowsOnlyWhileConnecting) {
+    OverlaidWindow window;
+    window.show();
+    QMLManager::instance()->initialize();
+    std::vector<bool> qmlHistory;
+    QObject::connect(QMLManager::instance(), &QMLManager::isOverlayVisibleChanged, &window,
+                     [&] { qmlHistory.push_back(QMLManager::instance()->isOverlayVisible()); });
+
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    EXPECT_EQ(window.history, (std::vector<bool>{true, false}));
+    EXPECT_EQ(qmlHistory, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(QMLManager::instance()->isOverlayVisible());
+
+    provider->disconnectServer();
+    ASSERT_TRUE(waitFor([&] { return !session->isConnected(); }));
+    EXPECT_FALSE(window.isOverlayVisible());
+    EXPECT_FALSE(window.history.back());
+
+    // A host that never answers: the overlay stays while the link is being made.
+    SilentHost silent;
+    ASSERT_TRUE(silent.ready());
+    window.history.clear();
+    provider->connectServer({kSilentHost});
+    ASSERT_TRUE(waitFor([&] {
+        return provider->connectionStatus() == ConnectionProvider::ConnectionStatus::Connecting;
+    }));
+    EXPECT_EQ(window.history, std::vector<bool>{true});
+    EXPECT_TRUE(QMLManager::instance()->isOverlayVisible());
+    provider->disconnectServer();
+    ASSERT_TRUE(waitFor([&] {
+        return provider->connectionStatus() == ConnectionProvider::ConnectionStatus::Disconnected;
+    }));
+    EXPECT_FALSE(window.isOverlayVisible());
+    EXPECT_FALSE(QMLManager::instance()->isOverlayVisible());
+    QMLManager::instance()->deinitialize();
+}
+
+TEST_F(DisconnectHandlerTest, WithNeitherWindowNorEngineOnlyTheLogTells) {
+    // No main window and no QML engine: nothing to dim, and nothing complains.
+    QMLManager::instance()->deinitialize();
+    std::vector<std::string> lines;
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            capturedLines().push_back(text.toStdString());
+        });
+    capturedLines().clear();
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    qInstallMessageHandler(previous);
+    lines = capturedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Connection status is now Connected -> Overlay is hidden"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Connection status is now Connecting -> Overlay is visible"),
+              lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "No QML engine for the overlay"), lines.end());
+}
+
+} // namespace
+} // namespace tessarine::test
+
+#include "test_disconnect_handler.moc"
