@@ -7,10 +7,15 @@
 //   - 1,000 thumbnails into an empty thumbnail cache (request to the last thumbnailChanged),
 //     beside Qt's network access fetching the same 1,000 JPEGs without decoding them, and
 //     QImage decoding the same bytes alone; counters: the process's resident memory grown by
-//     the cached pixmaps, and the pixmaps' own bytes.
+//     the cached pixmaps, and the pixmaps' own bytes;
+//   - the media data aggregator answering a repaint of 300 visible media (metadata, thumbnail,
+//     media state and caveats of each, all cached), beside the same answers read from the
+//     providers directly.
 //   build/bin/bench_media_data --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
+#include "common/media/mediadataaggregator.h"
+#include "common/media/mediastateprovider.h"
 #include "common/media/metadataprovider.h"
 #include "common/media/thumbnailprovider.h"
 #include "common/network/networkaccessmanager.h"
@@ -27,6 +32,8 @@
 #include <QtGui/QPixmap>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+
+#include "glimvane/media/media_metadata.h"
 
 #include <chrono>
 #include <cstdio>
@@ -204,6 +211,63 @@ void BM_ThousandThumbnailsPeerDecodeOnly(benchmark::State& state) {
             benchmark::DoNotOptimize(QPixmap::fromImage(QImage::fromData(body, "JPG")));
 }
 BENCHMARK(BM_ThousandThumbnailsPeerDecodeOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The providers with every visible media's record and thumbnail cached, and the aggregator and
+// state provider over them, as the session's proxies make them (no feeds, no library here).
+struct CachedMediaData {
+    QNetworkAccessManager qt;
+    NetworkAccessManager manager{&qt};
+    MetadataProvider metadata{QStringLiteral("127.0.0.1"), &manager, 1000};
+    ThumbnailProvider thumbnails{QStringLiteral("127.0.0.1"), &manager, 1000};
+    MediaStateProvider states{nullptr, nullptr, nullptr, nullptr, &metadata};
+    MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
+    std::vector<QUrl> urls;
+
+    CachedMediaData() {
+        for (int i = 0; i < kVisibleMedia; ++i)
+            urls.push_back(mediaUrl(i));
+        const uint16_t port = StillsServer::get().server->httpPort();
+        metadata.setPort(port);
+        thumbnails.setPort(port);
+        metadata.setCacheCapacity(kVisibleMedia);
+        for (const QUrl& url : urls)
+            aggregator.refreshData(url);
+        runUntil([&] {
+            for (const QUrl& url : urls)
+                if (!metadata.getMetadataFromCache(url) || !thumbnails.getThumbnailFromCache(url))
+                    return false;
+            return true;
+        });
+    }
+};
+
+void BM_AggregatorAnswersARepaintOf300VisibleMedia(benchmark::State& state) {
+    CachedMediaData data;
+    for (auto _ : state)
+        for (const QUrl& url : data.urls) {
+            benchmark::DoNotOptimize(data.aggregator.metadata(url));
+            benchmark::DoNotOptimize(data.aggregator.thumbnail(url));
+            benchmark::DoNotOptimize(data.aggregator.mediaState(url));
+            benchmark::DoNotOptimize(data.aggregator.mediaCaveats(url));
+        }
+    state.SetItemsProcessed(state.iterations() * kVisibleMedia);
+}
+BENCHMARK(BM_AggregatorAnswersARepaintOf300VisibleMedia)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same answers straight from the providers' caches.
+void BM_ProvidersAnswerARepaintOf300VisibleMediaDirectly(benchmark::State& state) {
+    CachedMediaData data;
+    for (auto _ : state)
+        for (const QUrl& url : data.urls) {
+            const MediaMetadataPtr record = data.metadata.getMetadata(url);
+            benchmark::DoNotOptimize(record);
+            benchmark::DoNotOptimize(data.thumbnails.getThumbnail(url));
+            benchmark::DoNotOptimize(MediaStateProvider::metadataToMediaState(record));
+            benchmark::DoNotOptimize(record->caveats.size());
+        }
+    state.SetItemsProcessed(state.iterations() * kVisibleMedia);
+}
+BENCHMARK(BM_ProvidersAnswerARepaintOf300VisibleMediaDirectly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "common/media/singlemediaprovider.h"
 #include "common/media/thumbnailprovider.h"
 #include "common/medialibrary/medialibraryapi.h"
+#include "common/player/playbackcontrolsprovider.h"
 #include "common/models/objecttreemodel.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/sceneproxy.h"
@@ -69,6 +70,7 @@ struct Proxies {
         count.watch("states", composite->mediaStateProvider());
         count.watch("nowPlayingPreview", composite->nowPlayingPreview());
         count.watch("nowPlayingProgram", composite->nowPlayingProgram());
+        count.watch("playbackControls", composite->playbackControls());
         count.watch("sceneObjects", sceneProxy->sceneObjectProvider());
         count.watch("library", mediaLibrary->mediaLibraryProvider());
         count.watch("playlists", mediaLibrary->playlistProvider());
@@ -86,25 +88,25 @@ TEST(SessionProxies, EachProxyDeletesWhatItMadeOnceAndNothingElse) {
     for (QObject* made : std::initializer_list<QObject*>{
              proxies.composite->mediaDataAggregator(), proxies.composite->mediaStateProvider(),
              mediaLibrary.metadataProvider(), mediaLibrary.thumbnailProvider(),
-             proxies.sceneProxy->sceneObjectProvider()})
+             proxies.sceneProxy->sceneObjectProvider(), proxies.composite->playbackControls()})
         EXPECT_EQ(made->parent(), nullptr) << made->metaObject()->className();
     EXPECT_NE(proxies.composite->nowPlayingPreview(), proxies.composite->nowPlayingProgram());
 
     proxies.composite.reset();
     EXPECT_EQ(count.text(),
               "aggregator=1 library=0 metadata=0 nowPlayingPreview=1 nowPlayingProgram=1 "
-              "playlists=0 sceneObjects=0 states=1 thumbnails=0");
+              "playbackControls=1 playlists=0 sceneObjects=0 states=1 thumbnails=0");
     // The media library proxy's providers still serve.
     EXPECT_EQ(mediaLibrary.metadataProvider()->getMetadata(QUrl()), nullptr);
     EXPECT_EQ(mediaLibrary.thumbnailProvider()->getThumbnail(QUrl()), nullptr);
     proxies.sceneProxy.reset();
     EXPECT_EQ(count.text(),
               "aggregator=1 library=0 metadata=0 nowPlayingPreview=1 nowPlayingProgram=1 "
-              "playlists=0 sceneObjects=1 states=1 thumbnails=0");
+              "playbackControls=1 playlists=0 sceneObjects=1 states=1 thumbnails=0");
     proxies.mediaLibrary.reset();
     EXPECT_EQ(count.text(),
               "aggregator=1 library=1 metadata=1 nowPlayingPreview=1 nowPlayingProgram=1 "
-              "playlists=1 sceneObjects=1 states=1 thumbnails=1");
+              "playbackControls=1 playlists=1 sceneObjects=1 states=1 thumbnails=1");
 }
 
 TEST(SessionProxies, TheCompositeProxyWiresTheStatesToTheSceneFeedsAndTheAggregatorToTheProviders) {

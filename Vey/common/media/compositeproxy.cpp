@@ -8,6 +8,7 @@
 #include "common/media/playlistprovider.h"
 #include "common/media/singlemediaprovider.h"
 #include "common/media/thumbnailprovider.h"
+#include "common/player/playbackcontrolsprovider.h"
 #include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/sceneproxy.h"
@@ -28,10 +29,13 @@ CompositeProxy::CompositeProxy(MediaLibraryProxy* mediaLibraryProxy, const Scene
         mediaStateProvider_.get());
     nowPlayingPreview_ = std::make_unique<SingleMediaProvider>(mediaLibraryProxy);
     nowPlayingProgram_ = std::make_unique<SingleMediaProvider>(mediaLibraryProxy);
+    playbackControls_ = std::make_unique<PlaybackControlsProvider>(
+        QPointer<AbstractPlaylistProvider>(mediaLibraryProxy->playlistProvider()));
 }
 
 // In the reverse order of the fields; the providers of the other proxies are not touched.
 CompositeProxy::~CompositeProxy() {
+    playbackControls_.reset();
     nowPlayingProgram_.reset();
     nowPlayingPreview_.reset();
     mediaStateProvider_.reset();
@@ -47,5 +51,9 @@ MediaDataAggregator* CompositeProxy::mediaDataAggregator() const {
 SingleMediaProvider* CompositeProxy::nowPlayingPreview() const { return nowPlayingPreview_.get(); }
 
 SingleMediaProvider* CompositeProxy::nowPlayingProgram() const { return nowPlayingProgram_.get(); }
+
+PlaybackControlsProvider* CompositeProxy::playbackControls() const {
+    return playbackControls_.get();
+}
 
 } // namespace tessarine
