@@ -1,7 +1,9 @@
 # Commands against the loopback server on the program's fixed ports, inside the test program's
 # own network namespace; its own main (namespace and Qt application before any test).
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test glim_loopback_device)
+# The program's resources: the session's media data keep their placeholder pictures from them.
+target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources Qt6::Test
+                      glim_loopback_device)
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

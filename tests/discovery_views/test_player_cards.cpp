@@ -197,7 +197,7 @@ protected:
 };
 
 const QByteArray kPlayerPicture =
-    "thumbnailUrl: 'http://127.0.0.1/api/core/dev/players/0/program/thumbnail'";
+    "thumbnailUrl: 'http://127.0.0.1/api/core/dev/players/1/program/thumbnail'";
 
 TEST_F(ThumbnailTest, ShowsTheLivePictureAndSwapsOnlyLoadedOnes) {
     auto window = thumbnail(kPlayerPicture + "; refreshInterval: 300");
