@@ -435,6 +435,10 @@ TEST_F(CueGroupsTest, ServerTriggeredCueFiresCueAndGroupSignals) {
 
     // The test trigger: one invoke on the first player, which the server performs and reports.
     order.clear();
+    // Heard from before the request: waiting for the server's record runs the event loop, where
+    // the trigger's event can already arrive.
+    GuiTimecodeCue* go = provider->findCue(1, 1);
+    QObject::connect(go, &GuiTimecodeCue::triggered, [&] { order << "go"; });
     markLines();
     ASSERT_TRUE(requester->requestTriggerCue(1, 1));
     const std::vector<std::string> lines = waitForLines(1);
@@ -444,8 +448,6 @@ TEST_F(CueGroupsTest, ServerTriggeredCueFiresCueAndGroupSignals) {
                           R"([{"op": "invoke", "path": "/device/players/0/methods/triggerCue",
                                                  "value": {"cueGroupId": 1, "cueId": 1}}])"))
         << lines[0];
-    GuiTimecodeCue* go = provider->findCue(1, 1);
-    QObject::connect(go, &GuiTimecodeCue::triggered, [&] { order << "go"; });
     ASSERT_TRUE(waitFor([&] { return order.contains("go"); })) << order.join(", ").toStdString();
     // The trigger is no step of the history.
     EXPECT_EQ(stack->count(), 0);
