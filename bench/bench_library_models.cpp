@@ -1,24 +1,44 @@
 // The media library tree model over a library of 255 full collections (65,025 slots), beside a
 // QStandardItemModel holding the same tree and values: the way to first data (a reset of ours,
 // the filling of theirs), a sort by name with the filter through the sorted proxy, and the
-// data() calls of a 500-row viewport for every role the views and QML read.
+// data() calls of a 500-row viewport for every role the views and QML read. And the HTTP
+// requests the thumbnail and metadata providers send, through a media data aggregator made as
+// the session's proxies make it, while a 20-row view scrolls one collection of 255 slots whose
+// stills the loopback server (free ports) holds: over empty caches, and over caches the same
+// scroll filled (the metadata cache at its own size and at one that holds the collection).
+#include "counting_network_manager.h"
 #include "media_library_sample.h"
+#include "run_until.h"
 
 #include "common/media/guimediaslot.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/media/medialibraryprovider.h"
+#include "common/media/mediastateprovider.h"
+#include "common/media/metadataprovider.h"
+#include "common/media/thumbnailprovider.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/sortedlibrarymodel.h"
+
+#include "support/loopback_server_process.h"
+#include "support/temp_dir.h"
 
 #undef slots
 #include "glimvane/media/media_library.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSortFilterProxyModel>
+#include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QStandardItemModel>
+#include <QtNetwork/QNetworkAccessManager>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -200,11 +220,172 @@ void BM_SortedLibraryModel_ViewportAllRoles(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedLibraryModel_ViewportAllRoles)->Unit(benchmark::kMicrosecond);
 
+// --- HTTP requests while one collection is scrolled ----------------------------------------
+
+constexpr int kVisibleRows = 20;
+
+// Letters only: numbered names would also make image sequences.
+std::string stillName(int i) {
+    std::string name;
+    for (int n = 0; n < 3; ++n, i /= 26)
+        name += char('a' + i % 26);
+    return name;
+}
+
+// The loopback server holding one small still per slot, and a library whose collection 1 has
+// one slot for each.
+struct ScrolledCollection {
+    testing::TempDir data;
+    std::unique_ptr<testing::LoopbackServerProcess> server;
+    Ref<MediaLibrary> library{new MediaLibrary};
+    std::unique_ptr<MediaLibraryProvider> provider;
+    std::vector<QUrl> urls;
+
+    ScrolledCollection() {
+        const std::string folder = data.file("server") + "/media/stills";
+        std::filesystem::create_directories(folder);
+        MediaCollection* collection = library->collections.findOrCreate(1);
+        collection->setName("Stills");
+        for (int s = 0; s < kSlots; ++s) {
+            QImage picture(160, 90, QImage::Format_RGB32);
+            picture.fill(QColor(s, (s * 7) % 256, (s * 13) % 256));
+            picture.save(QString::fromStdString(folder + "/" + stillName(s) + ".png"), "PNG");
+            const std::string url = "file:///stills/" + stillName(s) + ".png";
+            collection->insertMediaSlot(s + 1, MediaSlot(stillName(s), url), true);
+            urls.push_back(QUrl(QString::fromStdString(url)));
+        }
+        server = std::make_unique<testing::LoopbackServerProcess>(
+            data.file("server"), std::vector<std::string>{"--any-ports", "--record", recordFile()},
+            std::chrono::minutes(5));
+        if (!server->ready())
+            std::fprintf(stderr, "the loopback server did not start\n");
+        provider = std::make_unique<MediaLibraryProvider>(library);
+        provider->onReset();
+    }
+    std::string recordFile() { return data.file("traffic.record"); }
+
+    // The metadata and thumbnail requests the server's traffic record holds so far: what the
+    // server received, beside what the client counted as sent.
+    long mediaRequestsReceived() {
+        std::ifstream record(recordFile());
+        long received = 0;
+        for (std::string line; std::getline(record, line);)
+            received += line.rfind("http GET /api/core/v1/metadata/", 0) == 0 ||
+                        line.rfind("http GET /api/core/v1/thumbnails/", 0) == 0;
+        return received;
+    }
+    static ScrolledCollection& get() {
+        static ScrolledCollection instance;
+        return instance;
+    }
+};
+
+// The providers, state provider and aggregator as the session's proxies make them, and the
+// model reading through them.
+struct ScrollingView {
+    QNetworkAccessManager qt;
+    bench::CountingNetworkManager manager{&qt};
+    MetadataProvider metadata{QStringLiteral("127.0.0.1"), &manager, 1000};
+    ThumbnailProvider thumbnails{QStringLiteral("127.0.0.1"), &manager, 1000};
+    MediaStateProvider states{nullptr, nullptr, nullptr, nullptr, &metadata};
+    MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
+    MediaLibraryModel model;
+    long arrived = 0;
+    long hits = 0;
+
+    explicit ScrollingView(int metadataEntries) {
+        const uint16_t port = ScrolledCollection::get().server->httpPort();
+        metadata.setPort(port);
+        thumbnails.setPort(port);
+        metadata.setCacheCapacity(metadataEntries);
+        model.setMediaDataAggregator(&aggregator);
+        model.setMediaStateProvider(&states);
+        model.setMediaLibaryProvider(ScrolledCollection::get().provider.get());
+        QObject::connect(&metadata, &MetadataProvider::metadataChanged, [this] { ++arrived; });
+        QObject::connect(&thumbnails, &ThumbnailProvider::thumbnailChanged, [this] { ++arrived; });
+    }
+
+    // One view repaint per step: the visible rows read as the view reads them (every column's
+    // display value, then the named roles), the replies that came in meanwhile handled between
+    // steps. The lookups the caches answered are counted before the reads.
+    void scroll() {
+        const std::vector<QUrl>& urls = ScrolledCollection::get().urls;
+        const QModelIndex collection = model.index(0, 0);
+        const long sentBefore = manager.sent;
+        const long arrivedBefore = arrived;
+        for (int top = 0; top + kVisibleRows <= kSlots; ++top) {
+            for (int row = top; row < top + kVisibleRows; ++row) {
+                hits += metadata.getMetadataFromCache(urls[row]) != nullptr;
+                hits += thumbnails.getThumbnailFromCache(urls[row]) != nullptr;
+                for (int column = 0; column < kColumns; ++column)
+                    benchmark::DoNotOptimize(model.index(row, column, collection).data());
+                const QModelIndex cell = model.index(row, 0, collection);
+                for (int role : slotRoles())
+                    benchmark::DoNotOptimize(cell.data(role));
+            }
+            QCoreApplication::processEvents();
+        }
+        // Every request answered before the next scroll (one reply, found or not, each).
+        const long expected = arrivedBefore + (manager.sent - sentBefore);
+        bench::runUntil([&] { return arrived >= expected; });
+    }
+};
+
+void countScroll(benchmark::State& state, long requests, long received, long hits) {
+    const double scrolls = double(state.iterations());
+    state.counters["requests_per_scroll"] = double(requests) / scrolls;
+    state.counters["server_received_per_scroll"] = double(received) / scrolls;
+    state.counters["cache_hits_per_scroll"] = double(hits) / scrolls;
+    // Two lookups (record and thumbnail) per visible row per step.
+    state.counters["lookups_per_scroll"] = 2.0 * kVisibleRows * (kSlots - kVisibleRows + 1);
+}
+
+void BM_LibraryModel_ScrollCollectionColdCaches(benchmark::State& state) {
+    ScrolledCollection& collection = ScrolledCollection::get();
+    const long receivedBefore = collection.mediaRequestsReceived();
+    long requests = 0, hits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<ScrollingView>(MetadataProvider::kCacheEntries);
+        state.ResumeTiming();
+        view->scroll();
+        state.PauseTiming();
+        requests += view->manager.sent;
+        hits += view->hits;
+        view.reset();
+        state.ResumeTiming();
+    }
+    countScroll(state, requests, collection.mediaRequestsReceived() - receivedBefore, hits);
+}
+BENCHMARK(BM_LibraryModel_ScrollCollectionColdCaches)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same scroll again over what the first one left in the caches.
+void BM_LibraryModel_ScrollCollectionWarmCaches(benchmark::State& state) {
+    ScrolledCollection& collection = ScrolledCollection::get();
+    ScrollingView view(static_cast<int>(state.range(0)));
+    view.scroll();
+    const long sentBefore = view.manager.sent;
+    const long receivedBefore = collection.mediaRequestsReceived();
+    view.hits = 0;
+    for (auto _ : state)
+        view.scroll();
+    countScroll(state, view.manager.sent - sentBefore,
+                collection.mediaRequestsReceived() - receivedBefore, view.hits);
+}
+BENCHMARK(BM_LibraryModel_ScrollCollectionWarmCaches)
+    ->Arg(MetadataProvider::kCacheEntries)
+    ->Arg(kSlots)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace tessarine
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Thumbnails are pixmaps.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -14,11 +14,13 @@
 //   build/bin/bench_media_data --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
+#include "counting_network_manager.h"
+#include "run_until.h"
+
 #include "common/media/mediadataaggregator.h"
 #include "common/media/mediastateprovider.h"
 #include "common/media/metadataprovider.h"
 #include "common/media/thumbnailprovider.h"
-#include "common/network/networkaccessmanager.h"
 
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -48,21 +50,6 @@ using namespace tessarine;
 
 constexpr int kVisibleMedia = 300;
 constexpr int kThumbnails = 1000;
-
-// Runs the event loop until done holds, looking every millisecond: a loop that never waits
-// would also walk the providers' 1,000 reply timers on every turn.
-void runUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!done())
-        loop.exec();
-}
 
 long residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -104,21 +91,10 @@ struct StillsServer {
     }
 };
 
-// A network access manager that counts the requests it sends.
-class CountingManager : public NetworkAccessManager {
-public:
-    using NetworkAccessManager::NetworkAccessManager;
-    NetworkReplyPtr get(const QNetworkRequest& request) override {
-        ++sent;
-        return NetworkAccessManager::get(request);
-    }
-    long sent = 0;
-};
-
 void BM_MetadataRepaintsOf300VisibleMedia(benchmark::State& state) {
     StillsServer& stills = StillsServer::get();
     QNetworkAccessManager qt;
-    CountingManager manager(&qt);
+    bench::CountingNetworkManager manager(&qt);
     MetadataProvider metadata(QStringLiteral("127.0.0.1"), &manager, 1000);
     metadata.setPort(stills.server->httpPort());
     metadata.setCacheCapacity(static_cast<int>(state.range(0)));
@@ -130,7 +106,7 @@ void BM_MetadataRepaintsOf300VisibleMedia(benchmark::State& state) {
         for (int i = 0; i < kVisibleMedia; ++i)
             metadata.getMetadata(mediaUrl(i));
         const long expected = arrived + (manager.sent - before);
-        runUntil([&] { return arrived >= expected; });
+        bench::runUntil([&] { return arrived >= expected; });
     };
     // Steady state: the first repaint fills what the cache can hold.
     repaint();
@@ -160,7 +136,7 @@ void BM_ThousandThumbnailsIntoAnEmptyCache(benchmark::State& state) {
         QObject::connect(&thumbnails, &ThumbnailProvider::thumbnailChanged, [&] { ++arrived; });
         for (int i = 0; i < kThumbnails; ++i)
             thumbnails.getThumbnail(mediaUrl(i));
-        runUntil([&] { return arrived == kThumbnails; });
+        bench::runUntil([&] { return arrived == kThumbnails; });
         state.PauseTiming();
         grown += double(residentBytes() - before);
         double bytes = 0;
@@ -190,7 +166,7 @@ std::vector<QByteArray> fetchAllThumbnails(QNetworkAccessManager& qt, uint16_t p
             ++done;
         });
     }
-    runUntil([&] { return done == kThumbnails; });
+    bench::runUntil([&] { return done == kThumbnails; });
     return bodies;
 }
 
@@ -232,7 +208,7 @@ struct CachedMediaData {
         metadata.setCacheCapacity(kVisibleMedia);
         for (const QUrl& url : urls)
             aggregator.refreshData(url);
-        runUntil([&] {
+        bench::runUntil([&] {
             for (const QUrl& url : urls)
                 if (!metadata.getMetadataFromCache(url) || !thumbnails.getThumbnailFromCache(url))
                     return false;

@@ -1,0 +1,25 @@
+#pragma once
+// Runs the Qt event loop until a condition holds, for benchmarks that wait on replies.
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+
+#include <functional>
+
+namespace tessarine::bench {
+
+// Looks every millisecond: a loop that never waits would also walk the providers' reply
+// timers on every turn.
+inline void runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!done())
+        loop.exec();
+}
+
+} // namespace tessarine::bench
