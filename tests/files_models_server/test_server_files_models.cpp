@@ -355,6 +355,21 @@ TEST_F(ServerFilesModelsTest, ObserverWithoutTargetReportsNothing) {
     EXPECT_EQ(observer.targetFileSystem(), nullptr);
 }
 
+// The link's news arrive in order: once a listing asked for now has been answered, the file
+// system has heard that its link is up, and follows the session's media data.
+void waitUntilLinkNewsArrived(ServerFileSystem* files) {
+    static int asked = 0;
+    QSignalSpy missing(files, &FileSystem::invalidDirectoryPathRequest);
+    const QString path = QStringLiteral("/never-there-%1/").arg(++asked);
+    // Asked again while the login keeps the client busy; once sent, it is not sent again.
+    ASSERT_TRUE(waitFor([&] {
+        QList<FileSystemFile> none;
+        if (missing.isEmpty())
+            files->getFiles(path, none);
+        return !missing.isEmpty();
+    }));
+}
+
 // The row of a file, once the model has handed out every row.
 int rowOf(FilesModel& model, const QString& name) {
     fetchAll(model);
@@ -400,6 +415,7 @@ TEST_F(ServerFilesModelsTest, MetadataArrivesOnceThenAnswersAtOnceAndFollowsTheL
     // here asks about (the browsers do not list its kind).
     ServerFileSystem* files = connectSession();
     ASSERT_TRUE(files);
+    waitUntilLinkNewsArrived(files);
     const QString folder = QStringLiteral("/");
     const QString path = QStringLiteral("/bars.y4m");
     const QUrl mediaUrl = QUrl::fromLocalFile(path);
@@ -502,6 +518,7 @@ MediaMetadataPtr recordOf(const QString& path, bool containerSupported) {
 TEST_F(ServerFilesModelsTest, AtMostAHundredFilesKeepTheirMetadata) {
     ServerFileSystem* files = connectSession();
     ASSERT_TRUE(files);
+    waitUntilLinkNewsArrived(files);
     MediaDataAggregator* aggregator = session_->mediaDataAggregator();
     ASSERT_TRUE(aggregator);
     QSignalSpy changed(files, &FileSystem::fileMetadataChanged);
@@ -533,6 +550,15 @@ TEST_F(ServerFilesModelsTest, AtMostAHundredFilesKeepTheirMetadata) {
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed.at(0).at(0).value<FileSystemFile>().name, "1.wav");
     EXPECT_EQ(changed.at(1).at(0).value<FileSystemFile>().name, "100.wav");
+
+    // A record that names no file belongs to the URL it was fetched for, not to a nameless
+    // file under "/".
+    changed.clear();
+    MediaMetadataPtr nameless = recordOf(path(7), true);
+    nameless->contentUrl.clear();
+    Q_EMIT aggregator->metadataChanged(QUrl::fromLocalFile(path(7)), nameless);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<FileSystemFile>().fullPath(), path(7));
 }
 
 } // namespace
