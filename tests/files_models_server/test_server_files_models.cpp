@@ -408,6 +408,12 @@ TEST_F(ServerFilesModelsTest, ServerMediaFilesShowCodecDurationPlayabilityAndThu
     ASSERT_TRUE(QmlThumbnailProvider::parseIdInUrl(
         model.data(still, FilesModel::ThumbnailRole).toUrl(), file));
     EXPECT_EQ(QUrl(file, QUrl::TolerantMode), QUrl(QStringLiteral("file:///logo.png")));
+
+    // The root listing made here is no fresher than any other to the tests that follow, which
+    // make folders at the root: the file system's clock moves past its freshness.
+    static int movedOn = 0;
+    const qint64 ahead = 6 * ++movedOn;
+    files->setClock([ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
 }
 
 TEST_F(ServerFilesModelsTest, MetadataArrivesOnceThenAnswersAtOnceAndFollowsTheLink) {
