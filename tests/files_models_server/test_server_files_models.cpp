@@ -11,8 +11,12 @@
 #include "common/files/runnableoperation.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/filesystem/serverfilesystem.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "common/shell/qmlthumbnailprovider.h"
+
+#include "glimvane/media/media_metadata.h"
 
 #include "files_models/model_names.h"
 #include "support/namespaced_servers.h"
@@ -24,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtGui/QPixmap>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -138,26 +143,6 @@ TEST_F(ServerFilesModelsTest, ServerFolderListsWithSizesAndMetadataAndAnInvalidP
               true);
     EXPECT_EQ(model.data(clip, FilesModel::MediaStateRole).toUInt(), 9u);
     EXPECT_EQ(model.data(clip, FilesModel::VideoCodecRole).toString(), "");
-
-    // The server file system announces a file's metadata when it has it (the media server's
-    // metadata reaches it through the session); the row then shows codec, duration and state.
-    FileMetadata metadata;
-    metadata.videoCodec = QStringLiteral("hevc");
-    metadata.durationMs = 125040;
-    metadata.isPlayable = true;
-    metadata.mediaState = MediaState::Playable;
-    metadata.mediaType = MediaType::videoFile;
-    FileSystemFile file;
-    file.name = QStringLiteral("clip01.mov");
-    file.sizeBytes = 1536;
-    file.directory = FileSystemDirectory{QStringLiteral("browse"), QStringLiteral("/browse/")};
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    Q_EMIT files->fileMetadataChanged(file, metadata);
-    ASSERT_TRUE(waitFor([&] { return !changed.isEmpty(); }));
-    EXPECT_EQ(model.data(clip, FilesModel::VideoCodecRole).toString(), "hevc");
-    EXPECT_EQ(model.data(clip, FilesModel::DurationTextRole).toString(), "00:02:05.040");
-    EXPECT_EQ(model.data(clip, FilesModel::MediaStateRole).toUInt(), 6u);
-    EXPECT_TRUE(model.data(clip, FilesModel::IsPlayableRole).toBool());
 
     // A folder the server has not listed is taken, then given back once the server says it is
     // missing.
@@ -368,6 +353,218 @@ TEST_F(ServerFilesModelsTest, ObserverWithoutTargetReportsNothing) {
     observer.setTargetHost(QStringLiteral("127.0.0.9"));
     EXPECT_EQ(observer.targetHost(), "127.0.0.9");
     EXPECT_EQ(observer.targetFileSystem(), nullptr);
+}
+
+// The link's news arrive in order: once a listing asked for now has been answered, the file
+// system has heard that its link is up, and follows the session's media data.
+void waitUntilLinkNewsArrived(ServerFileSystem* files) {
+    static int asked = 0;
+    QSignalSpy missing(files, &FileSystem::invalidDirectoryPathRequest);
+    const QString path = QStringLiteral("/never-there-%1/").arg(++asked);
+    // Asked again while the login keeps the client busy; once sent, it is not sent again.
+    ASSERT_TRUE(waitFor([&] {
+        QList<FileSystemFile> none;
+        if (missing.isEmpty())
+            files->getFiles(path, none);
+        return !missing.isEmpty();
+    }));
+}
+
+// The row of a file, once the model has handed out every row.
+int rowOf(FilesModel& model, const QString& name) {
+    fetchAll(model);
+    return static_cast<int>(columnTexts(model, FilesModel::NameRole).indexOf(name));
+}
+
+TEST_F(ServerFilesModelsTest, ServerMediaFilesShowCodecDurationPlayabilityAndThumbnails) {
+    // The server's demo media lie in its media folder, the FTP root: a tone and two stills
+    // are listed (its clips are of a kind the browsers do not list).
+    ServerFileSystem* files = connectSession();
+    ASSERT_TRUE(files);
+    FilesModel model(files, QStringLiteral("/"));
+    QAbstractItemModelTester tester(&model, kFatal);
+    ASSERT_TRUE(waitFor([&] { return rowOf(model, "tone.wav") >= 0; }));
+    const QModelIndex tone = model.index(rowOf(model, "tone.wav"), 0);
+    const QModelIndex still = model.index(rowOf(model, "logo.png"), 0);
+    ASSERT_TRUE(tone.isValid() && still.isValid());
+
+    // Reading the rows asks for their metadata; the server's answers fill them in.
+    const auto filled = [&](const QModelIndex& index) {
+        return !model.data(index, FilesModel::DurationTextRole).toString().isEmpty();
+    };
+    ASSERT_TRUE(waitFor([&] { return filled(tone) && filled(still); }));
+    // Sound has no picture codec; a still has its image's codec and no duration to show.
+    EXPECT_EQ(model.data(tone, FilesModel::DurationTextRole).toString(), "00:00:02.000");
+    EXPECT_EQ(model.data(tone, FilesModel::DurationValueMsRole).toULongLong(), 2000u);
+    EXPECT_EQ(model.data(tone, FilesModel::VideoCodecRole).toString(), "");
+    EXPECT_TRUE(model.data(tone, FilesModel::IsPlayableRole).toBool());
+    EXPECT_EQ(model.data(tone, FilesModel::MediaStateRole).toUInt(),
+              static_cast<uint>(MediaState::Playable));
+    EXPECT_EQ(model.data(still, FilesModel::DurationTextRole).toString(), "-");
+    EXPECT_FALSE(model.data(still, FilesModel::VideoCodecRole).toString().isEmpty());
+
+    // The thumbnail is named by the file's "file://" media URL.
+    QString file;
+    ASSERT_TRUE(QmlThumbnailProvider::parseIdInUrl(
+        model.data(still, FilesModel::ThumbnailRole).toUrl(), file));
+    EXPECT_EQ(QUrl(file, QUrl::TolerantMode), QUrl(QStringLiteral("file:///logo.png")));
+
+    // The root listing made here is no fresher than any other to the tests that follow, which
+    // make folders at the root: the file system's clock moves past its freshness.
+    static int movedOn = 0;
+    const qint64 ahead = 6 * ++movedOn;
+    files->setClock([ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
+}
+
+TEST_F(ServerFilesModelsTest, MetadataArrivesOnceThenAnswersAtOnceAndFollowsTheLink) {
+    // A demo clip the server described before it said it was ready, and that nothing else
+    // here asks about (the browsers do not list its kind).
+    ServerFileSystem* files = connectSession();
+    ASSERT_TRUE(files);
+    waitUntilLinkNewsArrived(files);
+    const QString folder = QStringLiteral("/");
+    const QString path = QStringLiteral("/bars.y4m");
+    const QUrl mediaUrl = QUrl::fromLocalFile(path);
+    ASSERT_EQ(mediaUrl.toString(), "file://" + path);
+
+    QSignalSpy changed(files, &FileSystem::fileMetadataChanged);
+    FileMetadata result;
+    result.videoCodec = QStringLiteral("untouched");
+    // The first request starts the fetch and answers nothing.
+    EXPECT_FALSE(files->requestMetadata(path, result));
+    EXPECT_EQ(result.videoCodec, "untouched");
+    EXPECT_TRUE(changed.isEmpty());
+    // Other files of the server may be announced meanwhile, and this one first with what was
+    // known when its placeholder picture came.
+    FileSystemFile file;
+    FileMetadata announced;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant>& arguments : changed) {
+            file = arguments.at(0).value<FileSystemFile>();
+            announced = arguments.at(1).value<FileMetadata>();
+            if (file.name == "bars.y4m" && announced.mediaType != MediaType::unknown)
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(file.directory.fullPath, folder);
+    EXPECT_EQ(file.fullPath(), path);
+    // Its folder was never listed: the size is not known.
+    EXPECT_EQ(file.sizeBytes, -1);
+    EXPECT_EQ(announced.thumbnail, mediaUrl);
+    EXPECT_EQ(announced.durationMs, 2000u);
+    EXPECT_TRUE(announced.isPlayable);
+    EXPECT_EQ(announced.mediaType, MediaType::videoFile);
+    EXPECT_FALSE(announced.videoCodec.isEmpty());
+    // The picture behind the thumbnail becomes the server's own (160×90, never enlarged).
+    QmlThumbnailProvider thumbnails;
+    const QString id = QmlThumbnailProvider::generateUniqueUrl(announced.thumbnail)
+                           .toString()
+                           .mid(QStringLiteral("image://thumbnails/").size());
+    ASSERT_TRUE(waitFor([&] {
+        QSize size;
+        return thumbnails.requestPixmap(id, &size, QSize()).size() == QSize(160, 90);
+    }));
+
+    // Now the aggregator holds it: the answer comes at once, the same values.
+    result = FileMetadata();
+    EXPECT_TRUE(files->requestMetadata(path, result));
+    EXPECT_EQ(result.videoCodec, announced.videoCodec);
+    EXPECT_EQ(result.durationMs, 2000u);
+    EXPECT_EQ(result.thumbnail, mediaUrl);
+
+    // A state change of a playable file never reads as not playable.
+    MediaDataAggregator* aggregator = session_->mediaDataAggregator();
+    ASSERT_TRUE(aggregator);
+    changed.clear();
+    Q_EMIT aggregator->mediaStateChanged(mediaUrl);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_NE(changed.at(0).at(1).value<FileMetadata>().mediaState, MediaState::NotPlayable);
+    // A thumbnail change is passed on with the media URL as the thumbnail.
+    changed.clear();
+    Q_EMIT aggregator->thumbnailChanged(mediaUrl, nullptr);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(1).value<FileMetadata>().thumbnail, mediaUrl);
+    // An invalidation while the aggregator still holds the record rebuilds it at once.
+    changed.clear();
+    Q_EMIT aggregator->metadataInvalidated(mediaUrl);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(1).value<FileMetadata>().durationMs, 2000u);
+
+    // With its link down, the file system follows no aggregator: nothing is answered or
+    // passed on; its cache stays, so the next link passes changes on again.
+    QSignalSpy link(files, &ServerFileSystem::isConnectedToServerChanged);
+    ASSERT_TRUE(files->disconnectServer());
+    ASSERT_TRUE(waitFor([&] { return !link.isEmpty(); }));
+    ASSERT_FALSE(link.takeFirst().at(0).toBool());
+    result.videoCodec = QStringLiteral("untouched");
+    EXPECT_FALSE(files->requestMetadata(path, result));
+    EXPECT_EQ(result.videoCodec, "untouched");
+    changed.clear();
+    Q_EMIT aggregator->mediaStateChanged(mediaUrl);
+    EXPECT_TRUE(changed.isEmpty());
+    ASSERT_TRUE(files->connectToServer());
+    ASSERT_TRUE(waitFor([&] { return !link.isEmpty(); }));
+    ASSERT_TRUE(link.takeFirst().at(0).toBool());
+    Q_EMIT aggregator->mediaStateChanged(mediaUrl);
+    EXPECT_EQ(changed.size(), 1);
+}
+
+// The metadata a server file announces, as the aggregator passes it on.
+MediaMetadataPtr recordOf(const QString& path, bool containerSupported) {
+    auto record = std::make_shared<MediaMetadata>();
+    record->contentUrl = QUrl::fromLocalFile(path).toString().toStdString();
+    record->type = MediaType::audioFile;
+    record->supported = containerSupported;
+    record->container.supported = containerSupported;
+    record->duration = 12.3456;
+    return record;
+}
+
+TEST_F(ServerFilesModelsTest, AtMostAHundredFilesKeepTheirMetadata) {
+    ServerFileSystem* files = connectSession();
+    ASSERT_TRUE(files);
+    waitUntilLinkNewsArrived(files);
+    MediaDataAggregator* aggregator = session_->mediaDataAggregator();
+    ASSERT_TRUE(aggregator);
+    QSignalSpy changed(files, &FileSystem::fileMetadataChanged);
+    const auto path = [](int i) {
+        return QStringLiteral("/hundred/%1.wav").arg(i);
+    };
+
+    // A record whose container the server cannot read is no file's metadata.
+    Q_EMIT aggregator->metadataChanged(QUrl::fromLocalFile(path(0)), recordOf(path(0), false));
+    EXPECT_TRUE(changed.isEmpty());
+    Q_EMIT aggregator->metadataChanged(QUrl::fromLocalFile(path(0)), nullptr);
+    EXPECT_TRUE(changed.isEmpty());
+
+    for (int i = 0; i <= 100; ++i)
+        Q_EMIT aggregator->metadataChanged(QUrl::fromLocalFile(path(i)), recordOf(path(i), true));
+    ASSERT_EQ(changed.size(), 101);
+    const auto last = changed.last().at(1).value<FileMetadata>();
+    // 12.3456 s, truncated; sound leaves the codec empty.
+    EXPECT_EQ(last.durationMs, 12345u);
+    EXPECT_EQ(last.videoCodec, "");
+    EXPECT_EQ(changed.last().at(0).value<FileSystemFile>().directory.fullPath, "/hundred/");
+
+    // The first file cached is gone; the hundredth after it is still held.
+    changed.clear();
+    Q_EMIT aggregator->mediaStateChanged(QUrl::fromLocalFile(path(0)));
+    EXPECT_TRUE(changed.isEmpty());
+    Q_EMIT aggregator->mediaStateChanged(QUrl::fromLocalFile(path(1)));
+    Q_EMIT aggregator->thumbnailChanged(QUrl::fromLocalFile(path(100)), nullptr);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.at(0).at(0).value<FileSystemFile>().name, "1.wav");
+    EXPECT_EQ(changed.at(1).at(0).value<FileSystemFile>().name, "100.wav");
+
+    // A record that names no file belongs to the URL it was fetched for, not to a nameless
+    // file under "/".
+    changed.clear();
+    MediaMetadataPtr nameless = recordOf(path(7), true);
+    nameless->contentUrl.clear();
+    Q_EMIT aggregator->metadataChanged(QUrl::fromLocalFile(path(7)), nameless);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<FileSystemFile>().fullPath(), path(7));
 }
 
 } // namespace

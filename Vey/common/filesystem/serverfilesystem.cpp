@@ -91,14 +91,6 @@ void ServerFileSystemPrivate::onServerConnectionChanged(bool isConnected) {
     followMediaData(isConnected);
 }
 
-void ServerFileSystemPrivate::followMediaData(bool isConnected) { Q_UNUSED(isConnected) }
-
-bool ServerFileSystemPrivate::requestMediaMetadata(const QString& filePath, FileMetadata& result) {
-    Q_UNUSED(filePath)
-    Q_UNUSED(result)
-    return false;
-}
-
 void ServerFileSystemPrivate::onClienIsLoadingChanged(bool isLoading) {
     Q_UNUSED(isLoading)
     Q_EMIT owner->isLoadingChanged(owner->isLoading());

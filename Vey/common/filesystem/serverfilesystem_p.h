@@ -1,21 +1,27 @@
 #pragma once
 // The private part of the server file system: the remote client, the listing cache, the paths
 // whose listing failed, and its role as the visitor that turns file operations into client
-// requests, with the connections each running operation holds.
+// requests, with the connections each running operation holds, and the media metadata of the
+// server's files as the session's media data tell it.
+#include "common/filesystem/filemetadata.h"
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/operationvisitor.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/filesystem/serverlistingcache.h"
 #include "common/ftp/filesystemclient.h"
+#include "common/media/mediadatapointers.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSharedPointer>
 #include <QtCore/QWeakPointer>
 
 namespace tessarine {
 
+class MediaDataAggregator;
 class RunnableOperation;
 class TransferOperation;
 
@@ -28,6 +34,12 @@ FileSystemDirectory directoryFromPath(const QString& path);
 class ServerFileSystemPrivate : public QObject, public OperationVisitor {
     Q_OBJECT
 public:
+    // What was last built for a file of the server.
+    struct FileMetadataCache {
+        FileSystemFile file;
+        FileMetadata metadata;
+    };
+
     ServerFileSystemPrivate(ServerFileSystem* owner, QUrl server, AbstractClientFactory* factory);
     ~ServerFileSystemPrivate() override;
 
@@ -76,9 +88,24 @@ public:
     // a deleted operation's entry goes with it.
     QMap<const RunnableOperation*, QList<QMetaObject::Connection>> operationConnections;
     ServerFileSystem::Clock clock;
+    // The session's media data, followed while the link is up.
+    QPointer<MediaDataAggregator> aggregator;
+    // By full path; every entry costs 1, so at most 100 files are held.
+    QCache<QString, FileMetadataCache> metadataCache{100};
+
+    MediaDataAggregator* mediaDataAggregator() const;
+    // Fills everything but the thumbnail, which the caller sets.
+    void applyMetadata(const QUrl& mediaUrl, const MediaMetadata& metadata, FileMetadata& result);
+    void cacheMetadata(const FileSystemFile& file, const FileMetadata& metadata);
+    bool getCachedMetadata(const QString& path, FileMetadataCache& result) const;
 
 private Q_SLOTS:
     void onServerConnectionChanged(bool isConnected);
+    void onMediaStateChanged(QUrl mediaUrl);
+    void onMetadataChanged(QUrl mediaUrl, tessarine::MediaMetadataPtr metadata);
+    void onThumbnailChanged(QUrl mediaUrl, tessarine::ThumbnailPtr thumbnail);
+    void onMetadataInvalidated(QUrl mediaUrl);
+    void onThumbnailInvalidated(QUrl mediaUrl);
     void onListFinished(QString path, QList<tessarine::ClientFileSystemInfo> result,
                         bool succeeded);
     void onClienIsLoadingChanged(bool isLoading);
@@ -94,9 +121,10 @@ private Q_SLOTS:
     void finishOperation(QWeakPointer<RunnableOperation> weakOperation, bool succeeded);
 
 private:
-    // Server media metadata comes with the per-media data of the session; until then no file
-    // of the server has metadata at hand.
+    // Answers from what the media data hold at once and lets them fetch the rest.
     bool requestMediaMetadata(const QString& filePath, FileMetadata& result);
+    // The file value of a server path, its size from the listing cache (-1 when not listed).
+    FileSystemFile fileFromPath(const QString& filePath) const;
     // Follows, or stops following, the session's media data on connection changes.
     void followMediaData(bool isConnected);
 
