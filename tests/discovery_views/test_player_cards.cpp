@@ -248,6 +248,10 @@ TEST_F(ThumbnailTest, AudioPictureAtOnceAndTheVideoOnlyOnceLoaded) {
     // Until a picture has loaded, the audio picture stays.
     EXPECT_TRUE(audio->isVisible());
     EXPECT_FALSE(buffer->isVisible());
+    // One refresh follows the change (a load still on its way from before may show first).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return thumbnail_->property("refreshCounter").toInt() == counter + 1; },
+        kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return buffer->isVisible(); }, kPatienceMs));
     EXPECT_FALSE(audio->isVisible());
     EXPECT_EQ(thumbnail_->property("refreshCounter").toInt(), counter + 1);

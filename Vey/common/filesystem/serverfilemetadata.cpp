@@ -55,6 +55,11 @@ FileSystemFile ServerFileSystemPrivate::fileFromPath(const QString& filePath) co
 }
 
 bool ServerFileSystemPrivate::requestMediaMetadata(const QString& filePath, FileMetadata& result) {
+    // The client tells the link is up before that news reaches this object (queued across
+    // threads): a request in between follows the aggregator at once, or the file, asked about
+    // only once by the models, would never get its metadata.
+    if (!aggregator && owner && owner->isConnectedToServer())
+        followMediaData(true);
     if (!aggregator)
         return false;
     const QUrl mediaUrl = QUrl::fromLocalFile(filePath);
