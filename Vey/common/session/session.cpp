@@ -166,11 +166,10 @@ void Session::onConnect() {
     qInfo("Session connected to: %s", qUtf8Printable(host));
     // Thumbnails and metadata come from the connected server.
     m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
-    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
-    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
-    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    // The models keep their providers, which live as long as the session: only what they show
+    // starts again.
     m_mediaLibraryModel->reset();
-    m_playlistLibraryModel->setProvider(m_mediaLibraryProxy->playlistProvider());
+    m_playlistLibraryModel->reset();
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
