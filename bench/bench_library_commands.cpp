@@ -20,15 +20,14 @@
 #include "glimvane/media/media_library.h"
 
 #include "loopback/loopback_clients.h"
+#include "run_until.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QtCore/QEventLoop>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
@@ -44,18 +43,7 @@ constexpr int kPlaylists = 1000;
 constexpr int kEntries = 1000;
 constexpr int kCommands = 1000;
 
-void runUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    // Not 0: a spinning loop would take the processor from the server it waits for.
-    poll.start(1);
-    if (!done())
-        loop.exec();
-}
+using tessarine::bench::runUntil;
 
 Session* session() {
     static Session* instance = [] {

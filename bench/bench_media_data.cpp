@@ -25,9 +25,7 @@
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
 
-#include <QtCore/QEventLoop>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QTimer>
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "link_line.h"
+#include "run_until.h"
 #include "scene_types.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
@@ -38,8 +39,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 
 namespace {
 
@@ -82,20 +81,7 @@ SceneServer& sharedServer() {
     return instance;
 }
 
-// Runs the event loop until done holds, asking every millisecond (a loop that asked at every
-// turn would keep the GUI thread busy, and take a CPU from the link's worker and the server).
-void runUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!done())
-        loop.exec();
-}
+using tessarine::bench::runUntil;
 
 // The program's link, with a probe on each side of the scene connection's handling of a
 // delivered patch: both are queued like it, the first before it and the second after it.

@@ -7,8 +7,8 @@
 
 namespace tessarine::bench {
 
-// Looks every millisecond: a loop that never waits would also walk the providers' reply
-// timers on every turn.
+// Looks every millisecond: a loop that asked at every turn would keep the GUI thread busy, take
+// a processor from the server it waits for, and walk the providers' reply timers on every turn.
 inline void runUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer poll;

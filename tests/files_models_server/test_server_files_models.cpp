@@ -19,8 +19,7 @@
 #include "glimvane/media/media_metadata.h"
 
 #include "files_models/model_names.h"
-#include "support/namespaced_servers.h"
-#include "support/temp_dir.h"
+#include "support/session_servers_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +37,6 @@ namespace {
 
 using test::columnTexts;
 using test::fetchAll;
-using testing::NamespacedServers;
-using testing::TempDir;
 
 constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
 
@@ -52,25 +49,8 @@ void writeFile(const QString& path, qint64 size) {
     ASSERT_TRUE(file.resize(size));
 }
 
-class ServerFilesModelsTest : public ::testing::Test {
+class ServerFilesModelsTest : public testing::SessionServersTest {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempDir();
-        servers_ = new NamespacedServers(folder_->file("side"));
-        session_ = new Session();
-        Session::initializeWith(session_);
-    }
-    static void TearDownTestSuite() {
-        delete session_;
-        delete servers_;
-        delete folder_;
-    }
-    void SetUp() override {
-        if (!servers_->ready())
-            GTEST_SKIP() << "no loopback server and FTP server in a namespace of our own";
-    }
-    void TearDown() override { disconnectSession(); }
-
     static ServerFileSystem* connectSession() {
         if (!session_->isConnected()) {
             QSignalSpy connected(session_, &Session::connected);
@@ -82,13 +62,6 @@ protected:
         if (files)
             EXPECT_TRUE(waitFor([&] { return files->isConnectedToServer() && files->isReady(); }));
         return files;
-    }
-    static void disconnectSession() {
-        if (!session_->isConnected())
-            return;
-        QSignalSpy gone(session_, &Session::disconnected);
-        session_->connectionProvider()->disconnectServer();
-        EXPECT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
     }
     // The server's media folder as the loopback server and pure-ftpd see it.
     static QString media(const QString& path = QString()) {
@@ -105,10 +78,6 @@ protected:
     static RunnableOperation::OperationState stateOf(const OperationPtr& operation) {
         return qobject_cast<RunnableOperation*>(operation.data())->state();
     }
-
-    static inline TempDir* folder_ = nullptr;
-    static inline NamespacedServers* servers_ = nullptr;
-    static inline Session* session_ = nullptr;
 };
 
 TEST_F(ServerFilesModelsTest, ServerFolderListsWithSizesAndMetadataAndAnInvalidPathReverts) {

@@ -12,8 +12,7 @@
 #include "common/session/session.h"
 
 #include "support/command_output.h"
-#include "support/namespaced_servers.h"
-#include "support/temp_dir.h"
+#include "support/session_servers_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,7 @@
 namespace tessarine {
 namespace {
 
-using testing::NamespacedServers;
 using testing::runCommand;
-using testing::TempDir;
 
 std::string printed(const BaseOperation& operation) {
     QString text;
@@ -40,38 +37,19 @@ std::string printed(const BaseOperation& operation) {
 
 bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
-class SessionServerFilesTest : public ::testing::Test {
+class SessionServerFilesTest : public testing::SessionServersTest {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempDir();
-        servers_ = new NamespacedServers(folder_->file("side"));
-        session_ = new Session();
-        Session::initializeWith(session_);
-    }
-    static void TearDownTestSuite() {
-        // The provider's file systems stay for the process, as they do in the program.
-        delete session_;
-        delete servers_;
-        delete folder_;
-    }
     void SetUp() override {
-        if (!servers_->ready())
-            GTEST_SKIP() << "no loopback server and FTP server in a namespace of our own";
+        SessionServersTest::SetUp();
+        if (IsSkipped())
+            return;
         events = std::make_unique<QSignalSpy>(session_, &Session::connected);
     }
-    void TearDown() override { disconnectSession(); }
 
     void connectSession() {
         const qsizetype before = events->size();
         session_->connectionProvider()->connectServer({QStringLiteral("127.0.0.1")});
         ASSERT_TRUE(waitFor([&] { return events->size() > before; })) << "never connected";
-    }
-    void disconnectSession() {
-        if (!session_->isConnected())
-            return;
-        QSignalSpy gone(session_, &Session::disconnected);
-        session_->connectionProvider()->disconnectServer();
-        EXPECT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
     }
     static ServerFileSystem* sessionFiles() {
         return qobject_cast<ServerFileSystem*>(session_->serverFileSystem());
@@ -79,9 +57,6 @@ protected:
     static std::string media() { return servers_->mediaFolder(); }
 
     std::unique_ptr<QSignalSpy> events;
-    static inline TempDir* folder_ = nullptr;
-    static inline NamespacedServers* servers_ = nullptr;
-    static inline Session* session_ = nullptr;
 };
 
 TEST_F(SessionServerFilesTest, ConnectionMakesConnectsAndAnnouncesTheServerFileSystem) {

@@ -9,8 +9,6 @@
 
 #include "glimvane/media/media_metadata.h"
 
-#include <QtGui/QPixmap>
-
 namespace tessarine {
 
 namespace {
@@ -20,8 +18,6 @@ QString cacheKeyOf(const QUrl& mediaUrl) {
 }
 
 } // namespace
-
-MediaDataAggregator* ServerFileSystemPrivate::mediaDataAggregator() const { return aggregator; }
 
 void ServerFileSystemPrivate::followMediaData(bool isConnected) {
     if (aggregator) {
@@ -73,14 +69,14 @@ bool ServerFileSystemPrivate::requestMediaMetadata(const QString& filePath, File
         qCDebug(LogFilesFileSystemServer) << "Found metadata for file" << filePath;
         return true;
     }
-    // The fetch has started; a picture already at hand (a placeholder counts) is remembered
-    // so that a thumbnail change for the file is passed on before its metadata arrives.
-    if (aggregator->thumbnail(mediaUrl)) {
-        FileMetadataCache cached;
-        getCachedMetadata(filePath, cached);
-        cached.metadata.thumbnail = mediaUrl;
-        cacheMetadata(file, cached.metadata);
-    }
+    // The metadata fetch has started; asking for the picture starts its fetch too. The aggregator
+    // always has one at hand (a placeholder until the thumbnail comes), so the file is
+    // remembered: a thumbnail change for it is passed on before its metadata arrives.
+    aggregator->thumbnail(mediaUrl);
+    FileMetadataCache cached;
+    getCachedMetadata(filePath, cached);
+    cached.metadata.thumbnail = mediaUrl;
+    cacheMetadata(file, cached.metadata);
     return false;
 }
 
@@ -91,8 +87,10 @@ void ServerFileSystemPrivate::applyMetadata(const QUrl& mediaUrl, const MediaMet
             << "XXX Using default, Unable to acquire metadata for " << mediaUrl;
     result.isPlayable = metadata.supported;
     result.mediaState = aggregator ? aggregator->mediaState(mediaUrl) : MediaState::NotPlayable;
+    // From the record at hand: asking the aggregator would look it up again, and request it
+    // anew were it gone from the cache.
     result.mediaCaveats =
-        aggregator ? aggregator->mediaCaveatsDescribed(mediaUrl) : QSet<QString>();
+        aggregator ? MediaDataAggregator::describeCaveats(metadata.caveats) : QSet<QString>();
     result.mediaType = metadata.type;
     // Truncated toward zero: 12.3456 s is 12345 ms.
     result.durationMs = metadata.duration ? static_cast<quint64>(*metadata.duration * 1000.0) : 0;

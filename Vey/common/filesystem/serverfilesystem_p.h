@@ -93,7 +93,6 @@ public:
     // By full path; every entry costs 1, so at most 100 files are held.
     QCache<QString, FileMetadataCache> metadataCache{100};
 
-    MediaDataAggregator* mediaDataAggregator() const;
     // Fills everything but the thumbnail, which the caller sets.
     void applyMetadata(const QUrl& mediaUrl, const MediaMetadata& metadata, FileMetadata& result);
     void cacheMetadata(const FileSystemFile& file, const FileMetadata& metadata);

@@ -39,11 +39,11 @@ bool fuzzyEqual(double a, double b) {
 CueGroupProvider::CueGroupProvider(const MediaLibraryApi* api, Ref<MediaLibrary> library,
                                    const MediaLibraryProxy* proxy,
                                    const SceneObjectProvider* sceneObjects, QObject* parent)
-    : AbstractCueGroupProvider(parent), api_(api), sceneObjects_(sceneObjects),
-      library_(std::move(library)), proxy_(proxy) {
-    if (api_) {
-        connect(api_, &MediaLibraryApi::mediaLibraryReplaced, this, &CueGroupProvider::reload);
-        connect(api_, &MediaLibraryApi::libraryModified, this,
+    : AbstractCueGroupProvider(parent), sceneObjects_(sceneObjects), library_(std::move(library)),
+      proxy_(proxy) {
+    if (api) {
+        connect(api, &MediaLibraryApi::mediaLibraryReplaced, this, &CueGroupProvider::reload);
+        connect(api, &MediaLibraryApi::libraryModified, this,
                 &CueGroupProvider::handleMediaLibraryModifications);
     }
     if (proxy_) {

@@ -66,7 +66,6 @@ private:
     void refreshCueTimecodes();
     void connectSources();
 
-    const MediaLibraryApi* api_;
     const SceneObjectProvider* sceneObjects_;
     Ref<MediaLibrary> library_;
     const MediaLibraryProxy* proxy_;

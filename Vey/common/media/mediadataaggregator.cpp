@@ -13,12 +13,9 @@ namespace tessarine {
 
 namespace {
 
-ThumbnailPtr loadPlaceholder(const char* resource) {
-    auto picture = std::make_shared<const QPixmap>(QString::fromLatin1(resource));
-    if (picture->isNull())
-        qWarning() << "Placeholder picture missing:" << resource;
-    return picture;
-}
+const char* const kDefaultPlaceholder = ":/icons/placeholder_image_large.svg";
+const char* const kAudioPlaceholder = ":/icons/placeholder_audio_large.svg";
+const char* const kVideoPlaceholder = ":/icons/placeholder_video_large.svg";
 
 } // namespace
 
@@ -26,11 +23,7 @@ ThumbnailPtr loadPlaceholder(const char* resource) {
 // with the aggregator and once by their owner.
 MediaDataAggregator::MediaDataAggregator(MetadataProvider* metadata, ThumbnailProvider* thumbnails,
                                          MediaStateProvider* states, QObject* parent)
-    : QObject(parent), metadata_(metadata), thumbnails_(thumbnails), states_(states),
-      defaultPlaceholder_(loadPlaceholder(":/icons/placeholder_image_large.svg")),
-      audioPlaceholder_(loadPlaceholder(":/icons/placeholder_audio_large.svg")),
-      imagePlaceholder_(defaultPlaceholder_),
-      videoPlaceholder_(loadPlaceholder(":/icons/placeholder_video_large.svg")) {
+    : QObject(parent), metadata_(metadata), thumbnails_(thumbnails), states_(states) {
     connect(metadata_, &MetadataProvider::metadataChanged, this,
             &MediaDataAggregator::handleMetadataChanged);
     connect(metadata_, &MetadataProvider::metadataInvalidated, this,
@@ -58,21 +51,31 @@ ThumbnailPtr MediaDataAggregator::thumbnail(const QUrl& mediaUrl) {
 
 ThumbnailPtr MediaDataAggregator::getPlaceholderThumbnail(const QUrl& mediaUrl) {
     const MediaMetadataPtr record = metadata_->getMetadataFromCache(mediaUrl);
-    return record ? selectPlaceholderThumbnailForMetadata(record) : defaultPlaceholder_;
+    return record ? selectPlaceholderThumbnailForMetadata(record)
+                  : placeholder(defaultPlaceholder_, kDefaultPlaceholder);
+}
+
+// Drawn on first use, not with the session at start-up, when no media is shown yet.
+const ThumbnailPtr& MediaDataAggregator::placeholder(ThumbnailPtr& picture, const char* resource) {
+    if (!picture) {
+        picture = std::make_shared<const QPixmap>(QString::fromLatin1(resource));
+        if (picture->isNull())
+            qWarning() << "Placeholder picture missing:" << resource;
+    }
+    return picture;
 }
 
 ThumbnailPtr MediaDataAggregator::selectPlaceholderThumbnailForMetadata(
     std::shared_ptr<MediaMetadata> metadata) {
-    if (!metadata)
-        return defaultPlaceholder_;
-    switch (metadata->type) {
-    case MediaType::audioFile: return audioPlaceholder_;
-    case MediaType::imageFile: return imagePlaceholder_;
+    switch (metadata ? metadata->type : MediaType::unknown) {
+    case MediaType::audioFile: return placeholder(audioPlaceholder_, kAudioPlaceholder);
     case MediaType::videoFile:
-    case MediaType::imageSequence: return videoPlaceholder_;
+    case MediaType::imageSequence: return placeholder(videoPlaceholder_, kVideoPlaceholder);
+    // An image has the default picture.
+    case MediaType::imageFile:
     case MediaType::unknown: break;
     }
-    return defaultPlaceholder_;
+    return placeholder(defaultPlaceholder_, kDefaultPlaceholder);
 }
 
 void MediaDataAggregator::refreshData(const QUrl& mediaUrl) {

@@ -69,12 +69,15 @@ public Q_SLOTS:
     void handleThumbnailInvalidated(QUrl mediaUrl);
 
 private:
+    // The picture, drawn from the resource the first time it is asked for.
+    static const ThumbnailPtr& placeholder(ThumbnailPtr& picture, const char* resource);
+
     MetadataProvider* metadata_;
     ThumbnailProvider* thumbnails_;
     MediaStateProvider* states_;
+    // Null until first shown; an image has the default one.
     ThumbnailPtr defaultPlaceholder_;
     ThumbnailPtr audioPlaceholder_;
-    ThumbnailPtr imagePlaceholder_;
     ThumbnailPtr videoPlaceholder_;
 };
 

@@ -10,8 +10,7 @@ namespace tessarine {
 
 SceneProxy::SceneProxy(Scene* scene, MediaLibraryProxy* mediaLibraryProxy,
                        ObjectTreeModel* objectTreeModel)
-    : objectTreeModel_(objectTreeModel),
-      sceneObjectProvider_(std::make_unique<SceneObjectProvider>(
+    : sceneObjectProvider_(std::make_unique<SceneObjectProvider>(
           scene, objectTreeModel, mediaLibraryProxy->playlistProvider(),
           mediaLibraryProxy->mediaLibraryProvider())) {}
 

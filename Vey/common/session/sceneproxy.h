@@ -4,7 +4,6 @@
 #include "common/vey_export.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 
 #include <memory>
 
@@ -26,7 +25,6 @@ public:
     SceneObjectProvider* sceneObjectProvider() const;
 
 private:
-    QPointer<ObjectTreeModel> objectTreeModel_;
     std::unique_ptr<SceneObjectProvider> sceneObjectProvider_;
 };
 

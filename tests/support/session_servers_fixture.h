@@ -1,0 +1,51 @@
+#pragma once
+// One session for the whole test program (installed with Session::initializeWith) beside the
+// loopback server and pure-ftpd in the program's network namespace. The process-wide
+// file-system provider and its file systems live for the process, as in the program, so one
+// session serves every test; each test leaves it disconnected.
+#include "support/namespaced_servers.h"
+#include "support/temp_dir.h"
+
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+namespace tessarine::testing {
+
+class SessionServersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempDir();
+        servers_ = new NamespacedServers(folder_->file("side"));
+        session_ = new Session();
+        Session::initializeWith(session_);
+    }
+    static void TearDownTestSuite() {
+        delete session_;
+        delete servers_;
+        delete folder_;
+    }
+    void SetUp() override {
+        if (!servers_->ready())
+            GTEST_SKIP() << "no loopback server and FTP server in a namespace of our own";
+    }
+    void TearDown() override { disconnectSession(); }
+
+    static void disconnectSession() {
+        if (!session_->isConnected())
+            return;
+        QSignalSpy gone(session_, &Session::disconnected);
+        session_->connectionProvider()->disconnectServer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, 30000));
+    }
+
+    static inline TempDir* folder_ = nullptr;
+    static inline NamespacedServers* servers_ = nullptr;
+    static inline Session* session_ = nullptr;
+};
+
+} // namespace tessarine::testing
