@@ -5,6 +5,7 @@
 // Datagrams go to the multicast group with a time to live of 0, and the run enters a network
 // namespace of its own, so nothing leaves the machine.
 #include "support/network_namespace.h"
+#include "support/thread_count.h"
 
 #include "common/shell/discoveryheartbeatlistener.h"
 #include "common/shell/playerlistmodel.h"
@@ -29,7 +30,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -55,10 +55,9 @@ std::vector<std::string> unitDatagrams() {
     return texts;
 }
 
-ReceivedHeartbeatMessage decoded(const std::string& text, int unit) {
+ReceivedHeartbeatMessage decoded(const std::string& text) {
     ReceivedHeartbeatMessage message;
     message.heartbeat.decode(text);
-    Q_UNUSED(unit)
     message.senderAddress = QByteArray("127.0.0.1");
     return message;
 }
@@ -78,19 +77,11 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int threadCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 // 50 units listed, each with a player list of 4 rows (their links find no server here).
 void listUnits(ServerListModel& model) {
     const std::vector<std::string> texts = unitDatagrams();
     for (int i = 0; i < kUnits; ++i)
-        model.onHeartbeatReceived(decoded(texts[size_t(i)], i));
+        model.onHeartbeatReceived(decoded(texts[size_t(i)]));
     for (int row = 0; row < model.rowCount(); ++row) {
         auto* players = model.data(row, ServerListModel::PlayersRole).value<PlayerListModel*>();
         for (int p = 1; p <= kPlayersPerUnit; ++p) {
@@ -159,8 +150,7 @@ void BM_ServerList_DecodeAndMerge(benchmark::State& state) {
     const std::vector<std::string> texts = unitDatagrams();
     int i = 0;
     for (auto _ : state) {
-        const int unit = i++ % kUnits;
-        model.onHeartbeatReceived(decoded(texts[size_t(unit)], unit));
+        model.onHeartbeatReceived(decoded(texts[size_t(i++ % kUnits)]));
     }
     // At 1,000 heartbeats a second the merge takes this time per second (a core's share).
     state.SetItemsProcessed(state.iterations());
@@ -201,7 +191,7 @@ BENCHMARK(BM_Sdk_ReceiveOneSecondAt1000)->Unit(benchmark::kMillisecond)->Iterati
 
 // The listener thread and the GUI thread's merge into 50 listed units of 4 players each.
 void BM_Listener_OneSecondAt1000With50Units(benchmark::State& state) {
-    const int threadsBefore = threadCount();
+    const int threadsBefore = testing::threadCount();
     const long residentBefore = residentKiB();
     auto model = std::make_unique<ServerListModel>();
     listUnits(*model);
@@ -233,7 +223,7 @@ void BM_Listener_OneSecondAt1000With50Units(benchmark::State& state) {
         state.counters["cpu_percent"] = cpu * 100.0;
         state.counters["received"] = received;
     }
-    state.counters["threads_added"] = threadCount() - threadsBefore;
+    state.counters["threads_added"] = testing::threadCount() - threadsBefore;
     state.counters["resident_KiB_added"] = double(residentKiB() - residentBefore);
     state.counters["rows"] = model->rowCount();
     listener.stop();

@@ -3,6 +3,7 @@
 // steady clock the test moves by hand, heartbeats made in the test, and the Python sender of
 // real datagrams to the multicast group (spoofed, odd and flooding ones among them).
 #include "support/peer_process.h"
+#include "support/thread_count.h"
 
 #include "common/shell/receivedheartbeatmessage.h"
 #include "common/shell/serverlistmodel.h"
@@ -11,7 +12,6 @@
 
 #include <QtTest/QTest>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,13 +23,7 @@ inline bool waitUntil(const std::function<bool()>& done, int patienceMs = 30000)
     return QTest::qWaitFor(done, patienceMs);
 }
 
-inline int threadCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
+using testing::threadCount;
 
 // Nanoseconds on a steady clock that moves only when told.
 class ManualClock {

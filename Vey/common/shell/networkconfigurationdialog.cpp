@@ -12,15 +12,6 @@ namespace {
 
 const char* const kDialogUrl = "qrc:/NetworkDiscovery/qml/DiscoveryConfigurationDialog.qml";
 
-qint64 limitOf(const Variant& limit) {
-    switch (limit.type()) {
-    case VariantType::Int: return limit.as<long long>();
-    case VariantType::Double: return static_cast<qint64>(limit.as<double>());
-    case VariantType::Bool: return limit.asBool() ? 1 : 0;
-    default: return 0;
-    }
-}
-
 void writeProperty(QObject* dialog, const char* name, const QVariant& value) {
     if (!dialog->setProperty(name, value))
         qWarning().noquote()
@@ -79,9 +70,7 @@ void NetworkConfigurationDialog::setHeartbeatInterval(int seconds) {
 void NetworkConfigurationDialog::synchronizeTo(QObject* dialog) const {
     if (!dialog)
         return;
-    if (!dialog->setProperty("isServerEnabled", isServerEnabled_))
-        qWarning().noquote() << "Unable to set 'isServerEnabled' property value to"
-                             << (isServerEnabled_ ? "true" : "false");
+    writeProperty(dialog, "isServerEnabled", isServerEnabled_);
     writeProperty(dialog, "clientDiscoveryPort", clientDiscoveryPort_);
     writeProperty(dialog, "serverDiscoveryPort", serverDiscoveryPort_);
     writeProperty(dialog, "serverHeartbeatIntervalSeconds", heartbeatInterval_);
@@ -102,8 +91,8 @@ void NetworkConfigurationDialog::onDialogCreated() {
     const TypeInfo* type = TypeInfo::get("Discovery");
     const PropertyInfo* port = type ? type->findProperty("portNumber") : nullptr;
     if (port) {
-        writeProperty(dialog, "minPortValue", limitOf(port->min));
-        writeProperty(dialog, "maxPortValue", limitOf(port->max));
+        writeProperty(dialog, "minPortValue", port->min.as<qint64>());
+        writeProperty(dialog, "maxPortValue", port->max.as<qint64>());
     } else {
         qWarning() << "The type Discovery has no portNumber: the port range is not set";
     }

@@ -37,12 +37,7 @@ bool readNumber(const Object* object, const char* name, double& out) {
     Variant value;
     if (!object->getProperty(name, value))
         return false;
-    switch (value.type()) {
-    case VariantType::Double:
-    case VariantType::Int: out = value.as<double>(); break;
-    case VariantType::Bool: out = value.asBool() ? 1.0 : 0.0; break;
-    default: out = 0; break;
-    }
+    out = value.as<double>();
     return true;
 }
 
@@ -55,7 +50,7 @@ QString formattedTime(const PlayerListModel::PlayerInfo& info) {
 
 PlayerListModel::PlayerListModel(ServerListModel* serverListModel,
                                  const ServerListModel::ServerInfo& serverInfo, QObject* parent)
-    : QAbstractListModel(parent), serverListModel_(serverListModel), serverInfo_(serverInfo),
+    : QAbstractListModel(parent), serverListModel_(serverListModel), serverId_(serverInfo.id),
       scene_(new Scene()), connectionFactory_(std::make_unique<ConnectionFactory>()),
       sceneConnection_(std::make_unique<SceneConnection>(scene_.get(), connectionFactory_.get())) {
     connect(this, &QAbstractItemModel::rowsInserted, this, &PlayerListModel::playerCountChanged);
@@ -68,8 +63,8 @@ PlayerListModel::PlayerListModel(ServerListModel* serverListModel,
     if (configuration_)
         connect(configuration_, &Configuration::optionChanged, this,
                 &PlayerListModel::onConfigurationOptionChanged, Qt::QueuedConnection);
-    if (!serverInfo_.addresses.isEmpty())
-        sceneConnection_->connectServer({serverInfo_.addresses.first()});
+    if (!serverInfo.addresses.isEmpty())
+        sceneConnection_->connectServer({serverInfo.addresses.first()});
     scene_->addChangeCallback(&PlayerListModel::handleSceneChange, this);
 }
 
@@ -215,7 +210,7 @@ void PlayerListModel::onSceneLoaded() {
         const bool hasFirmware = scene_->getProperty(std::string(kFirmwarePath), value);
         if (hasFirmware)
             firmware = QString::fromStdString(value.asString(-1)).trimmed();
-        const int row = serverListModel_->indexOfId(serverInfo_.id);
+        const int row = serverListModel_->indexOfId(serverId_);
         if ((hasName || hasFirmware) && row >= 0) {
             ServerListModel::ServerInfo current = *serverListModel_->getServerInfoByIndex(row);
             if (hasName)

@@ -94,7 +94,8 @@ private:
     void onProgramFeedChanged(const Object* feed);
 
     QPointer<ServerListModel> serverListModel_;
-    ServerListModel::ServerInfo serverInfo_;
+    // The server's row is found again by its id: the rest of the record moves on.
+    QString serverId_;
     Configuration* configuration_ = nullptr;
     Ref<Scene> scene_;
     std::unique_ptr<ConnectionFactory> connectionFactory_;

@@ -22,7 +22,7 @@ ZvDialog {
     readonly property int selectedRow: serverList.currentIndex
     readonly property bool connectCondition: selectedRow >= 0 || hostInput.text.length > 0
 
-    // The rows are read again whenever the list's rows or the host change.
+    // The rows are read again whenever the list's rows, their addresses or the host change.
     property int rowsRevision: 0
     function rowIsActive(row) {
         if (!serverListModel || hostAddress === "" || row < 0)
@@ -120,7 +120,12 @@ ZvDialog {
         function onRowsInserted() { dialog.rowsRevision++ }
         function onRowsRemoved() { dialog.rowsRevision++ }
         function onModelReset() { dialog.rowsRevision++ }
-        function onDataChanged() { dialog.rowsRevision++ }
+        // Not for the status alone, which every heartbeat and every second's ageing report.
+        function onDataChanged(topLeft, bottomRight, roles) {
+            if (roles.length === 0 || roles.indexOf(ServerListModel.AddressesRole) >= 0
+                    || roles.indexOf(ServerListModel.HostnameRole) >= 0)
+                dialog.rowsRevision++
+        }
     }
 
     ColumnLayout {
