@@ -27,17 +27,6 @@ constexpr int kCollections = 255;
 constexpr int kSlots = 255;
 constexpr int kEntries = 10000;
 
-Ref<MediaLibrary> fullLibrary() {
-    Ref<MediaLibrary> library(new MediaLibrary);
-    for (int c = 1; c <= kCollections; ++c) {
-        MediaCollection* collection = library->collections.findOrCreate(c);
-        collection->setName("Act " + std::to_string(c));
-        for (int s = 1; s <= kSlots; ++s)
-            collection->insertMediaSlot(s, bench::sampleSlot(c, s), true);
-    }
-    return library;
-}
-
 // One playlist of 10,000 entries over the slots of the first 40 collections.
 Ref<MediaLibrary> playlistLibrary() {
     Ref<MediaLibrary> library(new MediaLibrary);
@@ -66,7 +55,7 @@ const std::string& textOf(const Ref<MediaLibrary>& library, std::string& cache) 
 }
 
 const Ref<MediaLibrary>& sharedFullLibrary() {
-    static const Ref<MediaLibrary> library = fullLibrary();
+    static const Ref<MediaLibrary> library = bench::fullLibrary();
     return library;
 }
 

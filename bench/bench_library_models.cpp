@@ -67,13 +67,7 @@ const std::vector<int>& slotRoles() {
 }
 
 struct Fixture {
-    Fixture() : library(new MediaLibrary), provider(nullptr) {
-        for (int c = 1; c <= kCollections; ++c) {
-            MediaCollection* collection = library->collections.findOrCreate(c);
-            collection->setName("Act " + std::to_string(c));
-            for (int s = 1; s <= kSlots; ++s)
-                collection->insertMediaSlot(s, bench::sampleSlot(c, s), true);
-        }
+    Fixture() : library(bench::fullLibrary()) {
         provider = std::make_unique<MediaLibraryProvider>(library);
         provider->onReset();
         model.setMediaLibaryProvider(provider.get());

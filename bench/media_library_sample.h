@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "glimvane/media/media_library.h"
 #include "glimvane/media/media_slot.h"
 
 namespace tessarine::bench {
@@ -54,6 +55,18 @@ inline MediaSlot sampleSlot(int collection, int index) {
     slot.setThumbnail(ThumbnailSize::medium, metadata.thumbnails[ThumbnailSize::medium]);
     slot.setMetadata(std::move(metadata));
     return slot;
+}
+
+// 255 collections ("Act 1" to "Act 255") of 255 sample slots each: 65,025 slots.
+inline Ref<MediaLibrary> fullLibrary() {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    for (int c = 1; c <= 255; ++c) {
+        MediaCollection* collection = library->collections.findOrCreate(c);
+        collection->setName("Act " + std::to_string(c));
+        for (int s = 1; s <= 255; ++s)
+            collection->insertMediaSlot(s, sampleSlot(c, s), true);
+    }
+    return library;
 }
 
 } // namespace tessarine::bench

@@ -1,14 +1,10 @@
 #pragma once
-// Test helpers: what a list model shows, row by row, and fetching all of it.
+// Test helpers: what a list model shows, row by row, and fetching all of it; Qt strings read
+// as text in test failures.
+#include "framework/qt_printers.h"
+
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QStringList>
-
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tessarine::test {
 

@@ -6,10 +6,10 @@
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/pathutils.h"
 #include "common/shell/qmlthumbnailprovider.h"
+#include "common/widgets/timeutils.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTime>
 #include <QtCore/QTimer>
 
 namespace tessarine {
@@ -47,8 +47,8 @@ QString localHomePath() {
 QString formatDurationText(quint64 durationMs) {
     if (durationMs >= kOneDayMs)
         return {};
-    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(durationMs))
-        .toString(QStringLiteral("HH:mm:ss.zzz"));
+    // Below a day the clock time's text is HH:mm:ss.zzz.
+    return TimeUtils::formatClockTime(static_cast<long long>(durationMs) * 1000000);
 }
 
 FilesModelPrivate::FilesModelPrivate(FilesModel* model, FileSystem* fileSystem)
@@ -279,8 +279,6 @@ QVariant FilesModelPrivate::directoryData(int index, FilesModel::FileModelRoles 
 
 QVariant FilesModelPrivate::fileData(int index, FilesModel::FileModelRoles role) const {
     const FileSystemFile& file = files_.at(index);
-    const auto cached = metadataCache_.constFind(file.fullPath());
-    const FileMetadata* metadata = cached == metadataCache_.constEnd() ? nullptr : &*cached;
     switch (role) {
     case FilesModel::NameRole: return file.name;
     case FilesModel::NumberRole: return index + 1;
@@ -288,6 +286,12 @@ QVariant FilesModelPrivate::fileData(int index, FilesModel::FileModelRoles role)
     case FilesModel::AbsolutePathRole: return file.fullPath();
     case FilesModel::SizeRole:
         return QLocale().formattedDataSize(file.sizeBytes, 2, QLocale::DataSizeIecFormat);
+    default: break;
+    }
+    // The full path is built and hashed only for the roles that read the metadata.
+    const auto cached = metadataCache_.constFind(file.fullPath());
+    const FileMetadata* metadata = cached == metadataCache_.constEnd() ? nullptr : &*cached;
+    switch (role) {
     case FilesModel::ThumbnailRole:
         return metadata ? QmlThumbnailProvider::generateUniqueUrl(metadata->thumbnail) : QUrl();
     case FilesModel::DurationTextRole:

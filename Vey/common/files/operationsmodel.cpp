@@ -212,7 +212,6 @@ QVariant OperationsModelPrivate::value(int row, int role) const {
                                   << operationHeaderText(role) << "is null";
         return {};
     }
-    const QList<FileSystemTarget> targets = operation->targets();
     switch (role) {
     case OperationsModel::OperationTypeRole: return operationTypeText(*operation);
     case OperationsModel::OperationStateRole:
@@ -221,10 +220,13 @@ QVariant OperationsModelPrivate::value(int row, int role) const {
         return operation->hasFinished() ? operationsText("Finished") : operationsText("Idle");
     case OperationsModel::ProgressRole:
         return QStringLiteral("%1%").arg(std::lround(operation->progress() * 100.0));
-    case OperationsModel::SourceFileSystemRole: return operationFileSystemText(targets, 0);
-    case OperationsModel::TargetFileSystemRole: return operationFileSystemText(targets, 1);
-    case OperationsModel::SourcePathRole: return operationPathText(targets, 0);
-    case OperationsModel::TargetPathRole: return operationPathText(targets, 1);
+    // targets() makes a list: only the roles that read it ask for it.
+    case OperationsModel::SourceFileSystemRole:
+        return operationFileSystemText(operation->targets(), 0);
+    case OperationsModel::TargetFileSystemRole:
+        return operationFileSystemText(operation->targets(), 1);
+    case OperationsModel::SourcePathRole: return operationPathText(operation->targets(), 0);
+    case OperationsModel::TargetPathRole: return operationPathText(operation->targets(), 1);
     case OperationsModel::EtaRole:
     case OperationsModel::TransferSpeedRole: {
         const QVariant shown = valueCache.value(operation.data())

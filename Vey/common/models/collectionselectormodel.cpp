@@ -1,6 +1,7 @@
 #include "common/models/collectionselectormodel.h"
 
 #include "common/media/abstractmedialibraryprovider.h"
+#include "common/media/guimediacollection.h"
 
 namespace tessarine {
 
@@ -17,20 +18,19 @@ int CollectionSelectorModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CollectionSelectorModel::data(const QModelIndex& index, int role) const {
-    if (!getCollection(index))
+    // One look-up of the row's collection serves every role.
+    const std::shared_ptr<GuiMediaCollection> collection = getCollection(index);
+    if (!collection)
         return {};
-    const auto base = [&](int column) {
-        return CollectionModel::data(index.siblingAtColumn(column), Qt::DisplayRole);
-    };
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() < 2)
-            return base(index.column());
+            return CollectionModel::data(index, role);
         [[fallthrough]];
     case DisplayTextRole:
-        return QString::number(base(0).toUInt()) + QStringLiteral(": ") + base(1).toString();
-    case EditTextRole: return base(1).toString();
-    case CollectionNumberRole: return base(0).toUInt();
+        return QString::number(collection->index) + QStringLiteral(": ") + collection->name;
+    case EditTextRole: return collection->name;
+    case CollectionNumberRole: return collection->index;
     default: return {};
     }
 }

@@ -248,7 +248,9 @@ QVariant MediaLibraryModel::displayData(const QModelIndex& index) const {
         return {};
     switch (index.column()) {
     case ThumbnailColumn: {
-        const ThumbnailPtr thumbnail = fetchThumbnail(index);
+        // The slot at hand: fetchThumbnail would look it up again.
+        const ThumbnailPtr thumbnail =
+            aggregator_ ? aggregator_->thumbnail(slot->getUrl()) : nullptr;
         return thumbnail ? QVariant(*thumbnail) : QVariant();
     }
     case StateColumn: return static_cast<unsigned int>(mediaState(index));
@@ -263,10 +265,7 @@ QVariant MediaLibraryModel::displayData(const QModelIndex& index) const {
 }
 
 QVariant MediaLibraryModel::decorationData(const QModelIndex& index) const {
-    if (index.column() != ThumbnailColumn)
-        return {};
-    const ThumbnailPtr thumbnail = fetchThumbnail(index);
-    return thumbnail ? QVariant(*thumbnail) : QVariant();
+    return index.column() == ThumbnailColumn ? displayData(index) : QVariant();
 }
 
 QVariant MediaLibraryModel::playableData(const QModelIndex& index) const {

@@ -45,16 +45,15 @@ void PlaylistLibraryModel::setProvider(AbstractPlaylistProvider* provider) {
     reset();
 }
 
-void PlaylistLibraryModel::connectSignals() const {
+void PlaylistLibraryModel::connectSignals() {
     if (!provider_)
         return;
-    auto* self = const_cast<PlaylistLibraryModel*>(this);
-    connect(provider_, &AbstractPlaylistProvider::reset, self, &PlaylistLibraryModel::reset);
-    connect(provider_, &AbstractPlaylistProvider::playlistAdded, self,
+    connect(provider_, &AbstractPlaylistProvider::reset, this, &PlaylistLibraryModel::reset);
+    connect(provider_, &AbstractPlaylistProvider::playlistAdded, this,
             &PlaylistLibraryModel::handleProviderChange);
-    connect(provider_, &AbstractPlaylistProvider::playlistChanged, self,
+    connect(provider_, &AbstractPlaylistProvider::playlistChanged, this,
             &PlaylistLibraryModel::handleProviderChange);
-    connect(provider_, &AbstractPlaylistProvider::playlistRemoved, self,
+    connect(provider_, &AbstractPlaylistProvider::playlistRemoved, this,
             &PlaylistLibraryModel::handleProviderChange);
 }
 

@@ -47,7 +47,7 @@ public Q_SLOTS:
 
 private:
     struct RowItem;
-    void connectSignals() const;
+    void connectSignals();
     const RowItem* item(const QModelIndex& index) const;
 
     AbstractPlaylistProvider* provider_ = nullptr;
