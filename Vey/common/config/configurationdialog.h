@@ -32,7 +32,6 @@ public:
     void initAutoStartShow(const QList<QString>& shows, const QString& current) const;
     void handleTabChange(int tab) const;
     void loadConfiguration() const;
-    void saveConfiguration() const;
     // Lets the main window, unless maximised or full screen, and then the dialog fit their
     // contents again after a text size change.
     void adjustApp();
@@ -50,6 +49,8 @@ private:
     void initTimecodePage();
     void initNavigationBar();
     void writeServerSetting(int column, const QVariant& value) const;
+    // The server controls and the "Server" and "Timecode" tabs follow the connection.
+    void followConnection(bool connected) const;
 
     NavigationBar* navigationBar_;
     StackedTabWidget* pages_;

@@ -35,14 +35,9 @@ QWidget* overlayMainWindow() {
 DisconnectHandler::DisconnectHandler(ConnectionProvider* provider, QObject* parent)
     : QObject(parent), provider_(provider) {
     connect(provider_, &ConnectionProvider::serverDisconnected, this,
-            &DisconnectHandler::onDisconnected);
+            &DisconnectHandler::closeDialogs);
     connect(provider_, &ConnectionProvider::connectionStatusChanged, this,
             &DisconnectHandler::onConnectionStatusChanged);
-}
-
-void DisconnectHandler::onDisconnected(const QString& addr) const {
-    Q_UNUSED(addr)
-    closeDialogs();
 }
 
 void DisconnectHandler::closeDialogs() const {

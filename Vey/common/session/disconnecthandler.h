@@ -6,7 +6,6 @@
 #include "common/vey_export.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QString>
 
 namespace tessarine {
 
@@ -22,7 +21,6 @@ public:
     void showOverlay(bool visible) const;
 
 private Q_SLOTS:
-    void onDisconnected(const QString& addr) const;
     void onConnectionStatusChanged() const;
 
 private:

@@ -68,12 +68,10 @@ const QString ShowManager::_apiPath = QStringLiteral("/api/core/v1/show/");
 ShowManager::ShowManager(QWidget* parent)
     : QWidget(parent), clearDialog_(new ConfirmationDialog()),
       revertDialog_(new ConfirmationDialog()), saveDialog_(new TextInputDialog()),
-      exportDialog_(new TextInputDialog()), importDialog_(new ImportShowDialog()),
-      forceImportDialog_(new ConfirmationDialog()) {
+      importDialog_(new ImportShowDialog()), forceImportDialog_(new ConfirmationDialog()) {
     clearDialog_->setObjectNames(QStringLiteral("clearShowDialog"));
     revertDialog_->setObjectNames(QStringLiteral("revertShowDialog"));
     saveDialog_->setObjectNames(QStringLiteral("saveShowDialog"));
-    exportDialog_->setObjectNames(QStringLiteral("exportShowDialog"));
     importDialog_->setObjectNames(QStringLiteral("importShowDialog"));
     forceImportDialog_->setObjectNames(QStringLiteral("confirmImportDialog"));
     initDialogs();
@@ -83,7 +81,6 @@ ShowManager::~ShowManager() {
     delete clearDialog_;
     delete revertDialog_;
     delete saveDialog_;
-    delete exportDialog_;
     delete importDialog_;
     delete forceImportDialog_;
 }
@@ -309,11 +306,8 @@ void ShowManager::exportShow(const QString& path) const {
                 tellShowFailure(tr("Show export failed"), showFailureText(reply, body));
             } else {
                 QFile file(path);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    qWarning() << "Failed to save the file!";
-                    tellShowFailure(tr("Show export failed"),
-                                    tr("%1 cannot be written: %2").arg(path, file.errorString()));
-                } else if (file.write(body) != body.size() || !file.flush()) {
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    file.write(body) != body.size() || !file.flush()) {
                     qWarning() << "Failed to save the file!";
                     tellShowFailure(tr("Show export failed"),
                                     tr("%1 cannot be written: %2").arg(path, file.errorString()));

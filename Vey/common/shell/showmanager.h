@@ -69,7 +69,6 @@ private:
     ConfirmationDialog* clearDialog_;
     ConfirmationDialog* revertDialog_;
     TextInputDialog* saveDialog_;
-    TextInputDialog* exportDialog_;
     ImportShowDialog* importDialog_;
     ConfirmationDialog* forceImportDialog_;
     std::shared_ptr<ServerConfigurationModel> serverConfigurationModel_;

@@ -224,8 +224,6 @@ void StatusBar::showLook(Look look) const {
     }
 }
 
-void StatusBar::displayDisconnection() const { showLook(Look::Disconnected); }
-
 void StatusBar::onConnecting(const QString& host) {
     versionChecked_ = false;
     updateDataFromServerList(host);

@@ -50,7 +50,6 @@ public:
 
     void updateDataFromServerList(const QString& host) const;
     void checkVersions() const;
-    void displayDisconnection() const;
     void onReconnecting(int attempt);
     StatusBarMenu* menu() const;
 
