@@ -275,6 +275,16 @@ void ConfigurationDialog::loadConfiguration() const {
     dragRounding_->setChecked(configuration->value(DRAGGER_ROUND_TO_STEP_SIZE).toBool());
 }
 
+void ConfigurationDialog::saveConfiguration() const {
+    Configuration* configuration = configurationStore();
+    if (!configuration)
+        return;
+    configuration->setValue(TEXT_SIZE,
+                            QVariant::fromValue(static_cast<FontSize>(textSize_->value().toInt())));
+    configuration->setValue(TIMECODE_DISPLAY_MODE, timeDisplay_->value().toInt());
+    configuration->setValue(DRAGGER_ROUND_TO_STEP_SIZE, dragRounding_->isChecked());
+}
+
 void ConfigurationDialog::adjustApp() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<QMainWindow*>(widget);

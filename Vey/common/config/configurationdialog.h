@@ -32,6 +32,7 @@ public:
     void initAutoStartShow(const QList<QString>& shows, const QString& current) const;
     void handleTabChange(int tab) const;
     void loadConfiguration() const;
+    void saveConfiguration() const;
     // Lets the main window, unless maximised or full screen, and then the dialog fit their
     // contents again after a text size change.
     void adjustApp();

@@ -13,11 +13,21 @@ namespace {
 const char* const kManagerProperty = "manager";
 }
 
+class NotificationStatusBarPrivate : public QObject {
+public:
+    explicit NotificationStatusBarPrivate(NotificationStatusBar* q) : q(q) {
+        notificationwidgets::load(
+            q, QUrl(QStringLiteral("qrc:/QmlModules/ZvCommon/ZvNotificationStatusBar.qml")));
+    }
+
+    NotificationStatusBar* const q;
+};
+
 NotificationStatusBar::NotificationStatusBar(QWidget* parent)
-    : QQuickWidget(QMLManager::instance()->engine(), parent) {
-    notificationwidgets::load(
-        this, QUrl(QStringLiteral("qrc:/QmlModules/ZvCommon/ZvNotificationStatusBar.qml")));
-}
+    : QQuickWidget(QMLManager::instance()->engine(), parent),
+      d(std::make_unique<NotificationStatusBarPrivate>(this)) {}
+
+NotificationStatusBar::~NotificationStatusBar() = default;
 
 NotificationManager* NotificationStatusBar::manager() const {
     QQuickItem* root = rootObject();

@@ -5,15 +5,19 @@
 
 #include <QtQuickWidgets/QQuickWidget>
 
+#include <memory>
+
 namespace tessarine {
 
 class NotificationManager;
+class NotificationStatusBarPrivate;
 
 class VEY_EXPORT NotificationStatusBar : public QQuickWidget {
     Q_OBJECT
     Q_PROPERTY(tessarine::NotificationManager* manager READ manager WRITE setManager NOTIFY managerChanged)
 public:
     explicit NotificationStatusBar(QWidget* parent = nullptr);
+    ~NotificationStatusBar() override;
 
     // The manager of the QML bar; null without a root object.
     NotificationManager* manager() const;
@@ -21,6 +25,9 @@ public:
 
 Q_SIGNALS:
     void managerChanged();
+
+private:
+    std::unique_ptr<NotificationStatusBarPrivate> d;
 };
 
 } // namespace tessarine

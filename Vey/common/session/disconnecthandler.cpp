@@ -35,9 +35,14 @@ QWidget* overlayMainWindow() {
 DisconnectHandler::DisconnectHandler(ConnectionProvider* provider, QObject* parent)
     : QObject(parent), provider_(provider) {
     connect(provider_, &ConnectionProvider::serverDisconnected, this,
-            &DisconnectHandler::closeDialogs);
+            &DisconnectHandler::onDisconnected);
     connect(provider_, &ConnectionProvider::connectionStatusChanged, this,
             &DisconnectHandler::onConnectionStatusChanged);
+}
+
+void DisconnectHandler::onDisconnected(const QString& addr) const {
+    Q_UNUSED(addr)
+    closeDialogs();
 }
 
 void DisconnectHandler::closeDialogs() const {

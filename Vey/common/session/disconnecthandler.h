@@ -6,6 +6,7 @@
 #include "common/vey_export.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 namespace tessarine {
 
@@ -21,6 +22,7 @@ public:
     void showOverlay(bool visible) const;
 
 private Q_SLOTS:
+    void onDisconnected(const QString& addr) const;
     void onConnectionStatusChanged() const;
 
 private:

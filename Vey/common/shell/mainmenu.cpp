@@ -181,4 +181,7 @@ void MainMenu::openAboutDialog() { aboutDialog_->show(); }
 
 void MainMenu::openNetworkConfiguration() { Q_EMIT networkConfigurationClicked(); }
 
+// Undo and redo are not offered in this menu.
+void MainMenu::updateUndoActions() const {}
+
 } // namespace tessarine

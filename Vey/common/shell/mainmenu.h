@@ -49,6 +49,9 @@ Q_SIGNALS:
     void exportShowClicked();
     void networkConfigurationClicked();
 
+private Q_SLOTS:
+    void updateUndoActions() const;
+
 private:
     ZvAction* addEntry(const QString& icon, const QString& text, const QString& disabledIcon);
     void followConnection(bool connected);

@@ -68,10 +68,12 @@ const QString ShowManager::_apiPath = QStringLiteral("/api/core/v1/show/");
 ShowManager::ShowManager(QWidget* parent)
     : QWidget(parent), clearDialog_(new ConfirmationDialog()),
       revertDialog_(new ConfirmationDialog()), saveDialog_(new TextInputDialog()),
-      importDialog_(new ImportShowDialog()), forceImportDialog_(new ConfirmationDialog()) {
+      exportDialog_(new TextInputDialog()), importDialog_(new ImportShowDialog()),
+      forceImportDialog_(new ConfirmationDialog()) {
     clearDialog_->setObjectNames(QStringLiteral("clearShowDialog"));
     revertDialog_->setObjectNames(QStringLiteral("revertShowDialog"));
     saveDialog_->setObjectNames(QStringLiteral("saveShowDialog"));
+    exportDialog_->setObjectNames(QStringLiteral("exportShowDialog"));
     importDialog_->setObjectNames(QStringLiteral("importShowDialog"));
     forceImportDialog_->setObjectNames(QStringLiteral("confirmImportDialog"));
     initDialogs();
@@ -81,6 +83,7 @@ ShowManager::~ShowManager() {
     delete clearDialog_;
     delete revertDialog_;
     delete saveDialog_;
+    delete exportDialog_;
     delete importDialog_;
     delete forceImportDialog_;
 }

@@ -69,6 +69,7 @@ private:
     ConfirmationDialog* clearDialog_;
     ConfirmationDialog* revertDialog_;
     TextInputDialog* saveDialog_;
+    TextInputDialog* exportDialog_;
     ImportShowDialog* importDialog_;
     ConfirmationDialog* forceImportDialog_;
     std::shared_ptr<ServerConfigurationModel> serverConfigurationModel_;

@@ -224,6 +224,8 @@ void StatusBar::showLook(Look look) const {
     }
 }
 
+void StatusBar::displayDisconnection() const { showLook(Look::Disconnected); }
+
 void StatusBar::onConnecting(const QString& host) {
     versionChecked_ = false;
     updateDataFromServerList(host);

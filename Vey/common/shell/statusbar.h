@@ -50,6 +50,7 @@ public:
 
     void updateDataFromServerList(const QString& host) const;
     void checkVersions() const;
+    void displayDisconnection() const;
     void onReconnecting(int attempt);
     StatusBarMenu* menu() const;
 
