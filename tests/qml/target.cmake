@@ -12,11 +12,6 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The pictures of the controls again under Xvfb, on the xcb platform with Mesa's OpenGL, where
 # the scene graph's shader effects draw: the tints must come out as under the software one.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME QmlControlsOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=QmlGallery.*:QmlDialogPicture.*:*/QmlValueGallery.*:*/QmlNotificationPicture.*)
-  set_tests_properties(QmlControlsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(QmlControlsOnXvfb 1920x1200x24
+                   QmlGallery.*:QmlDialogPicture.*:*/QmlValueGallery.*:*/QmlNotificationPicture.*)

@@ -3,6 +3,7 @@
 // HTTP requests it received and the notifications the operator was shown.
 #include "commands/command_fixture.h"
 #include "file_chooser_answer.h"
+#include "traffic_record.h"
 
 #include "common/config/serverconfigurationmodel.h"
 #include "common/models/objecttreemodel.h"
@@ -16,32 +17,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
-
 namespace tessarine::test {
-
-// A body as the server's record writes it (tools/loopback_server/traffic_record.h).
-inline std::string recordedBody(const std::string& body) {
-    std::string text;
-    for (const char byte : body) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (byte == '\\')
-            text += "\\\\";
-        else if (byte == '\n')
-            text += "\\n";
-        else if (byte == '\r')
-            text += "\\r";
-        else if (byte == '\t')
-            text += "\\t";
-        else if (value < 0x20 || value == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
-            text += escaped;
-        } else
-            text += byte;
-    }
-    return text;
-}
 
 template <typename Dialog>
 Dialog* topLevelDialog(const QString& name) {

@@ -3,6 +3,8 @@
 # application before any test).
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
 target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test glim_loopback_device)
+# The expected request bodies are escaped as the server's traffic record writes them.
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/traffic_record.cpp)
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

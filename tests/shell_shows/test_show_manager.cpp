@@ -156,7 +156,7 @@ TEST_F(ShowManagerTest, ImportPostsTheFileWithTheTickedSections) {
     EXPECT_EQ(showLines(),
               std::vector<std::string>{std::string("POST ") + kShowTarget +
                                        "?include=output,audio,playback,medialibrary,timecode " +
-                                       recordedBody(show.toStdString()) + kFormType});
+                                       TrafficRecord::escape(show.toStdString()) + kFormType});
     EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
     EXPECT_FALSE(
         topLevelDialog<ConfirmationDialog>(QStringLiteral("confirmImportDialog"))->isVisible());
@@ -175,7 +175,7 @@ TEST_F(ShowManagerTest, ForceIsOfferedAfterTheServersRefusalAndResendsTheSameReq
                                               "timecode", "discovery"})));
     ASSERT_TRUE(waitForReplies(1));
     const std::string request = std::string("POST ") + kShowTarget + "?" + kAllSections;
-    const std::string body = " " + recordedBody(show.toStdString()) + kFormType;
+    const std::string body = " " + TrafficRecord::escape(show.toStdString()) + kFormType;
     ASSERT_EQ(showLines().size(), 1u);
     EXPECT_TRUE(showLines()[0] == request + body) << showLines()[0].substr(0, 200);
     ASSERT_TRUE(force->isVisible());

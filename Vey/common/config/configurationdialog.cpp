@@ -248,20 +248,20 @@ void ConfigurationDialog::initAutoStartShow(const QList<QString>& shows,
     }
 }
 
-void ConfigurationDialog::onConnected() const {
-    autoSave_->setEnabled(true);
-    autoStartShows_->setEnabled(true);
-    playState_->setEnabled(true);
-    navigationBar_->setEnabled(1);
-    navigationBar_->setEnabled(2);
-}
+void ConfigurationDialog::onConnected() const { followConnection(true); }
 
-void ConfigurationDialog::onDisconnected() const {
-    autoSave_->setEnabled(false);
-    autoStartShows_->setEnabled(false);
-    playState_->setEnabled(false);
-    navigationBar_->setDisabled(1);
-    navigationBar_->setDisabled(2);
+void ConfigurationDialog::onDisconnected() const { followConnection(false); }
+
+void ConfigurationDialog::followConnection(bool connected) const {
+    autoSave_->setEnabled(connected);
+    autoStartShows_->setEnabled(connected);
+    playState_->setEnabled(connected);
+    for (int tab : {1, 2}) {
+        if (connected)
+            navigationBar_->setEnabled(tab);
+        else
+            navigationBar_->setDisabled(tab);
+    }
 }
 
 void ConfigurationDialog::handleTabChange(int tab) const { pages_->setCurrentIndex(tab); }

@@ -50,6 +50,8 @@ private:
     void initTimecodePage();
     void initNavigationBar();
     void writeServerSetting(int column, const QVariant& value) const;
+    // The server controls and the "Server" and "Timecode" tabs follow the connection.
+    void followConnection(bool connected) const;
 
     NavigationBar* navigationBar_;
     StackedTabWidget* pages_;

@@ -12,8 +12,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-#include <utility>
-
 namespace tessarine {
 
 ImportShowDialog::ImportShowDialog(QWidget* parent)
@@ -59,9 +57,8 @@ void ImportShowDialog::initImportSection() {
     grid->setContentsMargins(0, 8, 0, 8);
     grid->setHorizontalSpacing(24);
     // stateChanged: Qt 6.4 has no checkStateChanged.
-    for (ZvCheckBox* box : {videoCheckBox_, audioCheckBox_, playbackCheckBox_,
-                            mediaLibraryCheckBox_, timecodeCheckBox_, discoveryCheckBox_})
-        connect(box, &QCheckBox::stateChanged, this, &ImportShowDialog::importsChanged);
+    for (const auto& section : sectionKeys())
+        connect(section.first, &QCheckBox::stateChanged, this, &ImportShowDialog::importsChanged);
 
     grid->addWidget(
         (new ZvLabel(tr("Include from import")))->withName(QStringLiteral("SectionLabel")), 0, 0);
@@ -126,15 +123,21 @@ void ImportShowDialog::handleConfirm() {
     accept();
 }
 
+// The server reads the keys in this order, whatever order they were ticked in.
+std::array<std::pair<ZvCheckBox*, const char*>, 6> ImportShowDialog::sectionKeys() const {
+    return {{
+        {videoCheckBox_, "output"},
+        {audioCheckBox_, "audio"},
+        {playbackCheckBox_, "playback"},
+        {mediaLibraryCheckBox_, "medialibrary"},
+        {timecodeCheckBox_, "timecode"},
+        {discoveryCheckBox_, "discovery"},
+    }};
+}
+
 void ImportShowDialog::importsChanged() {
     imports_.clear();
-    // The server reads the keys in this order, whatever order they were ticked in.
-    const std::pair<ZvCheckBox*, const char*> keys[] = {
-        {videoCheckBox_, "output"},      {audioCheckBox_, "audio"},
-        {playbackCheckBox_, "playback"}, {mediaLibraryCheckBox_, "medialibrary"},
-        {timecodeCheckBox_, "timecode"}, {discoveryCheckBox_, "discovery"},
-    };
-    for (const auto& [box, key] : keys)
+    for (const auto& [box, key] : sectionKeys())
         if (box->isChecked())
             imports_.append(QString::fromLatin1(key));
     acceptButton()->setEnabled(!imports_.isEmpty() && !fileEdit_->text().isEmpty());
@@ -144,9 +147,8 @@ void ImportShowDialog::showEvent(QShowEvent* event) {
     // Not the base's: the dialog is not centred again on every show.
     QDialog::showEvent(event);
     fileEdit_->setText(QString());
-    for (ZvCheckBox* box : {videoCheckBox_, audioCheckBox_, playbackCheckBox_,
-                            mediaLibraryCheckBox_, timecodeCheckBox_, discoveryCheckBox_})
-        box->setChecked(true);
+    for (const auto& section : sectionKeys())
+        section.first->setChecked(true);
     acceptButton()->setEnabled(false);
 }
 

@@ -7,6 +7,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <array>
+#include <utility>
+
 class QHBoxLayout;
 
 namespace tessarine {
@@ -40,6 +43,8 @@ private Q_SLOTS:
 private:
     void initImportSection();
     void setButtons();
+    // Each section's check box with its key for the server.
+    std::array<std::pair<ZvCheckBox*, const char*>, 6> sectionKeys() const;
 
     StringEdit* fileEdit_;
     PushButton* browseButton_;

@@ -309,11 +309,8 @@ void ShowManager::exportShow(const QString& path) const {
                 tellShowFailure(tr("Show export failed"), showFailureText(reply, body));
             } else {
                 QFile file(path);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    qWarning() << "Failed to save the file!";
-                    tellShowFailure(tr("Show export failed"),
-                                    tr("%1 cannot be written: %2").arg(path, file.errorString()));
-                } else if (file.write(body) != body.size() || !file.flush()) {
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    file.write(body) != body.size() || !file.flush()) {
                     qWarning() << "Failed to save the file!";
                     tellShowFailure(tr("Show export failed"),
                                     tr("%1 cannot be written: %2").arg(path, file.errorString()));
