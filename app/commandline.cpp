@@ -43,4 +43,24 @@ void ProgramOptions::addTo(QCommandLineParser& parser) const {
         parser.addOption(*option);
 }
 
+std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held) {
+    std::vector<char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && argument == QLatin1String("--geometry")) {
+            held << argument;
+            if (i + 1 < argc)
+                held << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (i > 0 && argument.startsWith(QLatin1String("--geometry="))) {
+            held << argument;
+            continue;
+        }
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    return kept;
+}
+
 } // namespace tessarine

@@ -1,6 +1,9 @@
 #pragma once
 // The program's command line: its options in their fixed order, with the texts of --help.
 #include <QtCore/QCommandLineOption>
+#include <QtCore/QStringList>
+
+#include <vector>
 
 class QCommandLineParser;
 
@@ -18,5 +21,10 @@ struct ProgramOptions {
     QCommandLineOption defaultConfig;
     QCommandLineOption geometry;
 };
+
+// Qt's X11 platform takes "--geometry" for itself when the application object is made, so the
+// program's own option would never reach the parser there. The arguments for the application
+// object, without the geometry option and its value, which go to held instead.
+std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held);
 
 } // namespace tessarine

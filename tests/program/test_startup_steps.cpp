@@ -111,5 +111,37 @@ TEST(CommandLine, OptionsTakeTheirValuesByShortAndLongNames) {
     EXPECT_FALSE(parser.parse({"program", "--connect"}));
 }
 
+TEST(CommandLine, TheGeometryOptionIsHeldBackFromTheApplicationObject) {
+    struct Case {
+        std::vector<std::string> arguments;
+        QStringList kept;
+        QStringList held;
+    };
+    const Case cases[] = {
+        {{"zrv", "--geometry", "800x600", "-d"}, {"zrv", "-d"}, {"--geometry", "800x600"}},
+        {{"zrv", "--geometry=800x600", "-c", "h"}, {"zrv", "-c", "h"}, {"--geometry=800x600"}},
+        // Missing value: the parser still sees the option and refuses it.
+        {{"zrv", "--geometry"}, {"zrv"}, {"--geometry"}},
+        {{"zrv", "-platform", "offscreen"}, {"zrv", "-platform", "offscreen"}, {}},
+        // The program's own name is never taken for the option.
+        {{"--geometry"}, {"--geometry"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = c.arguments;
+        std::vector<char*> argv;
+        for (std::string& argument : storage)
+            argv.push_back(argument.data());
+        QStringList held;
+        const std::vector<char*> kept = withoutGeometryOption(int(argv.size()), argv.data(), held);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back(), nullptr);
+        QStringList keptText;
+        for (std::size_t i = 0; i + 1 < kept.size(); ++i)
+            keptText << QString::fromLocal8Bit(kept[i]);
+        EXPECT_EQ(keptText, c.kept) << c.arguments.size();
+        EXPECT_EQ(held, c.held) << c.arguments.size();
+    }
+}
+
 } // namespace
 } // namespace tessarine::test
