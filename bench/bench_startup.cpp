@@ -37,9 +37,10 @@ struct Phase {
     const char* line;
 };
 const Phase kPhases[] = {
-    {"1_application_ms", "Vantorix Vree ZRV"},
+    {"1_application_ms", "\"Vantorix Vree ZRV\""},
     {"2_session_ms", "Configuration file:"},
-    {"3_window_shown_ms", "Connection status"},
+    {"3_qml_engine_ms", "Initializing QML manager..."},
+    {"4_main_window_qml_ms", "Creating widget for QML file"},
 };
 
 QImage watchedPatch() {
@@ -88,9 +89,9 @@ Run startUntilPainted(const QString& program, const QStringList& arguments) {
     const QStringList lines = QString::fromUtf8(process.readAll()).split(QLatin1Char('\n'));
     for (const Phase& phase : kPhases) {
         for (const QString& line : lines) {
-            if (!line.contains(QString::fromLatin1(phase.line)))
-                continue;
             const QRegularExpressionMatch match = stamp.match(line);
+            if (!match.hasMatch() || !line.contains(QString::fromLatin1(phase.line)))
+                continue;
             const QTime at = QTime::fromString(match.captured(1), QStringLiteral("h:mm:ss.zzz"));
             if (at.isValid())
                 run.phases[phase.counter] = startedAt.msecsTo(at);
@@ -108,9 +109,11 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         const Run bare = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
                                            {QStringLiteral("--geometry"), kGeometry});
-        const Run program =
-            startUntilPainted(QStringLiteral(VANTORIX_PROGRAM),
-                              {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry});
+        QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry};
+        // 1: Qt Quick's software renderer instead of OpenGL (Mesa's, on Xvfb).
+        if (state.range(0) == 1)
+            arguments << QStringLiteral("-r") << QStringLiteral("software");
+        const Run program = startUntilPainted(QStringLiteral(VANTORIX_PROGRAM), arguments);
         if (bare.toPaintMs < 0 || program.toPaintMs < 0) {
             state.SkipWithError("a window was never painted in the watched patch");
             return;
@@ -130,7 +133,12 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     for (const auto& [name, total] : phaseTotals)
         state.counters[name] = total / runs;
 }
-BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToFirstPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
