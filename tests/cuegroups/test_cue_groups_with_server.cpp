@@ -276,7 +276,10 @@ TEST_F(CueGroupsTest, UnknownModificationKindIsLoggedAndSkipped) {
     warnings.lines.clear();
     Q_EMIT api->libraryModified(batch);
     EXPECT_EQ(signalLines, QStringList({"cueGroupChanged 3", "cueChanged 1/2"}));
-    EXPECT_EQ(warnings.lines.filter(QStringLiteral("Unhandled modification type!")).size(), 2)
+    // The session's own provider hears the same batch and says the same.
+    const qsizetype providers = session->timecodeCueGroupProvider() ? 2 : 1;
+    EXPECT_EQ(warnings.lines.filter(QStringLiteral("Unhandled modification type!")).size(),
+              2 * providers)
         << warnings.lines.join("\n").toStdString();
     EXPECT_EQ(mirror(), "1:Show:on[1=Go 2=Halt] 3:Spare:off[4=Later]");
 }

@@ -14,6 +14,7 @@
 
 #include <QtCore/QFile>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
@@ -40,10 +41,18 @@ protected:
         manager = std::make_unique<ShowManager>();
         manager->setServerConfigurationModel(configuration);
         notificationsBefore = NotificationManagerImpl::instance()->notifications().size();
-        replies = std::make_unique<QSignalSpy>(session->getQNetworkAccessManager(),
-                                               &QNetworkAccessManager::finished);
+        // The session's own requests (library, events, system) share the manager: only the
+        // show's replies count.
+        replies = std::make_unique<QStringList>();
+        replyWatch = QObject::connect(
+            session->getQNetworkAccessManager(), &QNetworkAccessManager::finished,
+            [this](QNetworkReply* reply) {
+                if (reply->url().path().contains(QLatin1String("/api/core/v1/show/")))
+                    replies->append(reply->url().path());
+            });
     }
     void TearDown() override {
+        QObject::disconnect(replyWatch);
         replies.reset();
         manager.reset();
         configuration.reset();
@@ -84,7 +93,7 @@ protected:
         markShowLines();
         return QByteArray::fromStdString(answer.body);
     }
-    // Waits until the session's network access manager has finished count replies in all.
+    // Waits until the session's network access manager has finished count replies of the show.
     bool waitForReplies(qsizetype count) {
         return waitFor([&] { return replies->size() >= count; });
     }
@@ -109,7 +118,8 @@ protected:
     std::unique_ptr<SceneObjectProvider> objects;
     std::shared_ptr<ServerConfigurationModel> configuration;
     std::unique_ptr<ShowManager> manager;
-    std::unique_ptr<QSignalSpy> replies;
+    std::unique_ptr<QStringList> replies;
+    QMetaObject::Connection replyWatch;
     qsizetype notificationsBefore = 0;
 
 private:

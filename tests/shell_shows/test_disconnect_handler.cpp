@@ -3,6 +3,7 @@
 #include "session/session_fixture.h"
 
 #include "common/session/disconnecthandler.h"
+#include "common/shell/mainwindow.h"
 #include "common/shell/qmlmanager.h"
 #include "common/widgets/confirmationdialog.h"
 
@@ -11,28 +12,11 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtWidgets/QMainWindow>
 
 #include <functional>
 
 namespace tessarine::test {
 namespace {
-
-// The main window as the handler sees it: a main window with an overlay to show.
-class OverlaidWindow : public QMainWindow {
-    Q_OBJECT
-    Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible WRITE setIsOverlayVisible)
-public:
-    bool isOverlayVisible() const { return overlay_; }
-    void setIsOverlayVisible(bool visible) {
-        overlay_ = visible;
-        history.push_back(visible);
-    }
-    std::vector<bool> history;
-
-private:
-    bool overlay_ = false;
-};
 
 std::vector<std::string>& capturedLines() {
     static std::vector<std::string> lines;
@@ -109,32 +93,37 @@ TEST_F(DisconnectHandlerTest, TheLinksEndClosesEveryDialogButTheConnectDialog) {
 }
 
 TEST_F(DisconnectHandlerTest, TheOverlayShowsOnlyWhileConnecting) {
-    OverlaidWindow window;
-    window.show();
+    // The program's main window, whose parts (drawer, notification popups) need the engine.
     QMLManager::instance()->initialize();
+    auto owned = std::make_unique<MainWindow>();
+    MainWindow& window = *owned;
+    window.show();
+    std::vector<bool> history;
+    QObject::connect(&window, &MainWindow::isOverlayVisibleChanged, &window,
+                     [&] { history.push_back(window.isOverlayVisible()); });
     std::vector<bool> qmlHistory;
     QObject::connect(QMLManager::instance(), &QMLManager::isOverlayVisibleChanged, &window,
                      [&] { qmlHistory.push_back(QMLManager::instance()->isOverlayVisible()); });
 
     ASSERT_NO_FATAL_FAILURE(connectAndLoad());
-    EXPECT_EQ(window.history, (std::vector<bool>{true, false}));
+    EXPECT_EQ(history, (std::vector<bool>{true, false}));
     EXPECT_EQ(qmlHistory, (std::vector<bool>{true, false}));
     EXPECT_FALSE(QMLManager::instance()->isOverlayVisible());
 
     provider->disconnectServer();
     ASSERT_TRUE(waitFor([&] { return !session->isConnected(); }));
     EXPECT_FALSE(window.isOverlayVisible());
-    EXPECT_FALSE(window.history.back());
+    EXPECT_FALSE(history.back());
 
     // A host that never answers: the overlay stays while the link is being made.
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
-    window.history.clear();
+    history.clear();
     provider->connectServer({kSilentHost});
     ASSERT_TRUE(waitFor([&] {
         return provider->connectionStatus() == ConnectionProvider::ConnectionStatus::Connecting;
     }));
-    EXPECT_EQ(window.history, std::vector<bool>{true});
+    EXPECT_EQ(history, std::vector<bool>{true});
     EXPECT_TRUE(QMLManager::instance()->isOverlayVisible());
     provider->disconnectServer();
     ASSERT_TRUE(waitFor([&] {
@@ -142,6 +131,7 @@ TEST_F(DisconnectHandlerTest, TheOverlayShowsOnlyWhileConnecting) {
     }));
     EXPECT_FALSE(window.isOverlayVisible());
     EXPECT_FALSE(QMLManager::instance()->isOverlayVisible());
+    owned.reset();
     QMLManager::instance()->deinitialize();
 }
 

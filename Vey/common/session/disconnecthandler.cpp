@@ -1,6 +1,7 @@
 #include "common/session/disconnecthandler.h"
 
 #include "common/session/connectionprovider.h"
+#include "common/shell/mainwindow.h"
 #include "common/shell/qmlmanager.h"
 
 #include <QtCore/QDebug>
@@ -10,7 +11,6 @@
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QMainWindow>
 
 namespace tessarine {
 
@@ -18,17 +18,6 @@ namespace {
 
 // The QML connect dialog's meta-object is named after its QML type, with a generated suffix.
 const char* const kConnectDialogTypePrefix = "ConnectDialog";
-const char* const kOverlayProperty = "isOverlayVisible";
-
-// The program's main window: the top-level main window that has an overlay to show.
-QWidget* overlayMainWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(widget) &&
-            widget->metaObject()->indexOfProperty(kOverlayProperty) >= 0)
-            return widget;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -71,8 +60,8 @@ void DisconnectHandler::onConnectionStatusChanged() const {
 }
 
 void DisconnectHandler::showOverlay(bool visible) const {
-    if (QWidget* mainWindow = overlayMainWindow())
-        mainWindow->setProperty(kOverlayProperty, visible);
+    if (MainWindow* mainWindow = MainWindow::get())
+        mainWindow->setIsOverlayVisible(visible);
     // Without an engine no QML view exists to dim.
     QMLManager* const manager = QMLManager::instance();
     if (manager && manager->engine())

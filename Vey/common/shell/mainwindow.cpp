@@ -1,0 +1,558 @@
+#include "common/shell/mainwindow.h"
+
+#include "common/config/configuration.h"
+#include "common/hotkeys/hotkeys.h"
+#include "common/notifications/notificationpresenter.h"
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
+#include "common/shell/discoverypanel.h"
+#include "common/shell/mainmenu.h"
+#include "common/shell/networkconfigurationlauncher.h"
+#include "common/shell/overlaywidget.h"
+#include "common/shell/serverlistmodel.h"
+#include "common/shell/showmanager.h"
+#include "common/shell/statusbar.h"
+#include "common/widgets/connectdialog.h"
+#include "common/widgets/mainnavigationbar.h"
+#include "common/widgets/pushbutton.h"
+#include "common/widgets/stackedtabwidget.h"
+#include "common/widgets/zvedit.h"
+#include "common/widgets/zvsplitter.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QUndoStack>
+#include <QtQuickWidgets/QQuickWidget>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessarine {
+
+namespace {
+
+MainWindow* liveWindow = nullptr;
+
+constexpr int kDeferredStartMs = 200;
+// At this width or less the drawer and the PLAYER page's first pane are not open together.
+constexpr int kNarrowWindowWidth = 1700;
+
+// Per tab: title, icon, the tab button's object name and its icon sizes at the four text sizes.
+struct TabLook {
+    const char* title;
+    const char* icon;
+    const char* buttonName;
+    QSize iconSizes[4];
+};
+
+const TabLook kTabLooks[] = {
+    {QT_TRANSLATE_NOOP("tessarine::MainWindow", "OUTPUTS"),
+     ":/icons/output.svg",
+     "mainNavigationBar-outputs-button",
+     {QSize(13, 11), QSize(17, 15), QSize(25, 23), QSize(34, 30)}},
+    {QT_TRANSLATE_NOOP("tessarine::MainWindow", "FILES"),
+     ":/icons/file.svg",
+     "mainNavigationBar-files-button",
+     {QSize(9, 9), QSize(12, 12), QSize(18, 18), QSize(24, 24)}},
+    {QT_TRANSLATE_NOOP("tessarine::MainWindow", "MEDIA"),
+     ":/icons/media.svg",
+     "mainNavigationBar-media-button",
+     {QSize(12, 11), QSize(16, 15), QSize(24, 23), QSize(32, 30)}},
+    {QT_TRANSLATE_NOOP("tessarine::MainWindow", "PLAYER"),
+     ":/icons/mc_play.svg",
+     "mainNavigationBar-player-button",
+     {QSize(10, 11), QSize(13, 15), QSize(19, 23), QSize(26, 30)}},
+};
+
+QMap<FontSize, QSize> perTextSize(const QSize& small, const QSize& medium, const QSize& large,
+                                  const QSize& huge) {
+    return {{Small, small}, {Medium, medium}, {Large, large}, {Huge, huge}};
+}
+
+QMap<FontSize, QSize> square(int small, int medium, int large, int huge) {
+    return perTextSize(QSize(small, small), QSize(medium, medium), QSize(large, large),
+                       QSize(huge, huge));
+}
+
+// A page that stands in until the tab's view is put in.
+QWidget* placeholderPage(const QString& objectName) {
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    return page;
+}
+
+// The status bar's view of the servers heard on the network.
+StatusBar::ServerLookup serverListLookup(ServerListModel* servers) {
+    return [servers](const QString& host) -> std::optional<StatusBar::DiscoveredServer> {
+        const int row = servers->indexOfAddressOrHostname(host);
+        const ServerListModel::ServerInfo* info = servers->getServerInfoByIndex(row);
+        if (!info)
+            return std::nullopt;
+        return StatusBar::DiscoveredServer{info->name, info->firmwareVersion};
+    };
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(parent) {
+    liveWindow = this;
+    setObjectName(QStringLiteral("mainWindow"));
+    setMinimumSize(1400, 600);
+    Session* session = Session::instance();
+
+    auto* hotkeys = new Hotkeys(this);
+    hotkeys->loadKeymapFromConfiguration();
+    if (session)
+        session->setHotkeys(hotkeys);
+
+    rootWidget_ = new QWidget(this);
+    rootWidget_->setObjectName(QStringLiteral("rootWidget"));
+    auto* rootLayout = new QVBoxLayout(rootWidget_);
+    rootLayout->setContentsMargins(6, 0, 6, 0);
+    rootLayout->setSpacing(0);
+
+    overlay_ = new OverlayWidget(this);
+    overlay_->hide();
+
+    navigationBar_ = new MainNavigationBar;
+    navigationBar_->setObjectName(QStringLiteral("navbar"));
+    tabs_ = new StackedTabWidget;
+    tabs_->setObjectName(QStringLiteral("mainTabs"));
+    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
+        tabs_->setCurrentIndex(id);
+        adjustPlayerTab(true);
+    });
+
+    notificationPresenter_ = new NotificationPresenter(this);
+    statusBar_ = new StatusBar;
+    if (session && session->serverListModel()) {
+        ServerListModel* servers = session->serverListModel();
+        statusBar_->setServerLookup(serverListLookup(servers));
+        connect(servers, &ServerListModel::discoveryStatusChanged, statusBar_,
+                [this](const QString& address, DiscoveryStatus status) {
+                    statusBar_->onServerResponsivenessChanged(
+                        address, status == DiscoveryStatus::Unresponsive);
+                });
+    }
+
+    initMainMenu();
+    initOutputView();
+    initFileView();
+    initMediaView();
+    initPlayerView();
+
+    connect(statusBar_, &StatusBar::connectClicked, this, &MainWindow::handleConnectRequest);
+    connect(statusBar_, &StatusBar::disconnectClicked, this, &MainWindow::handleDisconnectRequest);
+
+    auto* rowLayout = new QHBoxLayout;
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(4);
+    discoveryPanel_ = new DiscoveryPanel;
+    connect(discoveryPanel_, &DiscoveryPanel::discoveryPanelExpanded, this,
+            [this] { adjustPlayerTab(false); });
+    rowLayout->addWidget(discoveryPanel_);
+    rowLayout->addWidget(tabs_);
+    auto* row = new QWidget;
+    row->setLayout(rowLayout);
+
+    rootLayout->addWidget(navigationBar_);
+    rootLayout->addWidget(row);
+    rootLayout->addWidget(statusBar_);
+    navigationBar_->setActiveTab(PlayerTab);
+    setCentralWidget(rootWidget_);
+
+    if (session)
+        connect(session->configuration(), &Configuration::optionChanged, this,
+                [this](ConfigurationOption option) {
+                    if (option == TEXT_SIZE)
+                        repositionNotifications();
+                });
+
+    notificationPresenter_->installEventFilter(this);
+    notificationPresenter_->setFocus(Qt::MouseFocusReason);
+    notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
+    notificationPresenter_->raise();
+
+    // The developer tools and the UI test agent are not part of this program yet.
+    if (startTestAgent)
+        qWarning() << "The UI test agent is not available in this build";
+
+    restoreSize();
+    restorePosition();
+    overlay_->setVisible(false);
+
+    QTimer::singleShot(kDeferredStartMs, this, [this] { adjustPlayerTab(true); });
+}
+
+MainWindow::~MainWindow() {
+    // The dialogs of the show manager and of the network configuration go before the window.
+    showManager_.reset();
+    if (liveWindow == this)
+        liveWindow = nullptr;
+}
+
+MainWindow* MainWindow::get() { return liveWindow; }
+
+void MainWindow::initMainMenu() {
+    mainMenu_ = new MainMenu(this);
+    mainMenu_->setObjectName(QStringLiteral("mainNavigationBar-mainmenu"));
+    auto* button = new PushButton(QStringLiteral(":/icons/hamburger.svg"), this);
+    button->setObjectName(QStringLiteral("mainNavigationBar-mainmenu-button"));
+    button->setFixedSizes(square(27, 36, 48, 72));
+    button->setIconSizes(square(11, 15, 23, 30));
+    navigationBar_->addMainMenu(button);
+    connect(button, &PushButton::clicked, mainMenu_, [this] { mainMenu_->popup(QCursor::pos()); });
+    connect(mainMenu_, &MainMenu::connectClicked, this, &MainWindow::handleConnectRequest);
+    connect(mainMenu_, &MainMenu::disconnectClicked, this, &MainWindow::handleDisconnectRequest);
+
+    showManager_ = std::make_unique<ShowManager>();
+    connect(mainMenu_, &MainMenu::clearShowClicked, showManager_.get(),
+            &ShowManager::handleClearShow);
+    connect(mainMenu_, &MainMenu::importShowClicked, showManager_.get(),
+            &ShowManager::handleImport);
+    connect(mainMenu_, &MainMenu::exportShowClicked, showManager_.get(),
+            &ShowManager::handleExport);
+    networkConfiguration_ = new NetworkConfigurationLauncher(this);
+    connect(mainMenu_, &MainMenu::networkConfigurationClicked, networkConfiguration_,
+            &NetworkConfigurationLauncher::open);
+}
+
+void MainWindow::addPage(Tab tab, QWidget* page) {
+    const TabLook& look = kTabLooks[tab];
+    auto* button = new PushButton(QString::fromLatin1(look.icon),
+                                  QStringLiteral("  ") + tr(look.title), navigationBar_);
+    button->setObjectName(QString::fromLatin1(look.buttonName));
+    button->setDimensions(perTextSize(QSize(18, 27), QSize(24, 36), QSize(36, 48), QSize(48, 72)));
+    button->setIconSizes(
+        perTextSize(look.iconSizes[0], look.iconSizes[1], look.iconSizes[2], look.iconSizes[3]));
+    navigationBar_->addTab(tab, button);
+    tabs_->addWidget(page);
+}
+
+void MainWindow::initOutputView() {
+    outputsSplitter_ = new ZvSplitter(Qt::Horizontal);
+    outputsSplitter_->setObjectName(QStringLiteral("outputsPage"));
+    outputsSplitter_->setDefaultSizes({1200, 400});
+    if (Session* session = Session::instance())
+        outputsSplitter_->setConfiguration(session->configuration(), OUTPUTS_SPLITTER, QString());
+    outputsSplitter_->addWidget(placeholderPage(QStringLiteral("chassisView")));
+    outputsSplitter_->addWidget(placeholderPage(QStringLiteral("outputView")));
+    outputsSplitter_->setCollapsible(0, false);
+    outputsSplitter_->setCollapsible(1, false);
+    addPage(OutputsTab, outputsSplitter_);
+    outputsSplitter_->restoreConfiguration();
+}
+
+void MainWindow::initFileView() { addPage(FilesTab, placeholderPage(QStringLiteral("filesPage"))); }
+
+void MainWindow::initMediaView() {
+    addPage(MediaTab, placeholderPage(QStringLiteral("mediaPage")));
+}
+
+void MainWindow::initPlayerView() {
+    // Two panes, the first the library panel, as the player view lays them out.
+    auto* page = new ZvSplitter(Qt::Horizontal);
+    page->setObjectName(QStringLiteral("playerPage"));
+    page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerLibrary")), tr("Library"));
+    page->addWidget(placeholderPage(QStringLiteral("playerPlayback")));
+    followPlayerPage(page);
+    addPage(PlayerTab, page);
+}
+
+void MainWindow::followPlayerPage(QWidget* page) {
+    if (auto* splitter = qobject_cast<ZvSplitter*>(page))
+        connect(splitter, &ZvSplitter::firstWidgetExpanded, this,
+                [this] { adjustPlayerTab(true); });
+    if (page->metaObject()->indexOfSignal("collectionEditRequested(int)") >= 0)
+        connect(page, SIGNAL(collectionEditRequested(int)), this,
+                SLOT(handleCollectionEditRequested(int)));
+}
+
+QWidget* MainWindow::page(Tab tab) const { return tabs_->widget(tab); }
+
+void MainWindow::setPage(Tab tab, QWidget* page) {
+    if (!page || tab < OutputsTab || tab > PlayerTab) {
+        qWarning() << "No page for tab" << tab;
+        return;
+    }
+    QWidget* old = tabs_->widget(tab);
+    if (old == page)
+        return;
+    const bool wasCurrent = tabs_->currentIndex() == tab;
+    tabs_->insertWidget(tab, page);
+    tabs_->removeWidget(old);
+    if (old == outputsSplitter_)
+        outputsSplitter_ = nullptr;
+    delete old;
+    if (tab == PlayerTab)
+        followPlayerPage(page);
+    if (wasCurrent)
+        tabs_->setCurrentIndex(tab);
+}
+
+void MainWindow::setOutputsPanes(QWidget* chassisView, QWidget* outputView) {
+    if (!outputsSplitter_) {
+        qWarning() << "The OUTPUTS page has been replaced; no panes to fill";
+        return;
+    }
+    const QList<int> sizes = outputsSplitter_->sizes();
+    int index = 0;
+    for (QWidget* view : {chassisView, outputView}) {
+        if (view)
+            delete outputsSplitter_->replaceWidget(index, view);
+        ++index;
+    }
+    outputsSplitter_->setCollapsible(0, false);
+    outputsSplitter_->setCollapsible(1, false);
+    outputsSplitter_->setSizes(sizes);
+}
+
+MainNavigationBar* MainWindow::navigationBar() const { return navigationBar_; }
+StackedTabWidget* MainWindow::tabs() const { return tabs_; }
+DiscoveryPanel* MainWindow::discoveryPanel() const { return discoveryPanel_; }
+StatusBar* MainWindow::serverStatusBar() const { return statusBar_; }
+MainMenu* MainWindow::mainMenu() const { return mainMenu_; }
+ShowManager* MainWindow::showManager() const { return showManager_.get(); }
+NotificationPresenter* MainWindow::notificationPresenter() const { return notificationPresenter_; }
+ConnectDialog* MainWindow::connectDialog() const { return connectDialog_; }
+
+ConnectionProvider* MainWindow::connectionProvider() const { return connectionProvider_; }
+
+void MainWindow::setConnectionProvider(ConnectionProvider* provider) {
+    if (provider == connectionProvider_)
+        return;
+    if (connectionProvider_)
+        connectionProvider_->disconnect(this);
+    connectionProvider_ = provider;
+    if (provider) {
+        connect(provider, &ConnectionProvider::serverConnected, this,
+                &MainWindow::onServerConnected);
+        connect(provider, &ConnectionProvider::serverDisconnected, this,
+                &MainWindow::onServerDisconnected);
+        connect(provider, &ConnectionProvider::sceneLoadingStarted, this,
+                &MainWindow::onSceneAboutToBeLoaded);
+        connect(provider, &ConnectionProvider::sceneLoadingFinished, this,
+                &MainWindow::onSceneLoaded);
+    }
+    Q_EMIT connectionProviderChanged();
+}
+
+bool MainWindow::isOverlayVisible() const { return overlay_->isVisible(); }
+
+void MainWindow::setIsOverlayVisible(bool visible) {
+    const bool before = overlay_->isVisible();
+    overlay_->setVisible(visible);
+    if (visible)
+        overlay_->raise();
+    if (overlay_->isVisible() != before)
+        Q_EMIT isOverlayVisibleChanged();
+}
+
+bool MainWindow::developerMode() const { return developerMode_; }
+
+void MainWindow::setDeveloperMode(bool enabled) { developerMode_ = enabled; }
+
+void MainWindow::showConnectDialog() const {
+    QTimer::singleShot(kDeferredStartMs, this,
+                       [this] { const_cast<MainWindow*>(this)->showConnectDialogImmediate(); });
+}
+
+void MainWindow::showConnectDialogImmediate() {
+    if (!connectDialog_)
+        connectDialog_ = new ConnectDialog(this);
+    connectDialog_->show();
+}
+
+void MainWindow::handleConnectRequest() { showConnectDialogImmediate(); }
+
+void MainWindow::handleDisconnectRequest() const {
+    if (connectionProvider_)
+        connectionProvider_->disconnectServer();
+}
+
+void MainWindow::autoConnect(const QString& host) const {
+    QTimer::singleShot(kDeferredStartMs, this, [this, host] {
+        if (connectionProvider_)
+            connectionProvider_->connectServer({host});
+        else
+            qWarning() << "No connection provider to connect to" << host;
+    });
+}
+
+void MainWindow::handleCollectionEditRequested(int collectionNumber) {
+    QWidget* mediaPage = tabs_->widget(MediaTab);
+    if (!mediaPage || mediaPage->metaObject()->indexOfMethod("selectCollection(int)") < 0) {
+        qWarning() << "Failed to find media view page";
+        return;
+    }
+    QMetaObject::invokeMethod(mediaPage, "selectCollection", Q_ARG(int, collectionNumber));
+    navigationBar_->setActiveTab(MediaTab);
+}
+
+ZvSplitter* MainWindow::playerSplitter() const {
+    return qobject_cast<ZvSplitter*>(tabs_->widget(PlayerTab));
+}
+
+void MainWindow::adjustPlayerTab(bool closeDiscoveryPanel) const {
+    ZvSplitter* player = playerSplitter();
+    if (width() > kNarrowWindowWidth || !player || !discoveryPanel_)
+        return;
+    if (player->isFirstCollapsed() || !discoveryPanel_->isExpanded())
+        return;
+    if (closeDiscoveryPanel)
+        discoveryPanel_->collapseDiscoveryPanel();
+    else
+        player->collapseFirstWidget();
+}
+
+void MainWindow::onServerConnected(const QString& host) const { Q_UNUSED(host) }
+
+void MainWindow::onServerDisconnected(const QString& host, bool manual) {
+    Q_UNUSED(host)
+    Q_UNUSED(manual)
+    // A scene load cut off by the disconnection never reports its end: the window must not
+    // stay frozen.
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
+}
+
+void MainWindow::onSceneAboutToBeLoaded() { setUpdatesEnabled(false); }
+
+void MainWindow::onSceneLoaded() {
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
+}
+
+void MainWindow::initUndoButtons() {
+    if (undoButton_)
+        return;
+    struct ButtonLook {
+        const char* icon;
+        const char* disabledIcon;
+    };
+    const ButtonLook looks[] = {{":/icons/undo.svg", ":/icons/undo_disabled.svg"},
+                                {":/icons/redo.svg", ":/icons/redo_disabled.svg"},
+                                {":/icons/undo_history.svg", ":/icons/undo_history_disabled.svg"}};
+    PushButton* buttons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new PushButton(QString::fromLatin1(looks[i].icon), navigationBar_);
+        const QString disabledIcon = QString::fromLatin1(looks[i].disabledIcon);
+        buttons[i]->setDisabledIcon(disabledIcon, disabledIcon);
+        buttons[i]->setEnabled(false);
+        sizeNavButton(buttons[i]);
+        navigationBar_->addButton(buttons[i]);
+    }
+    undoButton_ = buttons[0];
+    redoButton_ = buttons[1];
+    Session* session = Session::instance();
+    QUndoStack* stack = session ? session->getQUndoStack() : nullptr;
+    if (!stack)
+        return;
+    undoAction_ = stack->createUndoAction(undoButton_, QString());
+    redoAction_ = stack->createRedoAction(redoButton_, QString());
+    for (auto [button, action] :
+         {std::pair{undoButton_, undoAction_}, {redoButton_, redoAction_}}) {
+        button->addAction(action);
+        connect(button, &PushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &PushButton::setEnabled);
+    }
+    connect(stack, &QUndoStack::indexChanged, this, &MainWindow::updateUndoActions);
+    connect(stack, &QUndoStack::cleanChanged, this, &MainWindow::updateUndoActions);
+    updateUndoActions();
+}
+
+void MainWindow::updateUndoActions() {
+    Session* session = Session::instance();
+    QUndoStack* stack = session ? session->getQUndoStack() : nullptr;
+    if (!stack)
+        return;
+    if (undoAction_)
+        undoAction_->setEnabled(stack->canUndo());
+    if (redoAction_)
+        redoAction_->setEnabled(stack->canRedo());
+}
+
+void MainWindow::sizeNavButton(PushButton* button) const {
+    button->setFixedSizes(square(27, 36, 48, 72));
+    button->setIconSizes(square(15, 20, 30, 40));
+}
+
+void MainWindow::repositionNotifications() {
+    const int x = (width() - notificationPresenter_->width()) / 2;
+    const int y = height() - notificationPresenter_->height() - statusBar_->height();
+    notificationPresenter_->move(x, y);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == notificationPresenter_ && event->type() == QEvent::Resize) {
+        notificationPresenter_->resize(static_cast<QResizeEvent*>(event)->size());
+        repositionNotifications();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && !qobject_cast<QQuickWidget*>(focused) &&
+        !qobject_cast<ZvEdit*>(focused))
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // The developer keys (style sheet reload, inspector, developer menu) come with the
+    // developer tools; without them there is nothing to do here.
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    savePosition();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    repositionNotifications();
+    adjustPlayerTab(true);
+    saveSize();
+    overlay_->setGeometry(0, 0, width(), height() - statusBar_->height());
+}
+
+void MainWindow::saveSize() const {
+    if (Session* session = Session::instance())
+        session->configuration()->setValue(MAINWINDOW_SIZE, QSize(width(), height()));
+}
+
+void MainWindow::savePosition() const {
+    if (Session* session = Session::instance())
+        session->configuration()->setValue(MAINWINDOW_POSITION, pos());
+}
+
+void MainWindow::restoreSize() {
+    Session* session = Session::instance();
+    if (!session)
+        return;
+    const QSize stored = session->configuration()->value(MAINWINDOW_SIZE).toSize();
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    resize(std::min(stored.width(), screen.width()), std::min(stored.height(), screen.height()));
+}
+
+void MainWindow::restorePosition() {
+    Session* session = Session::instance();
+    if (!session)
+        return;
+    const QPoint stored = session->configuration()->value(MAINWINDOW_POSITION).toPoint();
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    // The whole window stays on the screen where it fits, not only its corner.
+    const int right = std::max(screen.left(), screen.right() + 1 - width());
+    const int bottom = std::max(screen.top(), screen.bottom() + 1 - height());
+    move(std::clamp(stored.x(), screen.left(), right),
+         std::clamp(stored.y(), screen.top(), bottom));
+}
+
+} // namespace tessarine

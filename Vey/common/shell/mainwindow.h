@@ -1,0 +1,151 @@
+#pragma once
+// The one top-level window: the navigation bar over a row of the "Units" drawer and the four
+// pages (OUTPUTS, FILES, MEDIA, PLAYER), the status bar beneath, the dimming overlay shown while
+// the server link is being made, and the notification popups centred above the status bar. It
+// funnels the operator's connection requests to the connection provider, keeps its size and
+// position in the configuration, and on a narrow window never keeps the drawer and the PLAYER
+// page's first pane open together.
+#include "common/vey_export.h"
+
+#include <QtWidgets/QMainWindow>
+
+#include <memory>
+
+class QAction;
+
+Q_MOC_INCLUDE("common/session/connectionprovider.h")
+
+namespace tessarine {
+
+class ConnectDialog;
+class ConnectionProvider;
+class DiscoveryPanel;
+class MainMenu;
+class MainNavigationBar;
+class NetworkConfigurationLauncher;
+class NotificationPresenter;
+class OverlayWidget;
+class PushButton;
+class ShowManager;
+class StackedTabWidget;
+class StatusBar;
+class ZvSplitter;
+
+class VEY_EXPORT MainWindow : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(tessarine::ConnectionProvider* connectionProvider READ connectionProvider WRITE
+                   setConnectionProvider NOTIFY connectionProviderChanged)
+    Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible WRITE setIsOverlayVisible NOTIFY
+                   isOverlayVisibleChanged)
+public:
+    // Navigation-bar tab ids, equal to the index of the page in the page stack.
+    enum Tab { OutputsTab = 0, FilesTab = 1, MediaTab = 2, PlayerTab = 3 };
+    Q_ENUM(Tab)
+
+    // The session must exist. startTestAgent asks for the UI test agent.
+    explicit MainWindow(QWidget* parent = nullptr, bool startTestAgent = false);
+    ~MainWindow() override;
+
+    // The live window; null before construction and after destruction.
+    static MainWindow* get();
+
+    ConnectionProvider* connectionProvider() const;
+    // Not owned.
+    void setConnectionProvider(ConnectionProvider* provider);
+    bool isOverlayVisible() const;
+    void setIsOverlayVisible(bool visible);
+    bool developerMode() const;
+    void setDeveloperMode(bool enabled);
+
+    // The connect dialog 200 ms from now (the window is shown by then).
+    void showConnectDialog() const;
+    void showConnectDialogImmediate();
+    // Connects to host 200 ms from now.
+    void autoConnect(const QString& host) const;
+
+    // The page of a tab. The OUTPUTS page is a two-pane splitter (setOutputsPanes fills it);
+    // the PLAYER page is expected to be a ZvSplitter whose first pane is the library panel.
+    QWidget* page(Tab tab) const;
+    // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
+    // is a ZvSplitter takes part in the narrow-window rule; a signal
+    // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
+    // which does so through a slot selectCollection(int).
+    void setPage(Tab tab, QWidget* page);
+    // Puts the back-panel view and the output view (both taken over) into the OUTPUTS splitter
+    // in place of what is there.
+    void setOutputsPanes(QWidget* chassisView, QWidget* outputView);
+
+    MainNavigationBar* navigationBar() const;
+    StackedTabWidget* tabs() const;
+    DiscoveryPanel* discoveryPanel() const;
+    // Named apart from QMainWindow::statusBar(), which would make a QStatusBar.
+    StatusBar* serverStatusBar() const;
+    MainMenu* mainMenu() const;
+    ShowManager* showManager() const;
+    NotificationPresenter* notificationPresenter() const;
+    // Null before the first connect request.
+    ConnectDialog* connectDialog() const;
+
+    // Undo, redo and history buttons on the navigation bar, following the session's undo stack.
+    void initUndoButtons();
+    void repositionNotifications();
+
+    void saveSize() const;
+    void savePosition() const;
+    void restoreSize();
+    void restorePosition();
+
+Q_SIGNALS:
+    void connectionProviderChanged();
+    void isOverlayVisibleChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private Q_SLOTS:
+    void adjustPlayerTab(bool closeDiscoveryPanel) const;
+    void updateUndoActions();
+    void handleConnectRequest();
+    void handleDisconnectRequest() const;
+    void handleCollectionEditRequested(int collectionNumber);
+    void onServerConnected(const QString& host) const;
+    void onServerDisconnected(const QString& host, bool manual);
+    void onSceneAboutToBeLoaded();
+    void onSceneLoaded();
+
+private:
+    void initMainMenu();
+    void initOutputView();
+    void initFileView();
+    void initMediaView();
+    void initPlayerView();
+    void addPage(Tab tab, QWidget* page);
+    void followPlayerPage(QWidget* page);
+    void sizeNavButton(PushButton* button) const;
+    ZvSplitter* playerSplitter() const;
+
+    QWidget* rootWidget_ = nullptr;
+    OverlayWidget* overlay_ = nullptr;
+    bool developerMode_ = false;
+    MainMenu* mainMenu_ = nullptr;
+    MainNavigationBar* navigationBar_ = nullptr;
+    StackedTabWidget* tabs_ = nullptr;
+    ZvSplitter* outputsSplitter_ = nullptr;
+    DiscoveryPanel* discoveryPanel_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    PushButton* undoButton_ = nullptr;
+    PushButton* redoButton_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    ConnectDialog* connectDialog_ = nullptr;
+    NotificationPresenter* notificationPresenter_ = nullptr;
+    ConnectionProvider* connectionProvider_ = nullptr;
+    std::unique_ptr<ShowManager> showManager_;
+    NetworkConfigurationLauncher* networkConfiguration_ = nullptr;
+};
+
+} // namespace tessarine

@@ -1,0 +1,30 @@
+#pragma once
+// The program's command line: its options in their fixed order, with the texts of --help.
+#include <QtCore/QCommandLineOption>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+class QCommandLineParser;
+
+namespace tessarine {
+
+struct ProgramOptions {
+    ProgramOptions();
+    // The description, the help and version options, then the six options below in order.
+    void addTo(QCommandLineParser& parser) const;
+
+    QCommandLineOption connect;
+    QCommandLineOption debug;
+    QCommandLineOption renderer;
+    QCommandLineOption cat;
+    QCommandLineOption defaultConfig;
+    QCommandLineOption geometry;
+};
+
+// Qt's X11 platform takes "--geometry" for itself when the application object is made, so the
+// program's own option would never reach the parser there. The arguments for the application
+// object, without the geometry option and its value, which go to held instead.
+std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held);
+
+} // namespace tessarine

@@ -1,0 +1,149 @@
+// The program: prepares logging, the application, the command line, fonts, style sheet and
+// graphics API, the SDK types, the session and the QML engine, shows the main window and runs
+// the event loop. Everything else lives in the framework and SDK libraries.
+#include "commandline.h"
+#include "fonts.h"
+#include "graphicsapi.h"
+#include "sdktypes.h"
+#include "windowgeometry.h"
+
+#include "common/config/configuration.h"
+#include "common/logging/logmanager.h"
+#include "common/logging/logxmlsettingsreader.h"
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
+#include "common/shell/mainwindow.h"
+#include "common/shell/qmlmanager.h"
+
+#include "glimvane/core/thread.h"
+#include "glimvane/time/ustclock.h"
+#include "glimvane/util/log.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QColorSpace>
+#include <QtGui/QIcon>
+#include <QtGui/QSurfaceFormat>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char* kLogSettingsFileName = "log_settings.xml";
+
+const QString kApplicationName = QStringLiteral("Vantorix Vree ZRV");
+const QString kApplicationVersion = QStringLiteral("1.4.0");
+
+// The user's own log settings in the general configuration folder, else the built-in ones.
+QString logSettingsPath() {
+    const QStringList locations =
+        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!locations.isEmpty()) {
+        const QFileInfo user(QDir(locations.first()), QString::fromLatin1(kLogSettingsFileName));
+        if (user.exists())
+            return user.absoluteFilePath();
+    }
+    return QStringLiteral(":/config/") + QString::fromLatin1(kLogSettingsFileName);
+}
+
+void applyStyleSheet(QApplication& app) {
+    QFile sheet(QStringLiteral(":/style/zvblue.qss"));
+    if (!sheet.open(QIODevice::ReadOnly)) {
+        qWarning() << "Could not load stylesheet";
+        return;
+    }
+    app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+void applyGeometry(tessarine::MainWindow& window, const QString& value) {
+    const std::optional<QRect> geometry = tessarine::parseWindowGeometry(value);
+    if (!geometry) {
+        qWarning() << "Invalid geometry format. Use WIDTHxHEIGHT+X+Y";
+        return;
+    }
+    window.setGeometry(*geometry);
+}
+
+// The QML engine goes after the main window, whose views hold its items.
+void deinitializeQml() {
+    if (tessarine::QMLManager* manager = tessarine::QMLManager::instance())
+        manager->deinitialize();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace tessarine;
+    ustclock_init();
+    Log::add_callback(&Log::terminal_logger, stderr);
+    Thread::setMainThread();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.debug=false"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvessa"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("corvessa.com"));
+    QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setApplicationVersion(kApplicationVersion);
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setColorSpace(QColorSpace::SRgb);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    LogManager::instance();
+    LogXmlSettingsReader logSettings(logSettingsPath());
+    LogManager::instance()->setSettingsReader(&logSettings);
+
+    QStringList geometryArguments;
+    std::vector<char*> applicationArguments = withoutGeometryOption(argc, argv, geometryArguments);
+    int applicationArgc = int(applicationArguments.size()) - 1;
+    int result = 0;
+    {
+        QApplication app(applicationArgc, applicationArguments.data());
+        {
+            QCommandLineParser parser;
+            ProgramOptions options;
+            options.addTo(parser);
+            parser.process(QCoreApplication::arguments() + geometryArguments);
+
+            LogManager::instance()->setLogToStdOut(parser.isSet(options.debug));
+            QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/iconlogozv.ico")));
+            loadFonts();
+            applyStyleSheet(app);
+            applyGraphicsApi(parser.value(options.renderer));
+            qDebug() << QCoreApplication::applicationName();
+            qDebug() << QCoreApplication::applicationVersion();
+
+            initializeSdkTypes();
+            Session::initialize();
+            Session* session = Session::instance();
+            session->startHeartbeatListener();
+            QMLManager::instance()->initialize();
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, session->connectionProvider(),
+                             &ConnectionProvider::disconnectServer);
+            if (parser.isSet(options.defaultConfig))
+                session->configuration()->useTemporaryStorage(true);
+
+            auto window = std::make_unique<MainWindow>(nullptr, parser.isSet(options.cat));
+            window->setConnectionProvider(session->connectionProvider());
+            window->setDeveloperMode(false);
+            window->setWindowTitle(kApplicationName + QLatin1Char(' ') + kApplicationVersion);
+            if (parser.isSet(options.geometry))
+                applyGeometry(*window, parser.value(options.geometry));
+            window->show();
+            if (parser.isSet(options.connect))
+                window->autoConnect(parser.value(options.connect));
+            else
+                window->showConnectDialog();
+
+            qAddPostRoutine(deinitializeQml);
+            result = QApplication::exec();
+        }
+    }
+    return result;
+}
