@@ -259,7 +259,7 @@ void MainWindow::initPlayerView() {
     auto* page = new ZvSplitter(Qt::Horizontal);
     page->setObjectName(QStringLiteral("playerPage"));
     page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerLibrary")), tr("Library"));
-    page->addWidget(placeholderPage(QStringLiteral("playerPlayback")));
+    page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerPlayback")), tr("Player"));
     followPlayerPage(page);
     addPage(PlayerTab, page);
 }
