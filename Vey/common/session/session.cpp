@@ -2,6 +2,7 @@
 
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
+#include "common/config/serverconfigurationmodel.h"
 #include "common/files/filesystemoperationsprovider.h"
 #include "common/files/filterstoragemodel.h"
 #include "common/files/jobmodel.h"
@@ -9,19 +10,30 @@
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/media/compositeproxy.h"
+#include "common/media/cuegroupprovider.h"
+#include "common/media/cuegrouprequester.h"
 #include "common/media/guimediaitemfactory.h"
 #include "common/media/mediadataaggregator.h"
+#include "common/media/medialibraryprovider.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/media/mediastateprovider.h"
+#include "common/media/metadataeventclient.h"
+#include "common/media/playlistprovider.h"
+#include "common/media/timecodeeventclient.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/disconnecthandler.h"
+#include "common/session/eventclient.h"
+#include "common/session/previewthread.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/sceneproxy.h"
+#include "common/session/signalrelay.h"
+#include "common/session/systemproxy.h"
 #include "common/shell/discoveryheartbeatlistener.h"
 #include "common/shell/discoveryport.h"
 #include "common/shell/discoveryprovider.h"
@@ -37,6 +49,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtGui/QFileSystemModel>
 
 namespace tessarine {
 
@@ -54,6 +67,20 @@ Session::~Session() {
         g_session = nullptr;
     // The listener's heartbeats are queued to the server list, which goes with the session.
     m_heartbeatListener.reset();
+    m_previewThread.reset();
+    // The per-connection clients and the cue objects read the proxies and the replica.
+    releaseEventClients();
+    delete m_cueGroupRequester;
+    m_cueGroupRequester = nullptr;
+    delete m_cueGroupProvider;
+    m_cueGroupProvider = nullptr;
+    // The handler and the system proxy follow the connection provider.
+    if (m_disconnectHandler && !m_disconnectHandler->parent())
+        delete m_disconnectHandler;
+    m_disconnectHandler = nullptr;
+    m_systemProxy.reset();
+    m_signalRelay.reset();
+    m_serverConfigurationModel.reset();
     // The wrappers follow the rows of the object tree model.
     delete m_discoveryProvider;
     m_discoveryProvider = nullptr;
@@ -103,36 +130,55 @@ void Session::doInit() {
     m_connectionFactory = std::make_unique<ConnectionFactory>();
     m_scene = new Scene();
     m_connectionProvider = new ConnectionProvider(m_scene.get(), m_connectionFactory.get(), this);
+    // The session hears of a connection, and of its end, before anyone connected later.
+    connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
+    connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
+            &Session::onDisconnect);
+    m_mediaLibrary = new MediaLibrary();
     m_objectTreeModel = new ObjectTreeModel(this);
     m_objectTreeModel->setScene(m_scene.get());
-    m_mediaLibrary = new MediaLibrary();
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
     m_sceneProxy =
         std::make_unique<SceneProxy>(m_scene.get(), m_mediaLibraryProxy.get(), m_objectTreeModel);
     m_compositeProxy =
         std::make_unique<CompositeProxy>(m_mediaLibraryProxy.get(), m_sceneProxy.get());
+
+    m_mediaLibraryModel = new MediaLibraryModel(this);
+    m_mediaLibraryModel->setMediaLibaryProvider(mediaLibraryProvider());
+    initMediaLibraryHelpers();
+    m_playlistLibraryModel = new PlaylistLibraryModel(playlistProvider(), this);
+
+    m_localFileSystemModel = std::make_unique<QFileSystemModel>();
+    m_localFileSystemModel->setRootPath(QStringLiteral("/"));
     m_storageModel = std::make_unique<StorageModel>();
     m_storageModel->setStorages(sceneObjectProvider()->storages());
     m_filterStorageModel = std::make_unique<FilterStorageModel>();
     m_filterStorageModel->setSourceModel(m_storageModel.get());
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
-    m_mediaLibraryModel = new MediaLibraryModel(this);
-    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
-    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
-    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
-    m_playlistLibraryModel =
-        new PlaylistLibraryModel(m_mediaLibraryProxy->playlistProvider(), this);
-    connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
+    m_previewThread = std::make_unique<PreviewThread>();
+    m_signalRelay = std::make_unique<SignalRelay>();
+    m_systemProxy = std::make_unique<SystemProxy>();
+    m_systemProxy->setSession(this);
+    // No main window exists yet at start-up; one may adopt the handler later.
+    m_disconnectHandler = new DisconnectHandler(m_connectionProvider, nullptr);
+    m_cueGroupProvider = new CueGroupProvider(
+        m_mediaLibraryApi, m_mediaLibrary, m_mediaLibraryProxy.get(), sceneObjectProvider(), this);
+    m_cueGroupRequester = new CueGroupRequester(m_mediaLibrary.get(), this);
+    m_serverConfigurationModel = std::make_shared<ServerConfigurationModel>();
+    m_serverConfigurationModel->setShowConfiguration(sceneObjectProvider()->showConfiguration());
+
     m_discoveryProvider = new DiscoveryProvider(sceneObjectProvider(), this);
     m_serverListModel = new ServerListModel(this);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, m_serverListModel,
             &ServerListModel::onServerConnected);
     connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, m_serverListModel,
             &ServerListModel::onServerDisconnected);
-    connect(m_connectionProvider, &ConnectionProvider::serverDisconnected, this,
-            &Session::onDisconnect);
+
+    // Library edits made by the provider are undoable like any other command.
+    connect(mediaLibraryProvider(), &AbstractMediaLibraryProvider::libraryCommandExec, this,
+            &Session::executeCommand);
 }
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
@@ -143,6 +189,51 @@ CompositeProxy* Session::compositeProxy() const { return m_compositeProxy.get();
 
 MediaDataAggregator* Session::mediaDataAggregator() const {
     return m_compositeProxy ? m_compositeProxy->mediaDataAggregator() : nullptr;
+}
+
+MediaLibraryProvider* Session::mediaLibraryProvider() const {
+    return m_mediaLibraryProxy ? m_mediaLibraryProxy->mediaLibraryProvider() : nullptr;
+}
+
+PlaylistProvider* Session::playlistProvider() const {
+    return m_mediaLibraryProxy ? m_mediaLibraryProxy->playlistProvider() : nullptr;
+}
+
+MediaStateProvider* Session::mediaStateProvider() const {
+    return m_compositeProxy ? m_compositeProxy->mediaStateProvider() : nullptr;
+}
+
+void Session::initMediaLibraryHelpers() {
+    m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
+    m_mediaLibraryModel->setMediaStateProvider(mediaStateProvider());
+}
+
+PreviewThread* Session::preview() const { return m_previewThread.get(); }
+
+SignalRelay* Session::signalRelay() const { return m_signalRelay.get(); }
+
+SystemProxy* Session::systemProxy() const { return m_systemProxy.get(); }
+
+CueGroupProvider* Session::timecodeCueGroupProvider() const { return m_cueGroupProvider; }
+
+CueGroupRequester* Session::timecodeCueGroupRequester() const { return m_cueGroupRequester; }
+
+std::shared_ptr<ServerConfigurationModel> Session::serverConfigurationModel() const {
+    return m_serverConfigurationModel;
+}
+
+QFileSystemModel* Session::localFileSystemModel() { return m_localFileSystemModel.get(); }
+
+QFileSystemModel* Session::remoteFileSystemModel() { return nullptr; }
+
+void Session::subscribePreview(const QString& host) const {
+    if (m_previewThread)
+        m_previewThread->subscribe(host);
+}
+
+void Session::unsubscribePreview() const {
+    if (m_previewThread)
+        m_previewThread->unsubscribe();
 }
 
 SceneObjectProvider* Session::sceneObjectProvider() const {
@@ -164,13 +255,17 @@ ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 void Session::onConnect() {
     const QString host = m_connectionProvider->hostAddress();
     qInfo("Session connected to: %s", qUtf8Printable(host));
+    m_mediaLibraryApi->setConnection(host, m_qNetworkAccessManager);
     // Thumbnails and metadata come from the connected server.
     m_mediaLibraryProxy->setConnection(host, m_networkAccessManager.get());
     m_mediaLibraryModel->setMediaDataAggregator(mediaDataAggregator());
-    m_mediaLibraryModel->setMediaLibaryProvider(m_mediaLibraryProxy->mediaLibraryProvider());
-    m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
+    m_mediaLibraryModel->setMediaLibaryProvider(mediaLibraryProvider());
+    m_mediaLibraryModel->setMediaStateProvider(mediaStateProvider());
     m_mediaLibraryModel->reset();
-    m_playlistLibraryModel->setProvider(m_mediaLibraryProxy->playlistProvider());
+    m_playlistLibraryModel->setProvider(playlistProvider());
+    m_mediaLibraryApi->listenChanges();
+    m_mediaLibraryApi->requestMediaLibrary();
+    initMediaLibraryHelpers();
     if (!m_serverFileSystem && !host.isEmpty()) {
         const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
@@ -178,13 +273,37 @@ void Session::onConnect() {
         if (DefaultFileSystemProvider* provider = fileSystemProvider())
             m_serverFileSystem = provider->getServerFileSystem(url, username, password);
     }
+    // A connection that was never reported ended leaves no second set of listeners behind.
+    releaseEventClients();
+    m_eventClient = new EventClient(host, m_qNetworkAccessManager, this);
+    m_metadataEventClient = new MetadataEventClient(m_eventClient, mediaDataAggregator(), this);
+    m_timecodeEventClient = new TimecodeEventClient(m_eventClient, this);
+    m_cueGroupProvider->setEventClient(m_timecodeEventClient);
     Q_EMIT connected(host);
 }
 
 void Session::onDisconnect(const QString& host, bool manual) {
     Q_UNUSED(manual)
     m_serverFileSystem = nullptr;
+    m_mediaLibrary->clear();
+    m_mediaLibraryApi->reset();
+    releaseEventClients();
+    m_qNetworkAccessManager->clearAccessCache();
     Q_EMIT disconnected(host);
+}
+
+void Session::releaseEventClients() {
+    delete m_metadataEventClient;
+    m_metadataEventClient = nullptr;
+    // The provider lets go of the client before it goes.
+    if (m_timecodeEventClient) {
+        if (m_cueGroupProvider)
+            m_cueGroupProvider->setEventClient(nullptr);
+        delete m_timecodeEventClient;
+        m_timecodeEventClient = nullptr;
+    }
+    delete m_eventClient;
+    m_eventClient = nullptr;
 }
 
 DefaultFileSystemProvider* Session::fileSystemProvider() {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QFileSystemModel;
 class QNetworkAccessManager;
 class QUndoStack;
 
@@ -22,6 +23,19 @@ Q_MOC_INCLUDE("common/shell/serverlistmodel.h")
 namespace tessarine {
 
 class AbstractConnectionFactory;
+class CueGroupProvider;
+class CueGroupRequester;
+class DisconnectHandler;
+class EventClient;
+class MediaLibraryProvider;
+class MediaStateProvider;
+class MetadataEventClient;
+class PlaylistProvider;
+class PreviewThread;
+class ServerConfigurationModel;
+class SignalRelay;
+class SystemProxy;
+class TimecodeEventClient;
 class DefaultFileSystemProvider;
 class FileSystem;
 class FileSystemOperations;
@@ -69,7 +83,14 @@ public:
     // Installs a session made by the caller (possibly of a derived class) and initialises it.
     static void initializeWith(Session* session);
 
+    // The local disks, rooted at "/".
+    virtual QFileSystemModel* localFileSystemModel();
+    // Always null: the server's files are reached through the files models.
+    virtual QFileSystemModel* remoteFileSystemModel();
     virtual Configuration* configuration();
+    // Start and end the preview stream of host; nothing without a preview thread.
+    virtual void subscribePreview(const QString& host) const;
+    virtual void unsubscribePreview() const;
     // Pushes the command on the undo stack, which runs it at once and owns it from then on.
     // The connection is not tested first.
     virtual void executeCommand(AbstractSessionCommand* command);
@@ -98,6 +119,18 @@ public:
     CompositeProxy* compositeProxy() const;
     // The one source of per-media data for views and models; null before initialisation.
     MediaDataAggregator* mediaDataAggregator() const;
+    MediaLibraryProvider* mediaLibraryProvider() const;
+    PlaylistProvider* playlistProvider() const;
+    MediaStateProvider* mediaStateProvider() const;
+    // Gives the media library model the media data aggregator and the media state provider.
+    void initMediaLibraryHelpers();
+
+    PreviewThread* preview() const;
+    SignalRelay* signalRelay() const;
+    SystemProxy* systemProxy() const;
+    CueGroupProvider* timecodeCueGroupProvider() const;
+    CueGroupRequester* timecodeCueGroupRequester() const;
+    std::shared_ptr<ServerConfigurationModel> serverConfigurationModel() const;
 
     // The server's well-known scene objects (feeds, storages, jobs, ...) and the models of its
     // storages and jobs over them, kept for the life of the session.
@@ -147,6 +180,9 @@ protected Q_SLOTS:
     void onDisconnect(const QString& host, bool manual);
 
 private:
+    void releaseEventClients();
+
+    std::unique_ptr<QFileSystemModel> m_localFileSystemModel;
     Configuration* m_configuration = nullptr;
     QUndoStack* m_undoStack = nullptr;
     Hotkeys* m_hotkeys = nullptr;
@@ -172,6 +208,18 @@ private:
     std::unique_ptr<JobModel> m_jobModel;
     MediaLibraryModel* m_mediaLibraryModel = nullptr;
     PlaylistLibraryModel* m_playlistLibraryModel = nullptr;
+    CueGroupProvider* m_cueGroupProvider = nullptr;
+    CueGroupRequester* m_cueGroupRequester = nullptr;
+    std::unique_ptr<SystemProxy> m_systemProxy;
+    std::unique_ptr<PreviewThread> m_previewThread;
+    std::unique_ptr<SignalRelay> m_signalRelay;
+    // Owned while it has no parent; a main window may adopt it.
+    DisconnectHandler* m_disconnectHandler = nullptr;
+    std::shared_ptr<ServerConfigurationModel> m_serverConfigurationModel;
+    // Made per connection, released on disconnection.
+    EventClient* m_eventClient = nullptr;
+    MetadataEventClient* m_metadataEventClient = nullptr;
+    TimecodeEventClient* m_timecodeEventClient = nullptr;
 };
 
 } // namespace tessarine

@@ -1,0 +1,16 @@
+#pragma once
+// The Qt Quick graphics API chosen on the command line, and the names of the APIs in log lines.
+
+class QString;
+
+namespace tessarine {
+
+// "software", "openVG", "openGL", "direct3D", "vulkan" or "metal" in any case makes that API
+// Qt Quick's for every window; any other value, the empty one included, keeps Qt's choice.
+void applyGraphicsApi(const QString& value);
+
+// The name of a scene-graph graphics API value; "?" for a value outside the known ones. Takes
+// the number, since the Qt this builds with lacks some of the later values.
+QString graphicsApiName(int api);
+
+} // namespace tessarine

@@ -1,0 +1,151 @@
+// Process start to the first painted main window, the program beside a bare QMainWindow
+// program started the same way (same display, same geometry, a fresh home of its own), with
+// the program's phases read from its own debug log lines. Needs an X display with nothing on
+// it where the windows go:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_startup --benchmark_min_time=1
+// The run enters a network namespace of its own, so the program's discovery listener joins
+// no group on the host's network.
+#include "support/network_namespace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTime>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+// Where both windows go, and the patch of it that is watched for the first picture.
+const QString kGeometry = QStringLiteral("1280x720+0+0");
+const QRect kWatched(600, 300, 48, 48);
+constexpr qint64 kPatienceMs = 20000;
+
+// The program's debug lines that close a phase, in start-up order.
+struct Phase {
+    const char* counter;
+    const char* line;
+};
+const Phase kPhases[] = {
+    {"1_application_ms", "Vantorix Vree ZRV"},
+    {"2_session_ms", "Configuration file:"},
+    {"3_window_shown_ms", "Connection status"},
+};
+
+QImage watchedPatch() {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, kWatched.x(), kWatched.y(), kWatched.width(), kWatched.height())
+        .toImage();
+}
+
+struct Run {
+    double toPaintMs = -1;
+    std::map<std::string, double> phases;
+};
+
+// Starts the program and waits until the watched patch changes from what the display showed
+// before; then ends it.
+Run startUntilPainted(const QString& program, const QStringList& arguments) {
+    Run run;
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable),
+                           home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QImage before = watchedPatch();
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QTime startedAt = QTime::currentTime();
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    while (clock.elapsed() < kPatienceMs && process.state() != QProcess::NotRunning) {
+        if (watchedPatch() != before) {
+            run.toPaintMs = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        QThread::usleep(500);
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+    // Log lines begin with the time of day, h:mm:ss.zzz.
+    static const QRegularExpression stamp(QStringLiteral("(\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d)"));
+    const QStringList lines = QString::fromUtf8(process.readAll()).split(QLatin1Char('\n'));
+    for (const Phase& phase : kPhases) {
+        for (const QString& line : lines) {
+            if (!line.contains(QString::fromLatin1(phase.line)))
+                continue;
+            const QRegularExpressionMatch match = stamp.match(line);
+            const QTime at = QTime::fromString(match.captured(1), QStringLiteral("h:mm:ss.zzz"));
+            if (at.isValid())
+                run.phases[phase.counter] = startedAt.msecsTo(at);
+            break;
+        }
+    }
+    return run;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state) {
+    double programTotal = 0;
+    double bareTotal = 0;
+    std::map<std::string, double> phaseTotals;
+    int runs = 0;
+    for (auto _ : state) {
+        const Run bare = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
+                                           {QStringLiteral("--geometry"), kGeometry});
+        const Run program =
+            startUntilPainted(QStringLiteral(VANTORIX_PROGRAM),
+                              {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry});
+        if (bare.toPaintMs < 0 || program.toPaintMs < 0) {
+            state.SkipWithError("a window was never painted in the watched patch");
+            return;
+        }
+        state.SetIterationTime(program.toPaintMs / 1000.0);
+        programTotal += program.toPaintMs;
+        bareTotal += bare.toPaintMs;
+        for (const auto& [name, ms] : program.phases)
+            phaseTotals[name] += ms;
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    state.counters["program_ms"] = programTotal / runs;
+    state.counters["bare_window_ms"] = bareTotal / runs;
+    state.counters["ratio_to_bare"] = programTotal / bareTotal;
+    for (const auto& [name, total] : phaseTotals)
+        state.counters[name] = total / runs;
+}
+BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string failure = tessarine::testing::enterNetworkNamespace();
+    if (!failure.empty())
+        std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display (run under xvfb-run)\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
