@@ -10,6 +10,7 @@
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/stackedtabwidget.h"
+#include "common/widgets/zvedit.h"
 
 #include "session/link_fixture.h"
 
@@ -17,6 +18,8 @@
 
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 namespace tessarine::test {
 namespace {
@@ -119,6 +122,33 @@ TEST_F(Parts, ACollectionRequestWithoutAMediaViewOnlyWarns) {
     QTest::ignoreMessage(QtWarningMsg, "Failed to find media view page");
     Q_EMIT playerPage->collectionEditRequested(3);
     EXPECT_EQ(window->navigationBar()->activeTab(), MainWindow::PlayerTab);
+}
+
+TEST_F(Parts, AClickOnEmptySpaceEndsEditingButInTheApplicationsLineEdits) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* plain = new QLineEdit;
+    auto* ours = new ZvEdit;
+    layout->addWidget(plain);
+    layout->addWidget(ours);
+    layout->addStretch();
+    window->setPage(MainWindow::FilesTab, page);
+    window->navigationBar()->setActiveTab(MainWindow::FilesTab);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QPoint empty(page->width() / 2, page->height() - 5);
+    ASSERT_EQ(page->childAt(empty), nullptr);
+
+    plain->setFocus();
+    ASSERT_TRUE(plain->hasFocus());
+    QTest::mouseClick(page, Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(plain->hasFocus());
+
+    ours->setFocus();
+    ASSERT_TRUE(ours->hasFocus());
+    QTest::mouseClick(page, Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(ours->hasFocus());
 }
 
 TEST_F(Parts, TheOverlayCoversAllButTheStatusBarAndReportsChangesOnly) {

@@ -4,7 +4,7 @@
 // and leaves the status bar as it was.
 #include "main_window_fixture.h"
 
-#include "common/session/disconnecthandler.h"
+#include "session/link_fixture.h"
 #include "common/shell/statusbar.h"
 
 #include <QtCore/QDir>
@@ -32,7 +32,6 @@ void save(const QImage& image, const QString& name) {
 using MainWindowPictures = MainWindowTest;
 
 TEST_F(MainWindowPictures, DimmedWhileConnectingAboveAReadableStatusBar) {
-    DisconnectHandler handler(provider(), nullptr);
     ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1600, 800), QPoint(0, 0), true}));
     const QImage disconnected = pictureOf(*window);
     save(disconnected, QStringLiteral("main-window-disconnected"));

@@ -4,7 +4,6 @@
 // reaching the objects that carry them out.
 #include "main_window_fixture.h"
 
-#include "common/session/disconnecthandler.h"
 #include "common/shell/mainmenu.h"
 #include "common/shell/networkconfigurationdialog.h"
 #include "common/shell/serverlistmodel.h"
@@ -110,7 +109,6 @@ TEST_F(WindowConnection, TheEndOfTheLinkDuringASceneLoadUnfreezesTheWindow) {
 }
 
 TEST_F(WindowConnection, TheEndOfTheLinkClosesEveryDialogButTheConnectDialog) {
-    DisconnectHandler handler(provider(), nullptr);
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QSignalSpy overlay(window.get(), &MainWindow::isOverlayVisibleChanged);
     ASSERT_NO_FATAL_FAILURE(startServer());
@@ -192,34 +190,45 @@ TEST_F(WindowConnection, TheStatusBarNamesAServerHeardOnTheNetwork) {
     // Shared with the model's clock, which outlives a failed assertion here until reset.
     auto now = std::make_shared<qint64>(servers->now());
     servers->setClock([now] { return *now; });
-    ServerListModel::ServerInfo heard;
-    heard.id = QStringLiteral("stage-left-id");
-    heard.name = QStringLiteral("Stage left");
-    heard.firmwareVersion = QStringLiteral("1.4.0");
-    heard.hostname = QStringLiteral("127.0.0.1");
-    heard.addresses = {QStringLiteral("127.0.0.1")};
-    heard.lastHeartbeat = *now;
-    servers->addServerInfo(heard);
-
-    ASSERT_NO_FATAL_FAILURE(startServer());
-    ASSERT_NO_FATAL_FAILURE(connectServer());
+    const auto hear = [&](const QString& id, const QString& name, const QString& address) {
+        ServerListModel::ServerInfo heard;
+        heard.id = id;
+        heard.name = name;
+        heard.firmwareVersion = QStringLiteral("1.4.0");
+        heard.hostname = address;
+        heard.addresses = {address};
+        heard.lastHeartbeat = *now;
+        servers->addServerInfo(heard);
+    };
     auto* name = window->findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerName"));
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->fullText(), "Stage left");
     auto* notResponding =
         window->findChild<QWidget*>(QStringLiteral("statusBar-ServerDiscoveryStatus"));
-    ASSERT_TRUE(notResponding);
-    EXPECT_FALSE(notResponding->isVisible());
+    ASSERT_TRUE(name && notResponding);
 
-    // Silent for longer than a responsive server is.
+    // While a link to a heard server is being made, the status bar names it as it was heard.
+    hear(QStringLiteral("silent-id"), QStringLiteral("Stage left"),
+         QString::fromLatin1(kSilentHost));
+    SilentHost silent;
+    ASSERT_TRUE(silent.ready());
+    provider()->connectServer({QString::fromLatin1(kSilentHost)});
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connecting); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->fullText() == "Stage left"; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(disconnectServer());
+
+    // A connected server that falls silent is "not responding", until it is heard again.
+    hear(QStringLiteral("loopback-id"), QStringLiteral("Stage right"), QStringLiteral("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    EXPECT_FALSE(notResponding->isVisible());
     *now += ServerListModel::kUnresponsiveAfterNs + 1;
     QMetaObject::invokeMethod(servers, "updateDiscoveryStatuses");
     EXPECT_TRUE(notResponding->isVisible());
-    *now = heard.lastHeartbeat + 1;
+    *now -= ServerListModel::kUnresponsiveAfterNs;
     QMetaObject::invokeMethod(servers, "updateDiscoveryStatuses");
     EXPECT_FALSE(notResponding->isVisible());
 
-    servers->removeServerInfo(heard.id);
+    servers->removeServerInfo(QStringLiteral("silent-id"));
+    servers->removeServerInfo(QStringLiteral("loopback-id"));
     servers->setClock({});
 }
 

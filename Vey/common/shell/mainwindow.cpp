@@ -5,6 +5,8 @@
 #include "common/notifications/notificationpresenter.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "common/session/systemproxy.h"
+#include "common/config/serverconfigurationmodel.h"
 #include "common/shell/discoverypanel.h"
 #include "common/shell/mainmenu.h"
 #include "common/shell/networkconfigurationlauncher.h"
@@ -141,6 +143,11 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     }
 
     initMainMenu();
+    if (session) {
+        statusBar_->setSystemProxy(session->systemProxy());
+        mainMenu_->setServerConfigurationModel(session->serverConfigurationModel());
+        showManager_->setServerConfigurationModel(session->serverConfigurationModel());
+    }
     initOutputView();
     initFileView();
     initMediaView();
@@ -410,11 +417,16 @@ void MainWindow::adjustPlayerTab(bool closeDiscoveryPanel) const {
         player->collapseFirstWidget();
 }
 
-void MainWindow::onServerConnected(const QString& host) const { Q_UNUSED(host) }
+void MainWindow::onServerConnected(const QString& host) const {
+    if (Session* session = Session::instance())
+        session->subscribePreview(host);
+}
 
 void MainWindow::onServerDisconnected(const QString& host, bool manual) {
     Q_UNUSED(host)
     Q_UNUSED(manual)
+    if (Session* session = Session::instance())
+        session->unsubscribePreview();
     // A scene load cut off by the disconnection never reports its end: the window must not
     // stay frozen.
     if (!updatesEnabled())
