@@ -2,11 +2,7 @@
 // own, with the program's fonts and style sheet, one session and the QML manager's engine. The
 // offscreen platform gets a screen of 1920 x 1080, the size of the operators' displays, so that
 // the window (at least 1400 x 600) fits on it.
-#include "fonts.h"
-
-#include "common/session/session.h"
-#include "common/shell/qmlmanager.h"
-#include "loopback/loopback_clients.h"
+#include "shell/shell_application.h"
 #include "support/gui_test_main.h"
 
 #include <QtCore/QTemporaryFile>
@@ -25,20 +21,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
-    const auto setUp = [](QApplication& app) {
-        tessarine::loadFonts();
-        QFile sheet(QStringLiteral(":/style/zvblue.qss"));
-        if (!sheet.open(QIODevice::ReadOnly))
-            return false;
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        tessarine::test::registerPlaceholderTypes();
-        tessarine::Session::initialize();
-        tessarine::QMLManager::instance()->initialize();
-        return true;
-    };
-    const auto tearDown = [] {
-        tessarine::QMLManager::instance()->deinitialize();
-        delete tessarine::Session::instance();
-    };
-    return tessarine::testing::runGuiTests(argc, argv, "main_window", setUp, tearDown);
+    return tessarine::testing::runGuiTests(argc, argv, "main_window",
+                                           tessarine::test::setUpShellApplication,
+                                           tessarine::test::tearDownShellApplication);
 }

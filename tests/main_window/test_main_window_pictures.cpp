@@ -3,30 +3,16 @@
 // and connected. Only what does not depend on glyphs is checked: the overlay darkens the pages
 // and leaves the status bar as it was.
 #include "main_window_fixture.h"
+#include "shell/window_picture.h"
 
 #include "session/link_fixture.h"
 #include "common/shell/statusbar.h"
 
-#include <QtCore/QDir>
-#include <QtGui/QScreen>
-
 namespace tessarine::test {
 namespace {
 
-QImage pictureOf(QWidget& widget) {
-    QCoreApplication::processEvents();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
-        if (!shown.isNull())
-            return shown;
-    }
-    return widget.grab().toImage();
-}
-
 void save(const QImage& image, const QString& name) {
-    const QDir dir(QStringLiteral(MAIN_WINDOW_SCREENSHOT_DIR));
-    dir.mkpath(QStringLiteral("."));
-    image.save(dir.filePath(name + QStringLiteral(".png")));
+    savePicture(image, QStringLiteral(MAIN_WINDOW_SCREENSHOT_DIR), name);
 }
 
 using MainWindowPictures = MainWindowTest;

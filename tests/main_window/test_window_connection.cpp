@@ -4,6 +4,8 @@
 // reaching the objects that carry them out.
 #include "main_window_fixture.h"
 
+#include "common/session/previewthread.h"
+#include "glimvane/network/preview_client.h"
 #include "common/shell/mainmenu.h"
 #include "common/shell/networkconfigurationdialog.h"
 #include "common/shell/serverlistmodel.h"
@@ -77,6 +79,23 @@ TEST_F(WindowConnection, DisconnectRequestsOfTheStatusBarAndTheMenuEndTheLink) {
         ASSERT_TRUE(
             QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
     }
+}
+
+TEST_F(WindowConnection, ThePreviewStreamFollowsTheLink) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    PreviewThread* preview = session()->preview();
+    ASSERT_TRUE(preview);
+    int frames = 0;
+    QStringList failures;
+    QObject::connect(preview, &PreviewThread::previewFrame, window.get(),
+                     [&](const PreviewFrame&, const QPixmap&) { ++frames; });
+    QObject::connect(preview, &PreviewThread::subscribeFailed, window.get(),
+                     [&](const QString&, const QString& reason) { failures.append(reason); });
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0 || !failures.isEmpty(); }, 20000))
+        << "no preview picture from the connected server";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
 }
 
 // A scene load cut off by the end of the link never reports its end; the window must repaint
