@@ -1,4 +1,4 @@
-# The main window with its real parts (drawer, status bar, menus, popups) under the program's
+# The main window with its real widgets (drawer, status bar, menus, popups) under the program's
 # own resources, against the loopback server on the program's fixed ports inside the test
 # program's own network namespace, on an offscreen screen of 1920 x 1080.
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)

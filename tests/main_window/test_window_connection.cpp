@@ -190,7 +190,7 @@ TEST_F(WindowConnection, TheNetworkConfigurationFollowsTheLinkAndIsDroppedWhenCl
     configuration()->setValue(NETWORK_DISCOVERY_PORT, storedPort);
 
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
-    EXPECT_FALSE(dialog->isServerEnabled()) << "the server part follows the link";
+    EXPECT_FALSE(dialog->isServerEnabled()) << "the server settings follow the link";
 
     QPointer<NetworkConfigurationDialog> closing = dialog;
     QMetaObject::invokeMethod(dialog->activeDialog(), "close");

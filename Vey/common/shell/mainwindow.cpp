@@ -185,7 +185,7 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
     notificationPresenter_->raise();
 
-    // The developer tools and the UI test agent are not part of this program yet.
+    // The developer tools and the UI test agent are not in this program yet.
     if (startTestAgent)
         qWarning() << "The UI test agent is not available in this build";
 

@@ -1,4 +1,4 @@
-// The window's parts and the small interfaces around them: the live-window pointer, the pages
+// The window's widgets and the small interfaces around them: the live-window pointer, the pages
 // behind the navigation bar and how a view replaces a placeholder, the overlay, the connection
 // provider, the connect dialog, the undo buttons and the notification popups.
 #include "main_window_fixture.h"
@@ -24,9 +24,9 @@
 namespace tessarine::test {
 namespace {
 
-using Parts = MainWindowTest;
+using MainWindowBuild = MainWindowTest;
 
-TEST_F(Parts, OneLiveWindowReachableFromAnywhere) {
+TEST_F(MainWindowBuild, OneLiveWindowReachableFromAnywhere) {
     EXPECT_EQ(MainWindow::get(), nullptr);
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     EXPECT_EQ(MainWindow::get(), window.get());
@@ -43,7 +43,7 @@ TEST_F(Parts, OneLiveWindowReachableFromAnywhere) {
     EXPECT_EQ(MainWindow::get(), nullptr);
 }
 
-TEST_F(Parts, EachTabButtonShowsItsPageAndPlayerComesFirst) {
+TEST_F(MainWindowBuild, EachTabButtonShowsItsPageAndPlayerComesFirst) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     EXPECT_EQ(window->navigationBar()->activeTab(), MainWindow::PlayerTab);
     EXPECT_EQ(window->tabs()->currentIndex(), MainWindow::PlayerTab);
@@ -84,7 +84,7 @@ Q_SIGNALS:
     void collectionEditRequested(int collectionNumber);
 };
 
-TEST_F(Parts, AnInstalledPageTakesThePlaceholdersPlaceAndItsSignals) {
+TEST_F(MainWindowBuild, AnInstalledPageTakesThePlaceholdersPlaceAndItsSignals) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QPointer<QWidget> placeholder = window->page(MainWindow::PlayerTab);
     auto* playerPage = new CollectionPage;
@@ -115,7 +115,7 @@ TEST_F(Parts, AnInstalledPageTakesThePlaceholdersPlaceAndItsSignals) {
     EXPECT_FALSE(splitter->isCollapsible(1));
 }
 
-TEST_F(Parts, ACollectionRequestWithoutAMediaViewOnlyWarns) {
+TEST_F(MainWindowBuild, ACollectionRequestWithoutAMediaViewOnlyWarns) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     auto* playerPage = new CollectionPage;
     window->setPage(MainWindow::PlayerTab, playerPage);
@@ -124,7 +124,7 @@ TEST_F(Parts, ACollectionRequestWithoutAMediaViewOnlyWarns) {
     EXPECT_EQ(window->navigationBar()->activeTab(), MainWindow::PlayerTab);
 }
 
-TEST_F(Parts, AClickOnEmptySpaceEndsEditingButInTheApplicationsLineEdits) {
+TEST_F(MainWindowBuild, AClickOnEmptySpaceEndsEditingButInTheApplicationsLineEdits) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -151,7 +151,7 @@ TEST_F(Parts, AClickOnEmptySpaceEndsEditingButInTheApplicationsLineEdits) {
     EXPECT_TRUE(ours->hasFocus());
 }
 
-TEST_F(Parts, TheOverlayCoversAllButTheStatusBarAndReportsChangesOnly) {
+TEST_F(MainWindowBuild, TheOverlayCoversAllButTheStatusBarAndReportsChangesOnly) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QSignalSpy changes(window.get(), &MainWindow::isOverlayVisibleChanged);
     for (bool visible : {true, true, false, false, true}) {
@@ -173,7 +173,7 @@ TEST_F(Parts, TheOverlayCoversAllButTheStatusBarAndReportsChangesOnly) {
     window->setIsOverlayVisible(false);
 }
 
-TEST_F(Parts, TheSameProviderTwiceIsOneChange) {
+TEST_F(MainWindowBuild, TheSameProviderTwiceIsOneChange) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QSignalSpy changes(window.get(), &MainWindow::connectionProviderChanged);
     window->setConnectionProvider(provider());
@@ -197,7 +197,7 @@ TEST_F(Parts, TheSameProviderTwiceIsOneChange) {
     window->setConnectionProvider(provider());
 }
 
-TEST_F(Parts, EveryConnectRequestShowsTheOneConnectDialog) {
+TEST_F(MainWindowBuild, EveryConnectRequestShowsTheOneConnectDialog) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     EXPECT_EQ(window->connectDialog(), nullptr);
     Q_EMIT window->serverStatusBar()->connectClicked();
@@ -218,7 +218,7 @@ TEST_F(Parts, EveryConnectRequestShowsTheOneConnectDialog) {
     QMetaObject::invokeMethod(first->activeDialog(), "close");
 }
 
-TEST_F(Parts, UndoButtonsFollowTheSessionsUndoStack) {
+TEST_F(MainWindowBuild, UndoButtonsFollowTheSessionsUndoStack) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QUndoStack* stack = session()->getQUndoStack();
     stack->clear();
@@ -259,7 +259,7 @@ TEST_F(Parts, UndoButtonsFollowTheSessionsUndoStack) {
     EXPECT_FALSE(redo->isEnabled());
 }
 
-TEST_F(Parts, NotificationPopupsSitCentredAboveTheStatusBar) {
+TEST_F(MainWindowBuild, NotificationPopupsSitCentredAboveTheStatusBar) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     NotificationPresenter* popups = window->notificationPresenter();
     const auto expected = [&] {
@@ -277,4 +277,4 @@ TEST_F(Parts, NotificationPopupsSitCentredAboveTheStatusBar) {
 } // namespace
 } // namespace tessarine::test
 
-#include "test_main_window_parts.moc"
+#include "test_main_window_build.moc"
