@@ -119,8 +119,16 @@ TEST_F(MainWindowBuild, ACollectionRequestWithoutAMediaViewOnlyWarns) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     auto* playerPage = new CollectionPage;
     window->setPage(MainWindow::PlayerTab, playerPage);
-    QTest::ignoreMessage(QtWarningMsg, "Failed to find media view page");
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
     Q_EMIT playerPage->collectionEditRequested(3);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Failed to find media view page")});
     EXPECT_EQ(window->navigationBar()->activeTab(), MainWindow::PlayerTab);
 }
 
