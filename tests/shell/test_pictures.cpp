@@ -2,6 +2,7 @@
 // dimmed by the overlay above its status bar, saved for people to look at (under Xvfb as the
 // display server draws them). Only colours that do not depend on glyphs are checked.
 #include "shell_fixture.h"
+#include "window_picture.h"
 
 #include "common/session/systemproxy.h"
 #include "common/shell/overlaywidget.h"
@@ -18,23 +19,8 @@
 namespace tessarine::test {
 namespace {
 
-// What the display shows of the window; the widget's own rendering where no display server
-// composes it.
-QImage pictureOf(QWidget& widget) {
-    QCoreApplication::processEvents();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(0);
-        const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
-        if (!shown.isNull())
-            return shown;
-    }
-    return widget.grab().toImage();
-}
-
 void save(const QImage& image, const QString& name) {
-    const QDir dir(QStringLiteral(SHELL_SCREENSHOT_DIR));
-    dir.mkpath(QStringLiteral("."));
-    image.save(dir.filePath(name + QStringLiteral(".png")));
+    savePicture(image, QStringLiteral(SHELL_SCREENSHOT_DIR), name);
 }
 
 int pixelsNear(const QImage& image, QColor colour, int tolerance = 24) {

@@ -93,7 +93,7 @@ TEST_F(DisconnectHandlerTest, TheLinksEndClosesEveryDialogButTheConnectDialog) {
 }
 
 TEST_F(DisconnectHandlerTest, TheOverlayShowsOnlyWhileConnecting) {
-    // The program's main window, whose parts (drawer, notification popups) need the engine.
+    // The program's main window, whose widgets (drawer, notification popups) need the engine.
     QMLManager::instance()->initialize();
     auto owned = std::make_unique<MainWindow>();
     MainWindow& window = *owned;

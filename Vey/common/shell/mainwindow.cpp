@@ -5,6 +5,8 @@
 #include "common/notifications/notificationpresenter.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "common/session/systemproxy.h"
+#include "common/config/serverconfigurationmodel.h"
 #include "common/shell/discoverypanel.h"
 #include "common/shell/mainmenu.h"
 #include "common/shell/networkconfigurationlauncher.h"
@@ -141,6 +143,11 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     }
 
     initMainMenu();
+    if (session) {
+        statusBar_->setSystemProxy(session->systemProxy());
+        mainMenu_->setServerConfigurationModel(session->serverConfigurationModel());
+        showManager_->setServerConfigurationModel(session->serverConfigurationModel());
+    }
     initOutputView();
     initFileView();
     initMediaView();
@@ -178,7 +185,7 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
     notificationPresenter_->raise();
 
-    // The developer tools and the UI test agent are not part of this program yet.
+    // The developer tools and the UI test agent are not in this program yet.
     if (startTestAgent)
         qWarning() << "The UI test agent is not available in this build";
 
@@ -259,7 +266,7 @@ void MainWindow::initPlayerView() {
     auto* page = new ZvSplitter(Qt::Horizontal);
     page->setObjectName(QStringLiteral("playerPage"));
     page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerLibrary")), tr("Library"));
-    page->addWidget(placeholderPage(QStringLiteral("playerPlayback")));
+    page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerPlayback")), tr("Player"));
     followPlayerPage(page);
     addPage(PlayerTab, page);
 }
@@ -410,11 +417,16 @@ void MainWindow::adjustPlayerTab(bool closeDiscoveryPanel) const {
         player->collapseFirstWidget();
 }
 
-void MainWindow::onServerConnected(const QString& host) const { Q_UNUSED(host) }
+void MainWindow::onServerConnected(const QString& host) const {
+    if (Session* session = Session::instance())
+        session->subscribePreview(host);
+}
 
 void MainWindow::onServerDisconnected(const QString& host, bool manual) {
     Q_UNUSED(host)
     Q_UNUSED(manual)
+    if (Session* session = Session::instance())
+        session->unsubscribePreview();
     // A scene load cut off by the disconnection never reports its end: the window must not
     // stay frozen.
     if (!updatesEnabled())

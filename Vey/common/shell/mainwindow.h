@@ -67,7 +67,7 @@ public:
     // the PLAYER page is expected to be a ZvSplitter whose first pane is the library panel.
     QWidget* page(Tab tab) const;
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
-    // is a ZvSplitter takes part in the narrow-window rule; a signal
+    // is a ZvSplitter is held to the narrow-window rule; a signal
     // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
     // which does so through a slot selectCollection(int).
     void setPage(Tab tab, QWidget* page);

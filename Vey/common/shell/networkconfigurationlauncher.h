@@ -1,7 +1,7 @@
 #pragma once
 // Opens the network configuration dialog for the main menu's entry: a new dialog each time,
 // filled from the configuration and the connected server's discovery settings, whose server
-// part follows the connection while it is open; accepted, its values go to the configuration,
+// settings follow the connection while it is open; accepted, its values go to the configuration,
 // the heartbeat listener and the server. The dialog is dropped when it closes.
 #include "common/vey_export.h"
 

@@ -1,0 +1,66 @@
+#pragma once
+// A main window over the test program's session, following its connection provider, on the
+// 1920 x 1080 screen; made with a stored size, position and drawer state, shown, and handed to
+// the test once its deferred start-up work has run. The loopback server is started by the
+// tests that need it.
+#include "shell/shell_fixture.h"
+
+#include "common/config/configuration.h"
+#include "common/shell/discoverypanel.h"
+#include "common/shell/mainwindow.h"
+#include "common/widgets/zvsplitter.h"
+
+#include <QtCore/QTimer>
+#include <QtQuick/QQuickItem>
+
+#include <memory>
+
+namespace tessarine::test {
+
+class MainWindowTest : public ShellServerTest {
+protected:
+    struct Stored {
+        QSize size{1800, 900};
+        QPoint position{40, 30};
+        bool drawerOpen = false;
+    };
+
+    void TearDown() override {
+        window.reset();
+        ShellServerTest::TearDown();
+    }
+
+    static Configuration* configuration() { return session()->configuration(); }
+
+    void makeWindow(const Stored& stored) {
+        configuration()->setValue(MAINWINDOW_SIZE, stored.size);
+        configuration()->setValue(MAINWINDOW_POSITION, stored.position);
+        configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, stored.drawerOpen);
+        window = std::make_unique<MainWindow>();
+        // The window's deferred start-up work runs from a 200 ms single shot started in its
+        // constructor; one of the same length started after it runs after it.
+        bool startedUp = false;
+        QTimer::singleShot(200, window.get(), [&] { startedUp = true; });
+        window->setConnectionProvider(provider());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The drawer restores its open state from a shorter single shot started before.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window->discoveryPanel()->rootObject() != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }, 10000));
+    }
+    void makeWindow() { makeWindow(Stored{}); }
+
+    ZvSplitter* player() const {
+        return qobject_cast<ZvSplitter*>(window->page(MainWindow::PlayerTab));
+    }
+    DiscoveryPanel* drawer() const { return window->discoveryPanel(); }
+    void setDrawerOpen(bool open) const {
+        drawer()->rootObject()->setProperty("open", open);
+        ASSERT_EQ(drawer()->isExpanded(), open);
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace tessarine::test

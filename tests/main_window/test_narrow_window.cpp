@@ -1,0 +1,87 @@
+// On a window 1700 pixels wide or less the Units drawer and the PLAYER page's first pane are not
+// open together: opening one closes the other, and a tab change or a resize closes the drawer.
+// At 1701 pixels both stay open.
+#include "main_window_fixture.h"
+
+#include "common/widgets/pushbutton.h"
+
+#include <QtCore/QSignalBlocker>
+
+#include <functional>
+
+namespace tessarine::test {
+namespace {
+
+using NarrowWindow = MainWindowTest;
+
+TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
+    struct Case {
+        const char* trigger;
+        // From a window of that width with the drawer closed and the PLAYER pane open.
+        std::function<void(int width)> act;
+        // What stays open at 1700 pixels; at 1701 both sides are open.
+        bool drawerOpenWhenNarrow;
+        bool playerPaneOpenWhenNarrow;
+    };
+    // Both sides open on a narrow window, past the rule: the state a trigger then finds.
+    const auto openBothQuietly = [this] {
+        setDrawerOpen(true);
+        const QSignalBlocker quiet(player());
+        player()->expandFirstWidget();
+    };
+    const std::vector<Case> cases = {
+        {"the drawer opens", [this](int) { setDrawerOpen(true); }, true, false},
+        {"the PLAYER pane opens",
+         [this](int) {
+             player()->collapseFirstWidget();
+             setDrawerOpen(true);
+             player()->expandFirstWidget();
+         },
+         false, true},
+        {"another tab is selected",
+         [&](int) {
+             openBothQuietly();
+             QTest::mouseClick(window->findChild<PushButton*>("mainNavigationBar-files-button"),
+                               Qt::LeftButton);
+         },
+         false, true},
+        {"the active tab is selected again",
+         [&](int) {
+             openBothQuietly();
+             QTest::mouseClick(window->findChild<PushButton*>("mainNavigationBar-player-button"),
+                               Qt::LeftButton);
+         },
+         false, true},
+        {"the window is resized",
+         [&](int width) {
+             openBothQuietly();
+             window->resize(width, 850);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 850; }, 5000));
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        for (int width : {1700, 1701}) {
+            SCOPED_TRACE(std::string(c.trigger) + " at " + std::to_string(width));
+            window.reset();
+            ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(width, 900), QPoint(0, 0), false}));
+            ASSERT_EQ(window->width(), width);
+            ASSERT_FALSE(drawer()->isExpanded());
+            ASSERT_FALSE(player()->isFirstCollapsed());
+            ASSERT_NO_FATAL_FAILURE(c.act(width));
+            const bool narrow = width <= 1700;
+            EXPECT_EQ(drawer()->isExpanded(), narrow ? c.drawerOpenWhenNarrow : true);
+            EXPECT_EQ(!player()->isFirstCollapsed(), narrow ? c.playerPaneOpenWhenNarrow : true);
+        }
+    }
+}
+
+// At start-up a narrow window keeps the PLAYER pane: a drawer stored open closes it at once.
+TEST_F(NarrowWindow, AStoredOpenDrawerOnANarrowWindowKeepsOneSide) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1600, 900), QPoint(0, 0), true}));
+    EXPECT_NE(drawer()->isExpanded(), !player()->isFirstCollapsed())
+        << "exactly one of the two is open";
+}
+
+} // namespace
+} // namespace tessarine::test

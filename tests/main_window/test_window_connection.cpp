@@ -1,0 +1,255 @@
+// The window against the loopback server: the connection it asks for at start-up or on the
+// operator's request, the repainting it stops while a scene loads and must never leave stopped,
+// the dialogs the end of a connection closes, and the main menu's show and network entries
+// reaching the objects that carry them out.
+#include "main_window_fixture.h"
+
+#include "common/session/previewthread.h"
+#include "glimvane/network/preview_client.h"
+#include "common/shell/mainmenu.h"
+#include "common/shell/networkconfigurationdialog.h"
+#include "common/shell/serverlistmodel.h"
+#include "common/shell/statusbar.h"
+#include "common/widgets/connectdialog.h"
+#include "common/widgets/elidedlabel.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QWindow>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+
+namespace tessarine::test {
+namespace {
+
+using sessionConnection::ConnectionStatus;
+
+class WindowConnection : public MainWindowTest {
+protected:
+    QAction* menuEntry(const QString& text) const {
+        for (QAction* action : window->mainMenu()->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+        return nullptr;
+    }
+    static bool isShown(QObject* qmlDialog) {
+        auto* shown = qobject_cast<QWindow*>(qmlDialog);
+        return shown && shown->isVisible();
+    }
+    static QWidget* visibleWidget(const QString& name) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+};
+
+TEST_F(WindowConnection, AutoConnectReachesTheHostGiven) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
+    window->autoConnect(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(isStatus(ConnectionStatus::Disconnected)) << "not before the window is up";
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connected); }, 20000));
+    ASSERT_EQ(connecting.size(), 1);
+    EXPECT_EQ(connecting[0][0].toString(), "127.0.0.1");
+    EXPECT_EQ(provider()->hostAddress(), "127.0.0.1");
+    EXPECT_TRUE(window->updatesEnabled()) << "the scene has loaded";
+}
+
+TEST_F(WindowConnection, DisconnectRequestsOfTheStatusBarAndTheMenuEndTheLink) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"status bar",
+         [&] {
+             Q_EMIT window->serverStatusBar()->disconnectClicked();
+         }},
+        {"main menu",
+         [&] {
+             Q_EMIT window->mainMenu()->disconnectClicked();
+         }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(connectServer());
+        request();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+    }
+}
+
+TEST_F(WindowConnection, ThePreviewStreamFollowsTheLink) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    PreviewThread* preview = session()->preview();
+    ASSERT_TRUE(preview);
+    int frames = 0;
+    QStringList failures;
+    QObject::connect(preview, &PreviewThread::previewFrame, window.get(),
+                     [&](const PreviewFrame&, const QPixmap&) { ++frames; });
+    QObject::connect(preview, &PreviewThread::subscribeFailed, window.get(),
+                     [&](const QString&, const QString& reason) { failures.append(reason); });
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0 || !failures.isEmpty(); }, 20000))
+        << "no preview picture from the connected server";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+}
+
+// A scene load cut off by the end of the link never reports its end; the window must repaint
+// again rather than stay frozen until the next connection.
+TEST_F(WindowConnection, TheEndOfTheLinkDuringASceneLoadUnfreezesTheWindow) {
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"closed by the operator",
+         [] {
+             provider()->disconnectServer();
+         }},
+        {"lost",
+         [this] {
+             server.reset();
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(connectServer());
+        ASSERT_TRUE(window->updatesEnabled());
+        // The start of a load as the provider reports it, its end never coming.
+        Q_EMIT provider()->sceneLoadingStarted();
+        ASSERT_FALSE(window->updatesEnabled());
+        end();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+        EXPECT_TRUE(window->updatesEnabled());
+    }
+}
+
+TEST_F(WindowConnection, TheEndOfTheLinkClosesEveryDialogButTheConnectDialog) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    QSignalSpy overlay(window.get(), &MainWindow::isOverlayVisibleChanged);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    EXPECT_EQ(overlay.size(), 2) << "shown while connecting, hidden once connected";
+    EXPECT_FALSE(window->isOverlayVisible());
+
+    window->showConnectDialogImmediate();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return isShown(window->connectDialog()->activeDialog()); }, 10000));
+    window->mainMenu()->openAboutDialog();
+    window->mainMenu()->openConfigurationDialog();
+    QList<QDialog*> open;
+    for (QDialog* dialog : window->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            open.append(dialog);
+    ASSERT_EQ(open.size(), 2) << "the about and the configuration dialog";
+
+    server.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+    for (QDialog* dialog : open)
+        EXPECT_FALSE(dialog->isVisible()) << dialog->metaObject()->className();
+    EXPECT_TRUE(isShown(window->connectDialog()->activeDialog()));
+    EXPECT_FALSE(window->isOverlayVisible());
+    QMetaObject::invokeMethod(window->connectDialog()->activeDialog(), "close");
+}
+
+TEST_F(WindowConnection, TheMenusShowEntryReachesTheShowManager) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    QAction* clear = menuEntry(QStringLiteral("Clear show"));
+    ASSERT_TRUE(clear && clear->isEnabled());
+    clear->trigger();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = visibleWidget(QStringLiteral("clearShowDialog"))) != nullptr; },
+        10000));
+    dialog->close();
+}
+
+TEST_F(WindowConnection, TheNetworkConfigurationFollowsTheLinkAndIsDroppedWhenClosed) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    const QVariant storedPort = configuration()->value(NETWORK_DISCOVERY_PORT);
+    QAction* entry = menuEntry(QStringLiteral("Network configuration"));
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    auto* dialog = window->findChild<NetworkConfigurationDialog*>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isShown(dialog->activeDialog()); }, 10000));
+    EXPECT_TRUE(dialog->isServerEnabled());
+    EXPECT_EQ(dialog->clientDiscoveryPort(), storedPort.toInt());
+
+    // Accepted: the client's port goes to the configuration.
+    dialog->setClientDiscoveryPort(12345);
+    Q_EMIT dialog->accepted();
+    EXPECT_EQ(configuration()->value(NETWORK_DISCOVERY_PORT).toInt(), 12345);
+    configuration()->setValue(NETWORK_DISCOVERY_PORT, storedPort);
+
+    ASSERT_NO_FATAL_FAILURE(disconnectServer());
+    EXPECT_FALSE(dialog->isServerEnabled()) << "the server settings follow the link";
+
+    QPointer<NetworkConfigurationDialog> closing = dialog;
+    QMetaObject::invokeMethod(dialog->activeDialog(), "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
+    // A second opening makes a new dialog.
+    entry->trigger();
+    ASSERT_TRUE(window->findChild<NetworkConfigurationDialog*>());
+    EXPECT_FALSE(window->findChild<NetworkConfigurationDialog*>()->isServerEnabled());
+    QMetaObject::invokeMethod(window->findChild<NetworkConfigurationDialog*>()->activeDialog(),
+                              "close");
+}
+
+TEST_F(WindowConnection, TheStatusBarNamesAServerHeardOnTheNetwork) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    ServerListModel* servers = session()->serverListModel();
+    // Shared with the model's clock, which outlives a failed assertion here until reset.
+    auto now = std::make_shared<qint64>(servers->now());
+    servers->setClock([now] { return *now; });
+    const auto hear = [&](const QString& id, const QString& name, const QString& address) {
+        ServerListModel::ServerInfo heard;
+        heard.id = id;
+        heard.name = name;
+        heard.firmwareVersion = QStringLiteral("1.4.0");
+        heard.hostname = address;
+        heard.addresses = {address};
+        heard.lastHeartbeat = *now;
+        servers->addServerInfo(heard);
+    };
+    auto* name = window->findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerName"));
+    auto* notResponding =
+        window->findChild<QWidget*>(QStringLiteral("statusBar-ServerDiscoveryStatus"));
+    ASSERT_TRUE(name && notResponding);
+
+    // While a link to a heard server is being made, the status bar names it as it was heard.
+    hear(QStringLiteral("silent-id"), QStringLiteral("Stage left"),
+         QString::fromLatin1(kSilentHost));
+    SilentHost silent;
+    ASSERT_TRUE(silent.ready());
+    provider()->connectServer({QString::fromLatin1(kSilentHost)});
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connecting); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->fullText() == "Stage left"; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(disconnectServer());
+
+    // A connected server that falls silent is "not responding", until it is heard again.
+    hear(QStringLiteral("loopback-id"), QStringLiteral("Stage right"), QStringLiteral("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    EXPECT_FALSE(notResponding->isVisible());
+    *now += ServerListModel::kUnresponsiveAfterNs + 1;
+    QMetaObject::invokeMethod(servers, "updateDiscoveryStatuses");
+    EXPECT_TRUE(notResponding->isVisible());
+    *now -= ServerListModel::kUnresponsiveAfterNs;
+    QMetaObject::invokeMethod(servers, "updateDiscoveryStatuses");
+    EXPECT_FALSE(notResponding->isVisible());
+
+    servers->removeServerInfo(QStringLiteral("silent-id"));
+    servers->removeServerInfo(QStringLiteral("loopback-id"));
+    servers->setClock({});
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -1,0 +1,68 @@
+// The window's size and position live in the configuration: saved on every resize and move,
+// restored at start, cut to the screen and kept on it.
+#include "main_window_fixture.h"
+
+#include <QtGui/QScreen>
+
+namespace tessarine::test {
+namespace {
+
+using WindowGeometry = MainWindowTest;
+
+QRect screenArea() { return QGuiApplication::primaryScreen()->virtualGeometry(); }
+
+TEST_F(WindowGeometry, AStoredSizeLargerThanTheScreenIsCutToIt) {
+    ASSERT_EQ(screenArea().size(), QSize(1920, 1080)) << "the test program's screen";
+    struct Case {
+        QSize stored;
+        QSize shown;
+    };
+    for (const Case& c :
+         {Case{QSize(5000, 3000), QSize(1920, 1080)}, Case{QSize(1500, 4000), QSize(1500, 1080)},
+          Case{QSize(1600, 800), QSize(1600, 800)}}) {
+        SCOPED_TRACE(c.stored.width());
+        window.reset();
+        ASSERT_NO_FATAL_FAILURE(makeWindow({c.stored, QPoint(0, 0), false}));
+        EXPECT_EQ(window->size(), c.shown);
+    }
+}
+
+TEST_F(WindowGeometry, ARestoredWindowLiesWhollyOnTheScreen) {
+    struct Case {
+        const char* name;
+        QPoint stored;
+        QPoint shown;
+    };
+    // A window of 1500 x 700 on 1920 x 1080.
+    for (const Case& c :
+         {Case{"inside", QPoint(100, 120), QPoint(100, 120)},
+          Case{"far right and below", QPoint(5000, 5000), QPoint(420, 380)},
+          Case{"its corner on the screen's last pixel", QPoint(1919, 1079), QPoint(420, 380)},
+          Case{"most of it off the right edge", QPoint(1800, 50), QPoint(420, 50)},
+          Case{"left of and above the screen", QPoint(-300, -200), QPoint(0, 0)}}) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1500, 700), c.stored, false}));
+        EXPECT_EQ(window->pos(), c.shown);
+        EXPECT_TRUE(screenArea().contains(QRect(window->pos(), window->size())));
+    }
+}
+
+TEST_F(WindowGeometry, SizeAndPositionAreSavedAsTheyChange) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1500, 700), QPoint(10, 20), false}));
+    window->resize(1650, 760);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1650, 760); }, 5000));
+    EXPECT_EQ(configuration()->value(MAINWINDOW_SIZE).toSize(), QSize(1650, 760));
+    window->move(200, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(200, 150); }, 5000));
+    EXPECT_EQ(configuration()->value(MAINWINDOW_POSITION).toPoint(), QPoint(200, 150));
+
+    // The next window starts where this one ended.
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    EXPECT_EQ(window->size(), QSize(1650, 760));
+    EXPECT_EQ(window->pos(), QPoint(200, 150));
+}
+
+} // namespace
+} // namespace tessarine::test
