@@ -14,12 +14,15 @@
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/media/mediastateprovider.h"
+#include "common/media/playlistprovider.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
+#include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/sceneproxy.h"
 #include "common/shell/discoveryheartbeatlistener.h"
@@ -58,6 +61,10 @@ Session::~Session() {
     delete m_discoveryProvider;
     m_discoveryProvider = nullptr;
     // The models read the providers, which go with the proxies below.
+    delete m_programPlaylistEditorModel;
+    m_programPlaylistEditorModel = nullptr;
+    delete m_previewPlaylistEditorModel;
+    m_previewPlaylistEditorModel = nullptr;
     delete m_playlistLibraryModel;
     m_playlistLibraryModel = nullptr;
     delete m_mediaLibraryModel;
@@ -124,6 +131,14 @@ void Session::doInit() {
     m_mediaLibraryModel->setMediaStateProvider(m_compositeProxy->mediaStateProvider());
     m_playlistLibraryModel =
         new PlaylistLibraryModel(m_mediaLibraryProxy->playlistProvider(), this);
+    m_previewPlaylistEditorModel = new PlaylistEditorModel(
+        m_mediaLibraryProxy->playlistProvider(), mediaDataAggregator(),
+        sceneObjectProvider()->previewFeed(), sceneObjectProvider()->programFeed(),
+        {PlaybackViewMode::Preview}, m_compositeProxy->mediaStateProvider(), this);
+    m_programPlaylistEditorModel = new PlaylistEditorModel(
+        m_mediaLibraryProxy->playlistProvider(), mediaDataAggregator(),
+        sceneObjectProvider()->previewFeed(), sceneObjectProvider()->programFeed(),
+        {PlaybackViewMode::Program}, m_compositeProxy->mediaStateProvider(), this);
     connect(m_connectionProvider, &ConnectionProvider::serverConnected, this, &Session::onConnect);
     m_discoveryProvider = new DiscoveryProvider(sceneObjectProvider(), this);
     m_serverListModel = new ServerListModel(this);
@@ -158,6 +173,14 @@ JobModel* Session::jobModel() const { return m_jobModel.get(); }
 MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryModel; }
 
 PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
+
+PlaylistEditorModel* Session::previewPlaylistEditorModel() const {
+    return m_previewPlaylistEditorModel;
+}
+
+PlaylistEditorModel* Session::programPlaylistEditorModel() const {
+    return m_programPlaylistEditorModel;
+}
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

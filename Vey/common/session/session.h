@@ -45,6 +45,7 @@ class MediaLibraryModel;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
+class PlaylistEditorModel;
 class PlaylistLibraryModel;
 class Scene;
 class SceneProxy;
@@ -109,6 +110,10 @@ public:
     // the providers of the current connection.
     MediaLibraryModel* mediaLibraryModel() const;
     PlaylistLibraryModel* playlistLibraryModel() const;
+    // The playlist editors' models: the preview one keeps its playlist, the program one follows
+    // the playlist on air in program.
+    PlaylistEditorModel* previewPlaylistEditorModel() const;
+    PlaylistEditorModel* programPlaylistEditorModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -172,6 +177,8 @@ private:
     std::unique_ptr<JobModel> m_jobModel;
     MediaLibraryModel* m_mediaLibraryModel = nullptr;
     PlaylistLibraryModel* m_playlistLibraryModel = nullptr;
+    PlaylistEditorModel* m_previewPlaylistEditorModel = nullptr;
+    PlaylistEditorModel* m_programPlaylistEditorModel = nullptr;
 };
 
 } // namespace tessarine
