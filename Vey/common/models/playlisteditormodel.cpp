@@ -97,21 +97,21 @@ bool PlaylistEditorModel::setTransitionDuration(const QModelIndex& index, double
 }
 
 void PlaylistEditorModel::doDirectPlayPreview(const QModelIndex& index, unsigned int player) {
-    const EntryAddress address = getEntryAddress(index);
-    if (address.major < 0 || address.minor < 0) {
-        qWarning("Invalid index for doDirectPlay");
-        return;
-    }
-    directPlay(true, player, address);
+    directPlayRow(true, player, index);
 }
 
 void PlaylistEditorModel::doDirectPlayProgram(const QModelIndex& index, unsigned int player) {
+    directPlayRow(false, player, index);
+}
+
+void PlaylistEditorModel::directPlayRow(bool preview, unsigned int player,
+                                        const QModelIndex& index) {
     const EntryAddress address = getEntryAddress(index);
     if (address.major < 0 || address.minor < 0) {
         qWarning("Invalid index for doDirectPlay");
         return;
     }
-    directPlay(false, player, address);
+    directPlay(preview, player, address);
 }
 
 void PlaylistEditorModel::doDirectPlayPreviewWithAddress(const EntryAddress& address,
@@ -199,14 +199,25 @@ void PlaylistEditorModel::doMoveDown(const QList<QModelIndex>& indexes) {
         showError(tr("Unable to append entries to playlist"), addressSpaceMessage());
 }
 
+QList<EntryAddress> PlaylistEditorModel::droppedAddresses(const QList<QModelIndex>& dragged,
+                                                          const QModelIndex& target,
+                                                          EntryAddress& targetAddress) const {
+    const QList<EntryAddress> moved = getEntryAddresses(dragged);
+    if (moved.isEmpty())
+        return {};
+    targetAddress = getEntryAddress(target);
+    // Dropped onto itself.
+    if (moved.first() == targetAddress)
+        return {};
+    return moved;
+}
+
 void PlaylistEditorModel::doDropInsert(const QList<QModelIndex>& dragged,
                                        const QModelIndex& target) {
     MediaLibrary* mediaLibrary = library();
-    const QList<EntryAddress> moved = getEntryAddresses(dragged);
+    EntryAddress targetAddress;
+    const QList<EntryAddress> moved = droppedAddresses(dragged, target, targetAddress);
     if (moved.isEmpty() || !mediaLibrary)
-        return;
-    const EntryAddress targetAddress = getEntryAddress(target);
-    if (moved.first() == targetAddress)
         return;
     auto command = std::make_unique<MovePlaylistEntriesCommand>();
     if (command->init(*mediaLibrary, int(playlistNumber()), moved, targetAddress, true))
@@ -218,11 +229,9 @@ void PlaylistEditorModel::doDropInsert(const QList<QModelIndex>& dragged,
 void PlaylistEditorModel::doDropReplace(const QList<QModelIndex>& dragged,
                                         const QModelIndex& target) {
     MediaLibrary* mediaLibrary = library();
-    const QList<EntryAddress> moved = getEntryAddresses(dragged);
+    EntryAddress targetAddress;
+    const QList<EntryAddress> moved = droppedAddresses(dragged, target, targetAddress);
     if (moved.isEmpty() || !mediaLibrary)
-        return;
-    const EntryAddress targetAddress = getEntryAddress(target);
-    if (moved.first() == targetAddress)
         return;
     auto command = std::make_unique<ReplacePlaylistEntryCommand>();
     if (command->init(*mediaLibrary, int(playlistNumber()), moved, targetAddress))

@@ -71,6 +71,11 @@ private:
     MediaLibrary* library() const;
     bool editEntry(const QModelIndex& index, const std::function<void(PlaylistEntry&)>& edit);
     void directPlay(bool preview, unsigned int player, const EntryAddress& address);
+    void directPlayRow(bool preview, unsigned int player, const QModelIndex& index);
+    // The dragged entries' addresses, or none when nothing moves (an entry onto itself).
+    QList<EntryAddress> droppedAddresses(const QList<QModelIndex>& dragged,
+                                         const QModelIndex& target,
+                                         EntryAddress& targetAddress) const;
     // The addresses of this model's selected rows in row order; empty without a selection.
     QList<EntryAddress> selectedAddresses() const;
     void insertBySelection(AddMediaToPlaylistCommand::AddMode mode, const QList<QString>& media);

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tessarine {
 
@@ -480,9 +482,18 @@ void PlaylistModel::changeEntry(std::set<EntryIdentifier>& changed, const EntryI
 }
 
 void PlaylistModel::sortData() {
-    if (sortsRows())
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [this](const EntryPtr& a, const EntryPtr& b) { return lessThan(a, b); });
+    if (sortsRows()) {
+        // Each key once: texts, states and sizes are looked up, not stored.
+        std::vector<std::pair<SortKey, EntryPtr>> keyed;
+        keyed.reserve(size_t(rows_.size()));
+        for (const EntryPtr& entry : rows_)
+            keyed.emplace_back(sortKey(entry), entry);
+        std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+            return keyLess(a.first, b.first);
+        });
+        for (qsizetype row = 0; row < rows_.size(); ++row)
+            rows_[row] = std::move(keyed[size_t(row)].second);
+    }
     updateRowIndexes();
 }
 
@@ -545,23 +556,39 @@ QString PlaylistModel::rowKeyText(int column, const EntryPtr& entry) {
     }
 }
 
-bool PlaylistModel::lessThan(const EntryPtr& a, const EntryPtr& b) const {
-    const EntryPtr& first = ascending_ ? a : b;
-    const EntryPtr& second = ascending_ ? b : a;
+PlaylistModel::SortKey PlaylistModel::sortKey(const EntryPtr& entry) const {
+    SortKey key;
     switch (sortColumn_) {
-    case NumberColumn: return first->getEntryAddress() < second->getEntryAddress();
+    case NumberColumn: key.address = entry->getEntryAddress(); break;
     case EndActionColumn:
     case TransitionColumn:
-    case MediaColumn:
-        return QString::compare(rowKeyText(sortColumn_, first), rowKeyText(sortColumn_, second),
-                                Qt::CaseSensitive) < 0;
+    case MediaColumn: key.text = rowKeyText(sortColumn_, entry); break;
+    // Inverted, so that an ascending sort lists the entries on air last.
+    case MediaStateColumn: key.number = -double(int(getMediaState(entry))); break;
+    case DurationColumn: key.number = slotDurationSortKey(entry); break;
+    case SizeColumn: key.number = double(getMediaSize(entry)); break;
+    default: break;
+    }
+    return key;
+}
+
+bool PlaylistModel::keyLess(const SortKey& a, const SortKey& b) const {
+    const SortKey& first = ascending_ ? a : b;
+    const SortKey& second = ascending_ ? b : a;
+    switch (sortColumn_) {
+    case NumberColumn: return first.address < second.address;
+    case EndActionColumn:
+    case TransitionColumn:
+    case MediaColumn: return QString::compare(first.text, second.text, Qt::CaseSensitive) < 0;
     case MediaStateColumn:
-        // Inverted, so that an ascending sort lists the entries on air last.
-        return int(getMediaState(first)) > int(getMediaState(second));
-    case DurationColumn: return slotDurationSortKey(first) < slotDurationSortKey(second);
-    case SizeColumn: return getMediaSize(first) < getMediaSize(second);
+    case DurationColumn:
+    case SizeColumn: return first.number < second.number;
     default: return false;
     }
+}
+
+bool PlaylistModel::lessThan(const EntryPtr& a, const EntryPtr& b) const {
+    return keyLess(sortKey(a), sortKey(b));
 }
 
 void PlaylistModel::onMetadataChanged(const QUrl& mediaUrl) {

@@ -130,6 +130,13 @@ public Q_SLOTS:
     void onProgramChange();
 
 private:
+    // What one row is sorted by under the current sort column.
+    struct SortKey {
+        EntryAddress address;
+        QString text;
+        double number = 0;
+    };
+
     struct PlayingEntry {
         int playlist = -1;
         EntryAddress address{-1, -1};
@@ -143,7 +150,9 @@ private:
     // Reorders inside layout signals, moving the persistent indexes with their entries.
     void sortWithLayoutSignals();
     bool rowsSorted() const;
+    SortKey sortKey(const EntryPtr& entry) const;
     // Whether a comes before b under the sort column and order; false for unsorted columns.
+    bool keyLess(const SortKey& a, const SortKey& b) const;
     bool lessThan(const EntryPtr& a, const EntryPtr& b) const;
     bool sortsRows() const;
     // The row of the entry with this identifier, -1 when none.
