@@ -19,6 +19,7 @@
 
 #include <QtCore/QSortFilterProxyModel>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 
 #include <fstream>
 #include <memory>
@@ -32,8 +33,9 @@ inline const char* const kToneSlot = "core://collections/1/slots/3";
 inline const char* const kLoopSlot = "core://collections/1/slots/4";
 
 // Playlist 1 plays the demo clips with every end action and transition; playlist 2 two of
-// them; playlist 20 has no minor number left after its only entry; playlist 21 no room between
-// its entries; playlist 22 no number after its last entry.
+// them; playlist 9 takes the probes of the change stream; playlist 20 has no minor number left
+// after its only entry; playlist 21 no room between its entries; playlist 22 no number after
+// its last entry.
 inline std::string playlistLibraryText() {
     return R"({"collections": {"1": {"name": "Demo clips", "slots": {
         "1": {"name": "Countdown", "contentUrl": "file:///countdown.y4m"},
@@ -53,6 +55,7 @@ inline std::string playlistLibraryText() {
         "2": {"name": "Other", "entries": {
             "1.0": {"mediaUrl": "core://collections/1/slots/2"},
             "2.0": {"mediaUrl": "core://collections/1/slots/1"}}},
+        "9": {"name": "Probe", "entries": {}},
         "20": {"name": "Full", "entries": {
             "1.2147483646": {"mediaUrl": "core://collections/1/slots/1"}}},
         "21": {"name": "Tight", "entries": {
@@ -95,6 +98,17 @@ protected:
             << nlohmann::json::diff(replicaLibrary(), serverLibrary()).dump();
         api->listenChanges();
         ASSERT_TRUE(waitFor([&] { return api->isListening(); })) << "no change stream";
+        // The server registers the stream some time after its request: probe changes are made
+        // until one comes back.
+        QSignalSpy modified(api, &MediaLibraryApi::libraryModified);
+        for (int i = 0; i < 60 && modified.isEmpty(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(serverPatch(
+                R"([{"op": "replace", "path": "/playlists/9/name", "value": "probe )" +
+                std::to_string(i) + "\"}]"));
+            waitFor([&] { return !modified.isEmpty(); }, std::chrono::milliseconds(500));
+        }
+        ASSERT_FALSE(modified.isEmpty()) << "no change came back on the stream";
+        ASSERT_TRUE(waitFor([&] { return replicaLibrary() == serverLibrary(); }));
         SceneObjectProvider* objects = session->sceneObjectProvider();
         previewFeed = objects->previewFeed();
         programFeed = objects->programFeed();
