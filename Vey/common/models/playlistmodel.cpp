@@ -345,14 +345,11 @@ double PlaylistModel::calculateEffectiveMediaDuration(const EntryPtr& entry) {
 }
 
 QList<PlaylistModel::EntryPtr> PlaylistModel::getEntriesUsingMediaUrl(const QUrl& mediaUrl) const {
+    // The row's own slot is the provider's (a slot change gives the entry anew), and reading
+    // it spares a provider lookup per row on every notification.
     QList<EntryPtr> entries;
-    if (!provider_)
-        return entries;
     for (const EntryPtr& entry : rows_) {
-        if (!entry)
-            continue;
-        const std::shared_ptr<GuiMediaSlot> slot =
-            provider_->entrySlot(entry->getPlaylistIndex(), entry->getEntryAddress());
+        const GuiMediaSlot* slot = entry ? entry->getSlot().get() : nullptr;
         if (slot && slot->getUrl() == mediaUrl)
             entries.append(entry);
     }
