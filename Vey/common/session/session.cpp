@@ -23,6 +23,7 @@
 #include "common/media/timecodeeventclient.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
+#include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
 #include "common/session/connectionfactory.h"
@@ -30,6 +31,7 @@
 #include "common/session/disconnecthandler.h"
 #include "common/session/eventclient.h"
 #include "common/session/previewthread.h"
+#include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/sceneproxy.h"
 #include "common/session/signalrelay.h"
@@ -85,6 +87,10 @@ Session::~Session() {
     delete m_discoveryProvider;
     m_discoveryProvider = nullptr;
     // The models read the providers, which go with the proxies below.
+    delete m_programPlaylistEditorModel;
+    m_programPlaylistEditorModel = nullptr;
+    delete m_previewPlaylistEditorModel;
+    m_previewPlaylistEditorModel = nullptr;
     delete m_playlistLibraryModel;
     m_playlistLibraryModel = nullptr;
     delete m_mediaLibraryModel;
@@ -148,6 +154,14 @@ void Session::doInit() {
     m_mediaLibraryModel->setMediaLibaryProvider(mediaLibraryProvider());
     initMediaLibraryHelpers();
     m_playlistLibraryModel = new PlaylistLibraryModel(playlistProvider(), this);
+    m_previewPlaylistEditorModel = new PlaylistEditorModel(
+        playlistProvider(), mediaDataAggregator(), sceneObjectProvider()->previewFeed(),
+        sceneObjectProvider()->programFeed(), {PlaybackViewMode::Preview}, mediaStateProvider(),
+        this);
+    m_programPlaylistEditorModel = new PlaylistEditorModel(
+        playlistProvider(), mediaDataAggregator(), sceneObjectProvider()->previewFeed(),
+        sceneObjectProvider()->programFeed(), {PlaybackViewMode::Program}, mediaStateProvider(),
+        this);
 
     m_localFileSystemModel = std::make_unique<QFileSystemModel>();
     m_localFileSystemModel->setRootPath(QStringLiteral("/"));
@@ -249,6 +263,14 @@ JobModel* Session::jobModel() const { return m_jobModel.get(); }
 MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryModel; }
 
 PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
+
+PlaylistEditorModel* Session::previewPlaylistEditorModel() const {
+    return m_previewPlaylistEditorModel;
+}
+
+PlaylistEditorModel* Session::programPlaylistEditorModel() const {
+    return m_programPlaylistEditorModel;
+}
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

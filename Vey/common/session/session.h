@@ -59,6 +59,7 @@ class MediaLibraryModel;
 class MediaLibraryProxy;
 class NetworkAccessManager;
 class ObjectTreeModel;
+class PlaylistEditorModel;
 class PlaylistLibraryModel;
 class Scene;
 class SceneProxy;
@@ -142,6 +143,10 @@ public:
     // the providers of the current connection.
     MediaLibraryModel* mediaLibraryModel() const;
     PlaylistLibraryModel* playlistLibraryModel() const;
+    // The playlist editors' models: the preview one keeps its playlist, the program one follows
+    // the playlist on air in program.
+    PlaylistEditorModel* previewPlaylistEditorModel() const;
+    PlaylistEditorModel* programPlaylistEditorModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -220,6 +225,8 @@ private:
     EventClient* m_eventClient = nullptr;
     MetadataEventClient* m_metadataEventClient = nullptr;
     TimecodeEventClient* m_timecodeEventClient = nullptr;
+    PlaylistEditorModel* m_previewPlaylistEditorModel = nullptr;
+    PlaylistEditorModel* m_programPlaylistEditorModel = nullptr;
 };
 
 } // namespace tessarine
