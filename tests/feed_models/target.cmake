@@ -1,7 +1,7 @@
 # The feed, single media, media properties and selection models against the loopback server on
 # the program's fixed ports, inside the test program's own network namespace.
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test glim_loopback_device)
+target_link_libraries(${target} PRIVATE VantorixFramework Qt6::Test Qt6::Qml glim_loopback_device)
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

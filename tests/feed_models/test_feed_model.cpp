@@ -213,7 +213,9 @@ TEST_F(FeedModelsTest, InPointEditOfThePlayingSlotComesBackFromTheServer) {
     // Another client gives the slot an out point.
     ASSERT_NO_FATAL_FAILURE(
         serverEdit(R"([{"op": "add", "path": "/collections/1/slots/4/outpoint", "value": 0.75}])"));
-    EXPECT_TRUE(waitFor([&] { return cell(program, FeedModel::OutpointColumn) == 0.75; }));
+    EXPECT_TRUE(waitFor([&] { return cell(program, FeedModel::OutpointColumn) == 0.75; }))
+        << serverLibrary()["collections"]["1"]["slots"]["4"].dump() << " replica "
+        << libraryProvider()->slot(SlotIdentifier{1, 4})->getOutpoint().value_or(-1);
 }
 
 TEST_F(FeedModelsTest, FollowsLibraryChangesOfOtherClientsToThePlayingEntry) {

@@ -9,13 +9,18 @@
 #include "common/models/singlemediamodel.h"
 #include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
+#include "common/shell/qmlmanager.h"
 
 #include "glimvane/media/media_identifiers.h"
 #include "glimvane/media/media_slot.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
 
 #include <filesystem>
@@ -322,6 +327,36 @@ TEST_F(MediaPropertiesTest, MediaUrlsLeadToTheirSlots) {
     EXPECT_EQ(source->getCollectionString(9, 1), "");
     EXPECT_EQ(SingleMediaModel::removePrefix("file:///a", "file://"), "/a");
     EXPECT_EQ(SingleMediaModel::removePrefix("FILE:///a", "file://"), "FILE:///a");
+}
+
+TEST_F(MediaPropertiesTest, QmlReadsThePreviewFeedsMediaAndSelectsItsRows) {
+    QMLManager* manager = QMLManager::instance();
+    manager->initialize();
+    QQmlEngine* engine = manager->engine();
+    ASSERT_TRUE(engine);
+    auto* model = qobject_cast<MediaPropertiesModel*>(
+        engine->rootContext()->contextProperty("mediaPropertiesModel").value<QObject*>());
+    ASSERT_TRUE(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_NO_FATAL_FAILURE(playEntry(true, 1, EntryAddress(2, 0)));
+    EXPECT_TRUE(waitFor([&] {
+        return model->data(model->index(0, 0), MediaPropertiesModel::ValueRole) == "Colour bars";
+    }));
+
+    QQmlComponent component(engine);
+    component.setData("import Vey.Models 1.0\nZvSelectionModel { model: mediaPropertiesModel }",
+                      QUrl());
+    std::unique_ptr<QObject> selection(component.create());
+    ASSERT_TRUE(selection) << component.errorString().toStdString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(selection.get(), "selectAll"));
+    EXPECT_EQ(selection->property("selectionCount").value<qsizetype>(), 1);
+    auto* rows = qobject_cast<QItemSelectionModel*>(selection.get());
+    ASSERT_TRUE(rows);
+    // The first column of every row: the name column.
+    EXPECT_EQ(rows->selectedIndexes().size(), 21);
+    EXPECT_TRUE(rows->isSelected(model->index(20, 0)));
+    selection.reset();
+    manager->deinitialize();
 }
 
 } // namespace

@@ -147,20 +147,15 @@ bool FeedModel::setData(const QModelIndex& index, const QVariant& value, int rol
         feed_->setAudioDevice(static_cast<AudioPlaybackDevice>(device));
         return true;
     }
-    case InpointColumn: {
-        const double inpoint = value.toDouble(&converted);
-        if (!converted)
-            return false;
-        if (playingSlot_)
-            playingSlot_->setInpoint(inpoint);
-        return true;
-    }
+    case InpointColumn:
     case OutpointColumn: {
-        const double outpoint = value.toDouble(&converted);
+        const double seconds = value.toDouble(&converted);
         if (!converted)
             return false;
-        if (playingSlot_)
-            playingSlot_->setOutpoint(outpoint);
+        if (playingSlot_ && index.column() == InpointColumn)
+            playingSlot_->setInpoint(seconds);
+        else if (playingSlot_)
+            playingSlot_->setOutpoint(seconds);
         return true;
     }
     default: return false;
