@@ -21,6 +21,7 @@
 #include "common/media/metadataeventclient.h"
 #include "common/media/playlistprovider.h"
 #include "common/media/timecodeeventclient.h"
+#include "common/models/feedmodel.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
 #include "common/models/playlisteditormodel.h"
@@ -91,6 +92,10 @@ Session::~Session() {
     m_programPlaylistEditorModel = nullptr;
     delete m_previewPlaylistEditorModel;
     m_previewPlaylistEditorModel = nullptr;
+    delete m_programFeedModel;
+    m_programFeedModel = nullptr;
+    delete m_previewFeedModel;
+    m_previewFeedModel = nullptr;
     delete m_playlistLibraryModel;
     m_playlistLibraryModel = nullptr;
     delete m_mediaLibraryModel;
@@ -169,6 +174,18 @@ void Session::doInit() {
     m_storageModel->setStorages(sceneObjectProvider()->storages());
     m_filterStorageModel = std::make_unique<FilterStorageModel>();
     m_filterStorageModel->setSourceModel(m_storageModel.get());
+    m_previewFeedModel = new FeedModel(sceneObjectProvider()->previewFeed(),
+                                       m_mediaLibraryProxy->playlistProvider(), this);
+    m_programFeedModel = new FeedModel(sceneObjectProvider()->programFeed(),
+                                       m_mediaLibraryProxy->playlistProvider(), this);
+    // A slot that a feed plays may change without a playlist entry changing.
+    for (FeedModel* feedModel : {m_previewFeedModel, m_programFeedModel}) {
+        MediaLibraryProvider* library = m_mediaLibraryProxy->mediaLibraryProvider();
+        connect(library, &MediaLibraryProvider::slotAdded, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::slotChanged, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::slotRemoved, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::reset, feedModel, &FeedModel::refreshSlot);
+    }
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
     m_previewThread = std::make_unique<PreviewThread>();
@@ -271,6 +288,10 @@ PlaylistEditorModel* Session::previewPlaylistEditorModel() const {
 PlaylistEditorModel* Session::programPlaylistEditorModel() const {
     return m_programPlaylistEditorModel;
 }
+
+FeedModel* Session::previewFeedModel() const { return m_previewFeedModel; }
+
+FeedModel* Session::programFeedModel() const { return m_programFeedModel; }
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

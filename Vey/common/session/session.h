@@ -49,6 +49,7 @@ class GuiMediaItemFactory;
 class ConnectionProvider;
 class DiscoveryHeartbeatListener;
 class DiscoveryProvider;
+class FeedModel;
 class SceneObjectProvider;
 class ServerListModel;
 class Hotkeys;
@@ -147,6 +148,9 @@ public:
     // the playlist on air in program.
     PlaylistEditorModel* previewPlaylistEditorModel() const;
     PlaylistEditorModel* programPlaylistEditorModel() const;
+    // The state of the player's preview and program feeds, kept for the life of the session.
+    FeedModel* previewFeedModel() const;
+    FeedModel* programFeedModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -197,6 +201,8 @@ private:
     Ref<Scene> m_scene;
     ConnectionProvider* m_connectionProvider = nullptr;
     ObjectTreeModel* m_objectTreeModel = nullptr;
+    FeedModel* m_previewFeedModel = nullptr;
+    FeedModel* m_programFeedModel = nullptr;
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;
