@@ -1,6 +1,7 @@
 // The properties mapper on a scene of the test's own: which mappings it makes, what it writes
 // into targets and when, and which target values reach the scene (and so the server).
 #include "framework/qt_message_capture.h"
+#include "property_models/number_stand_in.h"
 #include "property_models/scene_fixture.h"
 
 #include "common/models/objecttreemodel.h"
@@ -18,46 +19,6 @@
 #include <memory>
 
 namespace tessarine::test {
-
-// Stands in for a number edit: a value and the range the mapper fills, and a notify signal
-// that fires on every write, changed or not (the worst case for echoes).
-class NumberStandIn : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)
-    Q_PROPERTY(QVariant min READ min WRITE setMin NOTIFY minChanged)
-    Q_PROPERTY(QVariant max READ max WRITE setMax NOTIFY maxChanged)
-    Q_PROPERTY(QVariant def READ def WRITE setDef NOTIFY defChanged)
-public:
-    QVariant value() const { return value_; }
-    void setValue(const QVariant& value) {
-        value_ = value;
-        Q_EMIT valueChanged();
-    }
-    QVariant min() const { return min_; }
-    void setMin(const QVariant& v) {
-        min_ = v;
-        Q_EMIT minChanged();
-    }
-    QVariant max() const { return max_; }
-    void setMax(const QVariant& v) {
-        max_ = v;
-        Q_EMIT maxChanged();
-    }
-    QVariant def() const { return def_; }
-    void setDef(const QVariant& v) {
-        def_ = v;
-        Q_EMIT defChanged();
-    }
-
-Q_SIGNALS:
-    void valueChanged();
-    void minChanged();
-    void maxChanged();
-    void defChanged();
-
-private:
-    QVariant value_, min_ = -7, max_ = 7, def_;
-};
 
 // A text property without notify signal: only focus-out and the commit keys carry it back.
 class SilentText : public QObject {

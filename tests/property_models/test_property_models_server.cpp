@@ -1,6 +1,7 @@
 // The property models and mappers on the session's scene replica, linked to the loopback
 // server: what reaches the server (its record of every patch-link line, and a second client's
 // view of its scene) when the operator edits, and what comes back when someone else does.
+#include "property_models/number_stand_in.h"
 #include "session/session_fixture.h"
 
 #include "common/models/objectmodelmapper.h"
@@ -16,31 +17,6 @@
 #include <functional>
 
 namespace tessarine::test {
-
-// Stands in for a number edit (value, range and default) whose notify signal fires on every
-// write, changed or not.
-class NumberControl : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)
-    Q_PROPERTY(QVariant min MEMBER min_ NOTIFY minChanged)
-    Q_PROPERTY(QVariant max MEMBER max_ NOTIFY maxChanged)
-    Q_PROPERTY(QVariant def MEMBER def_ NOTIFY defChanged)
-public:
-    QVariant value() const { return value_; }
-    void setValue(const QVariant& value) {
-        value_ = value;
-        Q_EMIT valueChanged();
-    }
-
-Q_SIGNALS:
-    void valueChanged();
-    void minChanged();
-    void maxChanged();
-    void defChanged();
-
-private:
-    QVariant value_, min_, max_, def_;
-};
 
 namespace {
 
@@ -135,7 +111,7 @@ TEST_F(PropertyModelsServerTest, MappedWidgetsFollowTheServerWithoutSendingAnyth
     Object* feed = scene->findObject("/device/players/0/program");
     PropertiesMapper feedMapper;
     feedMapper.setObject(scene, feed);
-    NumberControl control;
+    NumberStandIn control;
     DoubleEdit volumeEdit;
     QLineEdit endAction;
     feedMapper.addMapping("volume", &control, "value");
@@ -187,7 +163,7 @@ TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAnd
     // One mapper a row: the feed's volume and its end action, each in the value column.
     ObjectModelMapper volumeMapper(&model);
     ObjectModelMapper endActionMapper(&model);
-    NumberControl control;
+    NumberStandIn control;
     DoubleEdit volumeEdit;
     QLineEdit endAction;
     volumeMapper.addMapping(&control, "value", 1);
@@ -234,5 +210,3 @@ TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAnd
 
 } // namespace
 } // namespace tessarine::test
-
-#include "test_property_models_server.moc"

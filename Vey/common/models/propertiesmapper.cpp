@@ -48,6 +48,14 @@ struct PropertiesMapper::Private {
     std::vector<PropertyMapping> mappings;
     int populating = 0;
 
+    // Over a copy: what a target does when written or read may change the mappings.
+    template <typename Wanted, typename Action>
+    void forEach(Wanted wanted, Action action) {
+        std::vector<PropertyMapping> copies = mappings;
+        for (PropertyMapping& mapping : copies)
+            if (wanted(mapping))
+                action(mapping);
+    }
     bool isMapped(const QObject* target) const {
         return std::any_of(mappings.begin(), mappings.end(),
                            [target](const PropertyMapping& m) { return m.target == target; });
@@ -82,11 +90,9 @@ void PropertiesMapper::setObject(Scene* scene, Object* object) {
             }
             if (change.type != SceneChangeType::modified)
                 continue;
-            // Copies: a target's handler may change the mappings.
-            const std::vector<PropertyMapping> mappings = d->mappings;
-            for (PropertyMapping mapping : mappings)
-                if (mapping.property == change.property)
-                    populate(mapping);
+            d->forEach(
+                [&change](const PropertyMapping& m) { return m.property == change.property; },
+                [this](PropertyMapping& m) { populate(m); });
         }
     });
 }
@@ -116,23 +122,15 @@ void PropertiesMapper::addMapping(const QString& name, QObject* target,
                              << targetProperty;
         return;
     }
-    PropertyInfo* property = d->object->findProperty(name.toStdString());
-    if (!property) {
-        qWarning() << "No such property " << name << " on "
-                   << QString::fromStdString(d->object->getTypeName());
+    PropertyInfo* property = findProperty(name);
+    if (!property)
         return;
-    }
     const QMetaProperty metaProperty = metaObject->property(propertyIndex);
     if (!metaProperty.isReadable()) {
         qWarning().noquote() << "dstProperty " << targetProperty << " is not valid";
         return;
     }
-    const bool firstOfTarget = !d->isMapped(target);
-    setMinMaxDef(property, metaObject, target);
-    target->installEventFilter(this);
-    d->mappings.push_back({target, property, metaProperty});
-    if (firstOfTarget)
-        populate(d->mappings.back());
+    bind(target, property, metaProperty);
     qDebug() << "Add mapping " << name << " -> " << targetProperty;
     if (!metaProperty.hasNotifySignal()) {
         qWarning().noquote() << "No notify signal on " << targetProperty;
@@ -148,29 +146,39 @@ void PropertiesMapper::addMapping(const QString& name, QObject* target) {
     }
     if (!target)
         return;
-    PropertyInfo* property = d->object->findProperty(name.toStdString());
-    if (!property) {
-        qWarning() << "No such property " << name << " on "
-                   << QString::fromStdString(d->object->getTypeName());
+    PropertyInfo* property = findProperty(name);
+    if (!property)
         return;
-    }
     const QMetaObject* metaObject = target->metaObject();
     const QMetaProperty metaProperty = metaObject->userProperty();
     if (!metaProperty.isValid() || !metaProperty.isReadable()) {
         qWarning().noquote() << metaObject->className() << " does not have USER property";
         return;
     }
-    const bool firstOfTarget = !d->isMapped(target);
-    setMinMaxDef(property, metaObject, target);
-    target->installEventFilter(this);
-    d->mappings.push_back({target, property, metaProperty});
-    if (firstOfTarget)
-        populate(d->mappings.back());
+    bind(target, property, metaProperty);
     if (!metaProperty.hasNotifySignal()) {
         qWarning() << "No notify signal on USER property";
         return;
     }
     connectNotifySignal(target, metaProperty);
+}
+
+PropertyInfo* PropertiesMapper::findProperty(const QString& name) const {
+    PropertyInfo* property = d->object->findProperty(name.toStdString());
+    if (!property)
+        qWarning() << "No such property " << name << " on "
+                   << QString::fromStdString(d->object->getTypeName());
+    return property;
+}
+
+void PropertiesMapper::bind(QObject* target, PropertyInfo* property,
+                            const QMetaProperty& targetProperty) {
+    const bool firstOfTarget = !d->isMapped(target);
+    setMinMaxDef(property, target->metaObject(), target);
+    target->installEventFilter(this);
+    d->mappings.push_back({target, property, targetProperty});
+    if (firstOfTarget)
+        populate(d->mappings.back());
 }
 
 void PropertiesMapper::connectNotifySignal(QObject* target, const QMetaProperty& property) {
@@ -203,16 +211,13 @@ void PropertiesMapper::clearMappings() {
 }
 
 void PropertiesMapper::populate() {
-    const std::vector<PropertyMapping> mappings = d->mappings;
-    for (PropertyMapping mapping : mappings)
-        populate(mapping);
+    d->forEach([](const PropertyMapping&) { return true; },
+               [this](PropertyMapping& m) { populate(m); });
 }
 
 void PropertiesMapper::populate(QObject* target) {
-    const std::vector<PropertyMapping> mappings = d->mappings;
-    for (PropertyMapping mapping : mappings)
-        if (mapping.target == target)
-            populate(mapping);
+    d->forEach([target](const PropertyMapping& m) { return m.target == target; },
+               [this](PropertyMapping& m) { populate(m); });
 }
 
 void PropertiesMapper::populate(PropertyMapping& mapping) {
@@ -235,16 +240,13 @@ void PropertiesMapper::populate(PropertyMapping& mapping) {
 }
 
 void PropertiesMapper::commit() {
-    const std::vector<PropertyMapping> mappings = d->mappings;
-    for (PropertyMapping mapping : mappings)
-        commit(mapping);
+    d->forEach([](const PropertyMapping&) { return true; },
+               [this](PropertyMapping& m) { commit(m); });
 }
 
 void PropertiesMapper::commit(QObject* target) {
-    const std::vector<PropertyMapping> mappings = d->mappings;
-    for (PropertyMapping mapping : mappings)
-        if (mapping.target == target)
-            commit(mapping);
+    d->forEach([target](const PropertyMapping& m) { return m.target == target; },
+               [this](PropertyMapping& m) { commit(m); });
 }
 
 void PropertiesMapper::commit(PropertyMapping& mapping) {

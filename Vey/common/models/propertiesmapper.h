@@ -72,6 +72,10 @@ public Q_SLOTS:
     void onMappedObjectChange();
 
 private:
+    // The object's property of that name; null, warned, when it has none.
+    PropertyInfo* findProperty(const QString& name) const;
+    // Range, event filter and the mapping; the first mapping of a target fills it.
+    void bind(QObject* target, PropertyInfo* property, const QMetaProperty& targetProperty);
     void connectNotifySignal(QObject* target, const QMetaProperty& property);
 
     struct Private;
