@@ -90,9 +90,7 @@ void PropertiesMapper::setObject(Scene* scene, Object* object) {
             }
             if (change.type != SceneChangeType::modified)
                 continue;
-            d->forEach(
-                [&change](const PropertyMapping& m) { return m.property == change.property; },
-                [this](PropertyMapping& m) { populate(m); });
+            populate(change.property);
         }
     });
 }
@@ -216,7 +214,17 @@ void PropertiesMapper::populate() {
 }
 
 void PropertiesMapper::populate(QObject* target) {
-    d->forEach([target](const PropertyMapping& m) { return m.target == target; },
+    const auto first =
+        std::find_if(d->mappings.begin(), d->mappings.end(),
+                     [target](const PropertyMapping& m) { return m.target == target; });
+    if (first == d->mappings.end())
+        return;
+    PropertyMapping mapping = *first;
+    populate(mapping);
+}
+
+void PropertiesMapper::populate(const PropertyInfo* property) {
+    d->forEach([property](const PropertyMapping& m) { return m.property == property; },
                [this](PropertyMapping& m) { populate(m); });
 }
 

@@ -50,9 +50,11 @@ public:
     void removeMapping(QObject* target);
     void clearMappings();
 
-    // Object to target.
+    // Object to target: every mapping, the first mapping of a target, every mapping of a
+    // property, one mapping.
     void populate();
     void populate(QObject* target);
+    void populate(const PropertyInfo* property);
     void populate(PropertyMapping& mapping);
     // Target to object.
     void commit();
