@@ -9,3 +9,6 @@ endif()
 # The SDK's media library has a member named "slots": Qt's keywords stay off here.
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
+# The feed models' fixture, shared with the commands' tests, names Python's jsonpatch applier.
+target_compile_definitions(${target} PRIVATE
+  JSONPATCH_APPLY_SCRIPT="${PROJECT_SOURCE_DIR}/tests/commands/jsonpatch_apply.py")
