@@ -4,6 +4,7 @@
 #include "fonts.h"
 
 #include "common/session/session.h"
+#include "scene_types.h"
 
 #include "support/gui_test_main.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
             if (!sheet.open(QIODevice::ReadOnly))
                 return false;
             app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+            // The scene types with placeholders, as the program registers them.
+            tessarine::registerLoopbackPlaceholderTypes();
             tessarine::Session::initialize();
             return true;
         },

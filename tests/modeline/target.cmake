@@ -3,7 +3,7 @@
 # own network namespace (its own main, before the Qt application and any thread).
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
 target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
-                      ZvCommonModule Qt6::Test)
+                      ZvCommonModule Qt6::Test glim_loopback_device)
 target_compile_definitions(${target} PRIVATE
   GLIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   MODELINE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/modeline")

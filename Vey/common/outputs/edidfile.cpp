@@ -12,10 +12,10 @@ namespace tessarine {
 
 namespace {
 
-constexpr int kEdidBlockSize = 128;
-const QString kEdidHeader = QStringLiteral("00FFFFFFFFFFFF00");
+constexpr int kEdidFileBlockSize = 128;
+const QString kEdidFileHeader = QStringLiteral("00FFFFFFFFFFFF00");
 
-int hexValue(QChar c) {
+int edidHexDigitValue(QChar c) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return c.unicode() - '0';
     if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
@@ -26,40 +26,40 @@ int hexValue(QChar c) {
 }
 
 // The text's pairs as bytes, in the order written; -1 for a pair that is not hexadecimal.
-QList<int> pairValues(const QString& normalized) {
+QList<int> edidPairValues(const QString& normalized) {
     QList<int> values;
     values.reserve(normalized.size() / 2 + 1);
     for (qsizetype i = 0; i < normalized.size(); i += 2) {
-        const int high = hexValue(normalized.at(i));
-        const int low = i + 1 < normalized.size() ? hexValue(normalized.at(i + 1)) : -1;
+        const int high = edidHexDigitValue(normalized.at(i));
+        const int low = i + 1 < normalized.size() ? edidHexDigitValue(normalized.at(i + 1)) : -1;
         values.append(high < 0 || low < 0 ? -1 : high * 16 + low);
     }
     return values;
 }
 
-bool openForReading(QFile& file, QIODevice::OpenMode mode) {
+bool openEdidForReading(QFile& file, QIODevice::OpenMode mode) {
     if (file.open(mode))
         return true;
     qDebug().noquote() << "Cannot open file for reading: " + file.errorString();
     return false;
 }
 
-QString readTextFile(const QString& path) {
+QString readEdidTextFile(const QString& path) {
     QFile file(path);
-    if (!openForReading(file, QIODevice::ReadOnly | QIODevice::Text))
+    if (!openEdidForReading(file, QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QTextStream stream(&file);
     return stream.readAll();
 }
 
-QByteArray readBinaryFile(const QString& path) {
+QByteArray readEdidBinaryFile(const QString& path) {
     QFile file(path);
-    if (!openForReading(file, QIODevice::ReadOnly))
+    if (!openEdidForReading(file, QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-QString spacedPairs(const QString& normalized) {
+QString edidSpacedPairs(const QString& normalized) {
     QString text;
     text.reserve(normalized.size() * 3 / 2);
     for (qsizetype i = 0; i < normalized.size(); i += 2) {
@@ -92,7 +92,7 @@ bool containsNonHexDigits(const QString& text) {
 
 int edidChecksum(const QString& normalized) {
     int sum = 0;
-    const QList<int> values = pairValues(normalized);
+    const QList<int> values = edidPairValues(normalized);
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (values.at(i) < 0) {
             qWarning() << "Invalid hex value:" << normalized.mid(i * 2, 2);
@@ -104,8 +104,8 @@ int edidChecksum(const QString& normalized) {
 }
 
 QString edidHexProblem(const QString& normalized) {
-    const QString header = normalized.left(kEdidHeader.size());
-    if (header != kEdidHeader) {
+    const QString header = normalized.left(kEdidFileHeader.size());
+    if (header != kEdidFileHeader) {
         qWarning().noquote() << "Invalid EDID header: " + header;
         return QStringLiteral("The file does not start with an EDID header.");
     }
@@ -116,7 +116,7 @@ QString edidHexProblem(const QString& normalized) {
     // Whole 128-byte blocks, each with its own checksum: a sum over all bytes lets blocks that
     // are each wrong pass, and a 64-byte half block is no EDID at all.
     const qsizetype bytes = normalized.size() / 2;
-    if (normalized.size() % (2 * kEdidBlockSize) != 0) {
+    if (normalized.size() % (2 * kEdidFileBlockSize) != 0) {
         qWarning() << "Invalid EDID length: " << normalized.size();
         return QStringLiteral("The EDID is not made of whole 128-byte blocks.");
     }
@@ -124,9 +124,9 @@ QString edidHexProblem(const QString& normalized) {
         qWarning() << "Invalid EDID length: " << normalized.size();
         return QStringLiteral("The EDID is longer than 256 blocks.");
     }
-    for (qsizetype block = 0; block * 2 * kEdidBlockSize < normalized.size(); ++block) {
+    for (qsizetype block = 0; block * 2 * kEdidFileBlockSize < normalized.size(); ++block) {
         const int sum =
-            edidChecksum(normalized.mid(block * 2 * kEdidBlockSize, 2 * kEdidBlockSize));
+            edidChecksum(normalized.mid(block * 2 * kEdidFileBlockSize, 2 * kEdidFileBlockSize));
         if (sum != 0) {
             qWarning() << "Invalid EDID checksum:" << sum << "in block" << block;
             return QStringLiteral("Block %1 of the EDID has a checksum error.").arg(block);
@@ -134,13 +134,13 @@ QString edidHexProblem(const QString& normalized) {
     }
     // Byte 126 counts the extension blocks that follow the base block; fewer blocks than it
     // counts is a cut-off EDID. More are allowed: HDMI EDIDs may announce the rest elsewhere.
-    const int extensions = pairValues(normalized.mid(126 * 2, 2)).value(0);
-    if (extensions + 1 > bytes / kEdidBlockSize) {
+    const int extensions = edidPairValues(normalized.mid(126 * 2, 2)).value(0);
+    if (extensions + 1 > bytes / kEdidFileBlockSize) {
         qWarning() << "Invalid EDID length: " << normalized.size() << "for" << extensions
                    << "extension blocks";
         return QStringLiteral("The EDID announces %1 extension blocks but holds %2.")
             .arg(extensions)
-            .arg(bytes / kEdidBlockSize - 1);
+            .arg(bytes / kEdidFileBlockSize - 1);
     }
     EDID edid;
     const QByteArray utf8 = normalized.toUtf8();
@@ -167,9 +167,9 @@ QString readEdidFile(const QString& path, QString* problem) {
         qWarning() << "EDID file too large:" << path << file.size() << "bytes";
         return fail(QStringLiteral("The file is larger than any EDID."));
     }
-    QString text = normalizedEdidHex(readTextFile(path));
+    QString text = normalizedEdidHex(readEdidTextFile(path));
     if (!text.isEmpty() && containsNonHexDigits(text)) {
-        const QByteArray bytes = readBinaryFile(path);
+        const QByteArray bytes = readEdidBinaryFile(path);
         text = QString::fromLatin1(bytes.toHex()).toUpper();
     }
     if (text.isEmpty())
@@ -187,7 +187,7 @@ bool writeBinaryFile(const QString& path, const QString& edidHex) {
     bytes.reserve(edidHex.size() / 2);
     int high = -1;
     for (char c : edidHex.toLatin1()) {
-        const int value = hexValue(QLatin1Char(c));
+        const int value = edidHexDigitValue(QLatin1Char(c));
         if (value < 0)
             continue;
         if (high < 0) {
@@ -204,7 +204,7 @@ bool writeTextFile(const QString& path, const QString& edidHex) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    const QByteArray text = spacedPairs(normalizedEdidHex(edidHex)).toLatin1();
+    const QByteArray text = edidSpacedPairs(normalizedEdidHex(edidHex)).toLatin1();
     return file.write(text) == text.size() && file.flush();
 }
 

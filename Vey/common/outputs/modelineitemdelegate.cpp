@@ -12,12 +12,12 @@ namespace tessarine {
 namespace {
 
 // Modelines read "1920 x 1080p @ 60 Hz"; anything without the at sign is a section heading.
-bool isHeading(const QString& label) { return !label.contains(QChar(0x0040)); }
+bool isModelineHeading(const QString& label) { return !label.contains(QChar(0x0040)); }
 
-const QColor kChipColor(0, 255, 127);
-constexpr qreal kDimmedOpacity = 0.3;
-constexpr qreal kDimmedChipTextOpacity = 0.9;
-constexpr int kChipPadding = 10;
+const QColor kModelineChipColor(0, 255, 127);
+constexpr qreal kModelineDimmedOpacity = 0.3;
+constexpr qreal kModelineDimmedChipTextOpacity = 0.9;
+constexpr int kModelineChipPadding = 10;
 
 } // namespace
 
@@ -56,10 +56,10 @@ void ModelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     const bool dimmed = index.data(kDimmedRole).toBool();
     if (dimmed)
-        painter->setOpacity(kDimmedOpacity);
+        painter->setOpacity(kModelineDimmedOpacity);
 
     const QString label = opt.text;
-    const bool heading = isHeading(label);
+    const bool heading = isModelineHeading(label);
     QFont font = widget ? widget->font() : opt.font;
     if (heading)
         font.setWeight(QFont::Bold);
@@ -76,15 +76,15 @@ void ModelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const int chipHeight = opt.rect.height() - 2 * verticalMargin_;
     const int radius = chipHeight / 2;
     for (const QString& tag : tags) {
-        const int width = metrics.horizontalAdvance(tag) + kChipPadding;
+        const int width = metrics.horizontalAdvance(tag) + kModelineChipPadding;
         const QRect chip(right - width, opt.rect.top() + verticalMargin_, width, chipHeight);
         if (dimmed)
-            painter->setOpacity(kDimmedOpacity);
+            painter->setOpacity(kModelineDimmedOpacity);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(kChipColor);
+        painter->setBrush(kModelineChipColor);
         painter->drawRoundedRect(chip, radius, radius);
         if (dimmed)
-            painter->setOpacity(kDimmedChipTextOpacity);
+            painter->setOpacity(kModelineDimmedChipTextOpacity);
         painter->setPen(QColor(0, 0, 0, 178));
         painter->drawText(chip, Qt::AlignCenter, tag);
         right = chip.left() - verticalMargin_;

@@ -11,7 +11,7 @@ namespace tessarine {
 
 namespace {
 
-QList<ModelineEntry> toEntries(const std::vector<DisplayModeline>& modelines) {
+QList<ModelineEntry> modelineEntriesOf(const std::vector<DisplayModeline>& modelines) {
     QList<ModelineEntry> entries;
     for (const DisplayModeline& modeline : modelines) {
         if (modeline.flags & ModeInterlace)
@@ -23,8 +23,9 @@ QList<ModelineEntry> toEntries(const std::vector<DisplayModeline>& modelines) {
     return entries;
 }
 
-void addEntries(ZvDropdownMenu* box, const QString& heading, const QList<ModelineEntry>& entries,
-                const ModelineListing& listing, QString& preferredLabel) {
+void addModelineEntries(ZvDropdownMenu* box, const QString& heading,
+                        const QList<ModelineEntry>& entries, const ModelineListing& listing,
+                        QString& preferredLabel) {
     if (entries.isEmpty())
         return;
     box->addHeading(heading);
@@ -50,16 +51,17 @@ ModelineEntries parseModelines(const QString& normalizedEdid) {
     const QByteArray utf8 = normalizedEdid.toUtf8();
     edid.parse(std::string_view(utf8.constData(), size_t(utf8.size())));
     const EdidModelines modelines = edid.getModelines();
-    return {toEntries(modelines.first), toEntries(modelines.second)};
+    return {modelineEntriesOf(modelines.first), modelineEntriesOf(modelines.second)};
 }
 
 QString fillFormatBox(ZvDropdownMenu* box, const ModelineEntries& entries,
                       const ModelineListing& listing) {
     box->clear();
     QString preferredLabel;
-    addEntries(box, QStringLiteral("EDID formats"), entries.edidFormats, listing, preferredLabel);
-    addEntries(box, QStringLiteral("Standard formats"), entries.standardFormats, listing,
-               preferredLabel);
+    addModelineEntries(box, QStringLiteral("EDID formats"), entries.edidFormats, listing,
+                       preferredLabel);
+    addModelineEntries(box, QStringLiteral("Standard formats"), entries.standardFormats, listing,
+                       preferredLabel);
     return preferredLabel;
 }
 
