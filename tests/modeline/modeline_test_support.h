@@ -5,6 +5,8 @@
 #include "common/session/session.h"
 #include "common/widgets/fontsize.h"
 
+#include "support/temp_dir.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QString>
@@ -46,6 +48,32 @@ inline void fixChecksum(QByteArray& edid, int block) {
     for (int i = 0; i < 127; ++i)
         sum += static_cast<unsigned char>(edid.at(block * 128 + i));
     edid[block * 128 + 127] = static_cast<char>(static_cast<unsigned char>(-sum));
+}
+
+// Writes a file of the test's folder and gives its path.
+inline QString writeTestFile(const testing::TempDir& dir, const std::string& name,
+                             const QByteArray& content) {
+    const QString path = QString::fromStdString(dir.file(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
+inline QByteArray readTestFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes as lower-case hexadecimal pairs, 16 a line, with blanks, tabs and both line ends,
+// as people keep EDIDs in text files.
+inline QByteArray looseText(const QByteArray& bytes) {
+    QByteArray text;
+    for (int i = 0; i < bytes.size(); ++i) {
+        text += bytes.mid(i, 1).toHex();
+        text += (i % 16 == 15) ? (i % 32 == 31 ? "\r\n" : "\n") : (i % 4 == 3 ? "\t" : " ");
+    }
+    return text;
 }
 
 // Displays of the loopback server and a few others with interlaced and duplicate modes.

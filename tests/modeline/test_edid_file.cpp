@@ -18,29 +18,6 @@ namespace {
 
 using testing::TempDir;
 
-QString write(const TempDir& dir, const std::string& name, const QByteArray& content) {
-    const QString path = QString::fromStdString(dir.file(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The bytes as lower-case hexadecimal pairs, 16 a line, with blanks, tabs and both line ends.
-QByteArray looseText(const QByteArray& bytes) {
-    QByteArray text;
-    for (int i = 0; i < bytes.size(); ++i) {
-        text += bytes.mid(i, 1).toHex();
-        text += (i % 16 == 15) ? (i % 32 == 31 ? "\r\n" : "\n") : (i % 4 == 3 ? "\t" : " ");
-    }
-    return text;
-}
-
 TEST(EdidFile, ImportsTextAndBinaryFormsOfRealEdids) {
     TempDir dir;
     for (const std::string& name :
@@ -61,7 +38,8 @@ TEST(EdidFile, ImportsTextAndBinaryFormsOfRealEdids) {
         for (const Form& form : forms) {
             SCOPED_TRACE(form.file);
             QString problem = QStringLiteral("untouched");
-            const QString edid = readEdidFile(write(dir, form.file, form.content), &problem);
+            const QString edid =
+                readEdidFile(writeTestFile(dir, form.file, form.content), &problem);
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
             EXPECT_EQ(edid, hexOf(bytes));
             EXPECT_EQ(edidHexProblem(edid), QString());
@@ -135,7 +113,7 @@ TEST(EdidFile, RefusesBrokenEdidsWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString problem;
-        const QString edid = readEdidFile(write(dir, "file", c.content), &problem);
+        const QString edid = readEdidFile(writeTestFile(dir, "file", c.content), &problem);
         if (problem.isEmpty())
             problem = edidHexProblem(edid);
         EXPECT_TRUE(problem.contains(c.reason)) << problem.toStdString();
@@ -169,8 +147,8 @@ TEST(EdidFile, ExportsImportBackEqual) {
         const QString text = QString::fromStdString(dir.file("out.txt"));
         ASSERT_TRUE(writeBinaryFile(binary, edid));
         ASSERT_TRUE(writeTextFile(text, edid));
-        EXPECT_EQ(read(binary), testdataEdid(name));
-        const QByteArray written = read(text);
+        EXPECT_EQ(readTestFile(binary), testdataEdid(name));
+        const QByteArray written = readTestFile(text);
         EXPECT_TRUE(written.startsWith("00 FF FF FF FF FF FF 00 "));
         EXPECT_FALSE(written.endsWith('\n'));
         EXPECT_EQ(written.size(), edid.size() / 2 * 3 - 1);
@@ -180,7 +158,7 @@ TEST(EdidFile, ExportsImportBackEqual) {
     // Writing over a longer file leaves nothing of it behind.
     const QString binary = QString::fromStdString(dir.file("out.bin"));
     ASSERT_TRUE(writeBinaryFile(binary, hexOf(testdataEdid(kHdmiMonitor).left(128))));
-    EXPECT_EQ(read(binary).size(), 128);
+    EXPECT_EQ(readTestFile(binary).size(), 128);
 
     const QString nowhere = QString::fromStdString(dir.file("missing/out.bin"));
     EXPECT_FALSE(writeBinaryFile(nowhere, hexOf(testdataEdid(kHdmiMonitor))));

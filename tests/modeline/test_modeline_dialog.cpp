@@ -13,19 +13,6 @@
 namespace tessarine::test {
 namespace {
 
-QString writeFile(const testing::TempDir& dir, const std::string& name, const QByteArray& content) {
-    const QString path = QString::fromStdString(dir.file(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList idsOf(const ZvDropdownMenu* box) {
     QStringList ids;
     for (int i = 0; i < box->count(); ++i)
@@ -33,15 +20,8 @@ QStringList idsOf(const ZvDropdownMenu* box) {
     return ids;
 }
 
-// An EDID of another display, lower case and broken over lines, as people keep them.
+// An EDID of another display.
 const std::string kImported = "Digital_DENON_DON0064_89CF7CB0BEDE.bin";
-
-QByteArray looseText(const QByteArray& bytes) {
-    QByteArray text;
-    for (int i = 0; i < bytes.size(); ++i)
-        text += bytes.mid(i, 1).toHex() + (i % 16 == 15 ? "\r\n" : " \t");
-    return text;
-}
 
 TEST_F(ModelineServerTest, StartsAutomaticAndListsTheMonitorsModes) {
     const DialogParts parts(dialog);
@@ -140,7 +120,7 @@ TEST_F(ModelineServerTest, ImportedEdidBecomesTheOverrideUntilTheDisplaysIsReadA
     dialog.show();
     const QString monitorEdid = normalizedEdidHex(cell(model, kEdid).toString());
     const QByteArray importedBytes = testdataEdid(kImported);
-    files->importPath = writeFile(folder, "denon.txt", looseText(importedBytes));
+    files->importPath = writeTestFile(folder, "denon.txt", looseText(importedBytes));
 
     parts.choose(QStringLiteral("custom"));
     QTest::mouseClick(parts.importButton, Qt::LeftButton);
@@ -160,7 +140,7 @@ TEST_F(ModelineServerTest, ImportedEdidBecomesTheOverrideUntilTheDisplaysIsReadA
     // Export writes the EDID shown: the import, not the monitor's.
     files->exportPath = QString::fromStdString(folder.file("shown.bin"));
     QTest::mouseClick(parts.exportButton, Qt::LeftButton);
-    EXPECT_EQ(readFile(files->exportPath), importedBytes);
+    EXPECT_EQ(readTestFile(files->exportPath), importedBytes);
 
     const QString mode = QStringLiteral("1280x720p@60");
     ASSERT_GE(parts.rowOf(mode), 1);
@@ -191,7 +171,7 @@ TEST_F(ModelineServerTest, AutomaticModeDropsAnOverride) {
     const DialogParts parts(dialog);
     dialog.resetView();
     dialog.show();
-    files->importPath = writeFile(folder, "denon.bin", testdataEdid(kImported));
+    files->importPath = writeTestFile(folder, "denon.bin", testdataEdid(kImported));
     parts.choose(QStringLiteral("custom"));
     QTest::mouseClick(parts.importButton, Qt::LeftButton);
     QTest::mouseClick(parts.applyButton, Qt::LeftButton);
@@ -232,7 +212,7 @@ TEST_F(ModelineServerTest, BrokenImportsAreRefusedWithAMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        files->importPath = writeFile(folder, c.name, c.content);
+        files->importPath = writeTestFile(folder, c.name, c.content);
         QTest::mouseClick(parts.importButton, Qt::LeftButton);
         ErrorDialog* error = shownErrorDialog();
         ASSERT_NE(error, nullptr);
@@ -274,7 +254,7 @@ TEST_F(ModelineServerTest, ExportsTheEdidShownInTheChosenForm) {
         files->suffixChosen = c.suffixChosen;
         QTest::mouseClick(parts.exportButton, Qt::LeftButton);
         EXPECT_EQ(files->suggested, cell(model, kProduct).toString());
-        const QByteArray written = readFile(files->exportPath);
+        const QByteArray written = readTestFile(files->exportPath);
         if (c.binary)
             EXPECT_EQ(hexOf(written), edid);
         else
