@@ -12,7 +12,8 @@ find_package(prometheus-cpp REQUIRED CONFIG)
 # libarchive writes the GUI framework's diagnostics archive.
 find_package(LibArchive REQUIRED)
 # Qt 6.4 for the GUI framework library, the program and their tests.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickWidgets WebSockets Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickWidgets WebSockets Svg
+             SvgWidgets Test)
 # libavutil-dev and libswresample-dev: oracles of the media tests and peers of the media
 # benchmarks; libglim does not link them.
 pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
