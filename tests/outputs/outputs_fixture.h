@@ -16,6 +16,7 @@
 #include "glimvane/core/path.h"
 #include "glimvane/object/scene.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -29,8 +30,10 @@ protected:
         server = std::make_unique<testing::LoopbackServerProcess>(folder.file("server"),
                                                                   std::vector<std::string>{});
         ASSERT_TRUE(server->ready()) << "the loopback server did not start";
+        // The wrappers may still hold the last server's objects: wait for this server's scene.
+        QSignalSpy loaded(provider(), &ConnectionProvider::sceneLoadingFinished);
         provider()->connectServer({QStringLiteral("127.0.0.1")});
-        ASSERT_TRUE(QTest::qWaitFor([] { return outputsBound(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0 && outputsBound(); }, 20000))
             << "the session never bound the server's outputs, mappings and display";
         ASSERT_TRUE(peer.connect(kLinkPort));
     }

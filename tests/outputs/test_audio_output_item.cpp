@@ -97,6 +97,7 @@ TEST_F(AudioOutputTest, ChoicesReachTheFeedsAndKeepXlrAndDanteExclusive) {
 
 TEST_F(AudioOutputTest, ServerChangesMoveTheSwitchWithoutSendingBack) {
     AudioOutputItem item(previewModel.get(), programModel.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->isEnabled(); }, 10000));
     choose(item.previewSwitch(), Off, previewPath, "off");
     const int commands = session()->getQUndoStack()->count();
 

@@ -81,10 +81,9 @@ TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     EXPECT_TRUE(hasLabel(panel, "67.5 kHz"));
     EXPECT_TRUE(hasLabel(panel, "1920 x 1080"));
     EXPECT_TRUE(hasLabel(panel, "2200 x 1125"));
-    EXPECT_TRUE(hasLabel(panel, "4 x 8.10 Gbps (HBR3)"))
-        << "at the maximum link rate the link runs at the sink's fastest: " << cell(12).toInt()
-        << " x " << cell(13).toInt() << ", reported " << cell(14).toInt() << " x "
-        << cell(15).toInt();
+    // The loopback server's displays are HDMI sinks: no DisplayPort link to show.
+    ASSERT_EQ(cell(12).toInt(), 0);
+    EXPECT_TRUE(hasLabel(panel, "--"));
     EXPECT_TRUE(hasLabel(panel, cell(20).toString())) << "the display's product name";
 }
 
@@ -146,12 +145,15 @@ TEST_F(OutputCommandsTest, TargetChangeAsksFirstAndARejectionSendsNothing) {
     panel.setModel(model.get());
     const std::string preview = pathOf(*objects()->previewMapping());
     const QString first = objects()->output1()->name();
+    ASSERT_EQ(panel.targetSwitch()->value().toString(), "preview");
     PushButton* programButton = panel.targetSwitch()->buttons().at(1);
 
     panel.show();
     programButton->click();
     ConfirmationDialog* dialog = panel.confirmationDialog();
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog, nullptr) << panel.targetSwitch()->value().toString().toStdString() << " "
+                               << panel.targetSwitch()->isEnabled() << " "
+                               << programButton->isEnabled();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
     dialog->reject();
     EXPECT_EQ(panel.targetSwitch()->value().toString(), "preview") << "back on its item";

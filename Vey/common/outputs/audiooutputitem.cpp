@@ -61,11 +61,11 @@ AudioOutputItem::AudioOutputItem(QAbstractItemModel* previewFeedModel,
         connect(configuration, &Configuration::optionChanged, this,
                 &AudioOutputItem::onStyleChange);
     }
-    // A section made while the link is already up starts live.
-    if (session->isConnected()) {
-        onAddressChanged();
+    // A section made after a connection shows its address at once, and starts live while
+    // the link is up.
+    onAddressChanged();
+    if (session->isConnected())
         onConnected();
-    }
 }
 
 void AudioOutputItem::build() {
