@@ -4,6 +4,7 @@
 #include "output_modes.h"
 #include "outputs_fixture.h"
 
+#include "common/outputs/modelinedialog.h"
 #include "common/outputs/outputmodel.h"
 #include "common/outputs/videooutputconfiguration.h"
 #include "common/widgets/confirmationdialog.h"
@@ -85,6 +86,12 @@ TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     ASSERT_EQ(cell(12).toInt(), 0);
     EXPECT_TRUE(hasLabel(panel, "--"));
     EXPECT_TRUE(hasLabel(panel, cell(20).toString())) << "the display's product name";
+
+    // The edit button opens the output's modeline dialog.
+    panel.editButton()->click();
+    ASSERT_NE(panel.modelineDialog(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.modelineDialog()->isVisible(); }, 5000));
+    panel.modelineDialog()->reject();
 }
 
 TEST_F(OutputCommandsTest, EdidOverrideIsSetAndResetOnTheServer) {
