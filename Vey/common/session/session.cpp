@@ -11,9 +11,12 @@
 #include "common/media/compositeproxy.h"
 #include "common/media/guimediaitemfactory.h"
 #include "common/media/mediadataaggregator.h"
+#include "common/media/medialibraryprovider.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/media/mediastateprovider.h"
+#include "common/media/playlistprovider.h"
+#include "common/models/feedmodel.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
 #include "common/models/playlistlibrarymodel.h"
@@ -58,6 +61,10 @@ Session::~Session() {
     delete m_discoveryProvider;
     m_discoveryProvider = nullptr;
     // The models read the providers, which go with the proxies below.
+    delete m_programFeedModel;
+    m_programFeedModel = nullptr;
+    delete m_previewFeedModel;
+    m_previewFeedModel = nullptr;
     delete m_playlistLibraryModel;
     m_playlistLibraryModel = nullptr;
     delete m_mediaLibraryModel;
@@ -116,6 +123,18 @@ void Session::doInit() {
     m_storageModel->setStorages(sceneObjectProvider()->storages());
     m_filterStorageModel = std::make_unique<FilterStorageModel>();
     m_filterStorageModel->setSourceModel(m_storageModel.get());
+    m_previewFeedModel = new FeedModel(sceneObjectProvider()->previewFeed(),
+                                       m_mediaLibraryProxy->playlistProvider(), this);
+    m_programFeedModel = new FeedModel(sceneObjectProvider()->programFeed(),
+                                       m_mediaLibraryProxy->playlistProvider(), this);
+    // A slot that a feed plays may change without a playlist entry changing.
+    for (FeedModel* feedModel : {m_previewFeedModel, m_programFeedModel}) {
+        MediaLibraryProvider* library = m_mediaLibraryProxy->mediaLibraryProvider();
+        connect(library, &MediaLibraryProvider::slotAdded, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::slotChanged, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::slotRemoved, feedModel, &FeedModel::onSlotModified);
+        connect(library, &MediaLibraryProvider::reset, feedModel, &FeedModel::refreshSlot);
+    }
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
     m_mediaLibraryModel = new MediaLibraryModel(this);
@@ -158,6 +177,10 @@ JobModel* Session::jobModel() const { return m_jobModel.get(); }
 MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryModel; }
 
 PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
+
+FeedModel* Session::previewFeedModel() const { return m_previewFeedModel; }
+
+FeedModel* Session::programFeedModel() const { return m_programFeedModel; }
 
 ObjectTreeModel* Session::objectTreeModel() const { return m_objectTreeModel; }
 

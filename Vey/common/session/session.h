@@ -35,6 +35,7 @@ class GuiMediaItemFactory;
 class ConnectionProvider;
 class DiscoveryHeartbeatListener;
 class DiscoveryProvider;
+class FeedModel;
 class SceneObjectProvider;
 class ServerListModel;
 class Hotkeys;
@@ -109,6 +110,9 @@ public:
     // the providers of the current connection.
     MediaLibraryModel* mediaLibraryModel() const;
     PlaylistLibraryModel* playlistLibraryModel() const;
+    // The state of the player's preview and program feeds, kept for the life of the session.
+    FeedModel* previewFeedModel() const;
+    FeedModel* programFeedModel() const;
 
     Hotkeys* hotkeys() const;
     void setHotkeys(Hotkeys* hotkeys);
@@ -156,6 +160,8 @@ private:
     Ref<Scene> m_scene;
     ConnectionProvider* m_connectionProvider = nullptr;
     ObjectTreeModel* m_objectTreeModel = nullptr;
+    FeedModel* m_previewFeedModel = nullptr;
+    FeedModel* m_programFeedModel = nullptr;
     Ref<MediaLibrary> m_mediaLibrary;
     MediaLibraryApi* m_mediaLibraryApi = nullptr;
     std::unique_ptr<MediaLibraryProxy> m_mediaLibraryProxy;

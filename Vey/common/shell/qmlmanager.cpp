@@ -13,7 +13,10 @@
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
 #include "common/models/implstoragecommander.h"
+#include "common/models/mediapropertiesmodel.h"
 #include "common/models/medialibrarymodel.h"
+#include "common/models/selectionmodel.h"
+#include "common/models/singlemediamodel.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationmodel.h"
@@ -21,7 +24,12 @@
 #include "common/notifications/pendingnotificationmodel.h"
 #include "common/notifications/sortednotificationmodel.h"
 #include "common/session/connectionstatus.h"
+#include "common/media/medialibraryprovider.h"
+#include "common/media/medialibraryproxy.h"
+#include "common/media/playlistprovider.h"
+#include "common/session/guifeed.h"
 #include "common/session/guitimecodesource.h"
+#include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
 #include "common/shell/discoverystatus.h"
 #include "common/shell/playerlistmodel.h"
@@ -60,8 +68,8 @@ bool g_qmlStyleSet = false;
 bool g_qmlTypesRegistered = false;
 
 // The QML types, in the order of the application's table. Rows of types that do not exist
-// yet join at their place with their classes: Images (after Tessarine); ZvSelectionModel
-// (after ZvWidgetDialog); MediaInformation, GeometryAdjustment, ImageSequenceModel,
+// yet join at their place with their classes: Images (after Tessarine);
+// MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
 // JobModel, StorageModel (after FileSystem); InternalSourceModel, TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel, SortableTimecodeCueModel
@@ -73,6 +81,7 @@ void registerQmlTypes() {
     qmlRegisterUncreatableMetaObject(colors::staticMetaObject, "Vey.Utils", 1, 0, "Tessarine",
                                      kOnlyEnums);
     qmlRegisterUncreatableType<ZvDialog>("Vey.Utils", 1, 0, "ZvWidgetDialog", kUncreatableType);
+    qmlRegisterType<SelectionModel>("Vey.Models", 1, 0, "ZvSelectionModel");
     qmlRegisterUncreatableType<NotificationManager>("Vey", 1, 0, "NotificationManager",
                                                     kUncreatableType);
     qmlRegisterType<Notification>("Vey", 1, 0, "Notification");
@@ -118,6 +127,8 @@ public:
     // The objects with the manager as Qt parent go first, before QObject would delete them.
     virtual ~QMLManagerPrivate() {
         engine_.reset();
+        mediaProperties_.reset();
+        singleMedia_.reset();
         uiMessages_.reset();
         storageCommander_.reset();
         commandCenter_.reset();
@@ -131,8 +142,9 @@ public:
     std::unique_ptr<ImplMediaCollectionManager> commandCenter_;
     std::unique_ptr<ImplStorageCommander> storageCommander_;
     QSharedPointer<UIMessageFactory> uiMessages_;
-    // The single media model and the media properties model (with the preview feed's media)
-    // of the media views join here.
+    // The media loaded in the preview feed, described for the single-media side panel.
+    std::unique_ptr<SingleMediaModel> singleMedia_;
+    std::unique_ptr<MediaPropertiesModel> mediaProperties_;
     std::unique_ptr<QQmlEngine> engine_;
 };
 
@@ -144,6 +156,33 @@ Q_GLOBAL_STATIC(QMLManagerWrapper, g_qmlManager)
 } // namespace
 
 QMLManager* QMLManager::instance() { return g_qmlManager(); }
+
+namespace {
+
+// "mediaPropertiesModel" describes the media loaded in the preview feed, and follows it.
+void initMediaProperties(QMLManagerPrivate* d, QQmlContext* root) {
+    Session* session = Session::instance();
+    MediaLibraryProxy* proxy = session ? session->mediaLibraryProxy() : nullptr;
+    d->singleMedia_ = std::make_unique<SingleMediaModel>(
+        session ? session->mediaDataAggregator() : nullptr,
+        proxy ? proxy->playlistProvider() : nullptr, proxy ? proxy->mediaLibraryProvider() : nullptr,
+        d->owner_);
+    d->mediaProperties_ = std::make_unique<MediaPropertiesModel>(d->singleMedia_.get(), d->owner_);
+    root->setContextProperty(QStringLiteral("mediaPropertiesModel"), d->mediaProperties_.get());
+    SceneObjectProvider* scene = session ? session->sceneObjectProvider() : nullptr;
+    const QPointer<GUIFeed> feed = scene ? scene->previewFeed() : QPointer<GUIFeed>();
+    if (!feed)
+        return;
+    MediaPropertiesModel* properties = d->mediaProperties_.get();
+    auto follow = [properties, feed] {
+        if (feed)
+            properties->setMediaId(feed->mediaId());
+    };
+    QObject::connect(feed, &GUIFeed::mediaChanged, properties, follow);
+    follow();
+}
+
+} // namespace
 
 QMLManager::QMLManager(QObject* parent) : QObject(parent), d(new QMLManagerPrivate(this)) {}
 
@@ -181,6 +220,7 @@ void QMLManager::initialize() {
     root->setContextProperty(QStringLiteral("storageCommander"), d->storageCommander_.get());
     d->uiMessages_.reset(new UIMessageFactory(this));
     root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
+    initMediaProperties(d, root);
     const LocalHomeLocations* home = LocalHomeLocations::instance();
     root->setContextProperty(QStringLiteral("homeLocationsPath"),
                              home ? home->homePath() : QString());
