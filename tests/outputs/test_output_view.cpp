@@ -5,6 +5,7 @@
 #include "outputs_fixture.h"
 
 #include "common/config/configuration.h"
+#include "common/session/guifeed.h"
 #include "common/session/connectionprovider.h"
 #include "common/models/objecttreemodel.h"
 #include "common/outputs/audiooutputitem.h"
@@ -126,6 +127,12 @@ TEST_F(OutputsPageTest, ShowsTheServerAndResetsItsOutputs) {
     EXPECT_TRUE(first->connectionIcon()->isHidden()) << "a display is connected";
     EXPECT_FALSE(first->connectionIcon()->isEnabled());
     EXPECT_TRUE(view->audioOutputItem()->previewSwitch()->isEnabled());
+    // The audio section follows the session's own feed models.
+    const std::string previewFeed = pathOf(*objects()->previewFeed());
+    ASSERT_TRUE(peer.send(R"({"op":"invoke","path":")" + previewFeed +
+                          R"(/methods/selectAudioDevice","value":{"device":"xlr"}})"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->audioOutputItem()->previewSwitch()->value().toInt() == 2; }, 10000));
 
     // Away from the preferred mode, then back through the page's menu.
     const std::string output = pathOf(*objects()->output1());

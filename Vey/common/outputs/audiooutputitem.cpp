@@ -2,6 +2,7 @@
 
 #include "common/commands/invokecommands.h"
 #include "common/config/configuration.h"
+#include "common/models/feedmodel.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 #include "common/widgets/iconwidget.h"
@@ -42,6 +43,10 @@ AudioOutputItem::AudioOutputItem(QAbstractItemModel* previewFeedModel,
     if (!session) {
         qWarning() << "No session instance";
         return;
+    }
+    if (!previewFeedModel_ && !programFeedModel_) {
+        previewFeedModel_ = session->previewFeedModel();
+        programFeedModel_ = session->programFeedModel();
     }
     ConnectionProvider* provider = session->connectionProvider();
     if (!provider) {
