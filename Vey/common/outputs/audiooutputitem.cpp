@@ -2,6 +2,7 @@
 
 #include "common/commands/invokecommands.h"
 #include "common/config/configuration.h"
+#include "common/models/feedmodel.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 #include "common/widgets/iconwidget.h"
@@ -43,6 +44,10 @@ AudioOutputItem::AudioOutputItem(QAbstractItemModel* previewFeedModel,
         qWarning() << "No session instance";
         return;
     }
+    if (!previewFeedModel_ && !programFeedModel_) {
+        previewFeedModel_ = session->previewFeedModel();
+        programFeedModel_ = session->programFeedModel();
+    }
     ConnectionProvider* provider = session->connectionProvider();
     if (!provider) {
         qWarning() << "No connection provider";
@@ -61,11 +66,11 @@ AudioOutputItem::AudioOutputItem(QAbstractItemModel* previewFeedModel,
         connect(configuration, &Configuration::optionChanged, this,
                 &AudioOutputItem::onStyleChange);
     }
-    // A section made while the link is already up starts live.
-    if (session->isConnected()) {
-        onAddressChanged();
+    // A section made after a connection shows its address at once, and starts live while
+    // the link is up.
+    onAddressChanged();
+    if (session->isConnected())
         onConnected();
-    }
 }
 
 void AudioOutputItem::build() {

@@ -25,7 +25,8 @@ class VEY_EXPORT AudioOutputItem : public Collapse {
     Q_OBJECT
 public:
     // The feed models are the session's state models of the preview and program feeds, whose
-    // column 7 holds the feed's audio device; they may also be given later with setFeedModels.
+    // column 7 holds the feed's audio device; other models may be given, also later with
+    // setFeedModels.
     explicit AudioOutputItem(QWidget* parent = nullptr);
     AudioOutputItem(QAbstractItemModel* previewFeedModel, QAbstractItemModel* programFeedModel,
                     QWidget* parent = nullptr);

@@ -54,6 +54,8 @@ ChassisItem::ChassisItem(QWidget* parent) : Collapse(parent) {
         if (ConnectionProvider* provider = session->connectionProvider())
             connect(provider, &ConnectionProvider::hostAddressChanged, this,
                     &ChassisItem::onAddressChange);
+    // A page made after a connection shows its address at once, not at the next change.
+    onAddressChange();
     expand();
 }
 

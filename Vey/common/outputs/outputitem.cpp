@@ -63,6 +63,8 @@ OutputItem::OutputItem(int index, QWidget* parent) : Collapse(parent), index_(in
     if (session && session->connectionProvider())
         connect(session->connectionProvider(), &ConnectionProvider::hostAddressChanged, this,
                 &OutputItem::onAddressChange);
+    // A page made after a connection shows its address at once, not at the next change.
+    onAddressChange();
 }
 
 void OutputItem::setModel(OutputModel* model) {

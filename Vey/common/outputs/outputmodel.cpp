@@ -74,9 +74,12 @@ OutputModel::OutputModel(QObject* parent) : QAbstractTableModel(parent) { onRese
 
 OutputModel::~OutputModel() = default;
 
-int OutputModel::rowCount(const QModelIndex&) const { return 1; }
+// A table: the cells have no children, or views would nest the row below each cell.
+int OutputModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
-int OutputModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+int OutputModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant OutputModel::data(const QModelIndex& index, int role) const {
     if (!output_ || !index.isValid() || index.row() < 0 || index.column() < 0 ||
@@ -208,7 +211,10 @@ QVariant OutputModel::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
+// Views take an invalid index for the root, which no cell of the row is.
 Qt::ItemFlags OutputModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 

@@ -1,6 +1,7 @@
 #include "common/outputs/videooutputconfiguration.h"
 
 #include "common/outputs/linkratetext.h"
+#include "common/outputs/modelinedialog.h"
 #include "common/outputs/outputmodel.h"
 #include "common/widgets/collapse.h"
 #include "common/widgets/colorbox.h"
@@ -73,6 +74,7 @@ VideoOutputConfiguration::VideoOutputConfiguration(int outputNumber, QWidget* pa
     errorIcon_ = new IconButton(QStringLiteral(":/icons/error-12.svg"), this);
     errorIcon_->hide();
 
+    modelineDialog_ = new ModelineDialog(this);
     colorBox_ = new ColorBox(this);
     colorLabel_ = valueLabel(this);
 
@@ -108,6 +110,8 @@ VideoOutputConfiguration::VideoOutputConfiguration(int outputNumber, QWidget* pa
             &VideoOutputConfiguration::handleTargetChange);
     connect(editButton_, &QAbstractButton::clicked, this,
             &VideoOutputConfiguration::openEditDialog);
+    connect(modelineDialog_, &ModelineDialog::applied, this,
+            &VideoOutputConfiguration::handleModelineIdChange);
     connect(colorBox_, &ColorBox::colorChanged, this,
             &VideoOutputConfiguration::handleBackgroundColorChange);
 }
@@ -169,6 +173,7 @@ void VideoOutputConfiguration::setModel(OutputModel* model) {
     connect(model_, &QAbstractItemModel::dataChanged, this,
             &VideoOutputConfiguration::onDataChanged);
     connect(model_, &QAbstractItemModel::modelReset, this, &VideoOutputConfiguration::updateData);
+    modelineDialog_->setModel(model_);
 }
 
 void VideoOutputConfiguration::onDataChanged(const QModelIndex&, const QModelIndex&,
@@ -238,7 +243,12 @@ void VideoOutputConfiguration::updateData() {
     colorLabel_->setText(background.name());
 }
 
-void VideoOutputConfiguration::openEditDialog() {}
+void VideoOutputConfiguration::openEditDialog() {
+    modelineDialog_->setTitle(serverName_ + QStringLiteral(" - ") + tr("Output") +
+                              QLatin1Char(' ') + QString::number(outputNumber_));
+    modelineDialog_->resetView();
+    modelineDialog_->show();
+}
 
 void VideoOutputConfiguration::handleTargetChange() {
     if (!model_)
@@ -306,6 +316,7 @@ ColorBox* VideoOutputConfiguration::colorBox() const { return colorBox_; }
 PushButton* VideoOutputConfiguration::editButton() const { return editButton_; }
 IconButton* VideoOutputConfiguration::errorIcon() const { return errorIcon_; }
 Collapse* VideoOutputConfiguration::statusSection() const { return statusSection_; }
+ModelineDialog* VideoOutputConfiguration::modelineDialog() const { return modelineDialog_; }
 ConfirmationDialog* VideoOutputConfiguration::confirmationDialog() const {
     return confirmationDialog_;
 }

@@ -14,6 +14,7 @@ class Collapse;
 class ColorBox;
 class ConfirmationDialog;
 class IconButton;
+class ModelineDialog;
 class OutputModel;
 class PushButton;
 class SwitchSelect;
@@ -35,6 +36,7 @@ public:
     PushButton* editButton() const;
     IconButton* errorIcon() const;
     Collapse* statusSection() const;
+    ModelineDialog* modelineDialog() const;
     // Created at the first target change.
     ConfirmationDialog* confirmationDialog() const;
     QString currentTarget() const;
@@ -75,6 +77,7 @@ private:
     PushButton* editButton_;
     IconButton* errorIcon_;
     OutputModel* model_ = nullptr;
+    ModelineDialog* modelineDialog_;
     ColorBox* colorBox_;
     ZvLabel* colorLabel_;
     ConfirmationDialog* confirmationDialog_ = nullptr;
