@@ -4,6 +4,8 @@
 #include "main_window_fixture.h"
 
 #include "common/notifications/notificationpresenter.h"
+#include "common/outputs/chassisview.h"
+#include "common/outputs/outputview.h"
 #include "common/shell/mainmenu.h"
 #include "common/shell/statusbar.h"
 #include "common/widgets/connectdialog.h"
@@ -102,15 +104,12 @@ TEST_F(MainWindowBuild, AnInstalledPageTakesThePlaceholdersPlaceAndItsSignals) {
     EXPECT_EQ(window->navigationBar()->activeTab(), MainWindow::MediaTab);
     EXPECT_EQ(window->tabs()->currentWidget(), mediaPage);
 
-    // The OUTPUTS splitter keeps its two fixed panes when its views are put in.
-    auto* chassis = new QWidget;
-    auto* outputs = new QWidget;
-    window->setOutputsPanes(chassis, outputs);
+    // The OUTPUTS splitter holds the back panel and the output settings, both fixed.
     auto* splitter = qobject_cast<ZvSplitter*>(window->page(MainWindow::OutputsTab));
     ASSERT_TRUE(splitter);
     ASSERT_EQ(splitter->count(), 2);
-    EXPECT_EQ(splitter->widget(0), chassis);
-    EXPECT_EQ(splitter->widget(1), outputs);
+    EXPECT_TRUE(qobject_cast<ChassisView*>(splitter->widget(0)));
+    EXPECT_TRUE(qobject_cast<OutputView*>(splitter->widget(1)));
     EXPECT_FALSE(splitter->isCollapsible(0));
     EXPECT_FALSE(splitter->isCollapsible(1));
 }

@@ -154,12 +154,12 @@ protected:
         if (server_ &&
             provider()->connectionStatus() != sessionConnection::ConnectionStatus::Disconnected) {
             provider()->disconnectServer();
-            QTest::qWaitFor(
+            EXPECT_TRUE(QTest::qWaitFor(
                 [] {
                     return provider()->connectionStatus() ==
                            sessionConnection::ConnectionStatus::Disconnected;
                 },
-                20000);
+                20000));
         }
         delete server_;
         server_ = nullptr;

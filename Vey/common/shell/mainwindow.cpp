@@ -3,6 +3,7 @@
 #include "common/config/configuration.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/notifications/notificationpresenter.h"
+#include "common/outputs/outputspage.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 #include "common/session/systemproxy.h"
@@ -242,17 +243,9 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
 }
 
 void MainWindow::initOutputView() {
-    outputsSplitter_ = new ZvSplitter(Qt::Horizontal);
-    outputsSplitter_->setObjectName(QStringLiteral("outputsPage"));
-    outputsSplitter_->setDefaultSizes({1200, 400});
-    if (Session* session = Session::instance())
-        outputsSplitter_->setConfiguration(session->configuration(), OUTPUTS_SPLITTER, QString());
-    outputsSplitter_->addWidget(placeholderPage(QStringLiteral("chassisView")));
-    outputsSplitter_->addWidget(placeholderPage(QStringLiteral("outputView")));
-    outputsSplitter_->setCollapsible(0, false);
-    outputsSplitter_->setCollapsible(1, false);
+    // The back panel and the output settings, side by side.
+    outputsSplitter_ = createOutputsPage();
     addPage(OutputsTab, outputsSplitter_);
-    outputsSplitter_->restoreConfiguration();
 }
 
 void MainWindow::initFileView() { addPage(FilesTab, placeholderPage(QStringLiteral("filesPage"))); }
@@ -300,23 +293,6 @@ void MainWindow::setPage(Tab tab, QWidget* page) {
         followPlayerPage(page);
     if (wasCurrent)
         tabs_->setCurrentIndex(tab);
-}
-
-void MainWindow::setOutputsPanes(QWidget* chassisView, QWidget* outputView) {
-    if (!outputsSplitter_) {
-        qWarning() << "The OUTPUTS page has been replaced; no panes to fill";
-        return;
-    }
-    const QList<int> sizes = outputsSplitter_->sizes();
-    int index = 0;
-    for (QWidget* view : {chassisView, outputView}) {
-        if (view)
-            delete outputsSplitter_->replaceWidget(index, view);
-        ++index;
-    }
-    outputsSplitter_->setCollapsible(0, false);
-    outputsSplitter_->setCollapsible(1, false);
-    outputsSplitter_->setSizes(sizes);
 }
 
 MainNavigationBar* MainWindow::navigationBar() const { return navigationBar_; }

@@ -63,7 +63,7 @@ public:
     // Connects to host 200 ms from now.
     void autoConnect(const QString& host) const;
 
-    // The page of a tab. The OUTPUTS page is a two-pane splitter (setOutputsPanes fills it);
+    // The page of a tab. The OUTPUTS page is a two-pane splitter (back panel, output settings);
     // the PLAYER page is expected to be a ZvSplitter whose first pane is the library panel.
     QWidget* page(Tab tab) const;
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
@@ -71,9 +71,6 @@ public:
     // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
     // which does so through a slot selectCollection(int).
     void setPage(Tab tab, QWidget* page);
-    // Puts the back-panel view and the output view (both taken over) into the OUTPUTS splitter
-    // in place of what is there.
-    void setOutputsPanes(QWidget* chassisView, QWidget* outputView);
 
     MainNavigationBar* navigationBar() const;
     StackedTabWidget* tabs() const;
