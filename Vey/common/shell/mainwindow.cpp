@@ -1,6 +1,7 @@
 #include "common/shell/mainwindow.h"
 
 #include "common/config/configuration.h"
+#include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/notifications/notificationpresenter.h"
 #include "common/session/connectionprovider.h"
@@ -248,7 +249,7 @@ void MainWindow::initOutputView() {
     outputsSplitter_->restoreConfiguration();
 }
 
-void MainWindow::initFileView() { addPage(FilesTab, placeholderPage(QStringLiteral("filesPage"))); }
+void MainWindow::initFileView() { addPage(FilesTab, new FilesView); }
 
 void MainWindow::initMediaView() {
     addPage(MediaTab, placeholderPage(QStringLiteral("mediaPage")));
