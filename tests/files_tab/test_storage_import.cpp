@@ -29,7 +29,7 @@ protected:
     }
     QQuickItem* storageRow() const { return driver_->item("storageRow-STICK"); }
     QString statusText() const {
-        QQuickItem* text = FilesViewDriver::any(storageRow(), "statusText");
+        QQuickItem* text = driver_->item("statusText", storageRow());
         return text ? text->property("text").toString() : QString();
     }
     // The QML dialog window of that object name, once shown.
@@ -146,9 +146,12 @@ TEST_F(StorageImportTest, CancellingAnImportShowsItAtOnce) {
     ASSERT_TRUE(start);
     click(dialog, start);
     ASSERT_TRUE(waitFor([&] { return statusText().startsWith("Importing files..."); }));
-    QQuickItem* cancel = FilesViewDriver::any(storageRow(), "cancelImportButton");
-    ASSERT_TRUE(cancel);
-    ASSERT_TRUE(waitFor([&] { return cancel->isVisible(); }));
+    // The button of the status cell, shown while the import runs.
+    QQuickItem* cancel = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        cancel = driver_->item("cancelImportButton", storageRow());
+        return cancel != nullptr;
+    }));
     driver_->click(cancel);
     EXPECT_EQ(statusText(), "Cancelling import...");
     EXPECT_EQ(followImport().last(), "Import cancelled by user");
