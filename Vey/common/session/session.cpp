@@ -3,11 +3,15 @@
 #include "common/commands/abstractsessioncommand.h"
 #include "common/config/configuration.h"
 #include "common/config/serverconfigurationmodel.h"
+#include "common/files/directorymodel.h"
+#include "common/files/filesmodel.h"
 #include "common/files/filesystemoperationsprovider.h"
+#include "common/files/pathmodel.h"
 #include "common/files/filterstoragemodel.h"
 #include "common/files/jobmodel.h"
 #include "common/files/storagemodel.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
+#include "common/filesystem/filesystem.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/media/compositeproxy.h"
 #include "common/media/cuegroupprovider.h"
@@ -59,8 +63,22 @@ namespace tessarine {
 namespace {
 Session* g_session = nullptr;
 Q_GLOBAL_STATIC(FileSystemOperationsProvider, g_operationsProvider)
-// The server's storage is reached over FTP on its standard port.
-constexpr const char* kServerFilesUrl = "ftp://%1:21";
+// The server's storage is reached over FTP on its standard port. The host goes in through
+// QUrl, which puts an IPv6 literal in brackets.
+QUrl serverFilesUrl(const QString& host) {
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(host);
+    url.setPort(21);
+    return url;
+}
+
+// QML may still hold a released model during the current event.
+template <typename Model> void releaseLater(Model*& model) {
+    if (model)
+        model->deleteLater();
+    model = nullptr;
+}
 } // namespace
 
 Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>()) {}
@@ -100,6 +118,12 @@ Session::~Session() {
     m_playlistLibraryModel = nullptr;
     delete m_mediaLibraryModel;
     m_mediaLibraryModel = nullptr;
+    // The file models follow the process-wide file systems, which outlive the session.
+    delete m_serverDirectoryModel;
+    delete m_serverFilesModel;
+    delete m_serverFilesPathModel;
+    delete m_localFilesModel;
+    delete m_localFilesPathModel;
     // The models follow the scene object provider's collections.
     m_jobModel.reset();
     m_filterStorageModel.reset();
@@ -305,15 +329,30 @@ void Session::onConnect() {
     // starts again.
     m_mediaLibraryModel->reset();
     m_playlistLibraryModel->reset();
+    // Each connection browses the server with fresh models.
+    releaseLater(m_serverFilesModel);
+    releaseLater(m_serverDirectoryModel);
     m_mediaLibraryApi->listenChanges();
     m_mediaLibraryApi->requestMediaLibrary();
     initMediaLibraryHelpers();
     if (!m_serverFileSystem && !host.isEmpty()) {
-        const QUrl url(QString::fromLatin1(kServerFilesUrl).arg(host));
         const QString username = m_configuration->value(SERVER_CREDENTIALS_USERNAME).toString();
         const QString password = m_configuration->value(SERVER_CREDENTIALS_PASSWORD).toString();
         if (DefaultFileSystemProvider* provider = fileSystemProvider())
-            m_serverFileSystem = provider->getServerFileSystem(url, username, password);
+            m_serverFileSystem =
+                provider->getServerFileSystem(serverFilesUrl(host), username, password);
+    }
+    if (!m_serverFilesModel && m_serverFileSystem) {
+        m_serverFilesModel = new FilesModel(m_serverFileSystem);
+        Q_EMIT serverFilesModelChanged();
+        releaseLater(m_serverFilesPathModel);
+        m_serverFilesPathModel = new PathModel(m_serverFileSystem);
+        Q_EMIT serverFilesPathModelChanged();
+    }
+    if (!m_serverDirectoryModel && m_serverFilesModel) {
+        m_serverDirectoryModel = new DirectoryModel();
+        m_serverDirectoryModel->setSourceModel(m_serverFilesModel);
+        Q_EMIT serverDirectoryModelChanged();
     }
     // A connection that was never reported ended leaves no second set of listeners behind.
     releaseEventClients();
@@ -326,6 +365,18 @@ void Session::onConnect() {
 
 void Session::onDisconnect(const QString& host, bool manual) {
     Q_UNUSED(manual)
+    if (m_serverDirectoryModel) {
+        releaseLater(m_serverDirectoryModel);
+        Q_EMIT serverDirectoryModelChanged();
+    }
+    if (m_serverFilesModel) {
+        releaseLater(m_serverFilesModel);
+        Q_EMIT serverFilesModelChanged();
+    }
+    if (m_serverFilesPathModel) {
+        releaseLater(m_serverFilesPathModel);
+        Q_EMIT serverFilesPathModelChanged();
+    }
     m_serverFileSystem = nullptr;
     m_mediaLibrary->clear();
     m_mediaLibraryApi->reset();
@@ -362,6 +413,37 @@ FileSystemOperations* Session::fileSystemOperations() {
 }
 
 FileSystem* Session::serverFileSystem() const { return m_serverFileSystem; }
+
+PathModel* Session::localFilesPathModel() {
+    if (!m_localFilesPathModel)
+        if (DefaultFileSystemProvider* provider = fileSystemProvider())
+            m_localFilesPathModel = new PathModel(provider->getLocalFileSystem());
+    return m_localFilesPathModel;
+}
+
+FilesModel* Session::localFilesModel() {
+    if (m_localFilesModel)
+        return m_localFilesModel;
+    DefaultFileSystemProvider* provider = fileSystemProvider();
+    if (!provider)
+        return nullptr;
+    FileSystem* local = provider->getLocalFileSystem();
+    QString startPath = local->defaultRootPath();
+    if (PathModel* paths = localFilesPathModel(); paths && paths->rowCount() > 0)
+        startPath = paths->index(0, 0).data(PathModel::PathRole).toString();
+    m_localFilesModel = new FilesModel(local, startPath);
+    return m_localFilesModel;
+}
+
+FilesModel* Session::serverFilesModel() const { return m_serverFilesModel; }
+
+DirectoryModel* Session::serverDirectoryModel() const { return m_serverDirectoryModel; }
+
+PathModel* Session::serverFilesPathModel() {
+    if (!m_serverFilesPathModel)
+        m_serverFilesPathModel = new PathModel(nullptr);
+    return m_serverFilesPathModel;
+}
 
 DiscoveryProvider* Session::discoveryProvider() const { return m_discoveryProvider; }
 

@@ -19,6 +19,12 @@ Q_MOC_INCLUDE("common/config/configuration.h")
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
 Q_MOC_INCLUDE("common/files/filesystemoperations.h")
 Q_MOC_INCLUDE("common/shell/serverlistmodel.h")
+Q_MOC_INCLUDE("common/files/filesmodel.h")
+Q_MOC_INCLUDE("common/files/pathmodel.h")
+Q_MOC_INCLUDE("common/files/directorymodel.h")
+Q_MOC_INCLUDE("common/files/storagemodel.h")
+Q_MOC_INCLUDE("common/files/filterstoragemodel.h")
+Q_MOC_INCLUDE("common/files/jobmodel.h")
 
 namespace tessarine {
 
@@ -37,6 +43,9 @@ class SignalRelay;
 class SystemProxy;
 class TimecodeEventClient;
 class DefaultFileSystemProvider;
+class DirectoryModel;
+class FilesModel;
+class PathModel;
 class FileSystem;
 class FileSystemOperations;
 class FileSystemOperationsProvider;
@@ -74,6 +83,19 @@ class VEY_EXPORT Session : public QObject {
     Q_PROPERTY(tessarine::FileSystemOperations* fileSystemOperations READ fileSystemOperations
                    CONSTANT FINAL)
     Q_PROPERTY(tessarine::ServerListModel* serverListModel READ serverListModel CONSTANT FINAL)
+    // The models of the FILES tab.
+    Q_PROPERTY(tessarine::FilesModel* localFilesModel READ localFilesModel CONSTANT FINAL)
+    Q_PROPERTY(tessarine::FilesModel* serverFilesModel READ serverFilesModel NOTIFY
+                   serverFilesModelChanged FINAL)
+    Q_PROPERTY(tessarine::PathModel* localFilesPathModel READ localFilesPathModel CONSTANT FINAL)
+    Q_PROPERTY(tessarine::PathModel* serverFilesPathModel READ serverFilesPathModel NOTIFY
+                   serverFilesPathModelChanged FINAL)
+    Q_PROPERTY(tessarine::DirectoryModel* serverDirectoryModel READ serverDirectoryModel NOTIFY
+                   serverDirectoryModelChanged FINAL)
+    Q_PROPERTY(tessarine::StorageModel* storageModel READ storageModel CONSTANT FINAL)
+    Q_PROPERTY(tessarine::FilterStorageModel* filterStorageModel READ filterStorageModel CONSTANT
+                   FINAL)
+    Q_PROPERTY(tessarine::JobModel* jobModel READ jobModel CONSTANT FINAL)
 public:
     Session();
     // Ends the server link before the scene it serves.
@@ -163,6 +185,16 @@ public:
     // storage login; null while no server is connected.
     FileSystem* serverFileSystem() const;
 
+    // The local browser's models, made on first use. The local files model opens at the first
+    // path of the path model.
+    FilesModel* localFilesModel();
+    PathModel* localFilesPathModel();
+    // The current connection's models; null (the path model: an empty one without file
+    // system) while no server is connected.
+    FilesModel* serverFilesModel() const;
+    DirectoryModel* serverDirectoryModel() const;
+    PathModel* serverFilesPathModel();
+
     // The connected server's discovery settings.
     DiscoveryProvider* discoveryProvider() const;
     // The servers heard on the network; fed by the heartbeat listener once it is started.
@@ -179,6 +211,9 @@ Q_SIGNALS:
     // After the session's per-connection objects are made, and after they are released.
     void connected(QString host);
     void disconnected(QString host);
+    void serverFilesModelChanged();
+    void serverDirectoryModelChanged();
+    void serverFilesPathModelChanged();
 
 protected:
     // Makes the per-process objects.
@@ -233,6 +268,12 @@ private:
     TimecodeEventClient* m_timecodeEventClient = nullptr;
     PlaylistEditorModel* m_previewPlaylistEditorModel = nullptr;
     PlaylistEditorModel* m_programPlaylistEditorModel = nullptr;
+    // Released with deleteLater(): QML may still hold them during the current event.
+    FilesModel* m_localFilesModel = nullptr;
+    PathModel* m_localFilesPathModel = nullptr;
+    FilesModel* m_serverFilesModel = nullptr;
+    DirectoryModel* m_serverDirectoryModel = nullptr;
+    PathModel* m_serverFilesPathModel = nullptr;
 };
 
 } // namespace tessarine

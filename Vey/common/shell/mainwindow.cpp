@@ -1,6 +1,7 @@
 #include "common/shell/mainwindow.h"
 
 #include "common/config/configuration.h"
+#include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/notifications/notificationpresenter.h"
 #include "common/outputs/outputspage.h"
@@ -248,7 +249,7 @@ void MainWindow::initOutputView() {
     addPage(OutputsTab, outputsSplitter_);
 }
 
-void MainWindow::initFileView() { addPage(FilesTab, placeholderPage(QStringLiteral("filesPage"))); }
+void MainWindow::initFileView() { addPage(FilesTab, new FilesView); }
 
 void MainWindow::initMediaView() {
     addPage(MediaTab, placeholderPage(QStringLiteral("mediaPage")));

@@ -5,6 +5,7 @@
 #include "glimvane/core/variant.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QVariant>
 
 namespace tessarine {
 

@@ -2,10 +2,12 @@
 
 #include "common/files/filesmodel.h"
 #include "common/files/filesystemoperations.h"
+#include "common/files/jobmodel.h"
 #include "common/files/operationsmodel.h"
 #include "common/files/pathmodel.h"
 #include "common/files/progressionobserver.h"
 #include "common/files/qmlfilesystemoperations.h"
+#include "common/files/storagemodel.h"
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
@@ -71,7 +73,7 @@ bool g_qmlTypesRegistered = false;
 // yet join at their place with their classes: Images (after Tessarine);
 // MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
-// JobModel, StorageModel (after FileSystem); InternalSourceModel, TimecodeModel,
+// InternalSourceModel, TimecodeModel,
 // TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel, SortableTimecodeCueModel
 // (before TimecodeCue).
 void registerQmlTypes() {
@@ -95,6 +97,8 @@ void registerQmlTypes() {
     qmlRegisterUncreatableType<FilesModel>("Vey.Models", 1, 0, "FilesModel", kUncreatableType);
     qmlRegisterUncreatableType<PathModel>("Vey.Models", 1, 0, "PathModel", kUncreatableType);
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);
+    qmlRegisterUncreatableType<JobModel>("Vey.Models", 1, 0, "JobModel", kUncreatableType);
+    qmlRegisterUncreatableType<StorageModel>("Vey.Models", 1, 0, "StorageModel", kUncreatableType);
     // The library's enumeration is plain; QML reads the values through this meta-object.
     qmlRegisterUncreatableMetaObject(storageDeviceTypes::staticMetaObject, "Vey.Models", 1, 0,
                                      "StorageDeviceType", kUncreatableType);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Vey.Utils
 import ZvCommon
 
 // The media transfers towards one server: how many run and how far they are, or that one
@@ -8,15 +9,16 @@ Item {
     id: progress
 
     property string hostname: ""
-    // The file operations towards the host (active, pending and failed counts, progress and
-    // remaining seconds); none until the program follows the operations per host.
-    property var progression: null
+    // The file operations towards the host.
+    readonly property FileSystemProgression progression: FileSystemProgression {
+        targetHost: progress.hostname
+    }
 
-    readonly property int total: progression ? progression.activeCount + progression.pendingCount : 0
+    readonly property int total: progression.activeOperationCount + progression.pendingOperationCount
     readonly property bool isTransferring: total > 0
-    readonly property int failureCount: progression ? progression.failedCount : 0
-    readonly property real operationProgress: progression ? progression.progress : 0
-    readonly property int remainingSeconds: progression ? progression.remainingSeconds : 0
+    readonly property int failureCount: progression.failedOperationCount
+    readonly property real operationProgress: progression.operationProgress
+    readonly property int remainingSeconds: progression.operationEtaSeconds
     readonly property string remainingTimeText: remainingTime(remainingSeconds)
 
     function remainingTime(totalSeconds) {

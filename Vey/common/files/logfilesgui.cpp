@@ -1,0 +1,5 @@
+#include "common/files/logfilesgui.h"
+
+namespace tessarine {
+Q_LOGGING_CATEGORY(LogFilesGui, "files.gui", QtDebugMsg)
+}
