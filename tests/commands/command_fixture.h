@@ -24,6 +24,10 @@ private:
         return warnings;
     }
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        // The session's cue groups follow the scene's timecode sources, whose format the test
+        // scene leaves unknown: their complaint is not the commands'.
+        if (text.startsWith(QLatin1String("Unable to read FPS and drop-frame")))
+            return;
         if (type == QtWarningMsg && current())
             current()->lines.append(text);
     }

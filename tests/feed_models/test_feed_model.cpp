@@ -203,17 +203,29 @@ TEST_F(FeedModelsTest, InPointEditOfThePlayingSlotComesBackFromTheServer) {
     ASSERT_TRUE(program->setData(program->index(0, FeedModel::InpointColumn), 0.25));
     // The slot's patcher sends the edit; the model refreshes when the library provider reports
     // the slot changed.
+    // The server keeps in and out points on the media's frames (1/30 s here) once it knows
+    // them: the model shows what the server kept.
+    const auto serverPoint = [&](const char* key) {
+        return serverLibrary()["collections"]["1"]["slots"]["4"].value(key, -1.0);
+    };
+    const auto onNearestFrame = [](double kept, double asked) {
+        return std::abs(kept - asked) <= 1.0 / 60.0 + 1e-6;
+    };
+    double inpoint = -1.0;
+    EXPECT_TRUE(waitFor([&] { return onNearestFrame(inpoint = serverPoint("inpoint"), 0.25); }));
     EXPECT_TRUE(waitFor([&] {
-        const nlohmann::json library = serverLibrary();
-        return library["collections"]["1"]["slots"]["4"].value("inpoint", 0.0) == 0.25;
+        return std::abs(cell(program, FeedModel::InpointColumn).toDouble() - inpoint) < 1e-6;
     }));
-    EXPECT_TRUE(waitFor([&] { return cell(program, FeedModel::InpointColumn) == 0.25; }));
     EXPECT_EQ(stack->count(), 1);
 
     // Another client gives the slot an out point.
     ASSERT_NO_FATAL_FAILURE(
         serverEdit(R"([{"op": "add", "path": "/collections/1/slots/4/outpoint", "value": 0.75}])"));
-    EXPECT_TRUE(waitFor([&] { return cell(program, FeedModel::OutpointColumn) == 0.75; }))
+    double outpoint = -1.0;
+    EXPECT_TRUE(waitFor([&] { return onNearestFrame(outpoint = serverPoint("outpoint"), 0.75); }));
+    EXPECT_TRUE(waitFor([&] {
+        return std::abs(cell(program, FeedModel::OutpointColumn).toDouble() - outpoint) < 1e-6;
+    }))
         << serverLibrary()["collections"]["1"]["slots"]["4"].dump() << " replica "
         << libraryProvider()->slot(SlotIdentifier{1, 4})->getOutpoint().value_or(-1);
 }

@@ -65,6 +65,8 @@ FilesModelPrivate::FilesModelPrivate(FilesModel* model, FileSystem* fileSystem)
                 &FilesModelPrivate::onFileSystemReadyChanged, Qt::QueuedConnection);
         connect(fileSystem, &FileSystem::fileMetadataChanged, this,
                 &FilesModelPrivate::onFileMetadataChanged, Qt::QueuedConnection);
+        connect(fileSystem, &FileSystem::isLoadingChanged, this,
+                &FilesModelPrivate::onFileSystemLoadingChanged, Qt::QueuedConnection);
     }
     if (LocalHomeLocations* home = LocalHomeLocations::instance())
         connect(home, &HomeLocations::homeLocationsChanged, this,
@@ -117,8 +119,10 @@ void FilesModelPrivate::reload() {
     if (fileSystem_ && fileSystem_->isLoading()) {
         qCDebug(LogFilesModels) << "Skipping model reload since file system"
                                 << fileSystem_->fileSystemName() << "is loading";
+        reloadSkipped_ = true;
         return;
     }
+    reloadSkipped_ = false;
     announcingChange_ = true;
     model_->beginResetModel();
     fetchedRowCount_ = 0;
@@ -174,6 +178,11 @@ void FilesModelPrivate::onInvalidDirectoryPathRequest(QString path) {
     qCWarning(LogFilesModels) << "Requested path" << path
                               << "is not valid. Reverting back to old path" << previous;
     model_->setDirectoryPath(previous);
+}
+
+void FilesModelPrivate::onFileSystemLoadingChanged(bool isLoading) {
+    if (!isLoading && reloadSkipped_)
+        reload();
 }
 
 void FilesModelPrivate::onDirectoryChanged(FileSystemDirectory directory) {

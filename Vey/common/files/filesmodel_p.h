@@ -50,6 +50,7 @@ public Q_SLOTS:
     void onFileChanged(tessarine::FileSystemFile file);
     void onDirectoryChanged(tessarine::FileSystemDirectory directory);
     void onFileSystemReadyChanged(bool isReady);
+    void onFileSystemLoadingChanged(bool isLoading);
     void onFileMetadataChanged(tessarine::FileSystemFile file, tessarine::FileMetadata metadata);
     void onHomeLocationsChanged();
     bool findRow(QString filePath, int& row, tessarine::FileSystemFile*& file);
@@ -67,6 +68,9 @@ private:
     QHash<QString, FileMetadata> metadataCache_;
     int fetchedRowCount_ = 0;
     bool announcingChange_ = false;
+    // A reload skipped while the file system was busy with another listing is made once it is
+    // done: that listing's news name another folder.
+    bool reloadSkipped_ = false;
     std::optional<PathChange> pendingPathChange_;
 };
 
