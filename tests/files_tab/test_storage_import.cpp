@@ -67,8 +67,8 @@ protected:
     std::unique_ptr<FilesViewDriver> driver_;
 };
 
-// Disabled: the run crashes after the import dialog opens; not yet looked into.
-TEST_F(StorageImportTest, DISABLED_ImportIntoANewFolderThroughTheImportButton) {
+// The name check switches "Start Import" on and off while the same button stays pressable.
+TEST_F(StorageImportTest, ImportIntoANewFolderThroughTheImportButton) {
     EXPECT_EQ(statusText(), "Ready for import");
     QQuickItem* importButton = driver_->item("importButton");
     ASSERT_TRUE(importButton);

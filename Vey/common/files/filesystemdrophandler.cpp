@@ -95,8 +95,13 @@ bool FileSystemDropHandlerPrivate::drop(const QVariantMap& mime, const QVariant&
         if (mode == DropMode::Replacing)
             return handleEntries(entries);
         QStringList existing;
+        // A folder written to since it was listed is listed again before anything is asked or
+        // queued, so that a file uploaded a moment ago is not replaced without a question.
+        const bool idle = !target->isLoading();
         const bool listed = existingTargets(entries, existing);
-        if (!listed && mode == DropMode::AskBeforeReplacing) {
+        const bool outdated = listed && idle && target->isLoading() &&
+                              !target->hasFreshListing(entries.constFirst().targetPath);
+        if ((!listed || outdated) && mode == DropMode::AskBeforeReplacing) {
             waitForListing(mime, target, entries.constFirst().targetPath);
             return false;
         }

@@ -38,6 +38,12 @@ public:
     // True only when result was filled at once; otherwise fileMetadataChanged may follow.
     Q_INVOKABLE virtual bool requestMetadata(QString filePath, tessarine::FileMetadata& result) = 0;
     Q_INVOKABLE virtual bool isValidDirectoryPath(QString directoryPath) const = 0;
+    // False when the listing at hand may miss recent changes (a copy kept from an earlier
+    // answer); a file system read directly is always current.
+    virtual bool hasFreshListing(const QString& directoryPath) const {
+        Q_UNUSED(directoryPath)
+        return true;
+    }
     // Owned by the file system; null for one that performs no operations.
     virtual OperationVisitor* operationVisitor() = 0;
     virtual void print(QDebug& debug) const = 0;

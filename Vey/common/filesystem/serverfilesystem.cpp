@@ -358,6 +358,11 @@ bool ServerFileSystem::getDirectories(QString directoryPath, QList<FileSystemDir
     return true;
 }
 
+bool ServerFileSystem::hasFreshListing(const QString& directoryPath) const {
+    const DirectoryListingCache* listing = d ? d->listingCache.find(directoryPath) : nullptr;
+    return listing && d->isFresh(listing->requestTime);
+}
+
 bool ServerFileSystem::getFiles(QString directoryPath, QList<FileSystemFile>& result) {
     qCDebug(LogFilesFileSystemServer) << "Requesting files from" << directoryPath;
     if (!isConnectedToServer()) {

@@ -54,6 +54,7 @@ public:
     ItemType getType(QString path) override;
     bool requestMetadata(QString filePath, FileMetadata& result) override;
     bool isValidDirectoryPath(QString directoryPath) const override;
+    bool hasFreshListing(const QString& directoryPath) const override;
     OperationVisitor* operationVisitor() override;
     // "SERVER_FS[host]".
     void print(QDebug& debug) const override;

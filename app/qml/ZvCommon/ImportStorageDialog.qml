@@ -38,10 +38,23 @@ ZvDialog {
     title: qsTr("Import storage")
     width: 450 * multiplier
     height: (showDestination ? 520 : 380) * multiplier
-    buttonModel: [
-        { "text": qsTr("Cancel"), "colorGroup": Tessarine.RedColorGroup, "accept": false },
-        { "text": qsTr("Start Import"), "colorGroup": Tessarine.GreenColorGroup, "accept": true, "enabled": dialog.startEnabled }
-    ]
+    // Entries are objects so that "Start Import" follows startEnabled in place: a plain array
+    // naming startEnabled is rebuilt on each change, and the dialog's buttons with it, which
+    // destroys a button while it is being clicked or held.
+    buttonModel: [cancelEntry, startEntry]
+    QtObject {
+        id: cancelEntry
+        readonly property string text: qsTr("Cancel")
+        readonly property int colorGroup: Tessarine.RedColorGroup
+        readonly property bool accept: false
+    }
+    QtObject {
+        id: startEntry
+        readonly property string text: qsTr("Start Import")
+        readonly property int colorGroup: Tessarine.GreenColorGroup
+        readonly property bool accept: true
+        readonly property bool enabled: dialog.startEnabled
+    }
     onVisibleChanged: if (visible) updateDestination()
 
     ColumnLayout {
