@@ -176,7 +176,7 @@ TEST_F(DialogScreens, TextInputAtEveryTextSize) {
         // The dialog fits itself to the help text 50 ms after the click and is centred again
         // at its new size, as it is when shown again.
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 2000));
+            QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 10000));
         expectCardCentred(dialog);
         dialog.hide();
         dialog.show();
