@@ -14,11 +14,5 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The cards and the drawer again under Xvfb, on the xcb platform with Mesa's OpenGL, where the
 # thumbnails' rounding mask and the cards' shadows draw.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME DiscoveryViewsOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=DiscoveryPanelWithServer.Pictures)
-  set_tests_properties(DiscoveryViewsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(DiscoveryViewsOnXvfb 1280x1024x24 DiscoveryPanelWithServer.Pictures)

@@ -13,6 +13,8 @@
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace tessarine::test {
@@ -188,6 +190,33 @@ TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOr
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; },
                                 kServerPatienceMs));
     ASSERT_EQ(servers()->data(0, ServerListModel::NameRole).toString(), QStringLiteral("Aardvark"));
+    // The list has both rows before its view has made and placed both cards: Tab walks only
+    // what is there, so the cards are waited for, the new one on top.
+    const auto cardsTopDown = [&] {
+        QList<QQuickItem*> cards;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName().isEmpty() && item->property("unitLabel").isValid() &&
+                item->property("isCollapsed").isValid() && item->isVisible())
+                cards << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(qobject_cast<QQuickItem*>(panel_->rootObject()));
+        std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList labels;
+        for (QQuickItem* card : cards)
+            labels << card->property("unitLabel").toString();
+        return labels;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return cardsTopDown() ==
+                   QStringList{QStringLiteral("Aardvark"), QStringLiteral("loopback")};
+        },
+        kServerPatienceMs))
+        << cardsTopDown().join(", ").toStdString();
 
     // From the drawer's toggle button, Tab goes through the cards (and their fold buttons) from
     // the top, though the card on top was made last.

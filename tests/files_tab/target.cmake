@@ -14,11 +14,5 @@ endif()
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # Real drags with xdotool and screenshots with import, under Xvfb on the xcb platform.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME FilesTabOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=FilesTabOnScreen.*)
-  set_tests_properties(FilesTabOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(FilesTabOnXvfb 1600x1000x24 FilesTabOnScreen.*)

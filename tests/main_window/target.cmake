@@ -12,12 +12,5 @@ endif()
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The window as people see it, on a real display server: the same program under Xvfb.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME MainWindowPicturesOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=MainWindowPictures.*)
-  set_tests_properties(MainWindowPicturesOnXvfb PROPERTIES TIMEOUT 300
-                       ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(MainWindowPicturesOnXvfb 1920x1080x24 MainWindowPictures.*)

@@ -14,11 +14,5 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The screenshot of the dialog needs a display server: the same program under Xvfb, on the xcb
 # platform, runs the test that skips itself elsewhere.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME ModelineDialogOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=ModelineDialogScreen.*)
-  set_tests_properties(ModelineDialogOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(ModelineDialogOnXvfb 1280x1024x24 ModelineDialogScreen.*)

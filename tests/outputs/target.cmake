@@ -14,11 +14,5 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The pictures of the page on a real display server: the same program under Xvfb on the xcb
 # platform.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME OutputsPicturesOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=OutputsPictures.*)
-  set_tests_properties(OutputsPicturesOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(OutputsPicturesOnXvfb 1920x1080x24 OutputsPictures.*)

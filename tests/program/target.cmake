@@ -12,11 +12,5 @@ endif()
 # The built program, which the tests run as a child; under Xvfb the window checks run too.
 add_dependencies(${target} vantorix_program)
 target_compile_definitions(${target} PRIVATE VANTORIX_PROGRAM="$<TARGET_FILE:vantorix_program>")
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME ProgramOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=ProgramRun.*:ProgramCommandLine.*)
-  set_tests_properties(ProgramOnXvfb PROPERTIES TIMEOUT 600 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(ProgramOnXvfb 1920x1080x24 ProgramRun.*:ProgramCommandLine.* 600)

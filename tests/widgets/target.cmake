@@ -13,17 +13,7 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The dialog screenshots and real drags need a display server: the same program under Xvfb, on the xcb
 # platform, runs the tests that skip themselves elsewhere.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME WidgetDialogsOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=DialogScreens.*)
-  set_tests_properties(WidgetDialogsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-  # The offscreen platform's drags end at once, so drags between widgets run here too.
-  add_test(NAME WidgetDragsOnXvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
-                   $<TARGET_FILE:${target}> --gtest_filter=AccordionDrag.*)
-  set_tests_properties(WidgetDragsOnXvfb PROPERTIES TIMEOUT 300 ${GLIM_TEST_SANITIZER_PROPERTIES})
-endif()
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(WidgetDialogsOnXvfb 1280x1024x24 DialogScreens.*)
+# The offscreen platform's drags end at once, so drags between widgets run here too.
+glim_add_xvfb_test(WidgetDragsOnXvfb 1280x1024x24 AccordionDrag.*)
