@@ -196,8 +196,8 @@ TEST_F(FeedModelsTest, HeadersNameTheEndActionOnly) {
     EXPECT_EQ(preview->rowCount(preview->index(0, 0)), 0);
 }
 
-// Off until its failures are understood: now and then the other client's out point never
-// reaches the model, or the other client's edit itself is not answered.
+// Off until its failure is understood: now and then the other client's edit of the playing slot
+// is not answered and the test hangs.
 TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServer) {
     ASSERT_NO_FATAL_FAILURE(playSlot(false, 1, 4));
     ASSERT_TRUE(waitForMedia(program, kLoopSlot, kMedia));
