@@ -1,17 +1,10 @@
 # The shell's status bar, overlay, menus and configuration dialog: real widgets under the
 # program's own resources (fonts, icons, style sheet, the ZvCommon QML module), against the
 # loopback server on the program's fixed ports inside the test program's own network namespace.
-include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
-                      ZvCommonModule Qt6::Test glim_loopback_device)
-target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS
+include(${PROJECT_SOURCE_DIR}/tests/support/shell_widget_tests.cmake)
+target_compile_definitions(${target} PRIVATE
   SHELL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/shell")
-if(GLIM_PRECOMPILED_HEADERS)
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
-endif()
-set_target_properties(${target} PROPERTIES AUTOMOC ON)
 
 # The pictures of the status bar's looks and of the overlay on a real display server: the same
 # program under Xvfb on the xcb platform.
-include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
 glim_add_xvfb_test(ShellPicturesOnXvfb 1920x1080x24 ShellPictures.*)

@@ -226,8 +226,8 @@ void MainWindow::initMainMenu() {
             &ShowManager::handleImport);
     connect(mainMenu_, &MainMenu::exportShowClicked, showManager_.get(),
             &ShowManager::handleExport);
-    networkConfiguration_ = new NetworkConfigurationLauncher(this);
-    connect(mainMenu_, &MainMenu::networkConfigurationClicked, networkConfiguration_,
+    auto* networkConfiguration = new NetworkConfigurationLauncher(this);
+    connect(mainMenu_, &MainMenu::networkConfigurationClicked, networkConfiguration,
             &NetworkConfigurationLauncher::open);
 }
 
@@ -245,8 +245,7 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
 
 void MainWindow::initOutputView() {
     // The back panel and the output settings, side by side.
-    outputsSplitter_ = createOutputsPage();
-    addPage(OutputsTab, outputsSplitter_);
+    addPage(OutputsTab, createOutputsPage());
 }
 
 void MainWindow::initFileView() { addPage(FilesTab, new FilesView); }
@@ -287,8 +286,6 @@ void MainWindow::setPage(Tab tab, QWidget* page) {
     const bool wasCurrent = tabs_->currentIndex() == tab;
     tabs_->insertWidget(tab, page);
     tabs_->removeWidget(old);
-    if (old == outputsSplitter_)
-        outputsSplitter_ = nullptr;
     delete old;
     if (tab == PlayerTab)
         followPlayerPage(page);

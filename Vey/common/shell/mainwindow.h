@@ -22,7 +22,6 @@ class ConnectionProvider;
 class DiscoveryPanel;
 class MainMenu;
 class MainNavigationBar;
-class NetworkConfigurationLauncher;
 class NotificationPresenter;
 class OverlayWidget;
 class PushButton;
@@ -131,7 +130,6 @@ private:
     MainMenu* mainMenu_ = nullptr;
     MainNavigationBar* navigationBar_ = nullptr;
     StackedTabWidget* tabs_ = nullptr;
-    ZvSplitter* outputsSplitter_ = nullptr;
     DiscoveryPanel* discoveryPanel_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
@@ -142,7 +140,6 @@ private:
     NotificationPresenter* notificationPresenter_ = nullptr;
     ConnectionProvider* connectionProvider_ = nullptr;
     std::unique_ptr<ShowManager> showManager_;
-    NetworkConfigurationLauncher* networkConfiguration_ = nullptr;
 };
 
 } // namespace tessarine

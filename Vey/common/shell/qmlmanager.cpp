@@ -27,7 +27,6 @@
 #include "common/notifications/sortednotificationmodel.h"
 #include "common/session/connectionstatus.h"
 #include "common/media/medialibraryprovider.h"
-#include "common/media/medialibraryproxy.h"
 #include "common/media/playlistprovider.h"
 #include "common/session/guifeed.h"
 #include "common/session/guitimecodesource.h"
@@ -166,11 +165,10 @@ namespace {
 // "mediaPropertiesModel" describes the media loaded in the preview feed, and follows it.
 void initMediaProperties(QMLManagerPrivate* d, QQmlContext* root) {
     Session* session = Session::instance();
-    MediaLibraryProxy* proxy = session ? session->mediaLibraryProxy() : nullptr;
     d->singleMedia_ = std::make_unique<SingleMediaModel>(
         session ? session->mediaDataAggregator() : nullptr,
-        proxy ? proxy->playlistProvider() : nullptr, proxy ? proxy->mediaLibraryProvider() : nullptr,
-        d->owner_);
+        session ? session->playlistProvider() : nullptr,
+        session ? session->mediaLibraryProvider() : nullptr, d->owner_);
     d->mediaProperties_ = std::make_unique<MediaPropertiesModel>(d->singleMedia_.get(), d->owner_);
     root->setContextProperty(QStringLiteral("mediaPropertiesModel"), d->mediaProperties_.get());
     SceneObjectProvider* scene = session ? session->sceneObjectProvider() : nullptr;
