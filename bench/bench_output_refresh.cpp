@@ -15,11 +15,10 @@
 #include "glimvane/edid/edid.h"
 #include "glimvane/object/scene.h"
 #include "loopback/loopback_clients.h"
+#include "offscreen_application.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +29,8 @@ namespace {
 constexpr const char* kOutput = "/device/system/gpus/0/outputs/0";
 
 void ensureApplication() {
-    static QApplication* app = nullptr;
-    if (app)
+    if (!bench::startOffscreenApplication("bench_output_refresh"))
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "bench_output_refresh";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
     test::registerPlaceholderTypes();
     Session::initialize();
 }
@@ -152,9 +143,9 @@ struct Page {
     // What the modeline dialog does at each refresh: the shown EDID decoded anew.
     void refresh() {
         ++refreshes;
-        const QString shown = model.index(0, 24).data().toString().isEmpty()
-                                  ? model.index(0, 23).data().toString()
-                                  : model.index(0, 24).data().toString();
+        QString shown = model.index(0, 24).data().toString();
+        if (shown.isEmpty())
+            shown = model.index(0, 23).data().toString();
         EDID edid;
         edid.parse(std::string_view(shown.toStdString()));
         benchmark::DoNotOptimize(edid.getModelines());

@@ -14,8 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "offscreen_application.h"
+
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QProxyStyle>
@@ -40,28 +41,18 @@ public:
 
 PolishCountingStyle* g_style = nullptr;
 
-// One application for the whole run, on the offscreen platform, with the program's resources.
-// It and the window live until the process ends: tearing widgets down after main() returns
-// would run them after Qt's own exit handlers.
+// The run's application with the program's resources. The window lives until the process ends,
+// as the application does.
 void ensureApplication() {
-    static QApplication* app = nullptr;
-    if (app)
+    if (!bench::startOffscreenApplication("bench_text_size"))
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a folder of the run, never to the real home.
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "bench_text_size";
-    static char* argv[] = {name, nullptr};
     QCoreApplication::setOrganizationName(QStringLiteral("VantorixBench"));
     QCoreApplication::setApplicationName(QStringLiteral("text_size"));
-    app = new QApplication(argc, argv);
     g_style = new PolishCountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setStyle(g_style);
     QFile sheet(QStringLiteral(":/style/zvblue.qss"));
     if (sheet.open(QIODevice::ReadOnly))
-        app->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     Session::initialize();
 }
 

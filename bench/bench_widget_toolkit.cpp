@@ -8,9 +8,10 @@
 #include "common/widgets/flowlayout.h"
 #include "common/widgets/zvtableview.h"
 
+#include "offscreen_application.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -20,21 +21,11 @@ namespace {
 
 using namespace tessarine;
 
-// One application for the whole run, offscreen, with settings in a folder of the run. It lives
-// until the process ends, like the widgets made for the benchmarks.
 void ensureToolkitApplication() {
-    static QApplication* app = nullptr;
-    if (app)
+    if (!bench::startOffscreenApplication("bench_widget_toolkit"))
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    static int argc = 1;
-    static char name[] = "bench_widget_toolkit";
-    static char* argv[] = {name, nullptr};
     QCoreApplication::setOrganizationName(QStringLiteral("VantorixBench"));
     QCoreApplication::setApplicationName(QStringLiteral("widget_toolkit"));
-    app = new QApplication(argc, argv);
     Session::initialize();
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 // Helpers of the modeline tests: the text size set for one test, the project's EDIDs as files
 // and as text, and EDIDs broken on purpose.
-#include "common/config/configuration.h"
-#include "common/session/session.h"
-#include "common/widgets/fontsize.h"
-
 #include "support/temp_dir.h"
+#include "support/text_size_scope.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -14,19 +11,6 @@
 #include <string>
 
 namespace tessarine::test {
-
-// Sets TEXT_SIZE for the scope and puts Medium back afterwards.
-class TextSizeScope {
-public:
-    explicit TextSizeScope(FontSize size) { set(size); }
-    ~TextSizeScope() { set(Medium); }
-    TextSizeScope(const TextSizeScope&) = delete;
-    TextSizeScope& operator=(const TextSizeScope&) = delete;
-
-    static void set(FontSize size) {
-        Session::instance()->configuration()->setValue(TEXT_SIZE, QVariant::fromValue(size));
-    }
-};
 
 inline QString testdataEdidPath(const std::string& name) {
     return QString::fromStdString(std::string(GLIM_TESTDATA_DIR) + "/edid/" + name);

@@ -193,8 +193,7 @@ void VideoOutputConfiguration::updateData() {
     const bool connected = value(17).toBool();
 
     const QString product = value(20).toString();
-    display_->setText(connected ? (product.isEmpty() ? QStringLiteral("--") : product)
-                                : QStringLiteral("disconnected"));
+    display_->setText(connected ? orNone(product) : QStringLiteral("disconnected"));
     const QString format = sizeText(value(1).toInt(), value(2).toInt());
     resolution_->setText(orNone(format));
     formatSize_->setText(orNone(format));
@@ -220,11 +219,8 @@ void VideoOutputConfiguration::updateData() {
     colorDepth_->setText(bpc ? tr("%1 bits (%2 bpc)").arg(3 * bpc).arg(bpc) : kNoValue);
     colorSpace_->setText(orNone(value(11).toString()));
     subconnector_->setText(orNone(value(30).toString()));
-    const QString noLink = QStringLiteral("--");
-    const QString current = linkText(value(12).toInt(), value(13).toInt());
-    currentLink_->setText(current.isEmpty() ? noLink : current);
-    const QString maximum = linkText(value(14).toInt(), value(15).toInt());
-    maximumLink_->setText(maximum.isEmpty() ? noLink : maximum);
+    currentLink_->setText(orNone(linkText(value(12).toInt(), value(13).toInt())));
+    maximumLink_->setText(orNone(linkText(value(14).toInt(), value(15).toInt())));
     const auto yesNo = [&](int column) {
         return !connected ? kNoValue : value(column).toBool() ? tr("Yes") : tr("No");
     };
