@@ -2,35 +2,9 @@
 // the multicast group and the loopback server's fixed ports stay inside it. One session and the
 // QML manager's engine serve every test.
 #include "support/gui_test_main.h"
-
-#include "scene_types.h"
-
-#include "common/session/session.h"
-#include "common/shell/qmlmanager.h"
-
-#include <QtQuick/QQuickWindow>
-
-namespace {
-
-class DiscoveryEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // The scene types, each building placeholders, as in the desktop program.
-        tessarine::registerLoopbackPlaceholderTypes();
-        tessarine::Session::initialize();
-        tessarine::QMLManager::instance()->initialize();
-    }
-    void TearDown() override {
-        tessarine::QMLManager::instance()->deinitialize();
-        delete tessarine::Session::instance();
-    }
-};
-
-} // namespace
+#include "support/session_qml_environment.h"
 
 int main(int argc, char** argv) {
-    ::testing::AddGlobalTestEnvironment(new DiscoveryEnvironment);
+    ::testing::AddGlobalTestEnvironment(new tessarine::testing::SessionQmlEnvironment);
     return tessarine::testing::runGuiTests(argc, argv, "discovery_shell");
 }

@@ -60,7 +60,6 @@ FilesViewPrivate::FilesViewPrivate(FilesView* q) : q(q) {
     root->setContextProperty(QStringLiteral("mainWindow"), mainWindow);
 
     FileSystemOperationsProvider* operations = Session::fileSystemOperationsProvider();
-    dropHandler.reset();
     dropHandler = std::make_unique<FileSystemDropHandler>(
         DefaultFileSystemProvider::instance(),
         operations ? operations->getFileSystemOperations() : nullptr, quickWidget);

@@ -239,13 +239,8 @@ FileSystem* FileSystemDropHandlerPrivate::getFileSystem(const QString& name) con
 bool FileSystemDropHandlerPrivate::isSkipped(const DropEntry& entry) {
     if (entry.sourceFileSystem != entry.targetFileSystem)
         return false;
-    if (entry.sourcePath == entry.targetPath)
-        return true;
-    const qsizetype from = entry.sourcePath.endsWith(kDropPathSeparator) ? entry.sourcePath.size() - 2
-                                                                 : entry.sourcePath.size() - 1;
-    const qsizetype slash = from < 0 ? -1 : entry.sourcePath.lastIndexOf(kDropPathSeparator, from);
-    const QString folder = slash < 0 ? entry.sourcePath : entry.sourcePath.left(slash + 1);
-    return folder == entry.targetPath;
+    return entry.sourcePath == entry.targetPath ||
+           parentFolderPath(entry.sourcePath) == entry.targetPath;
 }
 
 bool FileSystemDropHandlerPrivate::existingTargets(const QList<DropEntry>& entries,

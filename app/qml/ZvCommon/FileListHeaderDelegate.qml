@@ -1,25 +1,27 @@
 import QtQuick
 import Vey.Utils
 
-// The header row of a file browser: one cell per column; "name" takes the width the other
-// columns leave, the picture columns show their icon.
+// The header row of a file browser: one cell per column; "name" (fillType) takes the width the
+// other columns leave, the picture columns show their icon.
 Item {
     id: header
 
     property var columnModel: null
     property real availableWidth: 0
+    // The column that takes the width the others leave.
+    property string fillType: "name"
     readonly property real multiplier: fontSizes.fontMultiplier
     readonly property real fixedWidth: {
         var sum = 0
         if (!columnModel)
             return sum
         for (var i = 0; i < columnModel.count; ++i)
-            if (columnModel.get(i).type !== "name")
+            if (columnModel.get(i).type !== fillType)
                 sum += columnModel.get(i).width * multiplier
         return sum
     }
     function columnWidth(type, baseWidth) {
-        if (type === "name")
+        if (type === fillType)
             return Math.max(baseWidth * multiplier, availableWidth - fixedWidth)
         return baseWidth * multiplier
     }

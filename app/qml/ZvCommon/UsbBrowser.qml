@@ -13,7 +13,6 @@ ZvFrame {
     property var filesModel: null
     property var headerModel: null
     readonly property bool isSupported: {
-        selection.selectedIndexes
         if (!filterStorageModel || !storageModel || selection.selectedIndexes.length !== 1)
             return false
         var source = filterStorageModel.mapToSource(selection.selectedIndexes[0])
