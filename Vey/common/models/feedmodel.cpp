@@ -6,7 +6,6 @@
 #include "common/media/guiplaylist.h"
 #include "common/media/guiplaylistentry.h"
 #include "common/media/medialibraryprovider.h"
-#include "common/media/medialibraryproxy.h"
 #include "common/session/guifeed.h"
 #include "common/session/session.h"
 
@@ -47,12 +46,6 @@ inline FeedModel::EndActionMode modeOfSourceMode(int sourceMode) {
     case SourceMode::media: return FeedModel::SLOT;
     default: return FeedModel::DISABLED;
     }
-}
-
-inline AbstractMediaLibraryProvider* sessionLibraryProvider() {
-    Session* session = Session::instance();
-    MediaLibraryProxy* proxy = session ? session->mediaLibraryProxy() : nullptr;
-    return proxy ? proxy->mediaLibraryProvider() : nullptr;
 }
 
 } // namespace feedmodelhelpers
@@ -272,7 +265,8 @@ void FeedModel::updatePlayingEntry(unsigned int playlist, EntryAddress address) 
 }
 
 void FeedModel::updatePlayingSlot(const MediaAddress& address) {
-    AbstractMediaLibraryProvider* library = feedmodelhelpers::sessionLibraryProvider();
+    Session* session = Session::instance();
+    AbstractMediaLibraryProvider* library = session ? session->mediaLibraryProvider() : nullptr;
     playingSlot_ =
         library ? library->slot(SlotIdentifier{address.collection, address.slot}) : nullptr;
     for (int column : {SlotColumn, MediaColumn, InpointColumn, OutpointColumn, DurationColumn})

@@ -1,7 +1,6 @@
 #include "common/models/mediapropertiesmodel.h"
 
 #include "common/media/medialibraryprovider.h"
-#include "common/media/medialibraryproxy.h"
 #include "common/models/mediapropertiesmodel_p.h"
 #include "common/models/singlemediamodel.h"
 #include "common/session/session.h"
@@ -24,8 +23,8 @@ MediaPropertiesModelPrivate::MediaPropertiesModelPrivate(MediaPropertiesModel* m
                                                          SingleMediaModel* sourceModel)
     : q(model), source(sourceModel) {
     Session* session = Session::instance();
-    MediaLibraryProxy* proxy = session ? session->mediaLibraryProxy() : nullptr;
-    if (AbstractMediaLibraryProvider* library = proxy ? proxy->mediaLibraryProvider() : nullptr) {
+    if (AbstractMediaLibraryProvider* library =
+            session ? session->mediaLibraryProvider() : nullptr) {
         connect(library, &AbstractMediaLibraryProvider::slotChanged, this,
                 &MediaPropertiesModelPrivate::reloadSourceModel);
         connect(library, &AbstractMediaLibraryProvider::slotAdded, this,
@@ -81,17 +80,22 @@ int MediaPropertiesModel::columnCount(const QModelIndex& parent) const {
 QVariant MediaPropertiesModel::data(const QModelIndex& index, int role) const {
     if (index.row() < 0 || index.column() < 0 || !index.model() || !d->source)
         return {};
+    // Only the half asked for: a value is built afresh from the source's slot and providers.
     const int row = index.row();
-    const QVariant name = d->source->headerData(row, Qt::Horizontal, Qt::DisplayRole);
-    const QVariant value = d->source->data(d->source->index(0, row), Qt::DisplayRole);
+    const auto name = [&] {
+        return d->source->headerData(row, Qt::Horizontal, Qt::DisplayRole);
+    };
+    const auto value = [&] {
+        return d->source->data(d->source->index(0, row), Qt::DisplayRole);
+    };
     switch (role) {
-    case NameRole: return name;
-    case ValueRole: return value;
+    case NameRole: return name();
+    case ValueRole: return value();
     case Qt::DisplayRole:
         if (index.column() == 0)
-            return name;
+            return name();
         if (index.column() == 1)
-            return value;
+            return value();
         return {};
     default: return {};
     }

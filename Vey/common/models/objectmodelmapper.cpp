@@ -4,6 +4,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QPointer>
+#include <QtCore/QScopedValueRollback>
 
 #include <algorithm>
 #include <vector>
@@ -17,19 +18,6 @@ struct Mapping {
     int notifySignalIndex = -1;
     QMetaProperty property;
     int section = 0;
-};
-
-// Counts the writes into targets under way: what a target's notify signal reports meanwhile
-// came from the model and is not written back.
-class WritingScope {
-public:
-    explicit WritingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~WritingScope() { --depth_; }
-    WritingScope(const WritingScope&) = delete;
-    WritingScope& operator=(const WritingScope&) = delete;
-
-private:
-    int& depth_;
 };
 
 } // namespace
@@ -46,7 +34,9 @@ struct ObjectModelMapper::Private {
     void write(const Mapping& mapping) {
         const QVariant value = model->data(
             model->index(currentIndex, mapping.section, QModelIndex()), Qt::DisplayRole);
-        WritingScope scope(writing);
+        // Counts the writes under way: what a target's notify signal reports meanwhile came
+        // from the model and is not written back.
+        const QScopedValueRollback<int> scope(writing, writing + 1);
         mapping.property.write(mapping.target, value);
     }
     bool isConnected(const QObject* target) const {

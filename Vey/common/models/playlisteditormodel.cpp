@@ -58,6 +58,11 @@ MediaLibrary* PlaylistEditorModel::library() const {
     return Session::instance() ? Session::instance()->getMediaLibrary() : nullptr;
 }
 
+const Playlist* PlaylistEditorModel::playlist() const {
+    MediaLibrary* mediaLibrary = library();
+    return mediaLibrary ? mediaLibrary->playlists.find(int(playlistNumber())) : nullptr;
+}
+
 bool PlaylistEditorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
         return false;
@@ -322,10 +327,8 @@ bool PlaylistEditorModel::isRoomForInsertBefore(const QList<QModelIndex>& indexe
     const EntryAddress anchor = getAddressAtRow(indexes.first(), -int(offset));
     if (anchor.major < 0 || anchor.minor < 0)
         return false;
-    MediaLibrary* mediaLibrary = library();
-    const Playlist* playlist =
-        mediaLibrary ? mediaLibrary->playlists.find(int(playlistNumber())) : nullptr;
-    return playlist && playlist->pickPrependingNumberingPlan(anchor, int(indexes.size())).isValid();
+    const Playlist* shown = playlist();
+    return shown && shown->pickPrependingNumberingPlan(anchor, int(indexes.size())).isValid();
 }
 
 bool PlaylistEditorModel::isRoomForInsertAfter(const QList<QModelIndex>& indexes,
@@ -335,10 +338,8 @@ bool PlaylistEditorModel::isRoomForInsertAfter(const QList<QModelIndex>& indexes
     const EntryAddress anchor = getAddressAtRow(indexes.last(), int(offset));
     if (anchor.major < 0 || anchor.minor < 0)
         return false;
-    MediaLibrary* mediaLibrary = library();
-    const Playlist* playlist =
-        mediaLibrary ? mediaLibrary->playlists.find(int(playlistNumber())) : nullptr;
-    return playlist && playlist->pickAppendingNumberingPlan(anchor, int(indexes.size())).isValid();
+    const Playlist* shown = playlist();
+    return shown && shown->pickAppendingNumberingPlan(anchor, int(indexes.size())).isValid();
 }
 
 EntryAddress PlaylistEditorModel::getAddressAtRow(const QModelIndex& index, int offset) {
@@ -346,10 +347,7 @@ EntryAddress PlaylistEditorModel::getAddressAtRow(const QModelIndex& index, int 
 }
 
 bool PlaylistEditorModel::hasPlaylist() const {
-    if (playlistNumber() == kNoPlaylist)
-        return false;
-    MediaLibrary* mediaLibrary = library();
-    return mediaLibrary && mediaLibrary->playlists.find(int(playlistNumber()));
+    return playlistNumber() != kNoPlaylist && playlist();
 }
 
 void PlaylistEditorModel::showError(const QString& title, const QString& text) const {

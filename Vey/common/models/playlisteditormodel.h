@@ -14,6 +14,7 @@
 namespace tessarine {
 
 class MediaLibrary;
+class Playlist;
 class PlaylistSelectionModel;
 enum class EndAction : int32_t;
 enum class TransitionType : int32_t;
@@ -69,6 +70,8 @@ public:
 
 private:
     MediaLibrary* library() const;
+    // The shown playlist in the library; null when the library has none of its number.
+    const Playlist* playlist() const;
     bool editEntry(const QModelIndex& index, const std::function<void(PlaylistEntry&)>& edit);
     void directPlay(bool preview, unsigned int player, const EntryAddress& address);
     void directPlayRow(bool preview, unsigned int player, const QModelIndex& index);

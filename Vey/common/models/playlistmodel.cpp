@@ -54,11 +54,11 @@ PlaylistModel::PlaylistModel(AbstractPlaylistProvider* provider, MediaDataAggreg
     }
     if (aggregator_) {
         connect(aggregator_, &MediaDataAggregator::metadataChanged, this,
-                [this](const QUrl& url) { onMetadataChanged(url); });
+                &PlaylistModel::onMetadataChanged);
         connect(aggregator_, &MediaDataAggregator::metadataInvalidated, this,
                 &PlaylistModel::onMetadataChanged);
         connect(aggregator_, &MediaDataAggregator::thumbnailChanged, this,
-                [this](const QUrl& url) { onThumbnailChanged(url); });
+                &PlaylistModel::onThumbnailChanged);
         connect(aggregator_, &MediaDataAggregator::thumbnailInvalidated, this,
                 &PlaylistModel::onThumbnailChanged);
     }
@@ -399,18 +399,16 @@ void PlaylistModel::onLibraryModified(const PlaylistLibraryModifications& modifi
     // A changed entry may have moved under the sort key; additions were placed sorted.
     if (!rowsSorted())
         sortWithLayoutSignals();
-    if (!added.empty()) {
+    const auto addressesOf = [](const std::set<EntryIdentifier>& ids) {
         QList<EntryAddress> addresses;
-        for (const EntryIdentifier& id : added)
+        for (const EntryIdentifier& id : ids)
             addresses.append(id.address);
-        Q_EMIT entriesAdded(playlistNumber_, addresses);
-    }
-    if (!removed.empty()) {
-        QList<EntryAddress> addresses;
-        for (const EntryIdentifier& id : removed)
-            addresses.append(id.address);
-        Q_EMIT entriesRemoved(playlistNumber_, addresses);
-    }
+        return addresses;
+    };
+    if (!added.empty())
+        Q_EMIT entriesAdded(playlistNumber_, addressesOf(added));
+    if (!removed.empty())
+        Q_EMIT entriesRemoved(playlistNumber_, addressesOf(removed));
 }
 
 int PlaylistModel::rowOf(const EntryIdentifier& id) const {

@@ -12,6 +12,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QEvent>
 #include <QtCore/QModelIndex>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QKeyEvent>
 
 #include <algorithm>
@@ -25,19 +26,6 @@ bool isCommitKey(int key) {
     return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
            key == Qt::Key_Enter;
 }
-
-// Counts the writes into targets under way, so that what a target's notify signal reports
-// meanwhile, a value that came from the object, is not written back.
-class PopulatingScope {
-public:
-    explicit PopulatingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~PopulatingScope() { --depth_; }
-    PopulatingScope(const PopulatingScope&) = delete;
-    PopulatingScope& operator=(const PopulatingScope&) = delete;
-
-private:
-    int& depth_;
-};
 
 } // namespace
 
@@ -237,7 +225,9 @@ void PropertiesMapper::populate(PropertyMapping& mapping) {
         return;
     }
     const QVariant converted = PropertiesModel::toQVariant(value);
-    PopulatingScope populating(d->populating);
+    // Counts the writes into targets under way, so that what a target's notify signal reports
+    // meanwhile, a value that came from the object, is not written back.
+    const QScopedValueRollback<int> populating(d->populating, d->populating + 1);
     if (mapping.targetProperty.metaType() == QMetaType::fromType<QString>()) {
         if (!converted.canConvert<QString>())
             qWarning() << "Can't convert " << converted << " to string";

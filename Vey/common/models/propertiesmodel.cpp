@@ -285,7 +285,7 @@ QVariant PropertiesModel::toQVariant(const Variant& value) {
     case VariantType::Int:
         return QVariant::fromValue(static_cast<qlonglong>(value.as<long long>()));
     case VariantType::Double: return value.as<double>();
-    case VariantType::String: return QString::fromStdString(value.asString());
+    // String and every other kind as its text.
     default: return QString::fromStdString(value.asString());
     }
 }

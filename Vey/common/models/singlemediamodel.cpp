@@ -63,7 +63,7 @@ SingleMediaModel::SingleMediaModel(MediaDataAggregator* aggregator,
       libraryProvider_(libraryProvider) {
     if (aggregator_) {
         connect(aggregator_, &MediaDataAggregator::metadataChanged, this,
-                [this](const QUrl& url, const MediaMetadataPtr&) { onMetadataChanged(url); });
+                &SingleMediaModel::onMetadataChanged);
         connect(aggregator_, &MediaDataAggregator::metadataInvalidated, this,
                 &SingleMediaModel::onMetadataChanged);
     }
