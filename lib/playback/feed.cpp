@@ -18,13 +18,18 @@
 #include "glimvane/pipeline/pipeline_pool.h"
 #include "glimvane/util/log.h"
 
+#include <shared_mutex>
+
 namespace tessarine {
 
 // The library's listener reaches the feed through this hook. The feed's destructor detaches
-// it under its own mutex, so a notification that was already past the library's listener
+// it under the exclusive lock, so a notification that was already past the library's listener
 // list when the feed unhooked itself either finishes before the feed goes or finds no feed.
+// Notifications share the lock: the frame thread, holding the feed's lock, tells the library
+// of the in and out points its pipeline settled while another thread's notification may hold
+// the hook and wait for that feed's lock; an exclusive hook lock deadlocked the two.
 struct Feed::LibraryHook {
-    std::mutex mutex;
+    std::shared_mutex mutex;
     Feed* feed = nullptr;
 };
 
@@ -293,7 +298,7 @@ void Feed::setMediaLibrary(MediaLibrary* library) {
     library->addListener(this, [hook](const Patch& patch) {
         const auto changes = MediaLibraryPatchParser::parsePatch(patch);
         PlaylistEntryMoves moves(changes.entriesMoved.begin(), changes.entriesMoved.end());
-        std::lock_guard hookLock(hook->mutex);
+        std::shared_lock hookLock(hook->mutex);
         if (hook->feed)
             hook->feed->handleMediaLibraryUpdate(moves);
     });

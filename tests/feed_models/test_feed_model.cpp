@@ -196,8 +196,9 @@ TEST_F(FeedModelsTest, HeadersNameTheEndActionOnly) {
     EXPECT_EQ(preview->rowCount(preview->index(0, 0)), 0);
 }
 
-// Off until its failure is understood: now and then the other client's edit of the playing slot
-// is not answered and the test hangs.
+// Off while the server may tell its library changes out of order: the frame thread's
+// notice of the out point it put on a frame can reach the event stream before the other
+// client's edit that caused it, and the replica then ends with the edit's value.
 TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServer) {
     ASSERT_NO_FATAL_FAILURE(playSlot(false, 1, 4));
     ASSERT_TRUE(waitForMedia(program, kLoopSlot, kMedia));
@@ -207,8 +208,11 @@ TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServe
     // the slot changed.
     // The server keeps in and out points on the media's frames (1/30 s here) once it knows
     // them: the model shows what the server kept.
+    // -1 while the slot has no such point (the server writes a reset out point as null).
     const auto serverPoint = [&](const char* key) {
-        return serverLibrary()["collections"]["1"]["slots"]["4"].value(key, -1.0);
+        const auto slot = serverLibrary()["collections"]["1"]["slots"]["4"];
+        const auto point = slot.find(key);
+        return point != slot.end() && point->is_number() ? point->template get<double>() : -1.0;
     };
     const auto onNearestFrame = [](double kept, double asked) {
         return std::abs(kept - asked) <= 1.0 / 60.0 + 1e-6;

@@ -136,6 +136,28 @@ TEST_F(FeedTest, LibraryMovesReachTheActiveSourceAndTheFeedLeavesTheLibraryWhenD
     library->notifyListeners(patch);
 }
 
+// The frame thread tells the library of the in and out points a pipeline settled while it
+// holds the player's feeds; another thread's library change meanwhile goes to the same feeds.
+// Each must finish: a hang here is the deadlock of the two.
+TEST_F(FeedTest, LibraryChangesFromTheFrameThreadAndAnotherThreadBothFinish) {
+    Ref<MediaLibrary> library = libraryWithOneCue(CueAction::play);
+    Ref<Player> player(new Player);
+    player->setMediaLibrary(library.get());
+    Patch patch;
+    patch.append(PatchOp::replace("/collections/1/name", Json("Renamed")));
+    constexpr int kRounds = 2000;
+    std::thread editor([&] {
+        for (int i = 0; i < kRounds; ++i)
+            library->notifyListeners(patch);
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        player->lock();
+        library->notifyListeners(patch);
+        player->unlock();
+    }
+    editor.join();
+}
+
 TEST_F(FeedTest, PreviewSizesFitA512BoxWithoutEnlarging) {
     const struct {
         int w, h, pw, ph;
