@@ -7,13 +7,15 @@
 #include "media/media_library_parts.h"
 
 #include <deque>
-#include <thread>
 #include <vector>
 
 namespace tessarine {
 
+// One queue for the whole library, in the order the changes were queued; one thread at a time
+// delivers it, so listeners hear every change in that order whichever thread made it.
 struct MediaLibrary::Deliveries {
-    std::map<std::thread::id, std::deque<Patch>> pending;
+    std::deque<Patch> queued;
+    bool delivering = false;
 };
 
 MediaLibrary::MediaLibrary() : m_deliveries(std::make_unique<Deliveries>()) {}
@@ -117,33 +119,54 @@ bool MediaLibrary::hasListenerBesides(const void* key) const {
     return false;
 }
 
-void MediaLibrary::notifyListeners(const Patch& patch) const {
-    const std::thread::id self = std::this_thread::get_id();
+void MediaLibrary::queueNotification(const Patch& patch) const {
+    std::lock_guard lock(m_listenersMutex);
+    m_deliveries->queued.push_back(patch);
+}
+
+void MediaLibrary::deliverNotifications() const {
     {
         std::lock_guard lock(m_listenersMutex);
-        const auto [delivering, first] = m_deliveries->pending.try_emplace(self);
-        if (!first) {
-            // A listener of this thread publishes what followed from the patch it was given:
-            // that patch goes on to the remaining listeners first.
-            delivering->second.push_back(patch);
+        // The thread delivering already takes what was queued meanwhile, after what it is
+        // delivering: waiting for it here could wait for a lock that its listeners wait for.
+        if (m_deliveries->delivering)
             return;
-        }
+        m_deliveries->delivering = true;
     }
+    deliverInTurn(nullptr);
+}
+
+void MediaLibrary::notifyListeners(const Patch& patch) const {
+    bool first = false;
+    {
+        std::lock_guard lock(m_listenersMutex);
+        first = !m_deliveries->delivering && m_deliveries->queued.empty();
+        if (!first)
+            m_deliveries->queued.push_back(patch);
+        if (m_deliveries->delivering)
+            return;
+        m_deliveries->delivering = true;
+    }
+    // Nothing waits before it: delivered as given, without a copy (the patch of a first load
+    // holds the whole library).
+    deliverInTurn(first ? &patch : nullptr);
+}
+
+void MediaLibrary::deliverInTurn(const Patch* first) const {
     struct Finish {
         const MediaLibrary& library;
-        std::thread::id self;
         ~Finish() {
             std::lock_guard lock(library.m_listenersMutex);
-            library.m_deliveries->pending.erase(self);
+            library.m_deliveries->delivering = false;
         }
-    } finish{*this, self};
-
-    deliver(patch);
+    } finish{*this};
+    if (first)
+        deliver(*first);
     for (;;) {
         Patch next;
         {
             std::lock_guard lock(m_listenersMutex);
-            std::deque<Patch>& queued = m_deliveries->pending[self];
+            std::deque<Patch>& queued = m_deliveries->queued;
             if (queued.empty())
                 return;
             next = std::move(queued.front());

@@ -418,8 +418,9 @@ bool MediaLibraryPersistence::clearFile() const {
             return false;
         }
         Patch::diff(before, m_library->toJson(), patch);
+        m_library->queueNotification(patch);
     }
-    m_library->notifyListeners(patch);
+    m_library->deliverNotifications();
     return true;
 }
 

@@ -92,8 +92,9 @@ void MediaLibraryService::publishPass(Update&& update) {
         SlotSnapshots snapshots;
         update(m_library->collections, snapshots);
         snapshots.diff(m_library->collections, patch);
+        m_library->queueNotification(patch);
     }
-    m_library->notifyListeners(patch);
+    m_library->deliverNotifications();
 }
 
 void MediaLibraryService::updateAllMedias() {
@@ -248,8 +249,9 @@ void MediaLibraryService::onMedialibraryPatch(const Patch& patch) {
                 output.append(std::move(op));
             }
         }
+        m_library->queueNotification(output);
     }
-    m_library->notifyListeners(output);
+    m_library->deliverNotifications();
 }
 
 } // namespace tessarine

@@ -194,13 +194,15 @@ void Player::triggerCue(int cueGroupId, int cueId) {
         group = mediaLibrary_->cueGroups.find(cueGroupId);
         if (Cue* current = group ? group->findCue(cueId) : nullptr)
             performed = *current;
+        if (result == 0)
+            mediaLibrary_->queueNotification(patch);
     }
     if (result != 0) {
         TLOG_ERROR("Failed to change media library after triggering a cue");
         return;
     }
     performed.trigger(scene_);
-    mediaLibrary_->notifyListeners(patch);
+    mediaLibrary_->deliverNotifications();
 }
 
 void Player::lock() {

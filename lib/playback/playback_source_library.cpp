@@ -118,8 +118,9 @@ void PlaybackSource::updateMediaLibraryItem(double inpoint, std::optional<double
                        idToUrl(current_.id).value_or("invalid media"));
         }
         Patch::diff(before, mediaLibrary_->toJson(), patch);
+        mediaLibrary_->queueNotification(patch);
     }
-    mediaLibrary_->notifyListeners(patch);
+    mediaLibrary_->deliverNotifications();
 }
 
 void PlaybackSource::handlePipelineChanges() const {

@@ -196,9 +196,9 @@ TEST_F(FeedModelsTest, HeadersNameTheEndActionOnly) {
     EXPECT_EQ(preview->rowCount(preview->index(0, 0)), 0);
 }
 
-// Off while the server may tell its library changes out of order: the frame thread's
-// notice of the out point it put on a frame can reach the event stream before the other
-// client's edit that caused it, and the replica then ends with the edit's value.
+// Off while the server's player may write back over an edit: once its pipeline has put the
+// in point on a frame it stores both points as the pipeline holds them, and an out point
+// that another client set meanwhile is lost (the server then holds none).
 TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServer) {
     ASSERT_NO_FATAL_FAILURE(playSlot(false, 1, 4));
     ASSERT_TRUE(waitForMedia(program, kLoopSlot, kMedia));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -162,6 +164,52 @@ TEST(MediaLibrary, PatchesPublishedByListenersFollowTheirCause) {
     seen[2].clear();
     library->notifyListeners(last);
     EXPECT_EQ(seen[2], std::vector<std::string>{"c"});
+}
+
+// Two writers on two threads: the second change waits behind the first one's delivery, in the
+// order the two were queued, and its writer does not wait for the first one's listeners (they
+// may wait for a lock that writer holds).
+TEST(MediaLibrary, ChangesOfTwoThreadsReachEveryListenerInTheOrderTheyWereQueued) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstInDelivery = false;
+    bool releaseFirst = false;
+    std::vector<std::string> seen[2];
+    char keys[2];
+    library->addListener(&keys[0], [&](const Patch& patch) {
+        std::unique_lock lock(mutex);
+        seen[0].push_back(patch.ops[0].value.asString());
+        if (seen[0].back() == "first") {
+            firstInDelivery = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return releaseFirst; });
+        }
+    });
+    library->addListener(&keys[1], [&](const Patch& patch) {
+        std::lock_guard lock(mutex);
+        seen[1].push_back(patch.ops[0].value.asString());
+    });
+    const auto change = [](const char* name) {
+        return patchOf(std::string(R"([{"op":"replace","path":"/playlists/1/name","value":")") + name +
+                       "\"}]");
+    };
+    std::thread firstWriter([&] { library->notifyListeners(change("first")); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return firstInDelivery; });
+    }
+    library->notifyListeners(change("second"));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen[0], std::vector<std::string>{"first"});
+        EXPECT_EQ(seen[1], std::vector<std::string>{}) << "the second change overtook the first";
+        releaseFirst = true;
+    }
+    changed.notify_all();
+    firstWriter.join();
+    for (const auto& order : seen)
+        EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
 // One thread registers and removes listeners while another edits the library under its mutex

@@ -54,17 +54,18 @@ int32_t LibraryEditor::applyPatch(const Patch& patch) {
         MediaLibraryPatcher patcher;
         result = patcher.patch(*library_, patch);
         applied = patcher.appliedCount();
+        // A refused patch keeps the operations applied before the one that failed: those are
+        // told like any change, so that the replicas, the file and the slots follow them.
+        if (applied == patch.ops.size()) {
+            library_->queueNotification(patch);
+        } else if (applied > 0) {
+            Patch part;
+            part.ops.assign(patch.ops.begin(),
+                            patch.ops.begin() + static_cast<std::ptrdiff_t>(applied));
+            library_->queueNotification(part);
+        }
     }
-    // A refused patch keeps the operations applied before the one that failed: those are
-    // told like any change, so that the replicas, the file and the slots follow them.
-    if (applied == patch.ops.size()) {
-        library_->notifyListeners(patch);
-    } else if (applied > 0) {
-        Patch part;
-        part.ops.assign(patch.ops.begin(),
-                        patch.ops.begin() + static_cast<std::ptrdiff_t>(applied));
-        library_->notifyListeners(part);
-    }
+    library_->deliverNotifications();
     return result;
 }
 

@@ -79,9 +79,10 @@ void TimecodeCueTrigger::tick() {
                     if (const Cue* found = library.cueGroups.find(group, cue))
                         fired.push_back(*found);
             }
+            if (!states.empty())
+                library.queueNotification(states);
         }
-        if (!states.empty())
-            library.notifyListeners(states);
+        library.deliverNotifications();
     });
     // Performed without the library's lock: the feed reads the library as it loads the media.
     for (const Cue& cue : fired)

@@ -40,12 +40,18 @@ public:
     // not held while callbacks run, so callbacks may take the library's mutex or register.
     // A notification already running when a listener is removed may still reach it until it
     // is past that listener.
-    // A patch published from inside a listener (a change that follows from the patch being
-    // delivered) is queued and delivered once the patch that caused it has reached every
-    // listener, so that all listeners see changes in the order they were made; the outermost
-    // call returns when the queue of its thread is empty.
+    // Patches reach the listeners in the order they were queued, one at a time, whichever
+    // thread queued them: a patch published from inside a listener (a change that follows
+    // from the patch being delivered) is delivered once the patch that caused it has reached
+    // every listener. A writer queues its patch with the library's mutex still held, so that
+    // the order of the patches is the order of the changes, and delivers after releasing it.
+    // A delivery asked for while another thread delivers returns at once: that thread
+    // delivers the patch too. Otherwise the call returns when the queue is empty.
     bool addListener(void* key, const Listener& callback);
     bool removeListener(void* key);
+    void queueNotification(const Patch& patch) const;
+    void deliverNotifications() const;
+    // Both, for a change whose order among other writers' changes does not matter.
     void notifyListeners(const Patch& patch) const;
     // Whether a listener under another key than the one given is registered: a change whose
     // patch only that one listener would hear need not have its patch made.
@@ -71,11 +77,13 @@ private:
 
     // Calls every listener with the patch, in key order.
     void deliver(const Patch& patch) const;
+    // By the one delivering thread: the patch given, if any, then the queue until it is empty.
+    void deliverInTurn(const Patch* first) const;
 
     mutable std::mutex m_mutex;
     mutable std::mutex m_listenersMutex;
     std::map<void*, Listener> m_listeners;
-    // Per delivering thread, the patches its listeners published meanwhile.
+    // The patches waiting for delivery, and whether a thread delivers them.
     struct Deliveries;
     std::unique_ptr<Deliveries> m_deliveries;
 };
