@@ -13,3 +13,10 @@ set_target_properties(${target} PROPERTIES AUTOMOC ON)
 # The playlist fixture's commands are checked with Python's jsonpatch.
 target_compile_definitions(${target} PRIVATE
   JSONPATCH_APPLY_SCRIPT="${PROJECT_SOURCE_DIR}/tests/commands/jsonpatch_apply.py")
+target_compile_definitions(${target} PRIVATE
+  DRAG_VIEWS_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/drag_views")
+
+# The pictures of the grid, the table and the playlist rows on a real display server: the same
+# program under Xvfb on the xcb platform.
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(DragViewsPicturesOnXvfb 1920x1080x24 MediaViewPictures.*:PlaylistRowPictures.*)
