@@ -258,6 +258,8 @@ void PlaylistEditorHeader::beginNameEditing() {
     const QModelIndex name = proxy_->index(dropdown_->currentIndex(), kNameColumn);
     if (!name.isValid())
         return;
+    // The name goes to this playlist even when rows come or go while it is typed.
+    editedPlaylist_ = proxy_->index(name.row(), kNumberColumn).data(Qt::EditRole).toUInt();
     dropdown_->setEditable(true);
     // The completer would pick another playlist while the operator types a name.
     dropdown_->setCompleter(nullptr);
@@ -273,11 +275,9 @@ void PlaylistEditorHeader::endNameEditing() {
     if (!dropdown_ || !dropdown_->isEditable() || !dropdown_->lineEdit())
         return;
     const QString name = dropdown_->lineEdit()->text();
-    const int row = dropdown_->currentIndex();
-    const QModelIndex nameIndex = proxy_->index(row, kNameColumn);
-    proxy_->setData(nameIndex, name, Qt::EditRole);
+    const unsigned int number = editedPlaylist_;
+    proxy_->setData(proxy_->index(proxyRowOf(number), kNameColumn), name, Qt::EditRole);
     dropdown_->setEditable(false);
-    const unsigned int number = proxy_->index(row, kNumberColumn).data(Qt::EditRole).toUInt();
     auto* command = new RenamePlaylistCommand();
     MediaLibrary* library = sessionLibrary();
     const bool prepared =
@@ -338,8 +338,18 @@ void PlaylistEditorHeader::onRowsInserted(const QModelIndex&, int first, int las
     }
     if (found < 0 || !dropdown_)
         return;
-    dropdown_->setCurrentIndex(found);
-    beginNameEditing();
+    // The drop-down takes the new row only after this signal: choose it once it has.
+    const unsigned int number = proxy_->index(found, kNumberColumn).data().toUInt();
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            const int row = proxyRowOf(number);
+            if (row < 0)
+                return;
+            dropdown_->setCurrentIndex(row);
+            beginNameEditing();
+        },
+        Qt::QueuedConnection);
 }
 
 QSize PlaylistEditorHeader::sizeHint() const {

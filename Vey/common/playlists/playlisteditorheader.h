@@ -77,6 +77,8 @@ private:
     ContextMenuButton* contextButton_ = nullptr;
     PlaybackViewMode mode_;
     IconLabel* infiniteIndicator_ = nullptr;
+    // The playlist whose name is being edited.
+    unsigned int editedPlaylist_ = 0;
 };
 
 } // namespace tessarine

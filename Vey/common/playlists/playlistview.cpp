@@ -9,6 +9,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+
 namespace tessarine {
 
 namespace {
@@ -48,6 +50,9 @@ void PlaylistView::setTextSize(const FontSize& size) {
     const playlistsizes::Metrics* m = playlistsizes::metrics(size);
     if (!m)
         return;
+    // The state column is narrower than the style's smallest section.
+    horizontalHeader()->setMinimumSectionSize(std::min(horizontalHeader()->minimumSectionSize(),
+                                                       m->stateWidth));
     setColumnWidth(PlaylistModel::ThumbnailColumn, m->thumbnailWidth);
     setColumnWidth(PlaylistModel::MediaStateColumn, m->stateWidth);
     updateRowHeight(m->rowHeight);
