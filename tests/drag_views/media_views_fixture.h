@@ -1,7 +1,8 @@
 #pragma once
 // The session's media library model following the loopback server's library (the demo clips
 // of the playlist fixture, an empty position at slot 5 and a slot of infinite duration at slot
-// 6), with slot 2 playing on preview and slot 3 on program of player 0 when asked.
+// 6, which playlist 1 plays as entries 6.0 and 5.0), with slot 2 playing on preview and slot 3 on
+// program of player 0 when asked.
 #include "playlist_models/playlist_models_fixture.h"
 
 #include "common/media/mediadataaggregator.h"
@@ -26,11 +27,15 @@ protected:
         PlaylistModelsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        nlohmann::json library = nlohmann::json::parse(playlistLibraryText());
-        library["collections"]["1"]["slots"]["6"] = {{"name", "Loop forever"},
-                                                     {"contentUrl", "file:///loop.y4m"},
-                                                     {"infiniteDuration", true}};
-        ASSERT_NO_FATAL_FAILURE(startFrom(library.dump()));
+        // Added as another client would, through the change stream.
+        ASSERT_NO_FATAL_FAILURE(serverPatch(R"([
+            {"op": "add", "path": "/collections/1/slots/6", "value": {"name": "Loop forever",
+             "contentUrl": "file:///loop.y4m", "infiniteDuration": true}},
+            {"op": "add", "path": "/playlists/1/entries/5.0",
+             "value": {"mediaUrl": "core://collections/1/slots/6"}},
+            {"op": "add", "path": "/playlists/1/entries/6.0",
+             "value": {"mediaUrl": "core://collections/1/slots/5"}}])"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
         model = session->mediaLibraryModel();
         ASSERT_TRUE(model);
         ASSERT_TRUE(
