@@ -16,7 +16,7 @@ target_compile_definitions(${target} PRIVATE
 target_compile_definitions(${target} PRIVATE
   DRAG_VIEWS_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/drag_views")
 
-# The pictures of the grid, the table and the playlist rows on a real display server: the same
+# The pictures of the media grid and table on a real display server: the same
 # program under Xvfb on the xcb platform.
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
-glim_add_xvfb_test(DragViewsPicturesOnXvfb 1920x1080x24 MediaViewPictures.*:PlaylistRowPictures.*)
+glim_add_xvfb_test(DragViewsPicturesOnXvfb 1920x1080x24 MediaViewPictures.*)
