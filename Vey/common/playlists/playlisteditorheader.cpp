@@ -1,0 +1,388 @@
+#include "common/playlists/playlisteditorheader.h"
+
+#include "common/commands/playlistcommands.h"
+#include "common/media/guiplaylist.h"
+#include "common/media/medialibraryprovider.h"
+#include "common/media/playlistprovider.h"
+#include "common/models/feedmodel.h"
+#include "common/models/playlisteditormodel.h"
+#include "common/models/playlistlibrarymodel.h"
+#include "common/session/session.h"
+#include "common/widgets/fixediconbuttons.h"
+#include "common/widgets/iconlabel.h"
+#include "common/widgets/pushbutton.h"
+#include "common/widgets/timeutils.h"
+#include "common/widgets/zvdropdownmenu.h"
+#include "common/widgets/zvlabel.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpacerItem>
+
+#include <memory>
+
+namespace tessarine {
+
+namespace {
+
+// Columns of the playlist library model.
+constexpr int kDisplayColumn = 1;
+constexpr int kDurationColumn = 2;
+constexpr int kNumberColumn = 4;
+constexpr int kNameColumn = 5;
+constexpr int kInfiniteColumn = 6;
+
+const QString kNoDuration = QStringLiteral("--:--:--");
+
+PlaylistEditorModel* editorModel(PlaybackViewMode mode) {
+    Session* session = Session::instance();
+    if (!session)
+        return nullptr;
+    return mode == PlaybackViewMode::Preview ? session->previewPlaylistEditorModel()
+                                             : session->programPlaylistEditorModel();
+}
+
+MediaLibrary* sessionLibrary() {
+    Session* session = Session::instance();
+    if (!session || !session->mediaLibraryProvider())
+        return nullptr;
+    return session->mediaLibraryProvider()->mediaLibrary();
+}
+
+QMap<FontSize, QSize> sizes(QSize small, QSize medium, QSize large, QSize huge) {
+    return {{Small, small}, {Medium, medium}, {Large, large}, {Huge, huge}};
+}
+
+} // namespace
+
+PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* parent)
+    : ZvFrame(parent), mode_(mode) {
+    Session* session = Session::instance();
+    sourceModel_ = session ? session->playlistLibraryModel() : nullptr;
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(sourceModel_);
+    proxy_->setDynamicSortFilter(true);
+    proxy_->sort(kNumberColumn, Qt::AscendingOrder);
+    connect(proxy_, &QSortFilterProxyModel::rowsInserted, this,
+            &PlaylistEditorHeader::onRowsInserted);
+    connect(proxy_, &QSortFilterProxyModel::dataChanged, this,
+            &PlaylistEditorHeader::onDataChanged);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    durationLabel_ = new ZvLabel(tr("Duration:"), this);
+    durationLabel_->setObjectName(QStringLiteral("DurationLabel"));
+    durationValue_ = new ZvLabel(kNoDuration, this);
+    infiniteIndicator_ = new IconLabel(QIcon(QStringLiteral(":/icons/infinite_duration.svg")),
+                                       QSize(24, 24), QString(), this);
+    infiniteIndicator_->hide();
+    contextButton_ = new ContextMenuButton(this);
+
+    const bool preview = mode_ == PlaybackViewMode::Preview;
+    const QString prefix = preview ? QStringLiteral("preview-") : QStringLiteral("program-");
+    durationValue_->setObjectName(prefix + QStringLiteral("PlaylistEditor-duration"));
+    infiniteIndicator_->setObjectName(prefix +
+                                      QStringLiteral("PlaylistEditor-infiniteDurationIndicator"));
+    if (preview) {
+        dropdown_ = new ZvDropdownMenu(this);
+        dropdown_->setSizes(
+            sizes({225, 18}, {300, 24}, {450, 36}, {600, 48}));
+        dropdown_->setInsertPolicy(QComboBox::NoInsert);
+        dropdown_->setModel(proxy_);
+        dropdown_->setModelColumn(kDisplayColumn);
+        dropdown_->setObjectNames(QStringLiteral("preview-PlaylistEditor-dropdown"));
+        if (PlaylistEditorModel* model = editorModel(mode_))
+            connect(model, &PlaylistModel::playlistChanged, this,
+                    &PlaylistEditorHeader::onPlaylistChanged);
+        if (FeedModel* feed = session ? session->previewFeedModel() : nullptr)
+            connect(feed, &FeedModel::dataChanged, this,
+                    &PlaylistEditorHeader::onPlaybackDataChanged);
+        editButton_ = new PushButton(QStringLiteral(":/icons/edit.svg"), this);
+        editButton_->setObjectName(QStringLiteral("preview-PlaylistEditor-edit-button"));
+        editButton_->setCheckable(true);
+        connect(editButton_, &PushButton::clicked, this, &PlaylistEditorHeader::beginNameEditing);
+        newButton_ = new PushButton(QStringLiteral(":/icons/plus.svg"),
+                                    QStringLiteral("  ") + tr("New"), this);
+        newButton_->setObjectName(QStringLiteral("preview-PlaylistEditor-new-button"));
+        connect(newButton_, &PushButton::clicked, this,
+                &PlaylistEditorHeader::onNewPlaylistButtonClicked);
+        pinButton_ = new PushButton(this);
+        pinButton_->setObjectName(QStringLiteral("preview-PlaylistEditor-pin-button"));
+        pinButton_->setCheckable(true);
+        pinButton_->setToggleIcons(QStringLiteral(":/icons/pin.svg"),
+                                   QStringLiteral(":/icons/pinned.svg"), false);
+        contextButton_->setObjectName(QStringLiteral("preview-PlaylistEditor-context-button"));
+        connect(contextButton_, &ContextMenuButton::clicked, this,
+                &PlaylistEditorHeader::contextMenu);
+        dropdownIndexChanged(0);
+    } else {
+        programLabel_ = new ZvLabel(tr("PGM playlist"), this);
+        if (PlaylistEditorModel* model = editorModel(mode_))
+            connect(model, &PlaylistModel::playlistChanged, this,
+                    &PlaylistEditorHeader::onPlaylistChanged);
+        contextButton_->hide();
+    }
+    initButtons();
+
+    for (QWidget* widget : {static_cast<QWidget*>(programLabel_), static_cast<QWidget*>(dropdown_),
+                            static_cast<QWidget*>(editButton_), static_cast<QWidget*>(newButton_)})
+        if (widget)
+            layout->addWidget(widget);
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(durationLabel_);
+    layout->addWidget(durationValue_);
+    layout->addWidget(infiniteIndicator_);
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    if (pinButton_)
+        layout->addWidget(pinButton_);
+    if (preview)
+        layout->addWidget(contextButton_);
+
+    if (dropdown_)
+        connect(dropdown_, &ZvDropdownMenu::currentIndexChanged, this,
+                &PlaylistEditorHeader::dropdownIndexChanged);
+}
+
+unsigned int PlaylistEditorHeader::displayedPlaylist() const {
+    PlaylistEditorModel* model = editorModel(mode_);
+    return model ? model->playlistNumber() : PlaylistModel::kNoPlaylist;
+}
+
+void PlaylistEditorHeader::initButtons() {
+    if (editButton_) {
+        editButton_->setFixedSizes(sizes({18, 18}, {24, 24}, {36, 36}, {48, 48}));
+        editButton_->setIconSizes(sizes({8, 8}, {10, 10}, {15, 15}, {20, 20}));
+    }
+    if (newButton_) {
+        newButton_->setDimensions(sizes({6, 18}, {8, 24}, {12, 36}, {16, 48}));
+        newButton_->setIconSizes(sizes({9, 9}, {12, 12}, {18, 18}, {24, 24}));
+    }
+    if (pinButton_) {
+        pinButton_->setFixedSizes(sizes({18, 18}, {24, 24}, {36, 36}, {48, 48}));
+        pinButton_->setIconSizes(sizes({12, 12}, {17, 17}, {25, 25}, {34, 34}));
+        connect(pinButton_, &PushButton::toggled, this, &PlaylistEditorHeader::editorPinned,
+                Qt::UniqueConnection);
+    }
+}
+
+int PlaylistEditorHeader::proxyRowOf(unsigned int number) const {
+    for (int row = 0; row < proxy_->rowCount(); ++row)
+        if (proxy_->index(row, kNumberColumn).data().toUInt() == number)
+            return row;
+    return -1;
+}
+
+void PlaylistEditorHeader::selectRowQuietly(int row) {
+    // Following the model must not choose the playlist a second time.
+    disconnect(dropdown_, &ZvDropdownMenu::currentIndexChanged, this,
+               &PlaylistEditorHeader::dropdownIndexChanged);
+    dropdown_->setCurrentIndex(row);
+    connect(dropdown_, &ZvDropdownMenu::currentIndexChanged, this,
+            &PlaylistEditorHeader::dropdownIndexChanged);
+}
+
+void PlaylistEditorHeader::dropdownIndexChanged(int index) {
+    const QModelIndex number = proxy_->index(index, kNumberColumn);
+    if (PlaylistEditorModel* model = editorModel(PlaybackViewMode::Preview))
+        model->setPlaylistNumber(number.isValid() ? number.data().toUInt()
+                                                  : PlaylistModel::kNoPlaylist);
+}
+
+void PlaylistEditorHeader::onPlaylistChanged(unsigned int playlistNubmber) {
+    const int row = proxyRowOf(playlistNubmber);
+    if (row < 0)
+        return;
+    if (dropdown_ && mode_ == PlaybackViewMode::Preview)
+        selectRowQuietly(row);
+    setDuration(proxy_->index(row, kDurationColumn));
+}
+
+void PlaylistEditorHeader::onPlaybackDataChanged(const QModelIndex& topLeft, const QModelIndex&,
+                                                 const QList<int>&) {
+    if (topLeft.column() == 2)
+        onPlaybackChange();
+}
+
+void PlaylistEditorHeader::onPlaybackChange() {
+    if (mode_ != PlaybackViewMode::Preview || !Session::instance())
+        return;
+    FeedModel* feed = Session::instance()->previewFeedModel();
+    if (!feed)
+        return;
+    const unsigned int number = feed->index(0, 2).data().toUInt();
+    if (number == 0 || number == PlaylistModel::kNoPlaylist)
+        return;
+    if (PlaylistEditorModel* model = editorModel(PlaybackViewMode::Preview))
+        model->setPlaylistNumber(number);
+    onPlaylistChanged(number);
+}
+
+void PlaylistEditorHeader::onDataChanged(const QModelIndex& topLeft,
+                                         const QModelIndex& bottomRight, const QList<int>&) {
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const unsigned int shown = displayedPlaylist();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        if (proxy_->index(row, kNumberColumn).data().toUInt() == shown) {
+            setDuration(proxy_->index(row, kDurationColumn));
+            break;
+        }
+    }
+    if (dropdown_)
+        dropdown_->update();
+}
+
+void PlaylistEditorHeader::setDuration(const QModelIndex& index) {
+    if (index.isValid()) {
+        infiniteIndicator_->setVisible(
+            index.siblingAtColumn(kInfiniteColumn).data().toBool());
+        const double seconds = index.data().toDouble();
+        if (seconds > 0) {
+            durationValue_->setText(
+                TimeUtils::formatClockTime(static_cast<long long>(seconds * 1e9)));
+            return;
+        }
+    }
+    infiniteIndicator_->hide();
+    durationValue_->setText(kNoDuration);
+}
+
+void PlaylistEditorHeader::beginNameEditing() {
+    if (!dropdown_ || !dropdown_->model())
+        return;
+    const QModelIndex name = proxy_->index(dropdown_->currentIndex(), kNameColumn);
+    if (!name.isValid())
+        return;
+    // The name goes to this playlist even when rows come or go while it is typed.
+    editedPlaylist_ = proxy_->index(name.row(), kNumberColumn).data(Qt::EditRole).toUInt();
+    dropdown_->setEditable(true);
+    // The completer would pick another playlist while the operator types a name.
+    dropdown_->setCompleter(nullptr);
+    dropdown_->setEditText(name.data(Qt::EditRole).toString());
+    dropdown_->setFocus();
+    dropdown_->lineEdit()->selectAll();
+    connect(dropdown_->lineEdit(), &QLineEdit::editingFinished, this,
+            &PlaylistEditorHeader::endNameEditing, Qt::UniqueConnection);
+}
+
+void PlaylistEditorHeader::endNameEditing() {
+    // Return and the loss of focus both finish an edit: only the first one renames.
+    if (!dropdown_ || !dropdown_->isEditable() || !dropdown_->lineEdit())
+        return;
+    const QString name = dropdown_->lineEdit()->text();
+    const unsigned int number = editedPlaylist_;
+    proxy_->setData(proxy_->index(proxyRowOf(number), kNameColumn), name, Qt::EditRole);
+    dropdown_->setEditable(false);
+    auto* command = new RenamePlaylistCommand();
+    MediaLibrary* library = sessionLibrary();
+    const bool prepared =
+        library && command->init(*library, static_cast<int>(number), name);
+    if (execute(command, prepared, "rename"))
+        return;
+    // The server keeps its name: so does the drop-down.
+    AbstractPlaylistProvider* provider =
+        Session::instance() ? Session::instance()->playlistProvider() : nullptr;
+    if (const auto playlist = provider ? provider->playlist(number) : nullptr)
+        proxy_->setData(proxy_->index(proxyRowOf(number), kNameColumn), playlist->getName(),
+                        Qt::EditRole);
+}
+
+void PlaylistEditorHeader::onNewPlaylistButtonClicked() {
+    qDebug() << "Requesting a new playlist...";
+    int number = 1;
+    for (int row = 0; row < proxy_->rowCount(); ++row)
+        number = std::max(number,
+                          static_cast<int>(proxy_->index(row, kNumberColumn).data().toUInt()) + 1);
+    static const QString pattern = tr("New playlist %1");
+    createNewPlaylist(pattern.arg(number), number);
+}
+
+void PlaylistEditorHeader::createNewPlaylist(QString playlistName, int playlistNumber) {
+    if (!dropdown_ || !dropdown_->model() || playlistName.isEmpty())
+        return;
+    qDebug() << "About to create a new playlist:" << playlistName << "with number"
+             << playlistNumber;
+    requestedNumbers_.insert(playlistNumber);
+    auto* command = new AddPlaylistCommand();
+    MediaLibrary* library = sessionLibrary();
+    const bool prepared = library && command->init(*library, playlistNumber, playlistName);
+    if (!execute(command, prepared, "add"))
+        requestedNumbers_.remove(playlistNumber);
+}
+
+bool PlaylistEditorHeader::execute(AbstractDiffApiCommand* command, bool prepared,
+                                   const char* what) {
+    if (!prepared || !Session::instance()) {
+        qWarning() << "Unable to prepare the playlist" << what << "command; nothing sent";
+        delete command;
+        return false;
+    }
+    Session::instance()->executeCommand(command);
+    return true;
+}
+
+void PlaylistEditorHeader::onRowsInserted(const QModelIndex&, int first, int last) {
+    int found = -1;
+    for (int row = last; row >= first; --row) {
+        const int number = static_cast<int>(proxy_->index(row, kNumberColumn).data().toUInt());
+        if (requestedNumbers_.contains(number)) {
+            found = row;
+            requestedNumbers_.clear();
+            break;
+        }
+    }
+    if (found < 0 || !dropdown_)
+        return;
+    // The drop-down takes the new row only after this signal: choose it once it has.
+    const unsigned int number = proxy_->index(found, kNumberColumn).data().toUInt();
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            const int row = proxyRowOf(number);
+            if (row < 0)
+                return;
+            dropdown_->setCurrentIndex(row);
+            beginNameEditing();
+        },
+        Qt::QueuedConnection);
+}
+
+QSize PlaylistEditorHeader::sizeHint() const {
+    if (dropdown_) {
+        const int width = dropdown_->minimumWidth() + editButton_->sizeHint().width() +
+                          newButton_->sizeHint().width() + durationLabel_->sizeHint().width() +
+                          durationValue_->sizeHint().width() + pinButton_->sizeHint().width() +
+                          contextButton_->sizeHint().width() + infiniteIndicator_->width();
+        int height = 0;
+        for (const QWidget* w : {static_cast<const QWidget*>(contextButton_),
+                                 static_cast<const QWidget*>(dropdown_),
+                                 static_cast<const QWidget*>(editButton_),
+                                 static_cast<const QWidget*>(newButton_),
+                                 static_cast<const QWidget*>(pinButton_)})
+            height = std::max(height, w->sizeHint().height());
+        return {width, height};
+    }
+    const int width = programLabel_->sizeHint().width() + durationLabel_->sizeHint().width() +
+                      durationValue_->sizeHint().width() +
+                      infiniteIndicator_->sizeHint().width() + contextButton_->sizeHint().width();
+    return {width, std::max(contextButton_->sizeHint().height(),
+                            programLabel_->sizeHint().height())};
+}
+
+void PlaylistEditorHeader::resizeEvent(QResizeEvent* event) {
+    if (dropdown_ && editButton_ && newButton_ && pinButton_) {
+        const int room = width() - dropdown_->width() - editButton_->width() -
+                         newButton_->width() - durationValue_->width() -
+                         infiniteIndicator_->width() - pinButton_->width() -
+                         contextButton_->width() - 36;
+        durationLabel_->setVisible(room > durationLabel_->width());
+    }
+    ZvFrame::resizeEvent(event);
+}
+
+} // namespace tessarine

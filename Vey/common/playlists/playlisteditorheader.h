@@ -1,0 +1,84 @@
+#pragma once
+// The strip above a playlist editor. The preview one chooses the playlist the preview editor
+// shows, renames it in place, creates new playlists, pins the editor and opens its menu, and
+// follows the playlist that the preview feed plays; the program one only names itself. Both
+// show the displayed playlist's total duration and whether it holds media of infinite
+// duration. Changes go to the server as playlist commands through the session.
+#include "common/widgets/zvframe.h"
+#include "util/playbackviewmode.h"
+
+#include <QtCore/QList>
+#include <QtCore/QModelIndex>
+#include <QtCore/QSet>
+
+class QLabel;
+class QSortFilterProxyModel;
+
+namespace tessarine {
+
+class AbstractDiffApiCommand;
+class ContextMenuButton;
+class IconLabel;
+class PlaylistLibraryModel;
+class PushButton;
+class ZvDropdownMenu;
+
+class VEY_EXPORT PlaylistEditorHeader : public ZvFrame {
+    Q_OBJECT
+public:
+    PlaylistEditorHeader(PlaybackViewMode mode, QWidget* parent);
+
+    // The playlist number of this feed's playlist editor model.
+    unsigned int displayedPlaylist() const;
+    void initButtons();
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void editorPinned(bool isPinned);
+    void contextMenu();
+
+public Q_SLOTS:
+    void beginNameEditing();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private Q_SLOTS:
+    void onPlaybackChange();
+    void dropdownIndexChanged(int index);
+    void endNameEditing();
+    void createNewPlaylist(QString playlistName, int playlistNumber);
+    void onNewPlaylistButtonClicked();
+    void onPlaybackDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onPlaylistChanged(unsigned int playlistNubmber);
+
+private:
+    void setDuration(const QModelIndex& index);
+    // The proxy row of the playlist number; -1 when there is none.
+    int proxyRowOf(unsigned int number) const;
+    void selectRowQuietly(int row);
+    // Runs a prepared command; a command that could not be prepared is logged and dropped.
+    static bool execute(AbstractDiffApiCommand* command, bool prepared, const char* what);
+
+    QSet<int> requestedNumbers_;
+    PlaylistLibraryModel* sourceModel_ = nullptr;
+    QSortFilterProxyModel* proxy_ = nullptr;
+    QLabel* programLabel_ = nullptr;
+    ZvDropdownMenu* dropdown_ = nullptr;
+    PushButton* editButton_ = nullptr;
+    PushButton* newButton_ = nullptr;
+    QLabel* durationLabel_ = nullptr;
+    QLabel* durationValue_ = nullptr;
+    PushButton* pinButton_ = nullptr;
+    ContextMenuButton* contextButton_ = nullptr;
+    PlaybackViewMode mode_;
+    IconLabel* infiniteIndicator_ = nullptr;
+    // The playlist whose name is being edited.
+    unsigned int editedPlaylist_ = 0;
+};
+
+} // namespace tessarine

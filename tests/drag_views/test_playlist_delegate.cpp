@@ -1,0 +1,327 @@
+// The playlist entry delegate in a playlist table over the session's preview playlist editor
+// model while the loopback server plays on player 0: its editors write to every selected row and
+// the edit reaches the server's library (the transition duration as it is typed), and its
+// painting of feed colours, borders, drop indicators, infinite durations and rows without media.
+#include "media_views_fixture.h"
+#include "paint_recorder.h"
+
+#include "common/mediaviews/mediaviewpalette.h"
+#include "common/playlists/playlistdelegate.h"
+#include "common/playlists/playlistendactioneditor.h"
+#include "common/playlists/playlistheader.h"
+#include "common/playlists/playlisttransitiontypeeditor.h"
+#include "common/playlists/playlistview.h"
+#include "common/widgets/doubleedit.h"
+#include "common/widgets/zvedit.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+
+namespace tessarine::test {
+namespace {
+
+// A playlist table as the playlist container builds it, over a model, with the delegate.
+struct PlaylistTable {
+    PlaylistTable(QAbstractItemModel* model, QSet<PlaybackViewMode> modes, bool editable) {
+        view.setHorizontalHeader(new PlaylistHeader(Qt::Horizontal, &view));
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setModel(model);
+        delegate = new PlaylistDelegate(modes, &view);
+        delegate->setIsEditable(editable);
+        view.setItemDelegate(delegate);
+        view.resize(1200, 400);
+        view.show();
+    }
+    int rowOf(const QString& address) const {
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            if (view.model()->index(row, 0).data().toString() == address)
+                return row;
+        return -1;
+    }
+    void select(const QStringList& addresses) {
+        view.clearSelection();
+        for (const QString& address : addresses)
+            view.selectionModel()->select(view.model()->index(rowOf(address), 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The row's cells as the view would paint them, recorded.
+    void paintRow(PaintRecorder& picture, const QString& address, bool mouseOver = false) {
+        QPainter painter(&picture);
+        const int row = rowOf(address);
+        for (int column = 0; column < view.model()->columnCount(); ++column) {
+            QStyleOptionViewItem option;
+            const QModelIndex index = view.model()->index(row, column);
+            option.rect = view.visualRect(index);
+            option.state = QStyle::State_Enabled;
+            if (mouseOver)
+                option.state |= QStyle::State_MouseOver;
+            option.fontMetrics = view.fontMetrics();
+            delegate->paint(&painter, option, index);
+        }
+        painter.end();
+    }
+
+    PlaylistView view;
+    PlaylistDelegate* delegate = nullptr;
+};
+
+class PlaylistDelegateOnServer : public MediaViewsTest {
+protected:
+    // The entry field of playlist 1 at the address, as the server holds it.
+    nlohmann::json serverEntry(const std::string& address, const std::string& field) {
+        const nlohmann::json library = serverLibrary();
+        const auto& entries = library["playlists"]["1"]["entries"];
+        return entries.contains(address) ? entries[address].value(field, nlohmann::json())
+                                         : nlohmann::json();
+    }
+    std::string serverField(const std::string& field) {
+        std::string text;
+        for (const char* address : {"1.0", "2.0", "3.0", "4.0"})
+            text += (text.empty() ? "" : " ") + serverEntry(address, field).dump();
+        return text;
+    }
+};
+
+TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServer) {
+    PlaylistEditorModel* model = previewEditor();
+    model->setPlaylistNumber(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; }, 10000))
+        << rowText(model);
+    PlaylistTable table(model, {PlaybackViewMode::Preview}, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));
+    QSignalSpy transitions(table.delegate, &PlaylistDelegate::transitionChanged);
+
+    // "Stop" in one row's end action editor goes to the three selected rows.
+    table.select({"1", "3", "4"});
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("3"), 1));
+    auto* endAction = table.view.findChild<PlaylistEndActionEditor*>();
+    ASSERT_TRUE(endAction);
+    EXPECT_EQ(endAction->objectName(), QStringLiteral("preview-PlaylistEndAction-dropdown"));
+    // The editor opens on the cell's value, "Repeat".
+    EXPECT_EQ(endAction->currentText(), QStringLiteral("Repeat"));
+    const int stop = endAction->findText(QStringLiteral("Stop"));
+    endAction->setCurrentIndex(stop);
+    Q_EMIT endAction->activated(stop);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverField("endAction") == R"("stop" "pause" "stop" "stop")"; }, 10000))
+        << serverField("endAction");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); }, 5000));
+
+    // Direct cut: written, and the listener told that the duration no longer applies.
+    table.select({"1", "4"});
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("1"), 2));
+    auto* transition = table.view.findChild<PlaylistTransitionTypeEditor*>();
+    ASSERT_TRUE(transition);
+    const int cut = transition->findText(QStringLiteral("Direct cut"));
+    transition->setCurrentIndex(cut);
+    Q_EMIT transition->activated(cut);
+    ASSERT_EQ(transitions.count(), 1);
+    EXPECT_TRUE(transitions.last().at(1).toBool());
+    EXPECT_EQ(transitions.last().at(0).toModelIndex().row(), table.rowOf("1"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return serverField("transitionType") ==
+                   R"("directCut" "directCut" "dipToColor" "directCut")";
+        },
+        10000))
+        << serverField("transitionType");
+
+    // Back to a crossfade on one row: the listener hears "not a cut".
+    table.select({"4"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); }, 5000));
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("4"), 2));
+    transition = table.view.findChild<PlaylistTransitionTypeEditor*>();
+    ASSERT_TRUE(transition);
+    const int crossfade = transition->findText(QStringLiteral("Crossfade"));
+    transition->setCurrentIndex(crossfade);
+    Q_EMIT transition->activated(crossfade);
+    ASSERT_EQ(transitions.count(), 2);
+    EXPECT_FALSE(transitions.last().at(1).toBool());
+
+    // Cancelling a drop-down writes nothing.
+    const std::string before = serverField("endAction");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); }, 5000));
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("2"), 1));
+    endAction = table.view.findChild<PlaylistEndActionEditor*>();
+    ASSERT_TRUE(endAction);
+    endAction->setCurrentIndex(endAction->findText(QStringLiteral("Next")));
+    Q_EMIT endAction->cancelled();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); }, 5000));
+    EXPECT_EQ(serverField("endAction"), before);
+}
+
+TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutClosingTheEdit) {
+    PlaylistEditorModel* model = previewEditor();
+    model->setPlaylistNumber(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; }, 10000))
+        << rowText(model) << " n=" << model->playlistNumber()
+        << " entries=" << playlistProvider()->entries(1).size() << " "
+        << digest(serverLibrary(), "playlists");
+    PlaylistTable table(model, {PlaybackViewMode::Preview}, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));
+
+    // Not editable (a direct cut): no editor at all.
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("2"), 8));
+    EXPECT_FALSE(table.view.findChild<DoubleEdit*>());
+
+    for (const char* address : {"1", "3"})
+        model->setTransitionDurationEditable(table.rowOf(address), true, true);
+    table.select({"1", "3"});
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("3"), 8));
+    auto* duration = table.view.findChild<DoubleEdit*>();
+    ASSERT_TRUE(duration);
+    EXPECT_EQ(duration->objectName(), QStringLiteral("preview-PlaylistTransitionDuration-editor"));
+    EXPECT_DOUBLE_EQ(duration->value(), 0.5);
+    EXPECT_FALSE(duration->setValue(10.5));
+    EXPECT_TRUE(duration->setValue(10.0));
+    EXPECT_TRUE(duration->setValue(0.5));
+
+    // Typing writes each accepted value, to both selected rows; the edit stays open.
+    duration->setFocus();
+    duration->lineEdit()->selectAll();
+    QTest::keyClicks(duration->lineEdit(), QStringLiteral("2.25"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverField("transitionDuration") == "2.25 0 2.25 2"; }, 10000))
+        << serverField("transitionDuration") << " text "
+        << duration->lineEdit()->text().toStdString() << " value " << duration->value();
+    EXPECT_TRUE(table.view.findChild<DoubleEdit*>());
+    // Return ends the edit.
+    QTest::keyClick(duration->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); }, 5000));
+    EXPECT_EQ(serverField("transitionDuration"), "2.25 0 2.25 2");
+
+    // A delegate that does not edit opens nothing.
+    table.delegate->setIsEditable(false);
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("1"), 1));
+    table.view.QAbstractItemView::edit(model->index(table.rowOf("1"), 8));
+    EXPECT_FALSE(table.view.findChild<QComboBox*>());
+    EXPECT_FALSE(table.view.findChild<DoubleEdit*>());
+}
+
+TEST_F(PlaylistDelegateOnServer, RowsShowTheirFeedsDropTargetsAndMedia) {
+    PlaylistEditorModel* preview = previewEditor();
+    preview->setPlaylistNumber(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(preview) == "1 2 3 4 5 6"; }, 10000));
+    PlaylistModel* both = makeModel({PlaybackViewMode::Preview, PlaybackViewMode::Program}, 1);
+    PlaylistTable bothFeeds(both, {PlaybackViewMode::Preview, PlaybackViewMode::Program}, true);
+    PlaylistTable previewOnly(preview, {PlaybackViewMode::Preview}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bothFeeds.view));
+
+    // Entry 2 plays on preview, entry 1 on program, then entry 1 on preview as well.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    preview->doDirectPlayPreview(preview->index(rowOf(preview, "2"), 0), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); }, 20000));
+    preview->doDirectPlayProgram(preview->index(rowOf(preview, "1"), 0), 0);
+    auto playing = [&](const QAbstractItemModel* model, const char* address, int role) {
+        return model->index(rowOf(model, address), 5).data(role).toBool();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return playing(both, "2", PlaylistModel::PreviewPlayingEntryRole) &&
+                   playing(both, "1", PlaylistModel::ProgramPlayingEntryRole) &&
+                   playing(preview, "1", PlaylistModel::ProgramPlayingEntryRole);
+        },
+        20000));
+    const QColor programBackground(0xB8, 0x16, 0x19);
+    const QColor programBorder(0xF6, 0x47, 0x47);
+    const QColor replace(0x21, 0x85, 0xD0);
+    const mediaview::TableShades& shades = mediaview::tableShades();
+    {
+        PaintRecorder program;
+        bothFeeds.paintRow(program, "1");
+        EXPECT_EQ(program.fills(programBackground).size(), 11u);
+        EXPECT_FALSE(program.strokes(programBorder).empty());
+        PaintRecorder onPreview;
+        bothFeeds.paintRow(onPreview, "2");
+        EXPECT_EQ(onPreview.fills(mediaview::kPreviewColor).size(), 11u);
+        EXPECT_FALSE(onPreview.strokes(mediaview::kPreviewColor).empty());
+    }
+    {
+        // Preview alone: the preview row in the darker green, the program row as any other.
+        PaintRecorder onPreview;
+        previewOnly.paintRow(onPreview, "2");
+        EXPECT_EQ(onPreview.fills(QColor(0x00, 0x91, 0x41)).size(), 11u);
+        PaintRecorder program;
+        previewOnly.paintRow(program, "1");
+        EXPECT_TRUE(program.fills(programBackground).empty());
+        EXPECT_TRUE(program.strokes(programBorder).empty());
+        EXPECT_EQ(program.fills(shades.evenRow).size(), 11u);
+    }
+    {
+        // Infinite media: "Infinite"; a finite duration as clock time. Not editable: no arrows,
+        // and a direct cut's transition duration at half opacity.
+        PaintRecorder infinite;
+        previewOnly.paintRow(infinite, "5", true);
+        EXPECT_TRUE(infinite.texts().contains(QStringLiteral("Infinite")))
+            << infinite.texts().join(", ").toStdString();
+        // A direct cut: its transition duration does not apply and is drawn at half opacity.
+        ASSERT_FALSE(preview->index(rowOf(preview, "2"), 8).flags() & Qt::ItemIsEditable);
+        PaintRecorder cut;
+        previewOnly.paintRow(cut, "2");
+        const QRect durationCell =
+            previewOnly.view.visualRect(preview->index(rowOf(preview, "2"), 8));
+        const PaintOp* transitionDuration = nullptr;
+        for (const PaintOp& op : cut.ops)
+            if (op.kind == PaintOp::Text && durationCell.contains(op.rect.center().toPoint()))
+                transitionDuration = &op;
+        ASSERT_TRUE(transitionDuration);
+        EXPECT_DOUBLE_EQ(transitionDuration->opacity, 0.5)
+            << transitionDuration->text.toStdString();
+        int shapes = 0;
+        for (const PaintOp& op : infinite.ops)
+            shapes += op.kind == PaintOp::Shape;
+        EXPECT_EQ(shapes, 0);
+        // Editable and hovered: one arrow in each drop-down cell.
+        PaintRecorder hovered;
+        bothFeeds.paintRow(hovered, "3", true);
+        shapes = 0;
+        QStringList kinds;
+        for (const PaintOp& op : hovered.ops) {
+            shapes += op.kind == PaintOp::Shape;
+            kinds << QString::number(op.kind) + ":" + op.brush.color().name();
+        }
+        EXPECT_EQ(shapes, 2) << kinds.join(' ').toStdString();
+    }
+    {
+        // A row whose slot holds no media: background, number and cell lines only.
+        PaintRecorder empty;
+        bothFeeds.view.selectRow(bothFeeds.rowOf("6"));
+        bothFeeds.paintRow(empty, "6");
+        EXPECT_EQ(empty.texts(), QStringList{QStringLiteral("6")});
+        EXPECT_EQ(empty.pixmapCount(), 0);
+        EXPECT_TRUE(empty.strokes(mediaview::kSelectionColor).empty());
+        EXPECT_FALSE(empty.strokes(shades.cellLine).empty());
+    }
+    {
+        // Drop indicators: a three-pixel line under the target row, or the row highlighted.
+        bothFeeds.view.setDragTarget(bothFeeds.rowOf("3"));
+        bothFeeds.view.setReplaceTarget(false);
+        PaintRecorder insert;
+        bothFeeds.paintRow(insert, "3");
+        const auto lines = insert.strokes(replace);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front()->pen.width(), 3);
+        bothFeeds.view.setReplaceTarget(true);
+        PaintRecorder replaced;
+        bothFeeds.paintRow(replaced, "3");
+        EXPECT_EQ(replaced.fills(replace).size(), 11u);
+        EXPECT_TRUE(replaced.strokes(replace).empty());
+        // Dragged rows get dashed borders.
+        bothFeeds.view.setDragSource(true);
+        bothFeeds.view.selectRow(bothFeeds.rowOf("4"));
+        PaintRecorder dragged;
+        bothFeeds.paintRow(dragged, "4");
+        const auto borders = dragged.strokes(mediaview::kSelectionColor);
+        ASSERT_FALSE(borders.empty());
+        EXPECT_EQ(borders.front()->pen.style(), Qt::DashLine);
+    }
+}
+
+} // namespace
+} // namespace tessarine::test

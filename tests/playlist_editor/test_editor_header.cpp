@@ -1,0 +1,174 @@
+// The strip above the playlist editors against the loopback server: new playlists take the
+// next free number and open for naming, renames reach the server (and a rename the server's
+// library cannot take falls back to its name), the preview header follows the playlist the
+// preview feed plays, and the duration label gives way when the strip narrows.
+#include "playlist_editor_fixture.h"
+
+#include "common/models/feedmodel.h"
+#include "common/models/playlistlibrarymodel.h"
+#include "common/playlists/playlisteditorheader.h"
+#include "common/widgets/zvdropdownmenu.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+namespace tessarine::test {
+namespace {
+
+class EditorHeaderOnServer : public PlaylistWidgetTest {
+protected:
+    void SetUp() override {
+        PlaylistWidgetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitFor([&] { return session->playlistLibraryModel()->rowCount() == 6; }));
+    }
+    ZvDropdownMenu* dropdown(PlaylistEditorHeader& header) {
+        return header.findChild<ZvDropdownMenu*>(QStringLiteral("preview-PlaylistEditor-dropdown"));
+    }
+    QString libraryName(unsigned int number) {
+        PlaylistLibraryModel* library = session->playlistLibraryModel();
+        for (int row = 0; row < library->rowCount(); ++row)
+            if (library->index(row, 4).data().toUInt() == number)
+                return library->index(row, 5).data().toString();
+        return QStringLiteral("none");
+    }
+};
+
+TEST_F(EditorHeaderOnServer, TheFirstPlaylistIsShownAndTheProgramHeaderOnlyNamesItself) {
+    PlaylistEditorHeader preview(PlaybackViewMode::Preview, nullptr);
+    ZvDropdownMenu* list = dropdown(preview);
+    ASSERT_NE(list, nullptr);
+    // Sorted by number, whatever order the library has.
+    EXPECT_EQ(list->itemText(0), "1: Show");
+    EXPECT_EQ(list->itemText(5), "22: Last");
+    EXPECT_EQ(previewEditor()->playlistNumber(), 1u);
+    for (const char* name :
+         {"preview-PlaylistEditor-edit-button", "preview-PlaylistEditor-new-button",
+          "preview-PlaylistEditor-pin-button", "preview-PlaylistEditor-context-button",
+          "preview-PlaylistEditor-duration", "preview-PlaylistEditor-infiniteDurationIndicator",
+          "DurationLabel"})
+        EXPECT_NE(preview.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+
+    PlaylistEditorHeader program(PlaybackViewMode::Program, nullptr);
+    EXPECT_EQ(program.findChild<ZvDropdownMenu*>(), nullptr);
+    EXPECT_NE(program.findChild<QWidget*>(QStringLiteral("program-PlaylistEditor-duration")),
+              nullptr);
+    bool named = false;
+    for (const QLabel* label : program.findChildren<QLabel*>())
+        named = named || label->text() == "PGM playlist";
+    EXPECT_TRUE(named);
+}
+
+TEST_F(EditorHeaderOnServer, AnEmptyPlaylistHasNoDuration) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    auto* value = header.findChild<QLabel*>(QStringLiteral("preview-PlaylistEditor-duration"));
+    auto* infinite =
+        header.findChild<QWidget*>(QStringLiteral("preview-PlaylistEditor-infiniteDurationIndicator"));
+    previewEditor()->setPlaylistNumber(9);
+    EXPECT_TRUE(dropdown(header)->currentText().startsWith("9: "));
+    EXPECT_EQ(value->text(), "--:--:--");
+    EXPECT_FALSE(infinite->isVisibleTo(&header));
+}
+
+TEST_F(EditorHeaderOnServer, ANewPlaylistTakesTheNextNumberAndOpensForNaming) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    header.show();
+    auto* button = header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    // Playlists 1 to 22 exist: the next is 23.
+    ASSERT_TRUE(waitFor([&] { return servedName("23") == "New playlist 23"; })) << servedName("23");
+    ZvDropdownMenu* list = dropdown(header);
+    // While the name is edited the drop-down reads its items' edit text: the row is read.
+    auto shown = [&] {
+        return list->model()->index(list->currentIndex(), 1).data().toString().toStdString();
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == "23: New playlist 23"; })) << shown();
+    EXPECT_EQ(previewEditor()->playlistNumber(), 23u);
+    ASSERT_TRUE(list->isEditable());
+    EXPECT_EQ(list->lineEdit()->text(), "New playlist 23");
+    EXPECT_EQ(list->lineEdit()->selectedText(), "New playlist 23");
+
+    // Return renames at once in the library model, then on the server.
+    QTest::keyClicks(list->lineEdit(), "Encore");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(list->isEditable());
+    EXPECT_EQ(libraryName(23), "Encore");
+    ASSERT_TRUE(waitFor([&] { return servedName("23") == "Encore"; })) << servedName("23");
+    EXPECT_EQ(servedName("1"), "Show");
+}
+
+TEST_F(EditorHeaderOnServer, WithoutPlaylistsTheFirstNewOneIsNumberOne) {
+    ASSERT_NO_FATAL_FAILURE(serverPatch(R"([
+        {"op": "remove", "path": "/playlists/1"}, {"op": "remove", "path": "/playlists/2"},
+        {"op": "remove", "path": "/playlists/9"}, {"op": "remove", "path": "/playlists/20"},
+        {"op": "remove", "path": "/playlists/21"}, {"op": "remove", "path": "/playlists/22"}])"));
+    ASSERT_TRUE(waitFor([&] { return session->playlistLibraryModel()->rowCount() == 0; }));
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"))->click();
+    ASSERT_TRUE(waitFor([&] { return servedName("1") == "New playlist 1"; })) << servedName("1");
+}
+
+TEST_F(EditorHeaderOnServer, ARenameOfAPlaylistThatWentIsDroppedAndTheNamesStay) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    header.show();
+    ZvDropdownMenu* list = dropdown(header);
+    previewEditor()->setPlaylistNumber(9);
+    ASSERT_TRUE(list->currentText().startsWith("9: ")) << list->currentText().toStdString();
+    header.beginNameEditing();
+    ASSERT_TRUE(list->isEditable());
+    // Another client removes the playlist while its name is typed; the library replica the
+    // command is prepared on no longer has it.
+    ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "remove", "path": "/playlists/9"}])"));
+    ASSERT_TRUE(waitFor([&] { return libraryName(9) == "none"; }));
+    ASSERT_TRUE(waitFor([&] { return replicaLibrary() == serverLibrary(); }));
+    const size_t patches = libraryPatches().size();
+    list->lineEdit()->setText(QStringLiteral("Typed"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(list->isEditable());
+    // Nothing was sent, and no playlist carries the typed name, here or on the server.
+    EXPECT_EQ(libraryPatches().size(), patches);
+    PlaylistLibraryModel* library = session->playlistLibraryModel();
+    for (int row = 0; row < library->rowCount(); ++row)
+        EXPECT_NE(library->index(row, 5).data().toString(), "Typed") << row;
+    EXPECT_EQ(serverLibrary().dump().find("Typed"), std::string::npos);
+}
+
+TEST_F(EditorHeaderOnServer, ThePreviewHeaderFollowsThePlaylistThePreviewFeedPlays) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    ZvDropdownMenu* list = dropdown(header);
+    PlaylistEditorModel* preview = previewEditor();
+    ASSERT_EQ(preview->playlistNumber(), 1u);
+    PlaylistEditorModel* player = makeModel<PlaylistEditorModel>({PlaybackViewMode::Preview}, 2);
+    ASSERT_EQ(rowText(player), "1 2");
+    QSignalSpy switched(preview, &PlaylistModel::playlistChanged);
+    ASSERT_TRUE(waitFor([&] { return !constrained("preview"); }));
+    player->doDirectPlayPreview(player->index(1, 0), 0);
+    ASSERT_TRUE(waitFor([&] { return preview->playlistNumber() == 2; }));
+    EXPECT_EQ(list->currentText(), "2: Other");
+    // One switch: the drop-down following the model does not choose again.
+    EXPECT_EQ(switched.size(), 1);
+    // The program header never switches the preview editor.
+    PlaylistEditorHeader program(PlaybackViewMode::Program, nullptr);
+    EXPECT_EQ(preview->playlistNumber(), 2u);
+}
+
+TEST_F(EditorHeaderOnServer, TheDurationLabelGivesWayWhenTheStripNarrows) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    auto* label = header.findChild<QLabel*>(QStringLiteral("DurationLabel"));
+    header.resize(1600, header.sizeHint().height());
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    EXPECT_TRUE(label->isVisible());
+    header.resize(header.minimumSizeHint().width(), header.height());
+    ASSERT_TRUE(waitFor([&] { return !label->isVisible(); }));
+    header.resize(1600, header.height());
+    ASSERT_TRUE(waitFor([&] { return label->isVisible(); }));
+}
+
+} // namespace
+} // namespace tessarine::test
