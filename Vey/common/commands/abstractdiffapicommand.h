@@ -68,6 +68,10 @@ public:
     virtual void redoResult(DiffApiError error);
     virtual void undoResult(DiffApiError error);
 
+Q_SIGNALS:
+    // The server refused the request of a redo or an undo (or it could not be sent).
+    void refused();
+
 private:
     void queueRequest(bool redoing);
 

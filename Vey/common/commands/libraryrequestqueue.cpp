@@ -10,6 +10,8 @@
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkReply>
 
+#include <utility>
+
 namespace tessarine {
 
 namespace {
@@ -105,11 +107,17 @@ void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error) {
                                           QStringLiteral("<b>") + title + QStringLiteral("</b>"),
                                           Notification::plainText(refusalDetails(error)));
     rewind(step);
+    if (step.command)
+        Q_EMIT step.command->refused();
 }
 
 void LibraryRequestQueue::rewind(const Step& step) {
-    // Every step queued behind the refused one was made on the premise that it went through.
-    waiting_.clear();
+    // Every step queued behind the refused one was made on the premise that it went through:
+    // dropped unsent, each is refused as well.
+    const std::deque<Step> dropped = std::exchange(waiting_, {});
+    for (const Step& later : dropped)
+        if (later.command)
+            Q_EMIT later.command->refused();
     QUndoStack* stack = session_->getQUndoStack();
     if (!stack)
         return;

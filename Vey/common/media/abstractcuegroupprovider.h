@@ -30,6 +30,9 @@ public:
     findCueGroup(qsizetype cueGroupIndex) const = 0;
     Q_INVOKABLE virtual tessarine::GuiTimecodeCue* findCue(qsizetype cueGroupIndex,
                                                            qsizetype cueIndex) const = 0;
+    // Sets the group's and its cues' values again from the library replica (what the server
+    // holds), dropping local edits that never reached it; nothing for an unknown group.
+    virtual void restoreCueGroup(qsizetype cueGroupIndex) = 0;
     virtual TimecodeEventClient* eventClient() const = 0;
     // Not owned.
     virtual void setEventClient(TimecodeEventClient* client) = 0;

@@ -27,6 +27,11 @@ public:
     virtual bool requestModifyCueGroup(qint64 group, const CueGroup& replacement) = 0;
     // Fires the cue on the first player now, whatever the timecode.
     virtual bool requestTriggerCue(qint64 group, qint64 cue) const = 0;
+
+Q_SIGNALS:
+    // The server refused a change of that group sent by requestModifyCueGroup, requestAddCue,
+    // requestRemoveCue or requestDuplicateCue.
+    void cueGroupModificationRefused(qint64 group);
 };
 
 } // namespace tessarine

@@ -21,6 +21,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 
+#include <climits>
 #include <cmath>
 
 namespace tessarine {
@@ -92,6 +93,21 @@ GuiTimecodeCueGroup* CueGroupProvider::findCueGroup(qsizetype cueGroupIndex) con
 GuiTimecodeCue* CueGroupProvider::findCue(qsizetype cueGroupIndex, qsizetype cueIndex) const {
     const GuiTimecodeCueGroup* group = findCueGroup(cueGroupIndex);
     return group ? group->findCue(cueIndex) : nullptr;
+}
+
+void CueGroupProvider::restoreCueGroup(qsizetype cueGroupIndex) {
+    GuiTimecodeCueGroup* group = findCueGroup(cueGroupIndex);
+    const CueGroup* source = group && cueGroupIndex <= INT_MAX
+                                 ? library_->cueGroups.find(static_cast<int>(cueGroupIndex))
+                                 : nullptr;
+    if (!source)
+        return;
+    applyProperties(*source, *group);
+    for (GuiTimecodeCue* cue : group->cues()) {
+        const auto found = source->getCues().find(static_cast<int32_t>(cue->index()));
+        if (found != source->getCues().end())
+            applyProperties(found->second, *cue);
+    }
 }
 
 TimecodeEventClient* CueGroupProvider::eventClient() const { return eventClient_; }

@@ -39,6 +39,7 @@ public:
     QList<GuiTimecodeCueGroup*> cueGroups() const override;
     GuiTimecodeCueGroup* findCueGroup(qsizetype cueGroupIndex) const override;
     GuiTimecodeCue* findCue(qsizetype cueGroupIndex, qsizetype cueIndex) const override;
+    void restoreCueGroup(qsizetype cueGroupIndex) override;
     TimecodeEventClient* eventClient() const override;
     void setEventClient(TimecodeEventClient* client) override;
 

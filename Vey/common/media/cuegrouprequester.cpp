@@ -56,6 +56,8 @@ qint64 CueGroupRequester::nextGroupNumber() const {
 
 bool CueGroupRequester::modify(qint64 group, const CueGroup& replacement) {
     auto* command = new ModifyCueGroupCommand;
+    connect(command, &AbstractDiffApiCommand::refused, this,
+            [this, group] { Q_EMIT cueGroupModificationRefused(group); });
     return handOver(command, command->init(*library_, static_cast<int>(group), replacement));
 }
 

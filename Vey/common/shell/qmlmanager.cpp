@@ -39,6 +39,12 @@
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
 #include "common/shell/uimessagefactory.h"
+#include "common/timecode/internalsourcemodel.h"
+#include "common/timecode/sortabletimecodecuemodel.h"
+#include "common/timecode/timecodecuegroupmanager.h"
+#include "common/timecode/timecodecuegroupmodel.h"
+#include "common/timecode/timecodecuemodel.h"
+#include "common/timecode/timecodemodel.h"
 #include "common/widgets/colors.h"
 #include "common/widgets/zvdialog.h"
 #include "util/mediautils.h"
@@ -72,9 +78,6 @@ bool g_qmlTypesRegistered = false;
 // yet join at their place with their classes: Images (after Tessarine);
 // MediaInformation, GeometryAdjustment, ImageSequenceModel,
 // StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
-// InternalSourceModel, TimecodeModel,
-// TimecodeCueGroupManager, TimecodeCueGroupModel, TimecodeCueModel, SortableTimecodeCueModel
-// (before TimecodeCue).
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
@@ -115,6 +118,12 @@ void registerQmlTypes() {
                                      "DisconnectReason", kOnlyEnums);
     qmlRegisterUncreatableMetaObject(sessionDiscovery::staticMetaObject, "Vey.Utils", 1, 0,
                                      "DiscoveryStatus", kOnlyEnums);
+    qmlRegisterType<InternalSourceModel>("Vey.Models", 1, 0, "InternalSourceModel");
+    qmlRegisterType<TimecodeModel>("Vey.Models", 1, 0, "TimecodeModel");
+    qmlRegisterType<TimecodeCueGroupManager>("Vey.Models", 1, 0, "TimecodeCueGroupManager");
+    qmlRegisterType<TimecodeCueGroupModel>("Vey.Models", 1, 0, "TimecodeCueGroupModel");
+    qmlRegisterType<TimecodeCueModel>("Vey.Models", 1, 0, "TimecodeCueModel");
+    qmlRegisterType<SortableTimecodeCueModel>("Vey.Models", 1, 0, "SortableTimecodeCueModel");
     qmlRegisterUncreatableType<GuiTimecodeCue>(
         "Vey.Models", 1, 0, "TimecodeCue", QStringLiteral("Not creatable as it is an enum type"));
     qmlRegisterUncreatableType<GUITimecodeSource>(
