@@ -69,7 +69,9 @@ void reportPerSecond(benchmark::State& state, double paintNanoseconds) {
     state.counters["ticks_per_s"] = kFramesPerSecond;
 }
 
-void BM_FourPreviewWidgetsTick(benchmark::State& state) {
+// convert: each tick also makes the pixmaps from the pictures, as the preview thread's hand-over
+// does on the GUI thread once per received frame.
+void fourPreviewWidgetsTick(benchmark::State& state, bool convert) {
     ensurePreviewApplication();
     PreviewThread* thread = Session::instance()->preview();
     std::array<PlaybackPreview*, kPreviews> previews{};
@@ -91,8 +93,11 @@ void BM_FourPreviewWidgetsTick(benchmark::State& state) {
     int tick = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        for (int i = 0; i < kPreviews; ++i)
-            Q_EMIT thread->previewFrame(frames[i], pixmaps[(tick + i) % kPictures]);
+        for (int i = 0; i < kPreviews; ++i) {
+            const int picture = (tick + i) % kPictures;
+            Q_EMIT thread->previewFrame(frames[i], convert ? QPixmap::fromImage(pictures()[picture])
+                                                           : pixmaps[picture]);
+        }
         timer.start();
         for (PlaybackPreview* preview : previews)
             preview->repaint();
@@ -103,8 +108,15 @@ void BM_FourPreviewWidgetsTick(benchmark::State& state) {
     for (PlaybackPreview* preview : previews)
         delete preview;
 }
+void BM_FourPreviewWidgetsTick(benchmark::State& state) { fourPreviewWidgetsTick(state, false); }
+void BM_FourPreviewWidgetsTickWithConversion(benchmark::State& state) {
+    fourPreviewWidgetsTick(state, true);
+}
 // Process CPU: Qt may scale large pictures on threads of its pool.
 BENCHMARK(BM_FourPreviewWidgetsTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FourPreviewWidgetsTickWithConversion)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // The peer: a widget that keeps the newest QImage and draws it fitted the same way.
 class DirectImageWidget : public QWidget {
