@@ -110,8 +110,8 @@ TEST_F(TransportServerTest, ASeekMovesThePausedFeedOnTheServer) {
     ASSERT_TRUE(waitFor([&] { return state("preview") == "pause"; })) << state("preview");
     controls.handleSeekPosition(1.0);
     EXPECT_TRUE(waitFor([&] {
-        const double position = std::stod(
-            "0" + property("/device/players/0/preview/properties/mediaPosition").asString());
+        const double position =
+            property("/device/players/0/preview/properties/mediaPosition").as<double>();
         return std::abs(position - 1.0) < 0.05;
     })) << property("/device/players/0/preview/properties/mediaPosition").asString();
 }
