@@ -9,6 +9,8 @@
 
 #include <QtWidgets/QGridLayout>
 
+#include <cmath>
+
 namespace tessarine::test {
 namespace {
 
@@ -33,6 +35,10 @@ TEST_F(TimecodeDisplayTest, EachStyleFormatsTheTimeAtTheRate) {
         // Any mode past the known ones is drop-frame.
         {7, 60.07, 29.97, "00:01:00;02"},
         {2, 60.07, 29.97, "00:01:00:00"},
+        // A time that is no number, or one past 64 bits of nanoseconds, from a broken peer.
+        {0, std::nan(""), 25, "00:00:00.000"},
+        {1, 1e300, 1, "9200000000"},
+        {1, -1e300, 1, "-9200000000"},
         {3, 60.0, 29.97, "00:00:59;28"},
     };
     for (const Case& c : cases) {

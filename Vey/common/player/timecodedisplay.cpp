@@ -4,6 +4,9 @@
 #include "common/widgets/textsize.h"
 #include "common/widgets/timestampformatter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessarine {
 
 TimecodeViewMode timecodeViewModeFromVariant(const QVariant& value) {
@@ -22,8 +25,12 @@ TimecodeDisplay::TimecodeDisplay(QWidget* parent) : ZvLabel(parent) {
 }
 
 void TimecodeDisplay::setTime(double seconds) {
+    // Times come from the server: one that is no number reads as 0, and one beyond what 64 bits
+    // of nanoseconds hold as the nearest end, rather than an undefined conversion.
+    const double nanoseconds = std::isnan(seconds) ? 0.0 : seconds * 1e9;
+    constexpr double kLimit = 9.2e18;
     // Truncated, not rounded: a playhead a hair before a frame still shows the frame before.
-    setClockTime(static_cast<long long>(seconds * 1e9));
+    setClockTime(static_cast<long long>(std::clamp(nanoseconds, -kLimit, kLimit)));
 }
 
 void TimecodeDisplay::setClockTime(long long nanoseconds) {
