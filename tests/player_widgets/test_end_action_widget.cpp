@@ -132,3 +132,21 @@ TEST_F(EndActionWidgetTest, AButtonMissingFromTheMapCountsAsNext) {
 
 } // namespace
 } // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// The feed model gives both columns as numbers; a model mapper writes them into the properties.
+TEST_F(EndActionWidgetTest, NumbersWrittenIntoThePropertiesTakeEffect) {
+    EndActionWidget widget;
+    QSignalSpy changed(&widget, &EndActionWidget::endActionChanged);
+    EXPECT_TRUE(widget.setProperty("endActionMode", QVariant(2)));
+    EXPECT_EQ(widget.endActionMode(), FeedModel::SLOT);
+    EXPECT_TRUE(widget.setProperty("endAction", QVariant(3)));
+    EXPECT_EQ(widget.endAction(), EndAction::repeat);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(widget.property("endAction").toInt(), 3);
+}
+
+} // namespace
+} // namespace tessarine::test
