@@ -184,6 +184,8 @@ void PreviewClient::recvPreview(const uint8_t* data, uint64_t length) {
     default: break;
     }
     result.frame = Frame(std::move(surface), time);
+    // The receiver tells a source's streams apart by it (a feed's picture from its sound).
+    result.frame.setStreamIndex(wire::get16(data + wire::kStream));
     queueFrame(std::move(result));
 }
 

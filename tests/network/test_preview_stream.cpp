@@ -67,6 +67,7 @@ TEST(PreviewStream, EveryColourComesBackWithinOneStepAndAudioUnchanged) {
     for (size_t i = 0; i < received.size(); ++i) {
         const PreviewFrame& f = received[i];
         EXPECT_EQ(f.channelName, "feeds/sweep");
+        EXPECT_EQ(f.frame.getStreamIndex(), i % 2 == 1 ? audio : video);
         const uint32_t p = static_cast<uint32_t>(i / 2);
         EXPECT_EQ(f.frame.getPts(), p * 40'000'000LL);
         const Surface* s = f.frame.getSurface();

@@ -1,0 +1,83 @@
+#pragma once
+// The transport buttons of one feed panel. Seeks, previous and next go to the server as method
+// calls on the feed object; play, pause and stop become the requested state, which the owner
+// sends as the feed's "state" property and reports back through setState.
+#include "common/widgets/zvframe.h"
+
+#include "util/playbackviewmode.h"
+
+#include <QtCore/QString>
+
+class QHBoxLayout;
+
+namespace tessarine {
+
+class IconButton;
+class InvokeMethodCommand;
+class Object;
+class PushButton;
+class ZvButton;
+
+class VEY_EXPORT PlaybackControls : public ZvFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString state READ state WRITE setState NOTIFY stateChanged)
+public:
+    PlaybackControls(PlaybackViewMode mode, QWidget* parent = nullptr);
+
+    QString state() const { return state_; }
+    // Checks the button of "play", "pause" or "stop"; always ends in stateChangeDone().
+    void setState(const QString& state);
+    // The feed object every command targets; not owned, may be null.
+    void setObject(Object* object);
+    // The seek-to and set in and out point buttons.
+    void setSeekButtonsVisible(bool visible);
+    void setSeekButtonsEnabled(bool enabled);
+    void setButton(ZvButton* button);
+    void setEffects(IconButton* button);
+
+Q_SIGNALS:
+    // The operator asked for state().
+    void stateChanged();
+    void stateChangeDone();
+    void setInpoint();
+    void seekPosition();
+    void setOutpoint();
+
+public Q_SLOTS:
+    void handleSeekInpoint();
+    void handleSetInpoint();
+    void handlePrevFrame();
+    void handlePrevious();
+    void handlePause();
+    void handlePlay();
+    void handleStop();
+    void handleNext();
+    void handleNextFrame();
+    void handleSeekOutpoint();
+    void handleSetOutpoint();
+    // Seconds.
+    void handleSeekPosition(double position);
+    void handleSeekStarting();
+    void handleSeekEnding();
+
+private:
+    void invoke(const char* method, const QString& text, const char* failure);
+    void requestState(const QString& state);
+
+    QString prefix_;
+    QString state_ = QStringLiteral("play");
+    QString stateBeforeSeeking_ = QStringLiteral("play");
+    Object* object_ = nullptr;
+    QHBoxLayout* layout_ = nullptr;
+    IconButton* setInpoint_ = nullptr;
+    IconButton* seekInpoint_ = nullptr;
+    IconButton* previous_ = nullptr;
+    PushButton* pause_ = nullptr;
+    PushButton* play_ = nullptr;
+    PushButton* stop_ = nullptr;
+    IconButton* next_ = nullptr;
+    IconButton* seekOutpoint_ = nullptr;
+    IconButton* setOutpoint_ = nullptr;
+};
+
+} // namespace tessarine

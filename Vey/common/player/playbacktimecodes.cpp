@@ -1,0 +1,139 @@
+#include "common/player/playbacktimecodes.h"
+
+#include "common/config/configuration.h"
+#include "common/player/timecodedisplay.h"
+#include "common/widgets/textsize.h"
+#include "common/widgets/zvlabel.h"
+
+#include <QtWidgets/QGridLayout>
+
+#include <cmath>
+
+namespace tessarine {
+
+PlaybackTimecodes::PlaybackTimecodes(QWidget* parent) : ZvFrame(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(6);
+
+    playheadLabel_ = new ZvLabel(tr("Playhead (abs):"), this);
+    playheadLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    remainingLabel_ = new ZvLabel(tr("Time left:"), this);
+    remainingLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    playhead_ = new TimecodeDisplay(this);
+    remaining_ = new TimecodeDisplay(this);
+
+    grid_->addWidget(playheadLabel_, 0, 0);
+    grid_->addWidget(playhead_, 0, 1);
+    grid_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    grid_->addWidget(remainingLabel_, 0, 3);
+    grid_->addWidget(remaining_, 0, 4);
+
+    if (Configuration* configuration = sessionConfiguration()) {
+        connect(configuration, &Configuration::optionChanged, this,
+                &PlaybackTimecodes::onTimecodeViewModeChange);
+        viewMode_ = timecodeViewModeFromVariant(configuration->value(TIMECODE_DISPLAY_MODE));
+    }
+    updateDisplays();
+    setMinimumSize(sizeHint());
+}
+
+void PlaybackTimecodes::setTimecodeViewMode(TimecodeViewMode mode) {
+    viewMode_ = mode;
+    updateDisplays();
+}
+
+void PlaybackTimecodes::setObjectNames(const QString& name) {
+    setObjectName(name);
+    playhead_->setObjectName(name + QLatin1String("-Playhead"));
+    remaining_->setObjectName(name + QLatin1String("-Remaining"));
+}
+
+void PlaybackTimecodes::onTimecodeViewModeChange(ConfigurationOption opt, QVariant value) {
+    if (opt != TIMECODE_DISPLAY_MODE)
+        return;
+    viewMode_ = timecodeViewModeFromVariant(value);
+    updateDisplays();
+}
+
+void PlaybackTimecodes::setPosition(double timecode) {
+    position_ = timecode;
+    updateDisplays();
+}
+
+void PlaybackTimecodes::setOutpoint(double timecode) {
+    outpoint_ = timecode;
+    hasOutpoint_ = true;
+    updateDisplays();
+}
+
+void PlaybackTimecodes::setFps(double mediaFps) {
+    if (mediaFps == fps_)
+        return;
+    fps_ = mediaFps;
+    playhead_->setFps(mediaFps);
+    remaining_->setFps(mediaFps);
+}
+
+void PlaybackTimecodes::setRemainingTimeVisible(bool visible) {
+    remaining_->setVisible(visible);
+    remainingLabel_->setVisible(visible);
+}
+
+void PlaybackTimecodes::updateDisplays() {
+    const bool showRemaining = hasOutpoint_ && position_ < outpoint_;
+    if (viewMode_ != ClockTime) {
+        playhead_->setTime(position_);
+        if (showRemaining)
+            remaining_->setTime(outpoint_ - position_);
+        else
+            remaining_->setClockTime(0);
+        return;
+    }
+    // Both from whole milliseconds, so that the two texts never disagree in the last digit.
+    const auto milliseconds = [](double seconds) {
+        return static_cast<long long>(std::llround(seconds * 1000));
+    };
+    const long long position = milliseconds(position_);
+    playhead_->setClockTime(position * 1000000);
+    remaining_->setClockTime(showRemaining ? (milliseconds(outpoint_) - position) * 1000000 : 0);
+}
+
+QSize PlaybackTimecodes::sizeHint() const {
+    return {playhead_->width() + remaining_->width(), ZvFrame::sizeHint().height()};
+}
+
+void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
+    const int free = width() - (playheadLabel_->width() + playhead_->width() +
+                                remainingLabel_->width() + remaining_->width());
+    if (free > kStackWidth)
+        unstackLayout();
+    else
+        stackLayout();
+    ZvFrame::resizeEvent(event);
+}
+
+void PlaybackTimecodes::stackLayout() {
+    if (QLayoutItem* item = grid_->itemAtPosition(0, 3); item && item->widget()) {
+        grid_->removeWidget(remainingLabel_);
+        grid_->addWidget(remainingLabel_, 1, 0);
+    }
+    if (QLayoutItem* item = grid_->itemAtPosition(0, 4); item && item->widget()) {
+        grid_->removeWidget(remaining_);
+        grid_->addWidget(remaining_, 1, 1);
+    }
+}
+
+void PlaybackTimecodes::unstackLayout() {
+    if (QLayoutItem* item = grid_->itemAtPosition(1, 0); item && item->widget()) {
+        grid_->removeWidget(remainingLabel_);
+        grid_->addWidget(remainingLabel_, 0, 3);
+    }
+    if (QLayoutItem* item = grid_->itemAtPosition(1, 1); item && item->widget()) {
+        grid_->removeWidget(remaining_);
+        grid_->addWidget(remaining_, 0, 4);
+    }
+}
+
+} // namespace tessarine
