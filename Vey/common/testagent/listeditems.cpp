@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tessarine {
@@ -104,7 +105,10 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
     QList<QList<ListItem>> finished;
     bool columnHeaders = false;
     bool rowHeaders = false;
-    QPoint rowStart(0, 0);
+    // Where the current row began; none before the first entry with a valid rectangle. An
+    // entry at the screen's origin (a list at the top left, or in a QQuickWidget whose scene
+    // starts there) is a real entry, not a missing start.
+    std::optional<QPoint> rowStart;
     for (int i = 0; i < interface->childCount(); ++i) {
         const QAccessibleInterface* child = interface->child(i);
         if (!child)
@@ -117,7 +121,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
             if (!current.isEmpty()) {
                 finished.append(current);
                 current.clear();
-                rowStart = QPoint(0, 0);
+                rowStart.reset();
             }
             rowHeaders = true;
             break;
@@ -133,7 +137,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
                     current.clear();
                 }
             }
-            if (rowStart == QPoint(0, 0))
+            if (!rowStart)
                 break;
             if (!valid && columnHeaders)
                 break;
