@@ -23,8 +23,11 @@ set_tests_properties(TestAgentAtScaleFactor2 PROPERTIES TIMEOUT 300)
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
 find_program(DBUS_RUN_SESSION dbus-run-session)
 if(XVFB_RUN AND DBUS_RUN_SESSION)
+  # Qt waits for the bus launcher to appear and never starts it: a first call starts it.
   add_test(NAME TestAgentProgramOnXvfb
-           COMMAND ${DBUS_RUN_SESSION} -- ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+           COMMAND ${DBUS_RUN_SESSION} -- sh -c
+                   "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\""
+                   ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
                    $<TARGET_FILE:${target}> --gtest_filter=AgentWire.*:AgentQmlLists.*)
   set_tests_properties(TestAgentProgramOnXvfb PROPERTIES TIMEOUT 600)

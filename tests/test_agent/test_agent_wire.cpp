@@ -27,8 +27,8 @@ class AgentWire : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
-        server = std::make_unique<testing::LoopbackServerProcess>(
-            folder.file("server"), std::vector<std::string>{});
+        server = std::make_unique<testing::LoopbackServerProcess>(folder.file("server"),
+                                                                  std::vector<std::string>{});
         ASSERT_TRUE(server->ready()) << "the loopback server did not start";
     }
     void TearDown() override {
@@ -43,8 +43,8 @@ protected:
         program->start(QStringList{QStringLiteral("--cat"), QStringLiteral("-c"),
                                    QStringLiteral("127.0.0.1")} +
                        extra);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return agentListens() || !program->running(); },
-                                    kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
         ASSERT_TRUE(program->running()) << program->errors().toStdString();
         // The window is built before the agent exists; wait for it to be shown.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -68,8 +68,7 @@ protected:
                      QStringList{QStringLiteral(AGENT_CLIENT_SCRIPT)} + requests);
         // The event loop keeps running meanwhile, so that the program's output is read and it
         // never blocks on a full pipe.
-        if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; },
-                             kPatienceMs) ||
+        if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, kPatienceMs) ||
             client.exitCode() != 0) {
             ADD_FAILURE() << client.readAllStandardError().toStdString();
             return {};
@@ -114,15 +113,14 @@ TEST_F(AgentWire, DeepLocatorGetsALengthAndSortedIndentedJson) {
     EXPECT_EQ(element["metadata"]["objectName"].toString(),
               QStringLiteral("mainNavigationBar-files-button"));
     EXPECT_EQ(element["metadata"]["isQml"], QJsonValue(false));
-    EXPECT_EQ(element["position"]["width"].toDouble(),
-              element["metadata"]["width"].toDouble());
+    EXPECT_EQ(element["position"]["width"].toDouble(), element["metadata"]["width"].toDouble());
 }
 
 TEST_F(AgentWire, InvalidRequestsGetBracesAndTheConnectionServesOn) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const auto replies = ask({QStringLiteral("raw:hello"), QStringLiteral("raw:[1]"),
-                              QStringLiteral("{\"path\": \"//noSuchWindow\"}"),
-                              QStringLiteral("{\"path\": 5}")});
+    const auto replies =
+        ask({QStringLiteral("raw:hello"), QStringLiteral("raw:[1]"),
+             QStringLiteral("{\"path\": \"//noSuchWindow\"}"), QStringLiteral("{\"path\": 5}")});
     ASSERT_EQ(replies.size(), 4);
     EXPECT_EQ(replies[0]["raw"].toString(), QStringLiteral("{}"));
     EXPECT_EQ(replies[1]["raw"].toString(), QStringLiteral("{}"));
@@ -164,8 +162,7 @@ TEST_F(AgentWire, AtScaleFactorTwoEveryRectangleIsInDevicePixels) {
     ASSERT_EQ(elementsOf(reply).size(), 1);
     const QJsonObject button = elementsOf(reply)[0].toObject();
     EXPECT_EQ(button["position"]["width"].toDouble(), 2 * button["metadata"]["width"].toDouble());
-    EXPECT_EQ(button["position"]["height"].toDouble(),
-              2 * button["metadata"]["height"].toDouble());
+    EXPECT_EQ(button["position"]["height"].toDouble(), 2 * button["metadata"]["height"].toDouble());
     const QJsonObject window = elementsOf(askOne(QStringLiteral("//mainWindow")))[0].toObject();
     EXPECT_EQ(window["position"]["width"].toDouble(), 2 * window["metadata"]["width"].toDouble());
 
@@ -176,8 +173,7 @@ TEST_F(AgentWire, AtScaleFactorTwoEveryRectangleIsInDevicePixels) {
     const QJsonArray rows = menu["items"].toArray();
     ASSERT_FALSE(rows.isEmpty());
     const QJsonObject entry = rows[0][0].toObject();
-    const QJsonObject action =
-        elementsOf(askOne(entry["location"].toString()))[0].toObject();
+    const QJsonObject action = elementsOf(askOne(entry["location"].toString()))[0].toObject();
     EXPECT_EQ(action["position"].toObject(), entry["position"].toObject());
     EXPECT_EQ(int(entry["position"]["height"].toDouble()) % 2, 0);
 }

@@ -32,7 +32,7 @@ QRect globalRect(const QWidget* widget, const QRect& local) {
 }
 
 #define EXPECT_RECT(actual, expected)                                                              \
-    EXPECT_EQ(actual, expected) << #actual << " (" << (actual).x() << "," << (actual).y() << " "  \
+    EXPECT_EQ(actual, expected) << #actual << " (" << (actual).x() << "," << (actual).y() << " "   \
                                 << (actual).width() << "x" << (actual).height() << ")"
 
 TEST(ElementGeometry, ScaleRunHasARatioOfTwo) {
@@ -66,8 +66,8 @@ TEST(ElementGeometry, TabPagesAreTheirTabUnlessNamedOtherwise) {
         const char* name;
         bool isTab;
     };
-    const Case cases[] = {{"", true}, {"tabGeneral", true}, {"generalPage", false},
-                          {"generalTab", false}};
+    const Case cases[] = {
+        {"", true}, {"tabGeneral", true}, {"generalPage", false}, {"generalTab", false}};
     QList<QWidget*> pages;
     for (const Case& c : cases) {
         auto* page = new QWidget;
@@ -116,12 +116,11 @@ TEST_F(MenuGeometry, MenuOfTheBarIsItsTitleEvenWhenClosed) {
     QRectF rect;
     ASSERT_TRUE(resolver.getGlobalRect(fileMenu, rect));
     ASSERT_FALSE(fileMenu->isVisible());
-    EXPECT_RECT(rect, devicePixels(globalRect(window.menuBar(),
-                                              window.menuBar()->actionGeometry(
-                                                  fileMenu->menuAction()))));
+    EXPECT_RECT(rect, devicePixels(globalRect(window.menuBar(), window.menuBar()->actionGeometry(
+                                                                    fileMenu->menuAction()))));
     ASSERT_TRUE(resolver.getGlobalRect(contextMenu, rect));
-    EXPECT_RECT(rect, devicePixels(QRect(contextMenu->mapToGlobal(QPoint(0, 0)),
-                                         contextMenu->size())));
+    EXPECT_RECT(rect,
+                devicePixels(QRect(contextMenu->mapToGlobal(QPoint(0, 0)), contextMenu->size())));
 }
 
 TEST_F(MenuGeometry, ActionsAreTheirEntryInDevicePixelsByEitherRoad) {
@@ -136,8 +135,8 @@ TEST_F(MenuGeometry, ObjectsWithoutAPlaceAreRefusedAndTheRectangleKept) {
     QAction loose(QStringLiteral("Loose"));
     QObject plain;
     QAction inNoMenu(QStringLiteral("Alone"), &plain);
-    for (QObject* object : {static_cast<QObject*>(&loose), &plain,
-                            static_cast<QObject*>(&inNoMenu)}) {
+    for (QObject* object :
+         {static_cast<QObject*>(&loose), &plain, static_cast<QObject*>(&inNoMenu)}) {
         MessageLog log;
         QRectF rect(1, 2, 3, 4);
         EXPECT_FALSE(resolver.getGlobalRect(object, rect));

@@ -52,9 +52,8 @@ TEST(ListedItems, ComboBoxGivesOneRowPerEntry) {
     LocatorResolverImpl resolver;
     Rows rows;
     ASSERT_TRUE(resolver.getListedItems(&combo, rows));
-    EXPECT_EQ(namesOf(rows),
-              (QStringList{QStringLiteral("0:Alpha"), QStringLiteral("1:Beta"),
-                           QStringLiteral("2:Gamma")}))
+    EXPECT_EQ(namesOf(rows), (QStringList{QStringLiteral("0:Alpha"), QStringLiteral("1:Beta"),
+                                          QStringLiteral("2:Gamma")}))
         << text(namesOf(rows));
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 1);
@@ -195,7 +194,9 @@ namespace {
 // Qt Quick Controls give themselves accessible roles and names only while accessibility is
 // active: on the AT-SPI bus of the Xvfb run, with Qt's Linux accessibility forced on.
 TEST(AgentQmlLists, ControlDelegatesAreEntriesWhileAccessibilityIsActive) {
-    if (!QAccessible::isActive())
+    // The bridge turns accessibility on once it has reached the bus.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
+        !QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
         GTEST_SKIP() << "needs accessibility active (the Xvfb run on an AT-SPI bus)";
     QQuickWidget widget;
     widget.setGeometry(100, 100, 300, 300);

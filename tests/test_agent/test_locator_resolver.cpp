@@ -54,8 +54,7 @@ protected:
         frame = new QFrame(form.get());
         ok1 = named(new QPushButton(QStringLiteral("OK"), frame), "okButton");
         group = named(new QGroupBox(form.get()), "group");
-        ok2 = named(new QPushButton(QStringLiteral("OK"), group),
-                    "okButton");
+        ok2 = named(new QPushButton(QStringLiteral("OK"), group), "okButton");
         rows = named(new QWidget(form.get()), "rows");
         for (int i = 0; i < 3; ++i)
             row[i] = named(new QLabel(rows), "row");
@@ -149,7 +148,8 @@ TEST_F(LocatorTree, BuiltLocatorsNameEveryAncestorAndResolveBack) {
     EXPECT_EQ(resolver.getLocator(ok1, {}), QStringLiteral("//form//QFrame//okButton"));
     EXPECT_EQ(resolver.getLocator(probe, {}), QStringLiteral("//form//ProbeBar"));
     // Ancestors of any type give their names, although a search cannot pass them.
-    EXPECT_EQ(resolver.getLocator(hiddenAction, {}), QStringLiteral("//form//holder//hiddenAction"));
+    EXPECT_EQ(resolver.getLocator(hiddenAction, {}),
+              QStringLiteral("//form//holder//hiddenAction"));
     EXPECT_TRUE(find(resolver.getLocator(hiddenAction, {})).isEmpty());
     // Non-visual objects get no locator.
     EXPECT_TRUE(resolver.getLocator(holder, {}).isEmpty());
@@ -194,9 +194,8 @@ TEST(LocatorResolverInterface, IsReachedByItsInterfaceName) {
 class QmlLocatorTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeFile("SettingsPanel.qml",
-                  "import QtQuick\n"
-                  "Item { property int extra: 1; width: 50; height: 40 }\n");
+        writeFile("SettingsPanel.qml", "import QtQuick\n"
+                                       "Item { property int extra: 1; width: 50; height: 40 }\n");
         writeFile("Main.qml",
                   "import QtQuick\nimport QtQuick.Controls\n"
                   "Item {\n"

@@ -64,8 +64,7 @@ bool LocatorResolverImplPrivate::findChildGlobalRect(QWidget* widget, QRectF& re
     return false;
 }
 
-bool LocatorResolverImplPrivate::resolveGlobalGeometryForMenu(QWidget* widget,
-                                                              QRectF& rect) const {
+bool LocatorResolverImplPrivate::resolveGlobalGeometryForMenu(QWidget* widget, QRectF& rect) const {
     auto* menu = qobject_cast<QMenu*>(widget);
     auto* bar = menu ? qobject_cast<QMenuBar*>(menu->parent()) : nullptr;
     if (!bar)
@@ -121,8 +120,9 @@ bool LocatorResolverImplPrivate::resolveGlobalGeometryForAction(QAction* action,
         if (geometry.right() >= geometry.left() && geometry.bottom() >= geometry.top()) {
             // In device pixels like every other rectangle, or a click on a scaled screen
             // misses the entry.
-            rect = scaledGlobalRect(menu->mapToGlobal(geometry.topLeft()),
-                              QSizeF(geometry.width(), geometry.height()), primaryScreenRatio());
+            rect =
+                scaledGlobalRect(menu->mapToGlobal(geometry.topLeft()),
+                                 QSizeF(geometry.width(), geometry.height()), primaryScreenRatio());
             return true;
         }
     }
@@ -143,7 +143,8 @@ bool LocatorResolverImpl::getGlobalRect(QObject* object, QRectF& rect) const {
         if (d->resolveGlobalGeometryForMenu(widget, rect) ||
             d->resolveGlobalGeometryForTabs(widget, rect))
             return true;
-        rect = scaledGlobalRect(widget->mapToGlobal(QPoint(0, 0)), widget->geometry().size(), ratio);
+        rect =
+            scaledGlobalRect(widget->mapToGlobal(QPoint(0, 0)), widget->geometry().size(), ratio);
         return true;
     }
     if (object->isWindowType()) {

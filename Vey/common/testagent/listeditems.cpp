@@ -38,8 +38,9 @@ void appendEachAsRow(const QList<LocatorResolver::ListItem>& items,
 
 } // namespace
 
-LocatorResolver::ListItem LocatorResolverImplPrivate::getCellInformation(const QAccessibleInterface* interface,
-                                                        int index) const {
+LocatorResolver::ListItem
+LocatorResolverImplPrivate::getCellInformation(const QAccessibleInterface* interface,
+                                               int index) const {
     ListItem item;
     item.index = index;
     if (QObject* object = interface->object()) {
@@ -85,8 +86,7 @@ bool LocatorResolverImplPrivate::getComboBoxItems(const QComboBox*,
     return true;
 }
 
-bool LocatorResolverImplPrivate::getMenuItems(const QObject*,
-                                              const QAccessibleInterface* interface,
+bool LocatorResolverImplPrivate::getMenuItems(const QObject*, const QAccessibleInterface* interface,
                                               QList<ListItem>& items) const {
     QList<ListItem> found;
     // Separators and other roles take numbers too, so an index is the accessible child number.
@@ -114,9 +114,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
         if (!child)
             continue;
         switch (child->role()) {
-        case QAccessible::ColumnHeader:
-            columnHeaders = true;
-            break;
+        case QAccessible::ColumnHeader: columnHeaders = true; break;
         case QAccessible::RowHeader:
             if (!current.isEmpty()) {
                 finished.append(current);
@@ -144,8 +142,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
             current.append(getCellInformation(child, int(finished.size())));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (!current.isEmpty())

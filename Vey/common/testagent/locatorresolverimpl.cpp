@@ -235,8 +235,7 @@ QList<QObject*> LocatorResolverImpl::find(const QString& path) const {
     return find(roots.list(), path);
 }
 
-QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots,
-                                          const QString& path) const {
+QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QString& path) const {
     QList<QRegularExpressionMatch> segments;
     QRegularExpressionMatchIterator it = locatorSegmentPattern().globalMatch(path);
     while (it.hasNext())
@@ -267,8 +266,7 @@ QString LocatorResolverImpl::getLocator(const QObject* object) const {
     return getLocator(object, roots);
 }
 
-QString LocatorResolverImpl::getLocator(const QObject* object,
-                                        const QList<QObject*>& roots) const {
+QString LocatorResolverImpl::getLocator(const QObject* object, const QList<QObject*>& roots) const {
     if (!isVisualType(object))
         return {};
     QStringList names;
