@@ -36,6 +36,7 @@ PACKAGES=(
   libwrap0 libcap2 libpam0g libssl3
   iproute2
   locales
+  at-spi2-core dbus-daemon
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.

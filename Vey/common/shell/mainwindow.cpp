@@ -16,6 +16,7 @@
 #include "common/shell/serverlistmodel.h"
 #include "common/shell/showmanager.h"
 #include "common/shell/statusbar.h"
+#include "common/testagent/catagent.h"
 #include "common/widgets/connectdialog.h"
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/pushbutton.h"
@@ -43,6 +44,7 @@ namespace {
 MainWindow* liveWindow = nullptr;
 
 constexpr int kDeferredStartMs = 200;
+constexpr unsigned short kTestAgentPort = 13370;
 // At this width or less the drawer and the PLAYER page's first pane are not open together.
 constexpr int kNarrowWindowWidth = 1700;
 
@@ -187,9 +189,11 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
     notificationPresenter_->raise();
 
-    // The developer tools and the UI test agent are not in this program yet.
-    if (startTestAgent)
-        qWarning() << "The UI test agent is not available in this build";
+    // The UI test agent exists only on request: it lets local scripts read the whole UI.
+    if (startTestAgent) {
+        qDebug() << "Listening for ZRV CAT test scripts on port" << kTestAgentPort;
+        new CatAgent(this, kTestAgentPort);
+    }
 
     restoreSize();
     restorePosition();

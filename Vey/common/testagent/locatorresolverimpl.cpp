@@ -1,0 +1,282 @@
+#include "common/testagent/locatorresolverimpl.h"
+#include "common/testagent/locatorresolverimpl_p.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtGui/QWindow>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtQuickWidgets/QQuickWidget>
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <limits>
+
+namespace tessarine {
+
+namespace {
+
+const QString kLocatorSeparator = QStringLiteral("//");
+
+// "//" or "/", then everything up to the next slash.
+const QRegularExpression& locatorSegmentPattern() {
+    static const QRegularExpression pattern(QStringLiteral("(\\/{1,2})([^\\/]+)"));
+    return pattern;
+}
+
+// A name without brackets, optionally followed by "[n]".
+const QRegularExpression& locatorIdentifierPattern() {
+    static const QRegularExpression pattern(QStringLiteral("([^\\[\\]]+)(?:\\[(\\d+)\\])?"));
+    return pattern;
+}
+
+// Plain objects that QML shows as popups, dialogs, menus and tool tips, and the widget
+// toolkit's QML dialog wrapper, are reached by locators although they are no items.
+bool hasVisualClassName(const QMetaObject* meta) {
+    static const char* const prefixes[] = {"QQuickPopup", "QQuickDialog", "QQuickMenu",
+                                           "QQuickToolTip", "tessarine::QmlDialogWrapper"};
+    for (; meta; meta = meta->superClass()) {
+        const QByteArray name(meta->className());
+        for (const char* prefix : prefixes)
+            if (name.startsWith(prefix))
+                return true;
+    }
+    return false;
+}
+
+// Candidates and results keep the order of first addition and hold each object once.
+class OrderedObjects {
+public:
+    void add(QObject* object) {
+        if (object && !seen_.contains(object)) {
+            seen_.insert(object);
+            list_.append(object);
+        }
+    }
+    void add(const QList<QObject*>& objects) {
+        for (QObject* object : objects)
+            add(object);
+    }
+    qsizetype size() const { return list_.size(); }
+    const QList<QObject*>& list() const { return list_; }
+
+private:
+    QList<QObject*> list_;
+    QSet<QObject*> seen_;
+};
+
+QObject* topMostAncestor(QObject* object) {
+    while (object && object->parent())
+        object = object->parent();
+    return object;
+}
+
+} // namespace
+
+bool isVisualType(const QObject* object) {
+    if (!object)
+        return false;
+    if (object->isWidgetType() || object->isQuickItemType() || object->isWindowType() ||
+        qobject_cast<const QAction*>(object))
+        return true;
+    return hasVisualClassName(object->metaObject());
+}
+
+bool isInheritedFrom(const QObject* object, const QString& className) {
+    return object && const_cast<QObject*>(object)->qt_metacast(className.toUtf8().constData());
+}
+
+// --- Names ----------------------------------------------------------------------------------
+
+QString LocatorResolverImplPrivate::getComponentName(const QObject* object) const {
+    const QString className = QString::fromUtf8(object->metaObject()->className());
+    // Generated classes of QML-defined types, e.g. SettingsPanel_QMLTYPE_12.
+    const qsizetype qml = className.indexOf(QLatin1String("_QML"));
+    if (qml >= 0)
+        return className.left(qml);
+    const qsizetype scope = className.indexOf(QLatin1String("::"));
+    if (ignoreNamespace && scope >= 0)
+        return className.mid(scope + 2);
+    return className;
+}
+
+QString LocatorResolverImplPrivate::getName(const QObject* object) const {
+    const QString name = object->objectName();
+    return name.isEmpty() ? getComponentName(object) : name;
+}
+
+bool LocatorResolverImplPrivate::isMatchByName(const QString& name, const QObject* object) const {
+    if (name == QLatin1String("*"))
+        return true;
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
+    const bool lowerCase = (first >= QLatin1Char('a') && first <= QLatin1Char('z')) ||
+                           (first.unicode() > 0x7f && first.category() == QChar::Letter_Lowercase);
+    if (lowerCase)
+        return object->objectName() == name;
+    const QString component = getComponentName(object);
+    return !component.isEmpty() && component == name;
+}
+
+bool LocatorResolverImplPrivate::parseIdentifier(const QString& identifier, QString& name,
+                                                 qint64& index) const {
+    const QRegularExpressionMatch match = locatorIdentifierPattern().match(identifier);
+    if (!match.hasMatch()) {
+        qWarning() << "Invalid identifier" << identifier;
+        return false;
+    }
+    name = match.captured(1);
+    index = -1;
+    if (match.hasCaptured(2)) {
+        bool ok = false;
+        index = match.captured(2).toLongLong(&ok);
+        // Digits beyond any count: no object can be at that position.
+        if (!ok)
+            index = std::numeric_limits<qint64>::max();
+    }
+    return true;
+}
+
+// --- Tree -----------------------------------------------------------------------------------
+
+QList<QObject*> LocatorResolverImplPrivate::getChildren(const QObject* object) const {
+    OrderedObjects children;
+    if (auto* quickWidget = qobject_cast<const QQuickWidget*>(object))
+        children.add(quickWidget->rootObject());
+    if (auto* item = qobject_cast<const QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems())
+            children.add(child);
+        auto* content = object->property("contentItem").value<QQuickItem*>();
+        if (content) {
+            // A control's plain content item is left out of the path: its children count as
+            // the control's own.
+            if (getComponentName(content) == QLatin1String("QQuickContentItem")) {
+                for (QQuickItem* child : content->childItems())
+                    children.add(child);
+            } else {
+                children.add(content);
+            }
+        }
+    }
+    children.add(object->children());
+    return children.list();
+}
+
+QObject* LocatorResolverImplPrivate::getParent(const QObject* object,
+                                               const QList<QObject*>& roots) const {
+    auto* item = qobject_cast<const QQuickItem*>(object);
+    if (!item || object->parent())
+        return object->parent();
+    // The root item of a QQuickWidget has no QObject parent: the widget shows it.
+    for (QObject* root : roots) {
+        if (!root)
+            continue;
+        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
+            if (widget->rootObject() == item)
+                return widget;
+    }
+    if (QQmlEngine* engine = qmlEngine(item))
+        return engine->parent();
+    return item->parentItem();
+}
+
+QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& candidates,
+                                                        const QString& identifier,
+                                                        bool recursive) const {
+    QString name;
+    qint64 index = -1;
+    if (!parseIdentifier(identifier, name, index))
+        return {};
+    OrderedObjects matches;
+    for (QObject* candidate : candidates) {
+        if (!isVisualType(candidate))
+            continue;
+        if (isMatchByName(name, candidate))
+            matches.add(candidate);
+        if (recursive)
+            matches.add(findObjects(getChildren(candidate), name, true));
+        if (index >= 0 && matches.size() > index)
+            break;
+    }
+    if (index < 0)
+        return matches.list();
+    if (matches.size() > index)
+        return {matches.list().at(qsizetype(index))};
+    return {};
+}
+
+// --- The resolver ---------------------------------------------------------------------------
+
+LocatorResolverImpl::LocatorResolverImpl(QObject* parent)
+    : QObject(parent), d(new LocatorResolverImplPrivate(this)) {}
+
+LocatorResolverImpl::~LocatorResolverImpl() { delete d; }
+
+bool LocatorResolverImpl::ignoreNamespace() const { return d->ignoreNamespace; }
+
+void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
+    if (d->ignoreNamespace == ignore)
+        return;
+    d->ignoreNamespace = ignore;
+    Q_EMIT ignoreNamespaceChanged();
+}
+
+QList<QObject*> LocatorResolverImpl::find(const QString& path) const {
+    OrderedObjects roots;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        roots.add(topMostAncestor(widget));
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quickWindow = qobject_cast<QQuickWindow*>(window))
+            roots.add(topMostAncestor(quickWindow->contentItem()));
+    return find(roots.list(), path);
+}
+
+QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QString& path) const {
+    QList<QRegularExpressionMatch> segments;
+    QRegularExpressionMatchIterator it = locatorSegmentPattern().globalMatch(path);
+    while (it.hasNext())
+        segments.append(it.next());
+    if (segments.isEmpty()) {
+        qDebug() << "Unable to match locator:" << path;
+        return {};
+    }
+    QList<QObject*> current = roots;
+    QList<QObject*> matches;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const bool recursive = segments[i].captured(1) == QLatin1String("/");
+        matches = d->findObjects(current, segments[i].captured(2), recursive);
+        if (i + 1 < segments.size()) {
+            OrderedObjects children;
+            for (QObject* match : matches)
+                children.add(d->getChildren(match));
+            current = children.list();
+        }
+    }
+    return matches;
+}
+
+QString LocatorResolverImpl::getLocator(const QObject* object) const {
+    QList<QObject*> roots;
+    for (QWidget* widget : QApplication::allWidgets())
+        roots.append(widget);
+    return getLocator(object, roots);
+}
+
+QString LocatorResolverImpl::getLocator(const QObject* object, const QList<QObject*>& roots) const {
+    if (!isVisualType(object))
+        return {};
+    QStringList names;
+    for (const QObject* step = object; step; step = d->getParent(step, roots))
+        names.prepend(d->getName(step));
+    return kLocatorSeparator + names.join(kLocatorSeparator);
+}
+
+QString LocatorResolverImpl::getComponentName(const QObject* object) const {
+    return d->getComponentName(object);
+}
+
+} // namespace tessarine

@@ -1,0 +1,65 @@
+#pragma once
+// The private part of the locator resolver, shared by its three source files: names and
+// search (locatorresolverimpl.cpp), geometry (elementgeometry.cpp) and list entries
+// (listeditems.cpp).
+#include "common/testagent/locatorresolverimpl.h"
+
+#include <QtGui/QAccessible>
+
+class QAction;
+class QComboBox;
+class QWidget;
+
+namespace tessarine {
+
+class LocatorResolverImplPrivate {
+public:
+    using ListItem = LocatorResolver::ListItem;
+
+    explicit LocatorResolverImplPrivate(LocatorResolverImpl* owner) : owner(owner) {}
+
+    // Names and search.
+    QString getComponentName(const QObject* object) const;
+    QString getName(const QObject* object) const;
+    bool isMatchByName(const QString& name, const QObject* object) const;
+    // False when the identifier has no name; index is -1 without "[n]".
+    bool parseIdentifier(const QString& identifier, QString& name, qint64& index) const;
+    QList<QObject*> getChildren(const QObject* object) const;
+    QObject* getParent(const QObject* object, const QList<QObject*>& roots) const;
+    QList<QObject*> findObjects(const QList<QObject*>& candidates, const QString& identifier,
+                                bool recursive) const;
+
+    // Geometry.
+    bool resolveGlobalGeometryForMenu(QWidget* widget, QRectF& rect) const;
+    bool resolveGlobalGeometryForTabs(const QWidget* widget, QRectF& rect) const;
+    bool resolveGlobalGeometryForAction(QAction* action, QRectF& rect) const;
+    bool findChildGlobalRect(QWidget* widget, QRectF& rect, const QString& text,
+                             QAccessible::Text role) const;
+    QRectF getGlobalRect(const QAccessibleInterface* interface) const;
+
+    // List entries.
+    ListItem getCellInformation(const QAccessibleInterface* interface, int index) const;
+    bool getComboBoxItems(const QComboBox* comboBox, const QAccessibleInterface* interface,
+                          QList<ListItem>& items) const;
+    bool getMenuItems(const QObject* menu, const QAccessibleInterface* interface,
+                      QList<ListItem>& items) const;
+    bool getListItems(const QAccessibleInterface* interface, QList<QList<ListItem>>& rows) const;
+    bool getQmlComboBoxItems(const QObject* comboBox, QList<QList<ListItem>>& rows) const;
+    bool getQmlPopupMenuItems(const QObject* menu, QList<QList<ListItem>>& rows) const;
+
+    LocatorResolverImpl* owner;
+    bool ignoreNamespace = true;
+};
+
+// Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
+// dialogs, menus, tool tips and dialog wrappers, which are plain objects.
+bool isVisualType(const QObject* object);
+
+// The object's accessible interface freshly made, so that it and its children show the
+// object's present state rather than a cached one; null when it has none.
+QAccessibleInterface* refreshedAccessibleInterface(QObject* object);
+
+// The device pixel ratio of the primary screen, by which every reported rectangle is scaled.
+qreal primaryScreenRatio();
+
+} // namespace tessarine

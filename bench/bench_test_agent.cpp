@@ -1,0 +1,207 @@
+// The UI test agent of the built program (started with --cat): the latency of one request,
+// median and maximum, and the size of its reply, for a deep locator and for "/*" (every visual
+// object of the program). Beside it, in this process, QObject::findChildren by name and the
+// locator resolver on a widget tree of the same size and depth as the program's.
+//   build/bin/bench_test_agent --benchmark_min_time=0.2
+// The run enters a network namespace of its own: the agent's port 13370 is fixed.
+#include "support/network_namespace.h"
+
+#include "common/testagent/locatorresolverimpl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+
+// The program with its agent, for the whole run.
+struct Program {
+    QTemporaryDir home;
+    QProcess process;
+    bool ready = false;
+
+    Program() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(variable),
+                               home.filePath(QString::fromLatin1(variable)));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        process.setProcessEnvironment(environment);
+        // Its log would fill a pipe that nobody reads while the benchmark waits on sockets.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(VANTORIX_PROGRAM), {QStringLiteral("--cat")});
+        ready = QTest::qWaitFor(
+            [] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, 13370);
+                return probe.waitForConnected(1000);
+            },
+            kPatienceMs);
+    }
+    ~Program() {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+Program* program = nullptr;
+
+// One request on an open connection; the body, empty on failure.
+QByteArray request(QTcpSocket& socket, const QString& path) {
+    socket.write(QJsonDocument(QJsonObject{{QStringLiteral("path"), path}}).toJson());
+    QByteArray received;
+    quint64 length = 0;
+    while (true) {
+        if (received.size() >= 8) {
+            length = qFromBigEndian<quint64>(received.constData());
+            if (quint64(received.size()) >= 8 + length)
+                return received.mid(8, qsizetype(length));
+        }
+        if (!socket.waitForReadyRead(kPatienceMs))
+            return {};
+        received += socket.readAll();
+    }
+}
+
+QString deepLocator() {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, 13370);
+    socket.waitForConnected(kPatienceMs);
+    const QJsonDocument reply =
+        QJsonDocument::fromJson(request(socket, QStringLiteral("/mainNavigationBar-files-button")));
+    return reply[QStringLiteral("elements")][0][QStringLiteral("location")].toString();
+}
+
+void measureAgent(benchmark::State& state, const QString& path) {
+    if (!program || !program->ready) {
+        state.SkipWithError("the program's agent did not listen");
+        return;
+    }
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, 13370);
+    socket.waitForConnected(kPatienceMs);
+    std::vector<double> latencies;
+    qsizetype bodySize = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray body = request(socket, path);
+        latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (body.isEmpty()) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        bodySize = body.size();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["max_ms"] = latencies.back();
+    state.counters["body_bytes"] = double(bodySize);
+    state.counters["depth"] = double(path.count(QStringLiteral("//")));
+}
+
+void BM_AgentDeepLocator(benchmark::State& state) {
+    const QString path = program && program->ready ? deepLocator() : QString();
+    measureAgent(state, path);
+}
+BENCHMARK(BM_AgentDeepLocator)->Unit(benchmark::kMillisecond);
+
+void BM_AgentWholeTree(benchmark::State& state) { measureAgent(state, QStringLiteral("/*")); }
+BENCHMARK(BM_AgentWholeTree)->Unit(benchmark::kMillisecond);
+
+// A tree of plain widgets: `width` children a level, `depth` levels, a named leaf at the
+// bottom of the last branch. 4 x 5 gives 1365 widgets, about the program's count.
+struct WidgetTree {
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    QString leafLocator;
+
+    WidgetTree(int width, int depth) {
+        root->setObjectName(QStringLiteral("benchRoot"));
+        leafLocator = QStringLiteral("//benchRoot");
+        QWidget* parent = root.get();
+        for (int level = 0; level < depth; ++level) {
+            QWidget* last = nullptr;
+            for (int i = 0; i < width; ++i)
+                grow(last = new QWidget(parent), width, depth - level - 1);
+            last->setObjectName(QStringLiteral("level%1").arg(level));
+            leafLocator += QStringLiteral("//level%1").arg(level);
+            parent = last;
+        }
+        auto* leaf = new QWidget(parent);
+        leaf->setObjectName(QStringLiteral("benchLeaf"));
+        leafLocator += QStringLiteral("//benchLeaf");
+    }
+    static void grow(QWidget* parent, int width, int depth) {
+        if (depth <= 0)
+            return;
+        for (int i = 0; i < width; ++i)
+            grow(new QWidget(parent), width, depth - 1);
+    }
+};
+
+void BM_FindChildrenByName(benchmark::State& state) {
+    WidgetTree tree(4, 5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            tree.root->findChildren<QWidget*>(QStringLiteral("benchLeaf")).size());
+    state.counters["widgets"] = double(tree.root->findChildren<QWidget*>().size() + 1);
+}
+BENCHMARK(BM_FindChildrenByName)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolverDeepLocatorSameTree(benchmark::State& state) {
+    WidgetTree tree(4, 5);
+    tessarine::LocatorResolverImpl resolver;
+    const QList<QObject*> roots{tree.root.get()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resolver.find(roots, tree.leafLocator).size());
+}
+BENCHMARK(BM_ResolverDeepLocatorSameTree)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolverWholeTreeSameTree(benchmark::State& state) {
+    WidgetTree tree(4, 5);
+    tessarine::LocatorResolverImpl resolver;
+    const QList<QObject*> roots{tree.root.get()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resolver.find(roots, QStringLiteral("/*")).size());
+}
+BENCHMARK(BM_ResolverWholeTreeSameTree)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string failure = tessarine::testing::enterNetworkNamespace();
+    if (!failure.empty())
+        std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Program running;
+    program = &running;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    program = nullptr;
+    return 0;
+}
