@@ -61,9 +61,17 @@ protected:
         const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         return QRect((scene.topLeft() * ratio).toPoint(), (scene.size() * ratio).toSize());
     }
+    // Once the current entry's bar has slid to it.
     QImage picture() const {
-        // Two frames: the first after a change may still show the one before.
-        QTest::qWait(50);
+        QQuickItem* bar = driver->item("single-media-side-panel-highlight");
+        QQuickItem* list = driver->item("single-media-side-panel-list");
+        EXPECT_TRUE(bar && list);
+        if (bar && list) {
+            EXPECT_TRUE(waitFor([&] {
+                auto* current = list->property("currentItem").value<QQuickItem*>();
+                return current && bar->y() == current->y();
+            }));
+        }
         return driver->widget()->grabFramebuffer();
     }
     void save(const QImage& image, const QString& name) const {

@@ -63,19 +63,47 @@ ShrinkableItem {
             width: sidePanel.minimized ? sidePanel.minimizedWidth : sidePanel.entryWidth
             buttonHeight: sidePanel.entryHeight
             radius: 0
-            contentHorizontalAlignment: Qt.AlignLeft
-            basePadding: Styles.geometry.shrinkableItem.leftPadding
             currentIcon: "qrc:/icons/" + entryIcon
-            iconBaseWidth: Styles.geometry.sidePanel.iconSize
-            iconBaseHeight: Styles.geometry.sidePanel.iconSize
+            font: Styles.zv_body_1_semibold.font
             // The names stay away while the column folds or unfolds, and while folded.
             text: sidePanel.minimized || sidePanel.animating ? "" : name
-            opacity: sidePanel.animating ? 0 : 1
             colorGroup: FlatButtonColorGroup {
                 defaultText: entry.isCurrent ? sidePanel.currentColor : Colors.zv_white_70
                 hoveredText: entry.isCurrent ? sidePanel.currentColor : Colors.zv_white
             }
             onClicked: list.currentIndex = index
+
+            // Icon and name from the left padding on, in the button's colours and tint.
+            contentItem: Item {
+                Row {
+                    id: content
+                    x: entry.minimizedLeft
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Styles.geometry.frame.spacing
+                    ZvIcon {
+                        id: entryIconItem
+                        anchors.verticalCenter: parent.verticalCenter
+                        baseWidth: Styles.geometry.sidePanel.iconSize
+                        baseHeight: Styles.geometry.sidePanel.iconSize
+                        source: entry.currentIcon
+                        color: entry.textColor
+                        opacity: entry.enabled ? 1 : 0.3
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: entry.text !== ""
+                        text: entry.text
+                        font: entry.font
+                        color: entry.textColor
+                        elide: Text.ElideRight
+                        width: Math.min(implicitWidth, entry.width - content.x - entryIconItem.width - content.spacing)
+                    }
+                }
+            }
+            // Folded, the icon sits in the middle of the narrow column.
+            readonly property real minimizedLeft: sidePanel.minimized
+                ? (width - Styles.geometry.sidePanel.iconSize * Styles.m) / 2
+                : Styles.geometry.shrinkableItem.leftPadding
 
             Rectangle {
                 objectName: entry.objectName + "-modified"
@@ -84,8 +112,9 @@ ShrinkableItem {
                 height: width
                 radius: width / 2
                 color: colorHelper.color(Tessarine.Zv_spot_color)
-                x: entry.iconX + Styles.geometry.sidePanel.iconSize * Styles.m - width / 2
-                y: (entry.height - Styles.geometry.sidePanel.iconSize * Styles.m) / 2 - height / 2
+                // At the top right corner of the icon.
+                x: entry.minimizedLeft + entryIconItem.width - width / 2
+                y: (entry.height - entryIconItem.height) / 2 - height / 2
             }
         }
     }
