@@ -1,6 +1,8 @@
 #pragma once
 // The slot panel widget on the program's QML engine, shown at a fixed size, with ways to find
 // its items by object name and to act on them as the operator does.
+#include "slot_panel_fixture.h"
+
 #include "common/mediaviews/mediaslotpanel.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,25 @@ public:
 
 private:
     std::unique_ptr<MediaSlotPanel> panel_;
+};
+
+// The panel shown while the preview plays slot 2 of collection 1 ("Colour bars").
+class SlotPanelShownTest : public SlotPanelServerTest {
+protected:
+    void SetUp() override {
+        SlotPanelServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(playSlotOnPreview(1, 2));
+        driver = std::make_unique<SlotPanelDriver>();
+        ASSERT_TRUE(waitFor([&] { return driver->showsSlot(); })) << "the panel shows no slot";
+    }
+    void TearDown() override {
+        driver.reset();
+        SlotPanelServerTest::TearDown();
+    }
+
+    std::unique_ptr<SlotPanelDriver> driver;
 };
 
 } // namespace tessarine::test

@@ -15,6 +15,8 @@
 #include "common/media/medialibraryproxy.h"
 #include "common/models/feedmodel.h"
 #include "common/session/connectionprovider.h"
+#include "common/session/guifeed.h"
+#include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
 
 #include "glimvane/media/entry_address.h"
@@ -54,6 +56,12 @@ protected:
             const auto bars = slot(1, 2);
             return bars && bars->getDuration() > 0 && slot(2, 1);
         })) << "the demo library did not arrive";
+        // Media is played on the player's feeds, which come with the server's scene.
+        ASSERT_TRUE(waitFor([&] {
+            SceneObjectProvider* objects = session()->sceneObjectProvider();
+            return objects->previewFeed() && objects->previewFeed()->isBound() &&
+                   objects->programFeed() && objects->programFeed()->isBound();
+        })) << "the server's scene did not arrive";
     }
     void TearDown() override {
         if (!session()->isConnected())

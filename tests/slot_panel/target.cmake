@@ -6,7 +6,7 @@ target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationRes
                       ZvCommonModule Qt6::Test Qt6::QuickWidgets glim_loopback_device)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
 target_compile_definitions(${target} PRIVATE
-  SLOT_PANEL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/slot_panel")
+  QML_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/slot_panel")
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

@@ -3,7 +3,6 @@
 // onto the controls without being sent again, the reset restores the defaults and the modified
 // dots follow, and a playlist entry leaves the adjustments disabled and neutral.
 #include "slot_panel_driver.h"
-#include "slot_panel_fixture.h"
 
 #include "common/shell/qmlmanager.h"
 
@@ -13,20 +12,13 @@
 namespace tessarine::test {
 namespace {
 
-class SlotPanelOnServer : public SlotPanelServerTest {
+class SlotPanelOnServer : public SlotPanelShownTest {
 protected:
     void SetUp() override {
-        SlotPanelServerTest::SetUp();
+        SlotPanelShownTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_NO_FATAL_FAILURE(playSlotOnPreview(1, 2));
-        driver = std::make_unique<SlotPanelDriver>();
-        ASSERT_TRUE(waitFor([&] { return driver->showsSlot(); })) << "the panel shows no slot";
         patchesBefore = libraryPatches().size();
-    }
-    void TearDown() override {
-        driver.reset();
-        SlotPanelServerTest::TearDown();
     }
     // Patches the program sent since the set-up, less those the test sent as another client.
     size_t programPatches() const { return libraryPatches().size() - patchesBefore - ownPatches; }
@@ -36,7 +28,6 @@ protected:
         ++ownPatches;
     }
 
-    std::unique_ptr<SlotPanelDriver> driver;
     size_t patchesBefore = 0;
     size_t ownPatches = 0;
 };

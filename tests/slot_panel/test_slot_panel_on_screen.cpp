@@ -3,58 +3,16 @@
 // spot colour, saved for people to look at. Runs on the offscreen platform with the software
 // scene graph and again under Xvfb on xcb.
 #include "slot_panel_driver.h"
-#include "slot_panel_fixture.h"
 
-#include "common/widgets/colors.h"
+#include "qml/qml_test_support.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
 
 namespace tessarine::test {
 namespace {
 
-QColor palette(colors::ColorCode code) { return colors::ColorHelper().color(code); }
-
-bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// An opaque colour laid over an opaque ground with the colour's alpha.
-QColor over(QColor top, QColor ground) {
-    const double a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + ground.redF() * (1 - a),
-                            top.greenF() * a + ground.greenF() * (1 - a),
-                            top.blueF() * a + ground.blueF() * (1 - a));
-}
-
-int countNear(const QImage& image, QRect region, QColor colour, int tolerance) {
-    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-    region = region.intersected(rgb.rect());
-    int n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            if (near(QColor::fromRgba(rgb.pixel(x, y)), colour, tolerance))
-                ++n;
-    return n;
-}
-
-class SlotPanelOnScreen : public SlotPanelServerTest {
+class SlotPanelOnScreen : public SlotPanelShownTest {
 protected:
-    void SetUp() override {
-        SlotPanelServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(playSlotOnPreview(1, 2));
-        driver = std::make_unique<SlotPanelDriver>();
-        ASSERT_TRUE(waitFor([&] { return driver->showsSlot(); }));
-    }
-    void TearDown() override {
-        driver.reset();
-        SlotPanelServerTest::TearDown();
-    }
     // The region of an item in the picture, which is taken at the device pixel ratio.
     QRect regionOf(QQuickItem* item, const QImage& picture) const {
         const qreal ratio = picture.devicePixelRatio();
@@ -74,14 +32,9 @@ protected:
         }
         return driver->widget()->grabFramebuffer();
     }
-    void save(const QImage& image, const QString& name) const {
-        const QDir dir(QStringLiteral(SLOT_PANEL_SCREENSHOT_DIR));
-        dir.mkpath(QStringLiteral("."));
-        image.save(dir.filePath(name + QLatin1Char('-') + QGuiApplication::platformName() +
-                                QStringLiteral(".png")));
+    static void save(const QImage& image, const QString& name) {
+        saveScreenshot(image, name + QLatin1Char('-') + QGuiApplication::platformName());
     }
-
-    std::unique_ptr<SlotPanelDriver> driver;
 };
 
 TEST_F(SlotPanelOnScreen, EntriesAreTintedAsTheBaseControlsAndTheDotShowsModified) {
