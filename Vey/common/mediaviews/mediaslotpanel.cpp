@@ -50,7 +50,7 @@ MediaSlotPanel::MediaSlotPanel(QWidget* parent)
     d = new MediaSlotPanelPrivate(this);
 }
 
-// The private part is a child and goes with the widget.
+// The private object is a child and goes with the widget.
 MediaSlotPanel::~MediaSlotPanel() = default;
 
 } // namespace tessarine

@@ -43,8 +43,8 @@ const QMap<FontSize, QSize> kCurveButtonSizes{
 const QMap<FontSize, QSize> kCurveIconSizes{
     {Small, {14, 17}}, {Medium, {19, 23}}, {Large, {28, 35}}, {Huge, {38, 46}}};
 
-QString objectNameOf(const char* part) {
-    return QStringLiteral("singleMediaControls-") + QLatin1String(part);
+QString objectNameOf(const char* role) {
+    return QStringLiteral("singleMediaControls-") + QLatin1String(role);
 }
 
 } // namespace
