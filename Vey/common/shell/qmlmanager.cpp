@@ -11,6 +11,8 @@
 #include "common/filesystem/filesystem.h"
 #include "common/filesystem/homelocations.h"
 #include "common/media/fontproperty.h"
+#include "common/media/geometryadjustment.h"
+#include "common/media/guimediainformation.h"
 #include "common/media/guitimecodecue.h"
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
@@ -75,8 +77,7 @@ bool g_qmlStyleSet = false;
 bool g_qmlTypesRegistered = false;
 
 // The QML types, in the order of the application's table. Rows of types that do not exist
-// yet join at their place with their classes: Images (after Tessarine);
-// MediaInformation, GeometryAdjustment, ImageSequenceModel,
+// yet join at their place with their classes: Images (after Tessarine); ImageSequenceModel,
 // StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
@@ -93,6 +94,9 @@ void registerQmlTypes() {
     qmlRegisterType<SortedNotificationModel>("Vey.Models", 1, 0, "AllNotificationModel");
     qmlRegisterType<PendingNotificationModel>("Vey.Models", 1, 0, "PendingNotificationModel");
     qmlRegisterType<NotificationStatusModel>("Vey.Models", 1, 0, "NotificationStatusModel");
+    qmlRegisterType<GUIMediaInformation>("Vey.Models", 1, 0, "MediaInformation");
+    qmlRegisterUncreatableType<GeometryAdjustment>("Vey.Models", 1, 0, "GeometryAdjustment",
+                                                   kOnlyEnums);
     qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
                                                   QStringLiteral("Uncreatable"));
     qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
