@@ -83,7 +83,8 @@ protected:
         const std::map<int, int> entryOfSlot = {{1, 1}, {2, 2}, {4, 3}, {3, 4}};
         QList<QJsonObject> objects;
         for (const auto& [collection, slot] : slots) {
-            const auto media = playlistProvider()->entrySlot(1, EntryAddress(entryOfSlot.at(slot), 0));
+            const auto media =
+                playlistProvider()->entrySlot(1, EntryAddress(entryOfSlot.at(slot), 0));
             EXPECT_TRUE(media) << slot;
             if (media)
                 objects.append(media->toJson());
@@ -183,8 +184,9 @@ TEST_F(PlaylistEditorOnServer, DroppedSlotsReplaceInsertOrAppendByBand) {
 
     // Below the last row: two slots after entry 4, in drop order.
     ASSERT_TRUE(dragTo(*editor, two.get(), pointAt(*editor, "4", Band::BelowRows)));
-    ASSERT_TRUE(waitFor([&] { return servedEntries("1").size() > std::string("1.0 2.0 3.0 4.0").size(); }))
-        << servedEntries("1");
+    ASSERT_TRUE(waitFor([&] {
+        return servedEntries("1").size() > std::string("1.0 2.0 3.0 4.0").size();
+    })) << servedEntries("1");
     ASSERT_TRUE(waitFor([&] { return rowText(previewEditor()).size() > 7; }));
     const std::string rows = rowText(previewEditor());
     EXPECT_EQ(rows.rfind("1 2 3 4 ", 0), 0u) << rows;
@@ -229,12 +231,17 @@ TEST_F(PlaylistEditorOnServer, ForeignDataIsRefusedAndEndsTheDrag) {
         std::function<void(QMimeData&)> fill;
     };
     const Foreign cases[] = {
-        {"desktop files", [](QMimeData& m) { m.setUrls({QUrl("file:///tmp/a.mov")}); }},
-        {"unknown kind", [](QMimeData& m) {
+        {"desktop files",
+         [](QMimeData& m) {
+             m.setUrls({QUrl("file:///tmp/a.mov")});
+         }},
+        {"unknown kind",
+         [](QMimeData& m) {
              m.setData("application/json", R"([{"name": "x"}])");
              m.setData("application/type", "7");
          }},
-        {"entries that are no objects", [](QMimeData& m) {
+        {"entries that are no objects",
+         [](QMimeData& m) {
              m.setData("application/json", "[1, \"two\"]");
              m.setData("application/type", "2");
          }},
@@ -259,9 +266,10 @@ TEST_F(PlaylistEditorOnServer, AnEntryDropMovesWhatWasDraggedNotAnUnrelatedSelec
     ASSERT_TRUE(dragEntry(*editor, "1", *editor, pointAt(*editor, "4", Band::BottomFifth)));
     ASSERT_TRUE(waitFor([&] { return servedMedia("1", "1.0") == "none"; })) << servedEntries("1");
     EXPECT_EQ(servedMedia("1", "3.0"), kLoopSlot);
-    ASSERT_TRUE(waitFor([&] { return previewEditor()->rowCount() == 4 &&
-                                     previewEditor()->index(3, 6).data() == "Countdown"; }))
-        << rowText(previewEditor());
+    ASSERT_TRUE(waitFor([&] {
+        return previewEditor()->rowCount() == 4 &&
+               previewEditor()->index(3, 6).data() == "Countdown";
+    })) << rowText(previewEditor());
 
     // A dragged row inside the selection moves the whole selection.
     ASSERT_TRUE(waitFor([&] { return replicaLibrary() == serverLibrary(); }));

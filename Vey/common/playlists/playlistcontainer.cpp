@@ -20,8 +20,7 @@ constexpr std::pair<int, int> kSectionSwaps[] = {{9, 1}, {5, 2}, {6, 3}, {7, 4},
                                                  {9, 5}, {9, 6}, {8, 7}, {10, 8}};
 } // namespace
 
-PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable,
-                                     QWidget* parent)
+PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable, QWidget* parent)
     : ZvFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +89,8 @@ void PlaylistContainer::updateHeaders() {
     QAbstractItemModel* model = view_->model();
     const bool hasRows = model && model->rowCount() > 0;
     for (int section = 0; section <= PlaylistModel::TransitionDurationColumn; ++section)
-        header_->setSectionResizeMode(section, hasRows ? QHeaderView::ResizeToContents
-                                                       : QHeaderView::Fixed);
+        header_->setSectionResizeMode(section,
+                                      hasRows ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
     header_->setSectionResizeMode(PlaylistModel::ThumbnailColumn, QHeaderView::Fixed);
     header_->setStretchLastSection(true);
     view_->hideColumn(PlaylistModel::RuntimeAfterColumn);

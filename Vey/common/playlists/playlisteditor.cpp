@@ -83,8 +83,7 @@ PlaylistEditor::PlaylistEditor(PlaybackViewMode mode, QWidget* parent)
         connect(header_, &PlaylistEditorHeader::contextMenu, this,
                 &PlaylistEditor::openContextMenu);
         connect(view, &PlaylistView::openContextMenu, this, &PlaylistEditor::openContextMenu);
-        connect(header_, &PlaylistEditorHeader::editorPinned, this,
-                &PlaylistEditor::editorPinned);
+        connect(header_, &PlaylistEditorHeader::editorPinned, this, &PlaylistEditor::editorPinned);
         connect(menu_, &PlaylistMenu::doPreview, this, &PlaylistEditor::doPreview);
         connect(menu_, &PlaylistMenu::doRenumber, this, &PlaylistEditor::doRenumber);
         connect(menu_, &PlaylistMenu::doRemove, this, &PlaylistEditor::doRemove);
@@ -236,11 +235,9 @@ void PlaylistEditor::initRenumberDialog() {
     renumberDialog_->setTitle(tr("Renumber"));
     renumberDialog_->addInput(
         tr("FROM:"),
-        tr("Insert single slot numbers or ranges separated by commas (e.g. 3,6,8-14)."),
-        QString());
+        tr("Insert single slot numbers or ranges separated by commas (e.g. 3,6,8-14)."), QString());
     renumberDialog_->addInput(tr("TO (START):"),
-                              tr("Insert new number for first slot to be renumbered."),
-                              QString());
+                              tr("Insert new number for first slot to be renumbered."), QString());
     renumberDialog_->setConfirmButtonText(tr("RENUMBER"));
     renumberDialog_->setObjectNames(QStringLiteral("playlist-Renumber-Dialog"));
     connect(renumberDialog_, &TextInputDialog::confirmed, this,
@@ -279,18 +276,10 @@ void PlaylistEditor::sendRenumberCommand(const QList<QString>& values) {
         return;
     }
     switch (model_->doRenumber(start, entries)) {
-    case 0:
-        renumberDialog_->close();
-        break;
-    case 4:
-        renumberDialog_->setErrorText(tr("Not enough space for renumbering."), {1});
-        break;
-    case 3:
-        renumberDialog_->setErrorText(tr("Given slot(s) not found."), {0});
-        break;
-    default:
-        renumberDialog_->setErrorText(tr("An error occured while renumbering."), {});
-        break;
+    case 0: renumberDialog_->close(); break;
+    case 4: renumberDialog_->setErrorText(tr("Not enough space for renumbering."), {1}); break;
+    case 3: renumberDialog_->setErrorText(tr("Given slot(s) not found."), {0}); break;
+    default: renumberDialog_->setErrorText(tr("An error occured while renumbering."), {}); break;
     }
 }
 
@@ -343,9 +332,8 @@ void PlaylistEditor::dragMoveEvent(QDragMoveEvent* event) {
         dropIndex_ = model && rows > 0 ? model->index(rows - 1, 0) : QModelIndex();
     } else {
         const QRect rect = view->visualRect(model->index(row, 0));
-        const double below = rect.height() > 0
-                                 ? (rect.bottom() + 1 - cursor.y()) * 100.0 / rect.height()
-                                 : 0.0;
+        const double below =
+            rect.height() > 0 ? (rect.bottom() + 1 - cursor.y()) * 100.0 / rect.height() : 0.0;
         if (below > 100.0 - kEdgeBand) {
             view->setDragTarget(row - 1);
             dropIndex_ = model->index(row - 1, 0);
@@ -388,11 +376,11 @@ void PlaylistEditor::endDrag() {
 }
 
 QList<QModelIndex> PlaylistEditor::draggedRows(const QJsonObject& entry) const {
-    if (!model_ || static_cast<unsigned int>(entry.value(QLatin1String("playlistIndex")).toInt(-1)) !=
-                       model_->playlistNumber())
+    if (!model_ ||
+        static_cast<unsigned int>(entry.value(QLatin1String("playlistIndex")).toInt(-1)) !=
+            model_->playlistNumber())
         return {};
-    const EntryAddress address(
-        entry.value(QLatin1String("entryAddress")).toString().toStdString());
+    const EntryAddress address(entry.value(QLatin1String("entryAddress")).toString().toStdString());
     QModelIndex pressed;
     for (int row = 0; row < model_->rowCount() && !pressed.isValid(); ++row)
         if (model_->getEntry(model_->index(row, 0)) &&
