@@ -25,13 +25,12 @@ void expectChoices(const std::vector<ChoiceCase>& cases) {
     ASSERT_EQ(editor.count(), static_cast<int>(cases.size()));
     EXPECT_EQ(editor.currentIndex(), 0);
     for (const ChoiceCase& c : cases) {
-        const int at = editor.findData(QString::fromLatin1(c.text), Qt::DisplayRole,
-                                       Qt::MatchCaseSensitive);
+        const int at =
+            editor.findData(QString::fromLatin1(c.text), Qt::DisplayRole, Qt::MatchCaseSensitive);
         ASSERT_GE(at, 0) << c.text;
         // What the delegate commits: the user data of the chosen item.
         editor.setCurrentIndex(at);
-        EXPECT_EQ(editor.itemData(editor.currentIndex(), Qt::UserRole).toInt(), c.value)
-            << c.text;
+        EXPECT_EQ(editor.itemData(editor.currentIndex(), Qt::UserRole).toInt(), c.value) << c.text;
     }
 }
 
@@ -50,8 +49,7 @@ TEST(PlaylistChoiceEditors, GoToIsNotOfferedAndTheEditorStaysOnNext) {
     EXPECT_EQ(editor.findData(QStringLiteral("Go to"), Qt::DisplayRole, Qt::MatchCaseSensitive),
               -1);
     // Case matters: a cell's text is looked up exactly.
-    EXPECT_EQ(editor.findData(QStringLiteral("stop"), Qt::DisplayRole, Qt::MatchCaseSensitive),
-              -1);
+    EXPECT_EQ(editor.findData(QStringLiteral("stop"), Qt::DisplayRole, Qt::MatchCaseSensitive), -1);
     EXPECT_EQ(editor.currentText(), "Next");
 }
 

@@ -66,8 +66,8 @@ TEST_F(EditorHeaderOnServer, TheFirstPlaylistIsShownAndTheProgramHeaderOnlyNames
 TEST_F(EditorHeaderOnServer, AnEmptyPlaylistHasNoDuration) {
     PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
     auto* value = header.findChild<QLabel*>(QStringLiteral("preview-PlaylistEditor-duration"));
-    auto* infinite =
-        header.findChild<QWidget*>(QStringLiteral("preview-PlaylistEditor-infiniteDurationIndicator"));
+    auto* infinite = header.findChild<QWidget*>(
+        QStringLiteral("preview-PlaylistEditor-infiniteDurationIndicator"));
     previewEditor()->setPlaylistNumber(9);
     EXPECT_TRUE(dropdown(header)->currentText().startsWith("9: "));
     EXPECT_EQ(value->text(), "--:--:--");
@@ -77,7 +77,8 @@ TEST_F(EditorHeaderOnServer, AnEmptyPlaylistHasNoDuration) {
 TEST_F(EditorHeaderOnServer, ANewPlaylistTakesTheNextNumberAndOpensForNaming) {
     PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
     header.show();
-    auto* button = header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"));
+    auto* button =
+        header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"));
     ASSERT_NE(button, nullptr);
     button->click();
     // Playlists 1 to 22 exist: the next is 23.
@@ -109,7 +110,8 @@ TEST_F(EditorHeaderOnServer, WithoutPlaylistsTheFirstNewOneIsNumberOne) {
         {"op": "remove", "path": "/playlists/21"}, {"op": "remove", "path": "/playlists/22"}])"));
     ASSERT_TRUE(waitFor([&] { return session->playlistLibraryModel()->rowCount() == 0; }));
     PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
-    header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"))->click();
+    header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"))
+        ->click();
     ASSERT_TRUE(waitFor([&] { return servedName("1") == "New playlist 1"; })) << servedName("1");
 }
 

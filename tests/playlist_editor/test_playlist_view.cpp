@@ -133,8 +133,8 @@ TEST(PlaylistViewAlone, ThePlaceholderNeedsMoreRoomThanItsTextSize) {
         int height;
         bool shown;
     };
-    const Room rooms[] = {{Small, 24, true}, {Small, 23, false}, {Huge, 37, true},
-                          {Huge, 36, false}};
+    const Room rooms[] = {
+        {Small, 24, true}, {Small, 23, false}, {Huge, 37, true}, {Huge, 36, false}};
     for (const Room& r : rooms) {
         PlaylistView view;
         view.setModel(model.get());
@@ -227,8 +227,10 @@ TEST(PlaylistViewAlone, ThePrecedingEntrySkipsRowsThatAreNoAddress) {
         EntryAddress address;
         int row;
     };
-    const Case cases[] = {{EntryAddress(100, 0), 2}, {EntryAddress(3, 0), 3},
-                          {EntryAddress(2, 5), 0},   {EntryAddress(1, 0), 0},
+    const Case cases[] = {{EntryAddress(100, 0), 2},
+                          {EntryAddress(3, 0), 3},
+                          {EntryAddress(2, 5), 0},
+                          {EntryAddress(1, 0), 0},
                           {EntryAddress(2, 6), 3}};
     for (const Case& c : cases)
         EXPECT_EQ(view.findPrecedingEntry(c.address).row(), c.row) << c.address.toString(true);

@@ -90,8 +90,7 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
                                       QStringLiteral("PlaylistEditor-infiniteDurationIndicator"));
     if (preview) {
         dropdown_ = new ZvDropdownMenu(this);
-        dropdown_->setSizes(
-            sizes({225, 18}, {300, 24}, {450, 36}, {600, 48}));
+        dropdown_->setSizes(sizes({225, 18}, {300, 24}, {450, 36}, {600, 48}));
         dropdown_->setInsertPolicy(QComboBox::NoInsert);
         dropdown_->setModel(proxy_);
         dropdown_->setModelColumn(kDisplayColumn);
@@ -222,8 +221,8 @@ void PlaylistEditorHeader::onPlaybackChange() {
     onPlaylistChanged(number);
 }
 
-void PlaylistEditorHeader::onDataChanged(const QModelIndex& topLeft,
-                                         const QModelIndex& bottomRight, const QList<int>&) {
+void PlaylistEditorHeader::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                         const QList<int>&) {
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
     const unsigned int shown = displayedPlaylist();
@@ -239,8 +238,7 @@ void PlaylistEditorHeader::onDataChanged(const QModelIndex& topLeft,
 
 void PlaylistEditorHeader::setDuration(const QModelIndex& index) {
     if (index.isValid()) {
-        infiniteIndicator_->setVisible(
-            index.siblingAtColumn(kInfiniteColumn).data().toBool());
+        infiniteIndicator_->setVisible(index.siblingAtColumn(kInfiniteColumn).data().toBool());
         const double seconds = index.data().toDouble();
         if (seconds > 0) {
             durationValue_->setText(
@@ -280,8 +278,7 @@ void PlaylistEditorHeader::endNameEditing() {
     dropdown_->setEditable(false);
     auto* command = new RenamePlaylistCommand();
     MediaLibrary* library = sessionLibrary();
-    const bool prepared =
-        library && command->init(*library, static_cast<int>(number), name);
+    const bool prepared = library && command->init(*library, static_cast<int>(number), name);
     if (execute(command, prepared, "rename"))
         return;
     // The server keeps its name: so does the drop-down.
@@ -359,27 +356,25 @@ QSize PlaylistEditorHeader::sizeHint() const {
                           durationValue_->sizeHint().width() + pinButton_->sizeHint().width() +
                           contextButton_->sizeHint().width() + infiniteIndicator_->width();
         int height = 0;
-        for (const QWidget* w : {static_cast<const QWidget*>(contextButton_),
-                                 static_cast<const QWidget*>(dropdown_),
-                                 static_cast<const QWidget*>(editButton_),
-                                 static_cast<const QWidget*>(newButton_),
-                                 static_cast<const QWidget*>(pinButton_)})
+        for (const QWidget* w :
+             {static_cast<const QWidget*>(contextButton_), static_cast<const QWidget*>(dropdown_),
+              static_cast<const QWidget*>(editButton_), static_cast<const QWidget*>(newButton_),
+              static_cast<const QWidget*>(pinButton_)})
             height = std::max(height, w->sizeHint().height());
         return {width, height};
     }
     const int width = programLabel_->sizeHint().width() + durationLabel_->sizeHint().width() +
-                      durationValue_->sizeHint().width() +
-                      infiniteIndicator_->sizeHint().width() + contextButton_->sizeHint().width();
-    return {width, std::max(contextButton_->sizeHint().height(),
-                            programLabel_->sizeHint().height())};
+                      durationValue_->sizeHint().width() + infiniteIndicator_->sizeHint().width() +
+                      contextButton_->sizeHint().width();
+    return {width,
+            std::max(contextButton_->sizeHint().height(), programLabel_->sizeHint().height())};
 }
 
 void PlaylistEditorHeader::resizeEvent(QResizeEvent* event) {
     if (dropdown_ && editButton_ && newButton_ && pinButton_) {
-        const int room = width() - dropdown_->width() - editButton_->width() -
-                         newButton_->width() - durationValue_->width() -
-                         infiniteIndicator_->width() - pinButton_->width() -
-                         contextButton_->width() - 36;
+        const int room = width() - dropdown_->width() - editButton_->width() - newButton_->width() -
+                         durationValue_->width() - infiniteIndicator_->width() -
+                         pinButton_->width() - contextButton_->width() - 36;
         durationLabel_->setVisible(room > durationLabel_->width());
     }
     ZvFrame::resizeEvent(event);

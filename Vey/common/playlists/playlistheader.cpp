@@ -37,8 +37,7 @@ PlaylistHeader::PlaylistHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent) {
     setTextSize(configuredFontSize());
     if (Configuration* configuration = sessionConfiguration())
-        connect(configuration, &Configuration::optionChanged, this,
-                &PlaylistHeader::onStyleChange);
+        connect(configuration, &Configuration::optionChanged, this, &PlaylistHeader::onStyleChange);
 }
 
 void PlaylistHeader::setTextSize(const FontSize& size) {

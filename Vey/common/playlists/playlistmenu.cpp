@@ -24,8 +24,8 @@ PlaylistMenu::PlaylistMenu(QWidget* parent) : ZvMenu(parent) {
     moveDown_ = addMenuAction(QStringLiteral(":/icons/move_down.svg"), tr("Move down"),
                               QStringLiteral("MoveDown"));
     addSeparator();
-    remove_ = addMenuAction(QStringLiteral(":/icons/close.svg"), tr("Remove"),
-                            QStringLiteral("Remove"));
+    remove_ =
+        addMenuAction(QStringLiteral(":/icons/close.svg"), tr("Remove"), QStringLiteral("Remove"));
     addSeparator();
     rename_ = addMenuAction(QString(), tr("Rename playlist"), QStringLiteral("Rename"));
     clear_ = addMenuAction(QString(), tr("Clear playlist"), QStringLiteral("Clear"));
@@ -68,9 +68,13 @@ bool PlaylistMenu::isLastRowSelected() const {
     const QModelIndexList rows = list_->selectedRows();
     if (rows.isEmpty())
         return false;
-    return std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-               return a.row() < b.row();
-           })->row() + 1 == list_->model()->rowCount();
+    return std::max_element(
+               rows.begin(), rows.end(),
+               [](const auto& a, const auto& b) {
+                   return a.row() < b.row();
+               })->row() +
+               1 ==
+           list_->model()->rowCount();
 }
 
 void PlaylistMenu::showEvent(QShowEvent* event) {

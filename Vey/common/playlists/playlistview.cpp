@@ -51,8 +51,8 @@ void PlaylistView::setTextSize(const FontSize& size) {
     if (!m)
         return;
     // The state column is narrower than the style's smallest section.
-    horizontalHeader()->setMinimumSectionSize(std::min(horizontalHeader()->minimumSectionSize(),
-                                                       m->stateWidth));
+    horizontalHeader()->setMinimumSectionSize(
+        std::min(horizontalHeader()->minimumSectionSize(), m->stateWidth));
     setColumnWidth(PlaylistModel::ThumbnailColumn, m->thumbnailWidth);
     setColumnWidth(PlaylistModel::MediaStateColumn, m->stateWidth);
     updateRowHeight(m->rowHeight);
@@ -106,9 +106,9 @@ void PlaylistView::updateSelection(unsigned int playlistIndex,
     selection->clearSelection();
     QModelIndexList found;
     for (const EntryAddress& address : entryAddresses) {
-        const QModelIndexList hits = playlist->match(
-            playlist->index(0, 0), Qt::DisplayRole,
-            QString::fromStdString(address.toString(false)), 1, Qt::MatchExactly);
+        const QModelIndexList hits =
+            playlist->match(playlist->index(0, 0), Qt::DisplayRole,
+                            QString::fromStdString(address.toString(false)), 1, Qt::MatchExactly);
         found += hits;
     }
     const auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;

@@ -305,6 +305,15 @@ MediaLibraryModel* Session::mediaLibraryModel() const { return m_mediaLibraryMod
 
 PlaylistLibraryModel* Session::playlistLibraryModel() const { return m_playlistLibraryModel; }
 
+PlaylistSelectionModel* Session::playlistSelection() const {
+    return m_previewPlaylistEditorModel ? m_previewPlaylistEditorModel->selectionModel() : nullptr;
+}
+
+void Session::setPlaylistSelection(PlaylistSelectionModel* selection) {
+    if (m_previewPlaylistEditorModel)
+        m_previewPlaylistEditorModel->setSelectionModel(selection);
+}
+
 PlaylistEditorModel* Session::previewPlaylistEditorModel() const {
     return m_previewPlaylistEditorModel;
 }

@@ -71,6 +71,7 @@ class NetworkAccessManager;
 class ObjectTreeModel;
 class PlaylistEditorModel;
 class PlaylistLibraryModel;
+class PlaylistSelectionModel;
 class Scene;
 class SceneProxy;
 class StorageModel;
@@ -170,6 +171,10 @@ public:
     // the playlist on air in program.
     PlaylistEditorModel* previewPlaylistEditorModel() const;
     PlaylistEditorModel* programPlaylistEditorModel() const;
+    // The selection of the preview playlist table, kept by the preview editor model: the
+    // preview playlist editor registers its own at construction.
+    PlaylistSelectionModel* playlistSelection() const;
+    void setPlaylistSelection(PlaylistSelectionModel* selection);
     // The state of the player's preview and program feeds, kept for the life of the session.
     FeedModel* previewFeedModel() const;
     FeedModel* programFeedModel() const;
