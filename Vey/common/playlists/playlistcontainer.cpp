@@ -1,12 +1,12 @@
 #include "common/playlists/playlistcontainer.h"
 
 #include "common/models/playlistmodel.h"
+#include "common/playlists/playlistdelegate.h"
 #include "common/playlists/playlistheader.h"
 #include "common/playlists/playlistview.h"
 #include "common/widgets/textsize.h"
 
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <utility>
@@ -33,10 +33,15 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
         view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    // The rows are drawn by Qt's item delegate until the playlist entry delegate joins.
-    delegate_ = new QStyledItemDelegate(view_);
+    delegate_ = new PlaylistDelegate(modes, view_);
+    delegate_->setIsEditable(editable);
     view_->setItemDelegate(delegate_);
-    Q_UNUSED(editable);
+    // A row's transition duration is editable exactly when its transition is no direct cut.
+    connect(delegate_, &PlaylistDelegate::transitionChanged, this,
+            [this](const QModelIndex& index, bool isDirectCut) {
+                if (auto* model = qobject_cast<PlaylistModel*>(view_->model()))
+                    model->setTransitionDurationEditable(index.row(), !isDirectCut, true);
+            });
 
     view_->setAlternatingRowColors(true);
     view_->setCornerButtonEnabled(false);

@@ -9,10 +9,10 @@
 
 class QAbstractItemModel;
 class QItemSelectionModel;
-class QStyledItemDelegate;
 
 namespace tessarine {
 
+class PlaylistDelegate;
 class PlaylistHeader;
 class PlaylistView;
 
@@ -42,7 +42,7 @@ public Q_SLOTS:
 private:
     PlaylistView* view_ = nullptr;
     PlaylistHeader* header_ = nullptr;
-    QStyledItemDelegate* delegate_ = nullptr;
+    PlaylistDelegate* delegate_ = nullptr;
 };
 
 } // namespace tessarine
