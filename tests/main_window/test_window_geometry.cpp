@@ -2,7 +2,11 @@
 // restored at start, cut to the screen and kept on it.
 #include "main_window_fixture.h"
 
+#include "common/widgets/mainnavigationbar.h"
+
 #include <QtGui/QScreen>
+
+#include <cmath>
 
 namespace tessarine::test {
 namespace {
@@ -46,6 +50,36 @@ TEST_F(WindowGeometry, ARestoredWindowLiesWhollyOnTheScreen) {
         EXPECT_EQ(window->pos(), c.shown);
         EXPECT_TRUE(screenArea().contains(QRect(window->pos(), window->size())));
     }
+}
+
+// The OUTPUTS page takes the pane sizes the last window left, once it stands in the window.
+TEST_F(WindowGeometry, TheOutputsPaneSizesOfTheLastWindowComeBack) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    auto outputsPage = [this] {
+        window->navigationBar()->setActiveTab(MainWindow::OutputsTab);
+        return qobject_cast<ZvSplitter*>(window->page(MainWindow::OutputsTab));
+    };
+    ZvSplitter* page = outputsPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; }, 5000));
+    const QList<int> before = page->sizes();
+    // Far from the first window's own split, which leans the other way.
+    page->setSizes({page->width() / 4, page->width() - page->width() / 4});
+    const QList<int> chosen = page->sizes();
+    ASSERT_NE(chosen, before);
+    page->saveConfiguration();
+
+    window.reset();
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    page = outputsPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; }, 5000));
+    // The split, whatever width the page has by then.
+    const auto share = [](const QList<int>& sizes) {
+        return double(sizes.value(0)) / (sizes.value(0) + sizes.value(1));
+    };
+    ASSERT_EQ(page->sizes().size(), 2);
+    EXPECT_NEAR(share(page->sizes()), share(chosen), 0.01);
+    EXPECT_GT(std::abs(share(page->sizes()) - share(before)), 0.1);
 }
 
 TEST_F(WindowGeometry, SizeAndPositionAreSavedAsTheyChange) {

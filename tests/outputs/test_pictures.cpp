@@ -50,6 +50,7 @@ using OutputsPictures = OutputsServerTest;
 
 TEST_F(OutputsPictures, PageLinkedToTheServer) {
     std::unique_ptr<ZvSplitter> page(createOutputsPage());
+    page->restoreConfiguration();
     page->resize(1600, 1000);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

@@ -22,8 +22,6 @@ ZvSplitter* createOutputsPage(QWidget* parent) {
     splitter->addWidget(outputs);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
-    if (session && session->configuration())
-        splitter->restoreConfiguration();
     return splitter;
 }
 

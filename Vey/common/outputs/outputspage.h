@@ -10,6 +10,8 @@ namespace tessarine {
 class ZvSplitter;
 
 // The splitter's panes are the ChassisView (0) and the OutputView (1), neither collapsible.
+// The stored sizes are not applied here: the caller calls restoreConfiguration() once the page
+// is in place.
 VEY_EXPORT ZvSplitter* createOutputsPage(QWidget* parent = nullptr);
 
 } // namespace tessarine

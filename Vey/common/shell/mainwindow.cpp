@@ -248,8 +248,11 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
 }
 
 void MainWindow::initOutputView() {
-    // The back panel and the output settings, side by side.
-    addPage(OutputsTab, createOutputsPage());
+    // The back panel and the output settings, side by side; their stored sizes once the page
+    // and its tab button are in place.
+    ZvSplitter* page = createOutputsPage();
+    addPage(OutputsTab, page);
+    page->restoreConfiguration();
 }
 
 void MainWindow::initFileView() { addPage(FilesTab, new FilesView); }

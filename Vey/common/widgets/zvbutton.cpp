@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 
 namespace tessarine {
 
@@ -26,6 +27,18 @@ public:
 };
 
 namespace {
+
+// The icon file drawn at one pixel size. Buttons share their icons, and every size or colour
+// change draws all variants again: an SVG is read and drawn once per size, not per button.
+QPixmap plainIconPicture(const QString& path, int width, int height) {
+    const QString key = QStringLiteral("ZvButton:%1:%2x%3").arg(path).arg(width).arg(height);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QIcon(path).pixmap(QSize(width, height), QIcon::Normal, QIcon::Off);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
 
 QMap<FontSize, QSize> sameSizeForAllButtonTextSizes(const QSize& size) {
     return {{Small, size}, {Medium, size}, {Large, size}, {Huge, size}};
@@ -181,7 +194,7 @@ QPixmap ZvButton::generateIconVariant(const QString& path, QIcon::Mode mode, con
                                       double scale, double devicePixelRatio) const {
     const int width = static_cast<int>(size.width() * scale * devicePixelRatio);
     const int height = static_cast<int>(size.height() * scale * devicePixelRatio);
-    QPixmap pixmap = QIcon(path).pixmap(QSize(width, height), QIcon::Normal, QIcon::Off);
+    QPixmap pixmap = plainIconPicture(path, width, height);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     QColor tint;
     switch (mode) {

@@ -73,9 +73,17 @@ Rectangle {
         onClicked: {
             console.debug("Clicked notification status bar...")
             bar.notificationDialogRequested()
-            dialog.show()
+            if (!bar.dialog)
+                bar.dialog = dialogComponent.createObject(bar)
+            bar.dialog.show()
         }
     }
 
-    NotificationDialog { id: dialog }
+    // The bar's own list dialog, a window of its own: made on the first click and kept, so
+    // that the status bar does not build a window nobody may open.
+    property NotificationDialog dialog: null
+    Component {
+        id: dialogComponent
+        NotificationDialog {}
+    }
 }

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The demo of scripts/start.sh, run inside the network namespace that script makes: the
+# loopback server on the demo data folder, pure-ftpd on its media folder with the program's
+# default storage login, and the program connected to 127.0.0.1. Both servers stop when the
+# program ends (or when this script is told to stop).
+#
+#   demo.sh PROGRAM LOOPBACK_SERVER DATA_FOLDER
+set -euo pipefail
+
+[ $# -eq 3 ] || { echo "usage: $0 PROGRAM LOOPBACK_SERVER DATA_FOLDER" >&2; exit 2; }
+program="$1"
+loopback_server="$2"
+data="$3"
+scripts="$(cd "$(dirname "$0")" && pwd)"
+# What the servers say goes to files beside the data, so the program's terminal stays its own.
+state="$data/run"
+mkdir -p "$state"
+
+# Refuse to run anywhere but in a namespace of its own: the servers listen on fixed ports.
+if [ "$(readlink /proc/self/ns/net)" = "$(readlink /proc/1/ns/net 2>/dev/null || true)" ]; then
+  echo "$0: runs only in a network namespace of its own (start it with scripts/start.sh)" >&2
+  exit 2
+fi
+ip link set lo up
+
+server_pid="" ftp_pid="" program_pid=""
+stop() {
+  trap - EXIT INT TERM
+  [ -z "$program_pid" ] || kill -TERM "$program_pid" 2>/dev/null || true
+  [ -z "$ftp_pid" ] || kill -TERM "$ftp_pid" 2>/dev/null || true
+  [ -z "$server_pid" ] || kill -TERM "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  echo "demo: servers stopped"
+}
+trap 'stop' EXIT
+trap 'exit 143' INT TERM
+
+# Waits until FILE holds a line starting with WORD while PID runs.
+wait_for_line() {
+  local file="$1" word="$2" pid="$3" what="$4"
+  for _ in $(seq 1 1200); do
+    if grep -q "^$word" "$file" 2>/dev/null; then
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "demo: $what ended before it was ready; its output ($file):" >&2
+      tail -n 20 "$file" >&2 || true
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "demo: $what not ready after two minutes ($file)" >&2
+  return 1
+}
+
+"$loopback_server" --data "$data" >"$state/loopback-server.log" 2>&1 &
+server_pid=$!
+wait_for_line "$state/loopback-server.log" ready "$server_pid" "the loopback server"
+echo "demo: loopback server ready on 127.0.0.1 (data in $data)"
+
+# The FTP server runs until its standard input ends: a pipe this script holds open.
+mkfifo "$state/ftp-input" 2>/dev/null || [ -p "$state/ftp-input" ]
+bash "$scripts/loopback-ftp-server.sh" --media "$data/media" --state "$state/ftp" \
+  <"$state/ftp-input" >"$state/ftp-server.log" 2>&1 &
+ftp_pid=$!
+exec 7>"$state/ftp-input"
+if wait_for_line "$state/ftp-server.log" "ready ftp=" "$ftp_pid" "the FTP server"; then
+  echo "demo: FTP server ready on 127.0.0.1 port 21 (the server files of the FILES page)"
+else
+  echo "demo: going on without the server's storage (the FILES page's server side stays empty)" >&2
+  ftp_pid=""
+fi
+
+"$program" --connect 127.0.0.1 &
+program_pid=$!
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+exit "$status"
