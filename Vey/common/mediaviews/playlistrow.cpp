@@ -7,6 +7,7 @@
 #include "common/media/guiplaylist.h"
 #include "common/media/playlistprovider.h"
 #include "common/models/playlistmodel.h"
+#include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
 #include "common/widgets/elidedlabel.h"
