@@ -2,6 +2,7 @@
 
 #include "common/config/configuration.h"
 #include "common/mediaviews/mediaviewpalette.h"
+#include "common/playlists/playlistsizes.h"
 #include "common/widgets/textsize.h"
 
 #include <QtGui/QIcon>
@@ -13,19 +14,10 @@ namespace {
 constexpr int kThumbnailSection = 1;
 constexpr int kStateSection = 2;
 
-struct HeaderMetrics {
-    int height;
-    int padding;
-    QSize imageIcon;
-    QSize checkIcon;
-};
-const HeaderMetrics kHeaderMetrics[] = {{20, 14, {12, 9}, {9, 9}},
-                                        {24, 18, {14, 11}, {11, 11}},
-                                        {28, 24, {16, 13}, {13, 13}},
-                                        {35, 32, {18, 15}, {15, 15}}};
-
-const HeaderMetrics& headerMetrics(FontSize size) {
-    return kHeaderMetrics[size >= Small && size <= Huge ? size : Huge];
+// The media table's header has the playlist table's metrics; outside the four sizes, huge.
+const playlistsizes::Metrics& headerMetrics(FontSize size) {
+    const playlistsizes::Metrics* metrics = playlistsizes::metrics(size);
+    return metrics ? *metrics : *playlistsizes::metrics(Huge);
 }
 } // namespace
 
@@ -39,9 +31,9 @@ MediaListHeader::MediaListHeader(Qt::Orientation orientation, QWidget* parent)
 
 void MediaListHeader::setTextSize(const FontSize& size) {
     fontSize_ = size;
-    const HeaderMetrics& metrics = headerMetrics(size);
-    padding_ = metrics.padding;
-    setFixedHeight(metrics.height);
+    const playlistsizes::Metrics& metrics = headerMetrics(size);
+    padding_ = metrics.headerPadding;
+    setFixedHeight(metrics.headerHeight);
 }
 
 void MediaListHeader::onStyleChange(ConfigurationOption option, const QVariant& value) {
@@ -54,7 +46,7 @@ void MediaListHeader::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setPen(QPen(mediaview::kBackground, 1));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     if (logicalIndex == kThumbnailSection || logicalIndex == kStateSection) {
-        const HeaderMetrics& metrics = headerMetrics(fontSize_);
+        const playlistsizes::Metrics& metrics = headerMetrics(fontSize_);
         const bool image = logicalIndex == kThumbnailSection;
         const QSize size = image ? metrics.imageIcon : metrics.checkIcon;
         const QIcon icon(image ? QStringLiteral(":/icons/image.svg")

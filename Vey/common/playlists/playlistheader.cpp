@@ -1,9 +1,9 @@
 #include "common/playlists/playlistheader.h"
 
 #include "common/config/configuration.h"
+#include "common/mediaviews/mediaviewpalette.h"
 #include "common/models/playlistmodel.h"
 #include "common/playlists/playlistsizes.h"
-#include "common/widgets/colors.h"
 #include "common/widgets/textsize.h"
 
 #include <QtGui/QIcon>
@@ -12,18 +12,6 @@
 namespace tessarine {
 
 namespace {
-
-const QColor kBackground(0x08, 0x14, 0x1B);
-
-// The application background lightened twice and darkened once: #172026.
-const QColor& sectionColor() {
-    static const QColor color = [] {
-        const QColor lighter = colors::blendColors(
-            QColor(255, 255, 255, 10), colors::blendColors(QColor(255, 255, 255, 10), kBackground));
-        return colors::blendColors(QColor(0, 0, 0, 38), lighter);
-    }();
-    return color;
-}
 
 // Outside the four sizes the icons keep their medium boxes.
 const playlistsizes::Metrics& iconMetrics(FontSize size) {
@@ -71,8 +59,8 @@ void PlaylistHeader::drawTextHeader(QPainter* painter, const QRect& rect, const 
 
 void PlaylistHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
-    painter->fillRect(rect, sectionColor());
-    painter->setPen(QPen(kBackground, 1));
+    painter->fillRect(rect, mediaview::tableShades().headerBackground);
+    painter->setPen(QPen(mediaview::kBackground, 1));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     const playlistsizes::Metrics& m = iconMetrics(fontSize_);
     if (logicalIndex == PlaylistModel::MediaStateColumn ||
