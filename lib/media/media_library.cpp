@@ -153,13 +153,19 @@ void MediaLibrary::notifyListeners(const Patch& patch) const {
 }
 
 void MediaLibrary::deliverInTurn(const Patch* first) const {
-    struct Finish {
+    // Given up only by a listener that throws; otherwise the turn ends under the same lock
+    // that finds the queue empty, so that a patch queued meanwhile is never left waiting for
+    // a turn that has already ended.
+    struct Abandon {
         const MediaLibrary& library;
-        ~Finish() {
+        bool ended = false;
+        ~Abandon() {
+            if (ended)
+                return;
             std::lock_guard lock(library.m_listenersMutex);
             library.m_deliveries->delivering = false;
         }
-    } finish{*this};
+    } abandon{*this};
     if (first)
         deliver(*first);
     for (;;) {
@@ -167,8 +173,11 @@ void MediaLibrary::deliverInTurn(const Patch* first) const {
         {
             std::lock_guard lock(m_listenersMutex);
             std::deque<Patch>& queued = m_deliveries->queued;
-            if (queued.empty())
+            if (queued.empty()) {
+                m_deliveries->delivering = false;
+                abandon.ended = true;
                 return;
+            }
             next = std::move(queued.front());
             queued.pop_front();
         }

@@ -93,31 +93,40 @@ void PlaybackSource::handlePlayingEntryChanged() {
     prepareFollowingEntry();
 }
 
-void PlaybackSource::updateMediaLibraryItem(double inpoint, std::optional<double> outpoint) const {
+void PlaybackSource::updateMediaLibraryItem(std::optional<double> inpoint,
+                                            std::optional<std::optional<double>> outpoint) const {
     if (!mediaLibrary_ || !isValid(current_.id)) {
         TLOG_WARNING("Couldn't update medialibrary item");
         return;
     }
-    if (inpoint == current_.slot.getInpoint() && outpoint == current_.slot.getOutpoint())
+    if (!inpoint && !outpoint)
         return;
     Patch patch;
     {
         std::lock_guard lock(mediaLibrary_->getMutex());
         const Json before = mediaLibrary_->toJson();
         auto [entry, slot] = MediaLibraryUtils::findEntryAndSlot(*mediaLibrary_, current_.id);
-        if (slot) {
-            TLOG_INFO("Set slot inpoint: {:.4f}", inpoint);
-            if (outpoint)
-                TLOG_INFO("Set slot outpoint: {:.4f}", *outpoint);
-            else
-                TLOG_INFO("Reset slot outpoint");
-            slot->setInpoint(inpoint);
-            slot->setOutpoint(outpoint);
-        } else {
+        if (!slot) {
             TLOG_ERROR("Slot missing from medialibrary: {}",
                        idToUrl(current_.id).value_or("invalid media"));
+            return;
+        }
+        // Only the points the pipeline moved are written: the other one may have been set by a
+        // client since the pipeline read the slot, and that edit must stay.
+        if (inpoint) {
+            TLOG_INFO("Set slot inpoint: {:.4f}", *inpoint);
+            slot->setInpoint(*inpoint);
+        }
+        if (outpoint) {
+            if (*outpoint)
+                TLOG_INFO("Set slot outpoint: {:.4f}", **outpoint);
+            else
+                TLOG_INFO("Reset slot outpoint");
+            slot->setOutpoint(*outpoint);
         }
         Patch::diff(before, mediaLibrary_->toJson(), patch);
+        if (patch.empty())
+            return;
         mediaLibrary_->queueNotification(patch);
     }
     mediaLibrary_->deliverNotifications();
@@ -127,10 +136,16 @@ void PlaybackSource::handlePipelineChanges() const {
     const std::optional<PipelineState>& state = current_.pipelineState;
     if (!state || (!state->inpointChanged && !state->outpointChanged))
         return;
-    std::optional<double> outpoint;
-    if (state->config.outpoint)
-        outpoint = double(*state->config.outpoint) / 1e9;
-    updateMediaLibraryItem(double(state->config.inpoint) / 1e9, outpoint);
+    std::optional<double> inpoint;
+    if (state->inpointChanged)
+        inpoint = double(state->config.inpoint) / 1e9;
+    std::optional<std::optional<double>> outpoint;
+    if (state->outpointChanged) {
+        outpoint.emplace();
+        if (state->config.outpoint)
+            *outpoint = double(*state->config.outpoint) / 1e9;
+    }
+    updateMediaLibraryItem(inpoint, outpoint);
 }
 
 } // namespace tessarine

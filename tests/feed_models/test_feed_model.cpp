@@ -196,10 +196,7 @@ TEST_F(FeedModelsTest, HeadersNameTheEndActionOnly) {
     EXPECT_EQ(preview->rowCount(preview->index(0, 0)), 0);
 }
 
-// Off while the server's player may write back over an edit: once its pipeline has put the
-// in point on a frame it stores both points as the pipeline holds them, and an out point
-// that another client set meanwhile is lost (the server then holds none).
-TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServer) {
+TEST_F(FeedModelsTest, InPointEditOfThePlayingSlotComesBackFromTheServer) {
     ASSERT_NO_FATAL_FAILURE(playSlot(false, 1, 4));
     ASSERT_TRUE(waitForMedia(program, kLoopSlot, kMedia));
     stack->clear();
@@ -214,11 +211,13 @@ TEST_F(FeedModelsTest, DISABLED_InPointEditOfThePlayingSlotComesBackFromTheServe
         const auto point = slot.find(key);
         return point != slot.end() && point->is_number() ? point->template get<double>() : -1.0;
     };
+    // Settled: the point stands on a frame near the one asked. Until then the server may
+    // still hold the point as given, and move it while the model is compared with it.
     const auto onNearestFrame = [](double kept, double asked) {
-        return std::abs(kept - asked) <= 1.0 / 60.0 + 1e-6;
+        const double frames = kept * 30.0;
+        return std::abs(frames - std::round(frames)) < 1e-3 &&
+               std::abs(kept - asked) <= 1.0 / 60.0 + 1e-6;
     };
-    // The server may place the point on a frame only once it has read the media: the model
-    // is compared with what the server holds at the time.
     EXPECT_TRUE(waitFor([&] { return onNearestFrame(serverPoint("inpoint"), 0.25); }));
     EXPECT_TRUE(waitFor([&] {
         return std::abs(cell(program, FeedModel::InpointColumn).toDouble() -

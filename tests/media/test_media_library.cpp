@@ -212,6 +212,33 @@ TEST(MediaLibrary, ChangesOfTwoThreadsReachEveryListenerInTheOrderTheyWereQueued
         EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
+// A change queued just as another thread's turn of delivery ends is delivered by its own
+// writer: none is left waiting in the queue once every writer has returned.
+TEST(MediaLibrary, NoChangeIsLeftUndeliveredWhenTwoThreadsWriteAtOnce) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    std::atomic<int> heard{0};
+    int key = 0;
+    library->addListener(&key, [&](const Patch&) { heard.fetch_add(1, std::memory_order_relaxed); });
+    const Patch change = patchOf(R"([{"op":"replace","path":"/playlists/1/name","value":"x"}])");
+    constexpr int kRounds = 20000;
+    for (int round = 0; round < kRounds; ++round) {
+        const int before = heard.load();
+        std::atomic<int> ready{0};
+        const auto write = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            library->queueNotification(change);
+            library->deliverNotifications();
+        };
+        std::thread other(write);
+        write();
+        other.join();
+        ASSERT_EQ(heard.load(), before + 2) << "a change stayed queued in round " << round;
+    }
+    library->removeListener(&key);
+}
+
 // One thread registers and removes listeners while another edits the library under its mutex
 // and notifies without it, as the library's writers do.
 TEST(MediaLibrary, RegistrationAndNotificationOnDifferentThreads) {

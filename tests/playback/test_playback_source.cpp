@@ -406,6 +406,39 @@ TEST_F(PlaybackSourceTest, AnInPointThePipelineMovedIsWrittenBackAsALibraryPatch
     });
 }
 
+TEST_F(PlaybackSourceTest, AMovedInPointLeavesAnOutPointSetMeanwhile) {
+    runPlayback([&] {
+        Ref<MediaLibrary> library(new MediaLibrary);
+        MediaSlot slot("keyed", "test://keyed?duration=2000&fps=25&keyint=10");
+        slot.setInherentMediaDuration(2.0);
+        slot.setInpoint(1.0);
+        library->collections.findOrCreate(1)->insertMediaSlot(1, slot, false);
+        std::vector<Patch> received;
+        int key = 0;
+        library->addListener(&key, [&](const Patch& patch) { received.push_back(patch); });
+        PlaybackSource source(pool, FeedType::preview);
+        source.setMediaLibrary(library.get());
+        ASSERT_TRUE(source.setMedia("core://collections/1/slots/1", {SourcePlayState::pause}));
+        // Another client's out point reaches the library after the pipeline read the slot.
+        {
+            std::lock_guard lock(library->getMutex());
+            library->collections.find(1)->findMediaSlot(1)->setOutpoint(1.5);
+        }
+        int64_t now = T0;
+        ASSERT_TRUE(waitUntil([&] {
+            frame(source, now += Period);
+            return !received.empty();
+        }));
+        const MediaSlot* stored = library->collections.find(1)->findMediaSlot(1);
+        EXPECT_DOUBLE_EQ(stored->getInpoint(), 0.8);
+        ASSERT_TRUE(stored->getOutpoint().has_value());
+        EXPECT_DOUBLE_EQ(*stored->getOutpoint(), 1.5);
+        const std::string text = received[0].toString();
+        EXPECT_EQ(text.find("outpoint"), std::string::npos) << text;
+        library->removeListener(&key);
+    });
+}
+
 TEST(PlaybackSourceWriteBack, UnchangedPointsNotifyNobody) {
     Ref<MediaLibrary> library(new MediaLibrary);
     PlaybackSource source(nullptr, FeedType::preview);

@@ -118,7 +118,10 @@ public:
     void handleMediaLibraryUpdate(const EntryMoves& moves);
     void handlePlayingEntryChanged();
     bool playbackItemNeedsUpdate(const PlaybackItem& item, const EntryMoves& moves) const;
-    void updateMediaLibraryItem(double inpoint, std::optional<double> outpoint) const;
+    // Writes the points a pipeline moved into the playing slot: an absent point is left as the
+    // library holds it; an out point given as empty is reset.
+    void updateMediaLibraryItem(std::optional<double> inpoint,
+                                std::optional<std::optional<double>> outpoint) const;
     void handlePipelineChanges() const;
 
     // The items, read-only: what plays, what is being left, what comes next.
