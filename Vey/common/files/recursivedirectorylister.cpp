@@ -226,6 +226,14 @@ bool RecursiveDirectoryLister::getRootListing(DirectoryItem& item) const {
 bool RecursiveDirectoryLister::getListing(QString path, DirectoryItem& item) const {
     if (!hasFinished_ || !isValid_)
         return false;
+    // A folder may be asked for with or without its final "/": the local disk names its
+    // sub-folders without one, the server with one.
+    if (!directoriesByPath_.contains(path)) {
+        const QString other = path.endsWith(QLatin1Char('/')) ? path.chopped(1)
+                                                               : path + QLatin1Char('/');
+        if (directoriesByPath_.contains(other))
+            path = other;
+    }
     QMap<QString, QList<FileSystemDirectory>> directories;
     for (auto it = directoriesByPath_.cbegin(); it != directoriesByPath_.cend(); ++it)
         if (it.key().startsWith(path))

@@ -2,6 +2,7 @@
 
 #include "common/media/mediaresourcefetcher.h"
 
+#include <QtCore/QDebug>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
