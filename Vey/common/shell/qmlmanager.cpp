@@ -29,6 +29,7 @@
 #include "common/notifications/sortednotificationmodel.h"
 #include "common/session/connectionstatus.h"
 #include "common/media/medialibraryprovider.h"
+#include "common/mediaimport/imageresults.h"
 #include "common/media/playlistprovider.h"
 #include "common/session/guifeed.h"
 #include "common/session/guitimecodesource.h"
@@ -77,13 +78,15 @@ bool g_qmlStyleSet = false;
 bool g_qmlTypesRegistered = false;
 
 // The QML types, in the order of the application's table. Rows of types that do not exist
-// yet join at their place with their classes: Images (after Tessarine); ImageSequenceModel,
+// yet join at their place with their classes: ImageSequenceModel,
 // StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
                                      kOnlyEnums);
     qmlRegisterUncreatableMetaObject(colors::staticMetaObject, "Vey.Utils", 1, 0, "Tessarine",
+                                     kOnlyEnums);
+    qmlRegisterUncreatableMetaObject(images::staticMetaObject, "Vey.Utils", 1, 0, "Images",
                                      kOnlyEnums);
     qmlRegisterUncreatableType<ZvDialog>("Vey.Utils", 1, 0, "ZvWidgetDialog", kUncreatableType);
     qmlRegisterType<SelectionModel>("Vey.Models", 1, 0, "ZvSelectionModel");
