@@ -27,7 +27,8 @@
 namespace tessarine::test {
 namespace {
 
-// Cue 1 plays a slot with a dip, 2 stops, 3 has no action, 4 plays playlist 2 with a cut.
+// Cue 1 plays a slot with a dip, 2 stops, 3 has no action, 4 plays playlist 2 with a cut, 5 has
+// media but no action.
 const QByteArray kGroups = R"({"1": {"name": "Evening", "active": true, "cues": {
     "1": {"label": "Doors", "timecode": 10.0, "action": "play",
           "mediaUrl": "core://collections/1/slots/2", "transitionType": "dipToColor",
@@ -35,7 +36,8 @@ const QByteArray kGroups = R"({"1": {"name": "Evening", "active": true, "cues": 
     "2": {"label": "Close", "timecode": 20.0, "action": "stop"},
     "3": {"label": "Blank"},
     "4": {"label": "Listed", "action": "play", "mediaUrl": "core://playlists/2",
-          "transitionType": "directCut", "transitionDuration": 0.0}}}})";
+          "transitionType": "directCut", "transitionDuration": 0.0},
+    "5": {"label": "Kept media", "mediaUrl": "core://collections/1/slots/3"}}}})";
 
 class CueActionDialogOnServer : public TimecodePanelTest {
 protected:
@@ -44,7 +46,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(startCueGroups(kGroups, {1}));
-        ASSERT_TRUE(waitFor([&] { return provider()->findCue(1, 4) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return provider()->findCue(1, 5) != nullptr; }));
     }
     void TearDown() override {
         delete dialog.data();
@@ -134,6 +136,22 @@ TEST_F(CueActionDialogOnServer, ACueWithoutActionOpensToAssignOne) {
     listing()->clearSelection();
     EXPECT_FALSE(accepts());
     EXPECT_EQ(selectedText(), "");
+}
+
+// Media alone is no action: nothing can be accepted until play or stop is chosen.
+TEST_F(CueActionDialogOnServer, ACueWithMediaButNoActionIsNotAcceptedAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(open(1, 5));
+    EXPECT_EQ(dialog->acceptButton()->text(), "SELECT ACTION");
+    ASSERT_TRUE(waitFor([&] { return !selectedText().isEmpty(); }));
+    EXPECT_EQ(selectedText(), "Selected action: 1. Demo clips - 3. Tone 1 kHz");
+    EXPECT_FALSE(accepts());
+    const size_t before = libraryPatches().size();
+    dialog->acceptButton()->setEnabled(true);
+    QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(libraryPatches().size(), before);
+    choose(actionBox(), 1);
+    EXPECT_TRUE(accepts());
 }
 
 TEST_F(CueActionDialogOnServer, ACueOfAPlaylistOpensOnThePlaylistsTabWithItsTransition) {
