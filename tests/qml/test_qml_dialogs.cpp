@@ -374,6 +374,8 @@ TEST(UiMessages, CueActionDialogChecksItsLookups) {
         return new ZvDialog(parent);
     };
     {
+        // The program installs its cue editing with the QML manager; without it nothing opens.
+        UIMessageFactory::setCueEditing({});
         test::QtMessageCapture capture;
         EXPECT_FALSE(factory->openEditCueActionDialog(2, 5));
         EXPECT_TRUE(capture.contains(QStringLiteral("no timecode cue groups")));

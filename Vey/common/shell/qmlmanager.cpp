@@ -42,6 +42,7 @@
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
 #include "common/shell/uimessagefactory.h"
+#include "common/timecode/cueactionediting.h"
 #include "common/timecode/internalsourcemodel.h"
 #include "common/timecode/sortabletimecodecuemodel.h"
 #include "common/timecode/timecodecuegroupmanager.h"
@@ -237,6 +238,7 @@ void QMLManager::initialize() {
     d->storageCommander_ = std::make_unique<ImplStorageCommander>(this);
     root->setContextProperty(QStringLiteral("storageCommander"), d->storageCommander_.get());
     d->uiMessages_.reset(new UIMessageFactory(this));
+    installCueActionEditing();
     root->setContextProperty(QStringLiteral("uimessages"), d->uiMessages_.get());
     initMediaProperties(d, root);
     const LocalHomeLocations* home = LocalHomeLocations::instance();
