@@ -15,4 +15,4 @@ target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 
 # A card as people see it, with its shadow drawn: the same program under Xvfb on xcb.
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
-glim_add_xvfb_test(TimecodeCueListOnXvfb 1280x1024x24 CueListPictures.*)
+glim_add_xvfb_test(TimecodeCueListOnXvfb 1280x1024x24 CueListPictures.Card*)

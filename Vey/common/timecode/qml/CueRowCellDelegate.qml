@@ -202,6 +202,8 @@ Item {
                 anchors.topMargin: 3
                 anchors.bottomMargin: 2
                 text: qsTr("Run")
+                // The column is 60 wide: the usual padding would elide the word.
+                basePadding: 4 * cell.f
                 enabled: cell.groupEnabled && !!cell.rowData && cell.rowData.isActive
                          && cell.rowData.isActionValid
                 ZvToolTip { text: runButton.enabled ? qsTr("Trigger and run this Cue") : "" }
