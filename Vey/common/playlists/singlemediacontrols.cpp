@@ -6,6 +6,7 @@
 #include "common/models/feedmodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/models/playlisteditormodel.h"
+#include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
 #include "common/widgets/fixediconbuttons.h"
