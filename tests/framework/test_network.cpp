@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QtCore/QCoreApplication>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
@@ -82,6 +84,30 @@ TEST_F(NetworkTest, KeptReplyIsFreedWhenItsLastHolderLetsGo) {
     reply.reset();
     flushDeletes();
     EXPECT_TRUE(watched.isNull());
+}
+
+// A reply still held when its access manager goes (a session ending with a fetch under way)
+// goes with the manager: it never finishes into the manager that is gone.
+TEST_F(NetworkTest, AReplyHeldPastItsManagerReadsAsCancelled) {
+    server.on("/late", always(200, "late body"));
+    auto qtOwner = std::make_unique<QNetworkAccessManager>();
+    auto owner = std::make_unique<NetworkAccessManager>(qtOwner.get());
+    NetworkReplyPtr reply = owner->get(QNetworkRequest(server.url("/late")));
+    ASSERT_TRUE(reply->isRunning());
+    owner.reset();
+    qtOwner.reset();
+    EXPECT_FALSE(reply->isRunning());
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(reply->readAll(), QByteArray());
+    // A later request on a live manager to the same server has had its answer: the first one
+    // would have had its own by then, had it gone on.
+    NetworkReplyPtr later = manager.get(QNetworkRequest(server.url("/late")));
+    ASSERT_TRUE(waitUntil([&] { return !later->isRunning(); }));
+    EXPECT_EQ(later->readAll(), "late body");
+    flushDeletes();
+    EXPECT_FALSE(reply->isRunning());
+    reply.reset();
+    flushDeletes();
 }
 
 TEST_F(NetworkTest, PostAndPatchCarryTheirBodies) {

@@ -1,13 +1,19 @@
 // One playlist row: what it shows of the library table, renaming in place (sent, unchanged,
-// refused), the drag of its playlist, the hover expansion and the selection among its siblings.
+// refused), the drag of its playlist, the hover expansion, the selection among its siblings and
+// the read-only table of its entries.
 #include "playlists_tab_fixture.h"
 
 #include "common/dragdrop/mediamimedata.h"
+#include "common/models/playlistmodel.h"
+#include "common/playlists/playlistcontainer.h"
+#include "common/playlists/playlisttransitiontypeeditor.h"
+#include "common/playlists/playlistview.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QScrollBar>
 
 namespace tessarine::test {
 namespace {
@@ -211,6 +217,62 @@ TEST_F(PlaylistRowTest, TheCollapseButtonExpandsAndSelects) {
     // The entries list shows the playlist's four entries.
     ASSERT_TRUE(QTest::qWaitFor([&] { return show->entriesModel()->rowCount() == 4; }, 5000));
     EXPECT_NE(part<QWidget>(show, "-playlist"), nullptr);
+}
+
+// The entries are the playlist table every view shows, read-only and without selection; the
+// list keeps the one name locators look for, inside a container of its own name.
+TEST_F(PlaylistRowTest, TheEntriesAreAReadOnlyPlaylistTableUnderTheRowsNames) {
+    ASSERT_NO_FATAL_FAILURE(showTab());
+    PlaylistRow* show = row(1);
+    auto* container = part<PlaylistContainer>(show, "-entries");
+    auto* list = part<PlaylistView>(show, "-playlist");
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(container->list(), list);
+    EXPECT_EQ(list->model(), show->entriesModel());
+    for (const char* doubled : {"-playlist-playlist", "-entries-playlist"})
+        EXPECT_EQ(show->findChild<QWidget*>(show->objectName() + QLatin1String(doubled)), nullptr)
+            << doubled;
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
+    QTest::mouseClick(part<CollapseButton>(show, "-collapse"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; }, 5000));
+    // Double clicking a transition cell opens no editor there.
+    const QModelIndex transition = list->model()->index(0, PlaylistModel::TransitionColumn);
+    const QPoint at = list->visualRect(transition).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    // Editors would open on the viewport.
+    EXPECT_TRUE(list->viewport()->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(list->findChildren<PlaylistTransitionTypeEditor*>().size(), 0);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 0);
+}
+
+// A row whose playlist gains entries while it is open grows with them, and shrinks again.
+TEST_F(PlaylistRowTest, AnExpandedRowFitsItsEntriesAsTheyChange) {
+    ASSERT_NO_FATAL_FAILURE(showTab());
+    PlaylistRow* other = row(2);
+    QTest::mouseClick(part<CollapseButton>(other, "-collapse"), Qt::LeftButton);
+    auto* list = part<PlaylistView>(other, "-playlist");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 5000));
+    // All rows and the header, with nothing to scroll.
+    auto fits = [&] {
+        return list->verticalScrollBar()->maximum() == 0 &&
+               list->height() >= (list->model()->rowCount() + 1) * list->rowHeight(0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fits, 5000));
+    const int twoRows = other->height();
+    ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "add", "path": "/playlists/2/entries/3.0",
+        "value": {"mediaUrl": "core://collections/1/slots/3"}}, {"op": "add",
+        "path": "/playlists/2/entries/4.0", "value": {"mediaUrl": "core://collections/1/slots/4"}}])"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; }, 10000));
+    ASSERT_EQ(row(2), other) << "the row was rebuilt";
+    EXPECT_TRUE(QTest::qWaitFor(fits, 5000))
+        << list->height() << " for " << list->model()->rowCount() << " rows";
+    EXPECT_GT(other->height(), twoRows);
+    ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "remove", "path": "/playlists/2/entries/4.0"},
+        {"op": "remove", "path": "/playlists/2/entries/3.0"}])"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->height() == twoRows; }, 5000))
+        << other->height() << " instead of " << twoRows;
 }
 
 } // namespace

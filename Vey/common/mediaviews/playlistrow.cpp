@@ -7,6 +7,8 @@
 #include "common/media/guiplaylist.h"
 #include "common/media/playlistprovider.h"
 #include "common/models/playlistmodel.h"
+#include "common/playlists/playlistcontainer.h"
+#include "common/playlists/playlistview.h"
 #include "common/session/guifeed.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
@@ -16,7 +18,6 @@
 #include "common/widgets/textsize.h"
 #include "common/widgets/timeutils.h"
 #include "common/widgets/zvlabel.h"
-#include "common/widgets/zvtableview.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QMimeData>
@@ -24,7 +25,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -102,21 +102,21 @@ void PlaylistRow::buildContent() {
         new PlaylistModel(session->playlistProvider(), session->mediaDataAggregator(), preview,
                           program, {PlaybackViewMode::Preview, PlaybackViewMode::Program},
                           session->mediaStateProvider(), this);
-    // A plain list of the entries: the row shows what the playlist holds, editing happens in
-    // the playlist editors.
-    entriesView_ = new ZvTableView(contentWidget());
-    entriesView_->setSelectionMode(QAbstractItemView::NoSelection);
-    entriesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    entriesView_->setModel(entries_);
-    entriesView_->verticalHeader()->hide();
-    entriesView_->horizontalHeader()->setStretchLastSection(true);
-    for (int column = 0; column < entries_->columnCount(); ++column) {
-        const bool shown = column == PlaylistModel::NumberColumn ||
-                           column == PlaylistModel::MediaColumn ||
-                           column == PlaylistModel::DurationColumn;
-        entriesView_->setColumnHidden(column, !shown);
-    }
-    contentLayout()->addWidget(entriesView_);
+    // The entries as every playlist is shown, read-only and without selection: editing happens
+    // in the playlist editors.
+    entriesContainer_ = new PlaylistContainer(
+        {PlaybackViewMode::Preview, PlaybackViewMode::Program}, false, contentWidget());
+    entriesContainer_->setModel(entries_);
+    entriesContainer_->list()->setSelectionMode(QAbstractItemView::NoSelection);
+    // The container's height follows its rows, so the row is asked again when they change.
+    connect(entries_, &QAbstractItemModel::modelReset, entriesContainer_, &QWidget::updateGeometry);
+    connect(entries_, &QAbstractItemModel::layoutChanged, entriesContainer_,
+            &QWidget::updateGeometry);
+    connect(entries_, &QAbstractItemModel::rowsInserted, entriesContainer_,
+            &QWidget::updateGeometry);
+    connect(entries_, &QAbstractItemModel::rowsRemoved, entriesContainer_,
+            &QWidget::updateGeometry);
+    contentLayout()->addWidget(entriesContainer_);
 }
 
 void PlaylistRow::setObjectNames(const QString& name) {
@@ -126,7 +126,10 @@ void PlaylistRow::setObjectNames(const QString& name) {
     durationLabel_->setObjectName(name + QStringLiteral("-duration"));
     countLabel_->setObjectName(name + QStringLiteral("-count"));
     collapseButton_->setObjectName(name + QStringLiteral("-collapse"));
-    entriesView_->setObjectName(name + QStringLiteral("-playlist"));
+    // Not the container's own naming, which would call the list "<row>-entries-playlist": the
+    // list keeps the one suffix that locators use for a row's entries.
+    entriesContainer_->setObjectName(name + QStringLiteral("-entries"));
+    entriesContainer_->list()->setObjectName(name + QStringLiteral("-playlist"));
 }
 
 void PlaylistRow::setData(const QModelIndex& index) {

@@ -18,10 +18,10 @@ namespace tessarine {
 
 class CollapseButton;
 class ElidedLabel;
+class PlaylistContainer;
 class PlaylistModel;
 class StringEdit;
 class ZvLabel;
-class ZvTableView;
 
 class VEY_EXPORT PlaylistRow : public Collapse {
     Q_OBJECT
@@ -29,7 +29,8 @@ public:
     explicit PlaylistRow(QWidget* parent = nullptr);
 
     // The row takes name; its parts take name followed by "-name", "-editor", "-duration",
-    // "-count", "-collapse" and, for the list of entries, "-playlist".
+    // "-count", "-collapse", the entries' container "-entries" and the list of entries inside
+    // it "-playlist".
     void setObjectNames(const QString& name);
     // Any column of the playlist's row in the playlist library table.
     void setData(const QModelIndex& index);
@@ -78,7 +79,7 @@ private:
     int entryCount_ = 0;
     QString storedName_;
     PlaylistModel* entries_ = nullptr;
-    ZvTableView* entriesView_ = nullptr;
+    PlaylistContainer* entriesContainer_ = nullptr;
     QStackedWidget* nameStack_ = nullptr;
     StringEdit* editor_ = nullptr;
     ElidedLabel* nameLabel_ = nullptr;

@@ -7,7 +7,13 @@ NetworkReply::NetworkReply(QPointer<QNetworkReply> reply, QObject* parent)
     if (!m_reply)
         return;
     connect(m_reply, &QNetworkReply::finished, this, &AbstractNetworkReply::finished);
-    m_reply->setParent(this);
+}
+
+// The Qt reply stays a child of its access manager, which it calls into when it finishes: a
+// manager that goes first takes its replies along, and the wrapper then reads as cancelled.
+NetworkReply::~NetworkReply() {
+    if (m_reply)
+        m_reply->deleteLater();
 }
 
 QByteArray NetworkReply::readAll() const { return m_reply ? m_reply->readAll() : QByteArray(); }

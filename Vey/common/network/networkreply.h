@@ -1,5 +1,6 @@
 #pragma once
-// A Qt network reply behind the reply interface; the Qt reply lives as long as its wrapper.
+// A Qt network reply behind the reply interface; the Qt reply lives as long as its wrapper, or
+// as long as its access manager when that goes first.
 #include "common/network/abstractnetworkreply.h"
 #include "common/vey_export.h"
 
@@ -11,6 +12,7 @@ class VEY_EXPORT NetworkReply : public AbstractNetworkReply {
     Q_OBJECT
 public:
     NetworkReply(QPointer<QNetworkReply> reply, QObject* parent = nullptr);
+    ~NetworkReply() override;
 
     QByteArray readAll() const override;
     bool isRunning() const override;
