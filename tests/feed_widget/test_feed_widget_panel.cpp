@@ -19,6 +19,7 @@
 #include "glimvane/object/scene.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QFocusEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
@@ -188,24 +189,30 @@ TEST_F(FeedWidgetTest, EditingAStillImagesDurationChangesItsSlotOnTheServer) {
 }
 
 TEST_F(FeedWidgetTest, ScreenshotOfTheSecondPlayersProgramPanel) {
+    // As the program shows it: its style sheet, and the preview stream it subscribes to.
+    QFile sheet(QStringLiteral(":/style/zvblue.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    session->subscribePreview(QStringLiteral("127.0.0.1"));
     ASSERT_NO_FATAL_FAILURE(play(1, kProgram, 1, 2));
     auto widget = panel(1, kProgram);
     widget->resize(640, 640);
     widget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    ASSERT_TRUE(waitFor([&] { return nameText(*widget) == QLatin1String("Colour bars"); }));
+    const bool pictured = waitFor([&] {
+        return nameText(*widget) == QLatin1String("Colour bars") &&
+               !widget->preview()->picture().isNull();
+    });
     const QImage shot = widget->grab().toImage();
-    const QString file = QDir::current().absoluteFilePath(
-        QStringLiteral("feed_widget_program_%1.png").arg(QGuiApplication::platformName()));
+    qApp->setStyleSheet(QString());
+    ASSERT_TRUE(pictured) << "no picture of the second player's program feed";
+    const QString file = QStringLiteral(GLIM_TEST_BINARY_DIR "/feed_widget_program_%1.png")
+                             .arg(QGuiApplication::platformName());
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_EQ(shot.size(), widget->size() * widget->devicePixelRatio());
-    // The picture area and the strips around it are drawn, not one flat colour.
-    int unlike = 0;
-    const QRgb corner = shot.pixel(0, 0);
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            unlike += shot.pixel(x, y) != corner;
-    EXPECT_GT(unlike, 100);
+    // The second player's own pictures, a 16:9 output fitted into the stream's 512 x 512.
+    const QSize picture = widget->preview()->picture().size();
+    EXPECT_EQ(picture.width() * 9, picture.height() * 16) << picture.width() << "x" << picture.height();
 }
 
 } // namespace
