@@ -176,6 +176,19 @@ TEST_F(FeedWidgetTest, TheSecondPlayersTransportReachesItsOwnFeeds) {
         EXPECT_FALSE(line.startsWith(QLatin1String("Failed to init"))) << line.toStdString();
 }
 
+// A swap from the preview's in point with a crossfade of that many seconds, as TAKE sends it.
+void take(int player, double seconds) {
+    Scene* scene = Session::instance()->getScene();
+    auto* command = new InvokeMethodCommand();
+    ASSERT_TRUE(command->init(scene->findObject("/device/players/" + std::to_string(player)),
+                              QStringLiteral("take"),
+                              VariantMap{{"mode", Variant(true)},
+                                         {"startPoint", Variant(std::string("inpoint"))},
+                                         {"transitionType", Variant(std::string("crossfade"))},
+                                         {"transitionDuration", Variant(seconds)}}));
+    Session::instance()->executeCommand(command);
+}
+
 QJsonObject slotJson(int collection, int slot) {
     return QJsonObject{
         {QStringLiteral("id"),
@@ -247,15 +260,19 @@ TEST_F(FeedWidgetTest, ADroppedEntryPlaysOnThePlayerItLandsOn) {
 }
 
 TEST_F(FeedWidgetTest, ADropWhileResourceConstrainedPlaysNothing) {
+    ASSERT_NO_FATAL_FAILURE(play(1, kPreview, 1, 4));
+    ASSERT_NO_FATAL_FAILURE(play(1, kProgram, 1, 2));
     auto widget = panel(1, kPreview);
-    widget->setIsResourceConstrained(true);
+    // The server constrains the preview while a take's crossfade runs.
+    ASSERT_NO_FATAL_FAILURE(take(1, 3.0));
+    ASSERT_TRUE(waitFor([&] { return widget->isResourceConstrained(); }));
     markLines();
-    dropOn(*widget,
-           createMimeData({slotJson(1, 2)}, MimeItemCategory::MediaItems, MediaItemType::Slot));
+    dropOn(*widget, createMimeData({slotJson(1, 2)}, MimeItemCategory::MediaItems,
+                                   MediaItemType::Slot));
     // A step sent after the drop: once the server has it, it has all sent before.
     widget->playbackControls()->handleNextFrame();
-    EXPECT_EQ(waitForLines(1), std::vector<std::string>{invokeLine("/device/players/1/preview",
-                                                                   "step", R"({"frameCount":1})")});
+    EXPECT_EQ(waitForLines(1), std::vector<std::string>{invokeLine(
+                                   "/device/players/1/preview", "step", R"({"frameCount":1})")});
 }
 
 TEST_F(FeedWidgetTest, AServerTakeConstrainsOnlyThatPlayersPreviewPanel) {
@@ -265,13 +282,7 @@ TEST_F(FeedWidgetTest, AServerTakeConstrainsOnlyThatPlayersPreviewPanel) {
     auto backupProgram = panel(1, kProgram);
     auto mainPreview = panel(0, kPreview);
     QSignalSpy constrained(backupPreview.get(), &FeedWidget::isResourceConstrainedChanged);
-    auto* take = new InvokeMethodCommand();
-    ASSERT_TRUE(take->init(scene->findObject("/device/players/1"), QStringLiteral("take"),
-                           VariantMap{{"mode", Variant(true)},
-                                      {"startPoint", Variant(std::string("inpoint"))},
-                                      {"transitionType", Variant(std::string("crossfade"))},
-                                      {"transitionDuration", Variant(3.0)}}));
-    session->executeCommand(take);
+    ASSERT_NO_FATAL_FAILURE(take(1, 3.0));
     // While the crossfade runs the server has no resources for the player's preview.
     ASSERT_TRUE(waitFor([&] { return backupPreview->isResourceConstrained(); }))
         << "the preview never became constrained";
@@ -330,11 +341,17 @@ TEST_F(FeedWidgetTest, MuteGoesOutOnceAndTheServersMuteIsOnlyShown) {
     markLines();
     stack->undo();
     EXPECT_EQ(waitForLines(1), std::vector<std::string>{mutedLine + "false}]"});
-    EXPECT_FALSE(mute->isChecked());
+    // The server's answers to the earlier changes may still come in: its last one stays.
+    EXPECT_TRUE(waitFor([&] {
+        return !mute->isChecked() &&
+               !property("/device/players/1/program/properties/muted").asBool();
+    }));
     markLines();
     stack->redo();
     EXPECT_EQ(waitForLines(1), std::vector<std::string>{mutedLine + "true}]"});
-    EXPECT_TRUE(mute->isChecked());
+    EXPECT_TRUE(waitFor([&] {
+        return mute->isChecked() && property("/device/players/1/program/properties/muted").asBool();
+    }));
 
     // Another client unmutes: the button follows, and nothing goes back.
     markLines();
