@@ -371,37 +371,28 @@ void FeedWidget::updateMediaAddress() {
         showMediaName(mediaAddress_.isEmpty() ? QString() : unnamed);
         return;
     }
+    // The warning says where the lookup stopped; the controls go off.
+    const auto unnamedBecause = [this, &unnamed](const QString& why) {
+        qWarning().noquote() << why;
+        setHasValidMedia(false);
+        showMediaName(unnamed);
+    };
     Session* session = Session::instance();
     MediaLibraryModel* library = session ? session->mediaLibraryModel() : nullptr;
     const QModelIndex slot =
         library ? library->getSlotIndexFromMediaAddress(mediaAddress_) : QModelIndex();
-    if (!slot.isValid()) {
-        qWarning() << "Invalid model index, Failed to acquire media name";
-        setHasValidMedia(false);
-        showMediaName(unnamed);
-        return;
-    }
+    if (!slot.isValid())
+        return unnamedBecause(QStringLiteral("Invalid model index, Failed to acquire media name"));
     const QVariant number = library->data(slot, Qt::DisplayRole);
-    if (!number.isValid()) {
-        qWarning() << "Invalid slot number, cannot use: " << number;
-        setHasValidMedia(false);
-        showMediaName(unnamed);
-        return;
-    }
+    if (!number.isValid())
+        return unnamedBecause(QStringLiteral("Invalid slot number, cannot use: ") +
+                              number.toString());
     const QModelIndex nameIndex = slot.siblingAtColumn(4);
-    if (!nameIndex.isValid()) {
-        qWarning() << "Invalid model name, Failed to acquire media name";
-        setHasValidMedia(false);
-        showMediaName(unnamed);
-        return;
-    }
+    if (!nameIndex.isValid())
+        return unnamedBecause(QStringLiteral("Invalid model name, Failed to acquire media name"));
     const QVariant name = library->data(nameIndex, Qt::DisplayRole);
-    if (!name.isValid()) {
-        qWarning() << "Invalid name, cannot use: " << name;
-        setHasValidMedia(false);
-        showMediaName(unnamed);
-        return;
-    }
+    if (!name.isValid())
+        return unnamedBecause(QStringLiteral("Invalid name, cannot use: ") + name.toString());
     setHasValidMedia(true);
     const QString text = name.toString();
     showMediaName(text.isEmpty() ? unnamed : text);
@@ -565,13 +556,16 @@ void FeedWidget::handleDragAndDrop(std::shared_ptr<GuiMediaItem> item) const {
         dropPlaylistEntry(editor, std::move(entry));
 }
 
+bool FeedWidget::hasPlayer() const {
+    if (playerIndex_ >= 0)
+        return true;
+    qWarning() << "No player to play the dropped media on";
+    return false;
+}
+
 void FeedWidget::dropSlot(PlaylistEditorModel* editor, std::shared_ptr<GuiMediaSlot> slot) const {
-    if (!editor || !slot)
+    if (!editor || !slot || !hasPlayer())
         return;
-    if (playerIndex_ < 0) {
-        qWarning() << "No player to play the dropped media on";
-        return;
-    }
     const bool preview = mode_ == PlaybackViewMode::Preview;
     const SlotIdentifier id = slot->getId();
     editor->doDirectPlayWithSlot(preview, playerIndex_, id.collection, id.slot);
@@ -582,12 +576,8 @@ void FeedWidget::dropSlot(PlaylistEditorModel* editor, std::shared_ptr<GuiMediaS
 
 void FeedWidget::dropPlaylist(PlaylistEditorModel* editor,
                               std::shared_ptr<const GuiPlaylist> playlist) const {
-    if (!editor || !playlist)
+    if (!editor || !playlist || !hasPlayer())
         return;
-    if (playerIndex_ < 0) {
-        qWarning() << "No player to play the dropped media on";
-        return;
-    }
     editor->setPlaylistNumber(static_cast<unsigned int>(playlist->getNumber()));
     const QModelIndex first = editor->index(0, 0);
     if (mode_ == PlaybackViewMode::Preview)
@@ -598,12 +588,8 @@ void FeedWidget::dropPlaylist(PlaylistEditorModel* editor,
 
 void FeedWidget::dropPlaylistEntry(PlaylistEditorModel* editor,
                                    std::shared_ptr<const GuiPlaylistEntry> entry) const {
-    if (!editor || !entry)
+    if (!editor || !entry || !hasPlayer())
         return;
-    if (playerIndex_ < 0) {
-        qWarning() << "No player to play the dropped media on";
-        return;
-    }
     editor->setPlaylistNumber(entry->getPlaylistIndex());
     if (mode_ == PlaybackViewMode::Preview)
         editor->doDirectPlayPreviewWithAddress(entry->getEntryAddress(),

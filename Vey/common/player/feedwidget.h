@@ -120,6 +120,8 @@ private:
     // Follows the source's wrapper and model from here on and shows what they hold now.
     void bindSource(std::unique_ptr<FeedWidgetSource> source);
     void showMediaName(const QString& name);
+    // Whether the panel is bound to a player's feed; warns when not.
+    bool hasPlayer() const;
     void setFocusProperty(const QVariant& value);
 
     PlaybackViewMode mode_;
