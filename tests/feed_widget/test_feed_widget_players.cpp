@@ -6,7 +6,9 @@
 #include "common/dragdrop/mediamimedata.h"
 #include "common/media/guiplaylistentry.h"
 #include "common/models/feedmodel.h"
+#include "common/player/endactionwidget.h"
 #include "common/player/endpointtimecodes.h"
+#include "common/player/feedwidgetfooter.h"
 #include "common/player/playbackcontrols.h"
 #include "common/player/playbackpreview.h"
 #include "common/player/playbacktimecodes.h"
@@ -315,6 +317,18 @@ TEST_F(FeedWidgetTest, OnlyThePreviewPanelsInAndOutPointsCanBeSet) {
         EXPECT_EQ(widget->seekSlider()->inMarker()->focusPolicy(), expected);
         EXPECT_EQ(widget->seekSlider()->outMarker()->focusPolicy(), expected);
     }
+}
+
+TEST_F(FeedWidgetTest, ASlotOnTheFeedOffersEveryEndActionButNext) {
+    ASSERT_NO_FATAL_FAILURE(play(1, kProgram, 1, 2));
+    auto widget = panel(1, kProgram);
+    EndActionWidget* endAction = widget->footer()->endAction();
+    ASSERT_TRUE(waitFor([&] { return endAction->endActionMode() == FeedModel::SLOT; }));
+    // Every refresh (each change of the feed's media or slot) keeps the mode's choice.
+    widget->refreshPlaybackControls();
+    EXPECT_FALSE(endAction->button(EndAction::next)->isEnabled());
+    for (EndAction action : {EndAction::pause, EndAction::stop, EndAction::repeat})
+        EXPECT_TRUE(endAction->button(action)->isEnabled()) << static_cast<int>(action);
 }
 
 TEST_F(FeedWidgetTest, MuteGoesOutOnceAndTheServersMuteIsOnlyShown) {

@@ -411,7 +411,9 @@ void FeedWidget::refreshPlaybackControls() const {
     header_->setHasInfiniteDuration(infinite);
     endpoints_->setVisible(!stillImage);
     timecodes_->setRemainingTimeVisible(!infinite);
-    footer_->endAction()->setEnabled(!infinite);
+    // The widget's own state, so that coming back the buttons follow the feed's end action
+    // mode again (its setEnabled(bool) would turn every button on, next and go-to included).
+    footer_->endAction()->QWidget::setEnabled(!infinite);
     controls_->setSeekButtonsEnabled(!stillImage);
     seekSlider_->setSeekBarEnabled(!stillImage);
     // On air the in and out points are only shown: they are set on the preview feed.

@@ -26,12 +26,14 @@ FeedWidgetSource::FeedWidgetSource(PlaybackViewMode mode) {
 
 FeedWidgetSource::FeedWidgetSource(Scene* scene, Object* feed) {
     ownFeed_ = std::make_unique<GUIFeed>();
-    ownFeed_->init(scene, feed);
     Session* session = Session::instance();
     ownModel_ = std::make_unique<FeedModel>(ownFeed_.get(),
                                             session ? session->playlistProvider() : nullptr);
     if (session)
         ownModel_->followMediaLibrary(session->mediaLibraryProvider());
+    // Bound once the model follows the wrapper: the binding's reset fills every column (end
+    // action, source mode and its end action mode), not only the media.
+    ownFeed_->init(scene, feed);
     feed_ = ownFeed_.get();
     model_ = ownModel_.get();
 }
