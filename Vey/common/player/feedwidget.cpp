@@ -76,7 +76,7 @@ FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent)
     preview_ = new PlaybackPreview(this);
     timecodes_ = new PlaybackTimecodes(this);
     endpoints_ = new EndpointTimecodes(this);
-    // Reparented by the layout; its inner parts stay outside the focus filter.
+    // Reparented by the layout; its inner widgets stay outside the focus filter.
     durationEdit_ = new DurationEditWidget();
     connect(durationEdit_, &DurationEditWidget::durationEdited, this,
             &FeedWidget::handleDurationChanged);
@@ -117,11 +117,11 @@ FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent)
 
     auto* inner = new QVBoxLayout();
     inner->setContentsMargins(kFeedMargin, kFeedMargin, kFeedMargin, 0);
-    for (QWidget* part : {static_cast<QWidget*>(header_), static_cast<QWidget*>(preview_),
+    for (QWidget* strip : {static_cast<QWidget*>(header_), static_cast<QWidget*>(preview_),
                           static_cast<QWidget*>(timecodes_), static_cast<QWidget*>(seekSlider_),
                           static_cast<QWidget*>(durationEdit_), static_cast<QWidget*>(endpoints_),
                           static_cast<QWidget*>(controls_)})
-        inner->addWidget(part);
+        inner->addWidget(strip);
     outer->addLayout(inner);
     outer->addWidget(footer_);
 
@@ -245,12 +245,12 @@ void FeedWidget::setObject(Object* feedObject, Scene* scene) {
 
 QSize FeedWidget::sizeHint() const {
     int height = 0;
-    for (const QWidget* part :
+    for (const QWidget* strip :
          {static_cast<const QWidget*>(header_), static_cast<const QWidget*>(preview_),
           static_cast<const QWidget*>(timecodes_), static_cast<const QWidget*>(seekSlider_),
           static_cast<const QWidget*>(endpoints_), static_cast<const QWidget*>(controls_),
           static_cast<const QWidget*>(footer_)})
-        height += part->sizeHint().height();
+        height += strip->sizeHint().height();
     return {footer_->sizeHint().width(), height + 36};
 }
 
