@@ -15,6 +15,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -30,6 +31,18 @@ public:
 
 private:
     QString text_;
+};
+
+// A share of 0..1 that clamps what it is given, without notify signal.
+class ClampedShare : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double share READ share WRITE setShare)
+public:
+    double share() const { return share_; }
+    void setShare(double share) { share_ = std::clamp(share, 0.0, 1.0); }
+
+private:
+    double share_ = 0.0;
 };
 
 namespace {
@@ -122,6 +135,26 @@ TEST_F(PropertiesMapperTest, TargetsFollowTheSceneWithoutWritingItsValuesBack) {
     leave(&text);
     press(&echo, Qt::Key_Return);
     EXPECT_EQ(announced.size(), 3u);
+}
+
+TEST_F(PropertiesMapperTest, ATargetThatAdjustsTheObjectsValueSendsNothingBack) {
+    ClampedShare share;
+    serverSets(feed, "volume", Variant(2.5));
+    bind(feed);
+    mapper.addMapping("volume", &share, "share");
+    serverSets(feed, "volume", Variant(4.0));
+    ASSERT_EQ(share.share(), 1.0);
+    announced.clear();
+    leave(&share);
+    press(&share, Qt::Key_Return);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(value(feed, "volume").asString(3), "4.000");
+    // What the operator sets still goes, the value first shown included.
+    share.setShare(0.5);
+    leave(&share);
+    share.setShare(1.0);
+    press(&share, Qt::Key_Tab);
+    EXPECT_EQ(announced, (std::vector<std::string>{"volume=0.500", "volume=1.000"}));
 }
 
 TEST_F(PropertiesMapperTest, TheOperatorsChangesReachTheScene) {

@@ -81,6 +81,15 @@ FeedModel::FeedModel(QPointer<GUIFeed> feed, AbstractPlaylistProvider* provider,
 
 FeedModel::~FeedModel() = default;
 
+void FeedModel::followMediaLibrary(MediaLibraryProvider* library) {
+    if (!library)
+        return;
+    connect(library, &MediaLibraryProvider::slotAdded, this, &FeedModel::onSlotModified);
+    connect(library, &MediaLibraryProvider::slotChanged, this, &FeedModel::onSlotModified);
+    connect(library, &MediaLibraryProvider::slotRemoved, this, &FeedModel::onSlotModified);
+    connect(library, &MediaLibraryProvider::reset, this, &FeedModel::refreshSlot);
+}
+
 int FeedModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 int FeedModel::columnCount(const QModelIndex& parent) const {

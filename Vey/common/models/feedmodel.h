@@ -27,6 +27,7 @@ class GUIFeed;
 class GuiMediaSlot;
 class GuiPlaylist;
 class GuiPlaylistEntry;
+class MediaLibraryProvider;
 enum class EndAction : int32_t;
 
 class VEY_EXPORT FeedModel : public QAbstractListModel {
@@ -69,6 +70,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     EndActionMode endActionMode() const { return endActionMode_; }
+
+    // A slot the feed plays may change without a playlist entry changing: the model follows
+    // the library's slots and its reset.
+    void followMediaLibrary(MediaLibraryProvider* library);
 
 public Q_SLOTS:
     // Fed by the media library provider's slot signals and its reset.

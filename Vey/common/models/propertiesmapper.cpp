@@ -16,6 +16,8 @@
 #include <QtGui/QKeyEvent>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tessarine {
@@ -35,6 +37,10 @@ struct PropertiesMapper::Private {
     SceneCallback callback;
     std::vector<PropertyMapping> mappings;
     int populating = 0;
+    // What each target showed right after the mapper last wrote the object's value into it
+    // (or sent its own value): a target that adjusts what it is given (clamps, rounds) would
+    // otherwise send its adjusted copy back as if the operator had changed it.
+    std::map<std::pair<const QObject*, const PropertyInfo*>, QVariant> shown;
 
     // Over a copy: what a target does when written or read may change the mappings.
     template <typename Wanted, typename Action>
@@ -182,11 +188,13 @@ void PropertiesMapper::removeMapping(QObject* target) {
     if (removed == d->mappings.end())
         return;
     d->mappings.erase(removed, d->mappings.end());
+    std::erase_if(d->shown, [target](const auto& entry) { return entry.first.first == target; });
     target->removeEventFilter(this);
     disconnect(target, nullptr, this, nullptr);
 }
 
 void PropertiesMapper::clearMappings() {
+    d->shown.clear();
     const std::vector<PropertyMapping> mappings = std::exchange(d->mappings, {});
     for (const PropertyMapping& mapping : mappings) {
         if (!mapping.target)
@@ -232,9 +240,11 @@ void PropertiesMapper::populate(PropertyMapping& mapping) {
         if (!converted.canConvert<QString>())
             qWarning() << "Can't convert " << converted << " to string";
         mapping.targetProperty.write(mapping.target, converted.toString());
-        return;
+    } else {
+        mapping.targetProperty.write(mapping.target, converted);
     }
-    mapping.targetProperty.write(mapping.target, converted);
+    d->shown[{mapping.target.data(), mapping.property}] =
+        mapping.targetProperty.read(mapping.target);
 }
 
 void PropertiesMapper::commit() {
@@ -252,6 +262,9 @@ void PropertiesMapper::commit(PropertyMapping& mapping) {
     if (d->populating > 0 || !mapping.target || !d->object || !d->scene || !mapping.property)
         return;
     const QVariant targetValue = mapping.targetProperty.read(mapping.target);
+    const auto shown = d->shown.find({mapping.target.data(), mapping.property});
+    if (shown != d->shown.end() && shown->second == targetValue)
+        return;
     Variant value;
     if (!PropertiesModel::fromQVariant(targetValue, mapping.property->type, value)) {
         qWarning() << "Could not convert from QVariant to Variant";
@@ -268,6 +281,7 @@ void PropertiesMapper::commit(PropertyMapping& mapping) {
     pointer.element = PathElement(mapping.property->name);
     if (!d->scene->replaceProperty(pointer, value))
         qWarning() << "Could not set property";
+    d->shown[{mapping.target.data(), mapping.property}] = targetValue;
 }
 
 void PropertiesMapper::setMinMaxDef(const PropertyInfo* property, const QMetaObject* metaObject,

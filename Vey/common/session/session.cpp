@@ -203,13 +203,8 @@ void Session::doInit() {
     m_programFeedModel = new FeedModel(sceneObjectProvider()->programFeed(),
                                        m_mediaLibraryProxy->playlistProvider(), this);
     // A slot that a feed plays may change without a playlist entry changing.
-    for (FeedModel* feedModel : {m_previewFeedModel, m_programFeedModel}) {
-        MediaLibraryProvider* library = m_mediaLibraryProxy->mediaLibraryProvider();
-        connect(library, &MediaLibraryProvider::slotAdded, feedModel, &FeedModel::onSlotModified);
-        connect(library, &MediaLibraryProvider::slotChanged, feedModel, &FeedModel::onSlotModified);
-        connect(library, &MediaLibraryProvider::slotRemoved, feedModel, &FeedModel::onSlotModified);
-        connect(library, &MediaLibraryProvider::reset, feedModel, &FeedModel::refreshSlot);
-    }
+    for (FeedModel* feedModel : {m_previewFeedModel, m_programFeedModel})
+        feedModel->followMediaLibrary(m_mediaLibraryProxy->mediaLibraryProvider());
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
     m_previewThread = std::make_unique<PreviewThread>();

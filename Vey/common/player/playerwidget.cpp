@@ -1,0 +1,109 @@
+#include "common/player/playerwidget.h"
+
+#include "common/config/configuration.h"
+#include "common/player/feedwidget.h"
+#include "common/player/takecontrols.h"
+#include "common/playlists/playlistwidget.h"
+#include "common/session/session.h"
+#include "common/widgets/textsize.h"
+#include "common/widgets/zvsplitter.h"
+
+#include "glimvane/core/object.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QSpacerItem>
+
+namespace tessarine {
+
+namespace {
+
+constexpr int kPlayerMargin = 6;
+const QList<int> kColumnSizes{500, 200};
+const QString kSplitterGroup = QStringLiteral("Playback_default");
+
+// The playlist panels' minimum width by text size.
+int playlistMinimumWidth(FontSize size) {
+    switch (size) {
+    case Small: return 400;
+    case Medium: return 500;
+    case Large: return 630;
+    case Huge: return 790;
+    }
+    return -1;
+}
+
+ZvSplitter* feedColumn(FeedWidget* feed, PlaylistWidget* playlist, ConfigurationOption option) {
+    auto* splitter = new ZvSplitter(Qt::Vertical);
+    splitter->setDefaultSizes(kColumnSizes);
+    Session* session = Session::instance();
+    splitter->setConfiguration(session ? session->configuration() : nullptr, option,
+                               kSplitterGroup);
+    splitter->addWidget(feed);
+    splitter->addWidget(playlist);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    return splitter;
+}
+
+} // namespace
+
+PlayerWidget::PlayerWidget() : PlayerWidget(nullptr) {}
+
+PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* layout = new QHBoxLayout();
+    layout->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
+    layout->setSpacing(0);
+    auto* middle = new QVBoxLayout();
+
+    previewFeed_ = new FeedWidget(PlaybackViewMode::Preview);
+    programFeed_ = new FeedWidget(PlaybackViewMode::Program);
+    takeControls_ = new TakeControls();
+    previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview);
+    programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program);
+    previewSplitter_ = feedColumn(previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
+    programSplitter_ = feedColumn(programFeed_, programPlaylist_, PROGRAM_SPLITTER);
+
+    middle->addWidget(takeControls_);
+    middle->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    layout->addWidget(previewSplitter_, 1);
+    layout->addLayout(middle, 0);
+    layout->addWidget(programSplitter_, 1);
+    setLayout(layout);
+
+    setTextSize(configuredFontSize());
+    if (Configuration* configuration = sessionConfiguration())
+        connect(configuration, &Configuration::optionChanged, this, &PlayerWidget::onStyleChange);
+    previewSplitter_->restoreConfiguration();
+    programSplitter_->restoreConfiguration();
+}
+
+PlayerWidget::~PlayerWidget() {
+    delete programFeed_;
+    delete previewFeed_;
+    delete programSplitter_;
+    delete previewSplitter_;
+}
+
+void PlayerWidget::setObject(Object* player, Scene* scene) {
+    programFeed_->setObject(player ? player->findChildByName("program", false) : nullptr, scene);
+    previewFeed_->setObject(player ? player->findChildByName("preview", false) : nullptr, scene);
+    takeControls_->setObject(player, scene);
+}
+
+void PlayerWidget::setTextSize(const FontSize& size) {
+    const int width = playlistMinimumWidth(size);
+    if (width < 0)
+        return;
+    previewPlaylist_->setMinimumWidth(width);
+    programPlaylist_->setMinimumWidth(width);
+}
+
+void PlayerWidget::onStyleChange(ConfigurationOption option, const QVariant& value) {
+    if (option == TEXT_SIZE)
+        setTextSize(fontSizeFromVariant(value));
+}
+
+} // namespace tessarine
+
+#include "moc_playerwidget.cpp"

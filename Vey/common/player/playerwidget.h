@@ -1,0 +1,55 @@
+#pragma once
+// The playback area of one player: the preview column (preview feed panel over the preview
+// playlist panel), the take controls in the middle and the program column (program feed panel
+// over the program playlist panel). The player page makes one per player through its widget
+// mapper and binds it to the player's scene object.
+#include "common/config/configurationoption.h"
+#include "common/widgets/fontsize.h"
+#include "common/widgets/zvframe.h"
+
+#include <QtCore/QVariant>
+
+namespace tessarine {
+
+class FeedWidget;
+class Object;
+class PlaylistWidget;
+class Scene;
+class TakeControls;
+class ZvSplitter;
+
+class VEY_EXPORT PlayerWidget : public ZvFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit PlayerWidget(QWidget* parent);
+    Q_INVOKABLE PlayerWidget();
+    ~PlayerWidget() override;
+
+    // Binds each feed panel to the player's child of its name (possibly null) and the take
+    // controls to the player.
+    void setObject(Object* player, Scene* scene);
+    // The playlist panels' minimum width for the text size; nothing for a size outside it.
+    void setTextSize(const FontSize& size);
+
+    FeedWidget* previewFeed() const { return previewFeed_; }
+    FeedWidget* programFeed() const { return programFeed_; }
+    TakeControls* takeControls() const { return takeControls_; }
+    PlaylistWidget* previewPlaylist() const { return previewPlaylist_; }
+    PlaylistWidget* programPlaylist() const { return programPlaylist_; }
+    ZvSplitter* previewSplitter() const { return previewSplitter_; }
+    ZvSplitter* programSplitter() const { return programSplitter_; }
+
+public Q_SLOTS:
+    void onStyleChange(tessarine::ConfigurationOption option, const QVariant& value);
+
+private:
+    FeedWidget* previewFeed_ = nullptr;
+    FeedWidget* programFeed_ = nullptr;
+    TakeControls* takeControls_ = nullptr;
+    PlaylistWidget* previewPlaylist_ = nullptr;
+    PlaylistWidget* programPlaylist_ = nullptr;
+    ZvSplitter* previewSplitter_ = nullptr;
+    ZvSplitter* programSplitter_ = nullptr;
+};
+
+} // namespace tessarine
