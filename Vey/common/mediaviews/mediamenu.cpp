@@ -64,12 +64,13 @@ void MediaMenu::buildEntries() {
 
     const QString insertPrefix = insertMenu_->objectName();
     beforeAction_ =
-        mediaMenuAction(tr("Before"), insertPrefix + QStringLiteral("-Before-Action"), this);
-    replaceAction_ =
-        mediaMenuAction(tr("Replace"), insertPrefix + QStringLiteral("-Replace-Action"), this);
+        mediaMenuAction(tr("Before"), insertPrefix + QStringLiteral("-Before-Action"), insertMenu_);
+    replaceAction_ = mediaMenuAction(tr("Replace"),
+                                     insertPrefix + QStringLiteral("-Replace-Action"), insertMenu_);
     afterAction_ =
-        mediaMenuAction(tr("After"), insertPrefix + QStringLiteral("-After-Action"), this);
-    endAction_ = mediaMenuAction(tr("End"), insertPrefix + QStringLiteral("-End-Action"), this);
+        mediaMenuAction(tr("After"), insertPrefix + QStringLiteral("-After-Action"), insertMenu_);
+    endAction_ =
+        mediaMenuAction(tr("End"), insertPrefix + QStringLiteral("-End-Action"), insertMenu_);
     for (ZvAction* action : {beforeAction_, replaceAction_, afterAction_, endAction_})
         insertMenu_->addAction(action);
     connect(beforeAction_, &QAction::triggered, this, &MediaMenu::doInsertBefore);
