@@ -10,11 +10,13 @@
 #include "common/config/configuration.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
+#include "common/mediaviews/mediapanelwidget.h"
 #include "common/player/mediatimecodewidget.h"
 #include "common/player/playerplaybackview.h"
 #include "common/player/takebutton.h"
 #include "common/player/takecontrols.h"
 #include "common/session/signalrelay.h"
+#include "common/shell/qmlmanager.h"
 #include "common/widgets/iconbutton.h"
 #include "common/widgets/zvsplitter.h"
 
@@ -34,9 +36,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(writeSettingsFile(""));
         SessionLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The timecode view is QML in the program's one engine.
+        QMLManager::instance()->initialize();
     }
     void TearDown() override {
         page.reset();
+        if (session)
+            QMLManager::instance()->deinitialize();
         SessionLinkTest::TearDown();
     }
     // The page as the main window makes it: before the server's scene arrives.
@@ -161,6 +169,26 @@ TEST_F(PlayerPageTest, TheCollapseButtonFoldsTheLibraryAway) {
     EXPECT_TRUE(page->isFirstCollapsed());
     for (const char* name : {"mediaPanelWidget", "timecodeViewWidget", "mediaPanelSplitter"})
         EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(PlayerPageTest, TheTimecodePaneShowsWhileTheShowHasTimecode) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    ZvSplitter* library = page->libraryPanel()->splitter();
+    QWidget* timecodePane = library->widget(1);
+    ASSERT_NE(timecodePane, nullptr);
+    const auto setTimecode = [&](bool on) {
+        return send(
+            std::string(
+                R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeEnabled","value":)") +
+            (on ? "true" : "false") + "}]");
+    };
+    ASSERT_TRUE(setTimecode(false));
+    ASSERT_TRUE(waitFor([&] { return !timecodePane->isVisible(); }));
+    EXPECT_FALSE(library->isFirstCollapsed());
+    ASSERT_TRUE(setTimecode(true));
+    ASSERT_TRUE(waitFor([&] { return timecodePane->isVisible(); }));
+    EXPECT_TRUE(page->libraryPanel()->mediaPanel()->isVisible());
 }
 
 TEST_F(PlayerPageTest, MediaStartedFromTheLibraryPlaysOnTheFirstPlayersPreview) {

@@ -4,11 +4,7 @@
 #include "common/session/guishowconfiguration.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
-#if __has_include("common/timecode/timecodeview.h")
 #include "common/timecode/timecodeview.h"
-#else
-#include "common/player/playerplaybackviewstandins.h"
-#endif
 #include "common/widgets/iconbutton.h"
 #include "common/widgets/zvlabel.h"
 #include "common/widgets/zvsplitter.h"
@@ -17,14 +13,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tessarine {
-
-namespace {
-#if __has_include("common/timecode/timecodeview.h")
-using TimecodePane = TimecodeView;
-#else
-using TimecodePane = TimecodePaneStandIn;
-#endif
-} // namespace
 
 MediaTimecodeWidget::MediaTimecodeWidget(QWidget* parent) : ZvFrame(parent) {
     Session* session = Session::instance();
@@ -40,7 +28,7 @@ MediaTimecodeWidget::MediaTimecodeWidget(QWidget* parent) : ZvFrame(parent) {
     splitter_->setConfiguration(session ? session->configuration() : nullptr,
                                 MEDIATIMECODE_SPLITTER, QString());
     splitter_->addCollapsibleWidget(mediaPanel_, tr("Media Library"), 0);
-    auto* timecodeView = new TimecodePane(this);
+    auto* timecodeView = new TimecodeView(this);
     timecodeView->setObjectName(QStringLiteral("timecodeViewWidget"));
     timecodeView_ = timecodeView;
     minimizedTimecodeHeight_ = timecodeView->minimizedHeight();

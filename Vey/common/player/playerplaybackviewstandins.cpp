@@ -21,6 +21,4 @@ void PlayerPaneStandIn::setObject(Object* player, Scene* scene) {
     takeControls_->setObject(player, scene);
 }
 
-TimecodePaneStandIn::TimecodePaneStandIn(QWidget* parent) : ZvFrame(parent) {}
-
 } // namespace tessarine

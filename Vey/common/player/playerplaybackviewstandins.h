@@ -1,7 +1,7 @@
 #pragma once
-// Small stand-ins the player page builds on while the player widget and the timecode view are
-// not in the tree: a pane that binds one player's take controls, and an empty timecode pane.
-// The page takes the real classes as soon as their headers exist; these then go unused.
+// A small stand-in the player page builds on while the player widget is not in the tree: a
+// pane that binds one player's take controls. The page takes the player widget as soon as its
+// header exists; this then goes unused.
 #include "common/widgets/zvframe.h"
 
 namespace tessarine {
@@ -20,13 +20,6 @@ public:
 
 private:
     TakeControls* takeControls_ = nullptr;
-};
-
-class VEY_EXPORT TimecodePaneStandIn : public ZvFrame {
-    Q_OBJECT
-public:
-    explicit TimecodePaneStandIn(QWidget* parent = nullptr);
-    int minimizedHeight() const { return 32; }
 };
 
 } // namespace tessarine
