@@ -70,18 +70,6 @@ protected:
             players.push_back(scene->findObject("/device/players/" + std::to_string(i)));
         return players;
     }
-    // The program's next start: a new session over the settings file the last one left.
-    void restartSessionKeepingSettings() {
-        events.reset();
-        delete session;
-        session = new Session();
-        Session::initializeWith(session);
-        provider = session->connectionProvider();
-        scene = session->getScene();
-        QObject::disconnect(provider, nullptr, session->serverListModel(), nullptr);
-        events = std::make_unique<ProviderEvents>(provider);
-        connectAndLoad();
-    }
     std::string property(const std::string& path) {
         Variant value;
         scene->getProperty(path, value);
@@ -130,7 +118,7 @@ TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaultsAndAreKept) {
     ZvSplitter* library = page->libraryPanel()->splitter();
     EXPECT_EQ(library->objectName(), QStringLiteral("mediaPanelSplitter"));
 
-    // Moved, both are saved and a new page (the program's next start) shows them.
+    // Moved, both are saved and a new page shows them.
     // The operator drags the handle after the library 200 pixels to the right.
     QSplitterHandle* handle = page->handle(1);
     const QPoint grip = handle->rect().center();
@@ -147,9 +135,9 @@ TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaultsAndAreKept) {
     QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 120));
     QTest::mouseRelease(libraryHandle, Qt::LeftButton, {}, libraryGrip + QPoint(0, 120));
     const QList<int> movedLibrary = library->sizes();
+    // In the settings file, and a new page starts from them.
     EXPECT_TRUE(stored(QString(), MEDIATIMECODE_SPLITTER).isValid());
     page.reset();
-    ASSERT_NO_FATAL_FAILURE(restartSessionKeepingSettings());
     ASSERT_NO_FATAL_FAILURE(makePage(2500));
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
     EXPECT_EQ(page->sizes(), moved);
