@@ -58,6 +58,10 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtGui/QFileSystemModel>
 
+// The timecode panel's QML and icons are resources of this library (Q_INIT_RESOURCE names a
+// function outside any namespace).
+static void initTimecodeViewResources() { Q_INIT_RESOURCE(timecodeview); }
+
 namespace tessarine {
 
 namespace {
@@ -81,7 +85,9 @@ template <typename Model> void releaseLater(Model*& model) {
 }
 } // namespace
 
-Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>()) {}
+Session::Session() : m_mediaItemFactory(std::make_unique<GuiMediaItemFactory>()) {
+    initTimecodeViewResources();
+}
 
 Session::~Session() {
     if (g_session == this)

@@ -4,7 +4,9 @@
 #include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/notifications/notificationpresenter.h"
+#include "common/models/objecttreemodel.h"
 #include "common/outputs/outputspage.h"
+#include "common/player/playerplaybackview.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 #include "common/session/systemproxy.h"
@@ -262,11 +264,10 @@ void MainWindow::initMediaView() {
 }
 
 void MainWindow::initPlayerView() {
-    // Two panes, the first the library panel, as the player view lays them out.
-    auto* page = new ZvSplitter(Qt::Horizontal);
-    page->setObjectName(QStringLiteral("playerPage"));
-    page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerLibrary")), tr("Library"));
-    page->addCollapsibleWidget(placeholderPage(QStringLiteral("playerPlayback")), tr("Player"));
+    // The library panel, then one pane per player of the server.
+    auto* page = new PlayerPlaybackView(this);
+    if (Session* session = Session::instance(); session && session->objectTreeModel())
+        page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
     followPlayerPage(page);
     addPage(PlayerTab, page);
 }

@@ -42,11 +42,12 @@ ZvFrame {
         const parts = timecode.split(/([:;.])/)
         if (parts.length < 7)
             return
+        // The width first: the segment pads what it is given to the width it has.
+        fourth.digits = parts[6].length > 2 ? 3 : 2
         for (let i = 0; i < 4; ++i)
             segments[i].text = parts[2 * i]
         for (let j = 0; j < 3; ++j)
             separators[j].text = parts[2 * j + 1]
-        fourth.digits = parts[6].length > 2 ? 3 : 2
     }
 
     onTextChanged: {

@@ -1,0 +1,111 @@
+#include "common/player/playerplaybackview.h"
+
+#include "common/commands/invokecommands.h"
+#include "common/player/mediatimecodewidget.h"
+#if __has_include("common/player/playerwidget.h")
+#include "common/player/playerwidget.h"
+#else
+#include "common/player/playerplaybackviewstandins.h"
+#endif
+#include "common/session/session.h"
+#include "common/session/signalrelay.h"
+#include "common/widgets/widgetmapper.h"
+#include "util/mediautils.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tessarine {
+
+namespace {
+
+#if __has_include("common/player/playerwidget.h")
+using PlayerPane = PlayerWidget;
+#else
+using PlayerPane = PlayerPaneStandIn;
+#endif
+
+// The object tree model's roles of a row's object and of its scene.
+constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kSceneRole = Qt::UserRole + 2;
+// The default split between the library panel and the players.
+constexpr int kLibraryWidth = 300;
+constexpr int kPlayersWidth = 1200;
+
+// The model hands both out as plain pointers; null when the value is none.
+template <typename T>
+T* pointerData(const QModelIndex& index, int role) {
+    const QVariant value = index.data(role);
+    return value.canConvert<void*>() ? static_cast<T*>(value.value<void*>()) : nullptr;
+}
+
+} // namespace
+
+PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizontal, parent) {
+    Session* session = Session::instance();
+    setDefaultSizes({kLibraryWidth, kPlayersWidth});
+    setConfiguration(session ? session->configuration() : nullptr, PLAYER_SPLITTER_LAYOUT_3,
+                     QString());
+
+    library_ = new MediaTimecodeWidget(this);
+    connect(library_, &MediaTimecodeWidget::collapse, this, &ZvSplitter::collapseFirstWidget);
+    connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
+            &PlayerPlaybackView::collectionEditRequested);
+    addCollapsibleWidget(library_, tr("Library"), 0);
+
+    mapper_ = new WidgetMapper(this);
+    mapper_->setObjectName(QStringLiteral("playbacksMapper"));
+    mapper_->setObjectType(&PlayerPane::staticMetaObject);
+    unusedLayout_ = std::make_unique<QVBoxLayout>();
+    mapper_->setLayout(layout() ? layout() : unusedLayout_.get());
+    connect(mapper_, &WidgetMapper::widgetAdded, this, &PlayerPlaybackView::addPlayerPane);
+    connect(mapper_, &WidgetMapper::widgetRemoved, this,
+            [this](QWidget* widget) { removeCollapsibleWidget(widget); });
+    if (SignalRelay* relay = session ? session->signalRelay() : nullptr)
+        connect(relay, &SignalRelay::directPlay, this, &PlayerPlaybackView::handleMediaDirectPlay);
+}
+
+PlayerPlaybackView::~PlayerPlaybackView() {
+    // The panes go with the splitter; the mapper must not hand them out meanwhile.
+    mapper_->disconnect(this);
+}
+
+void PlayerPlaybackView::setModel(const QModelIndex& root) { mapper_->setModel(root); }
+
+void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index) {
+    auto* player = qobject_cast<PlayerPane*>(widget);
+    if (!player)
+        return;
+    player->setObject(pointerData<Object>(index, kObjectRole),
+                      pointerData<Scene>(index, kSceneRole));
+    addCollapsibleWidget(player, tr("Player"), 0);
+    player->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Without saved sizes the players share the 1200 beside the library's 300 alike: two
+    // sizes for more panes would leave the later players at their least width.
+    const int players = count() - 1;
+    QList<int> defaults{kLibraryWidth};
+    for (int i = 0; i < players; ++i)
+        defaults.append(kPlayersWidth / players);
+    setDefaultSizes(defaults);
+    restoreConfiguration();
+}
+
+void PlayerPlaybackView::handleMediaDirectPlay(QModelIndex index) {
+    const MediaAddress address = media::MediaUtils::parseCollectionIndex(index);
+    if (address.collection < 1 || address.slot < 1) {
+        qWarning() << "Could not parse collection and index.";
+        return;
+    }
+    auto* command = new PlayMediaCommand();
+    if (!command->initialize(true, 0, address.collection, address.slot)) {
+        qWarning() << "Failed to init PlayMediaCommand";
+        delete command;
+        return;
+    }
+    if (Session* session = Session::instance())
+        session->executeCommand(command);
+    else
+        delete command;
+}
+
+} // namespace tessarine

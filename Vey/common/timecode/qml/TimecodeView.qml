@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Layouts
+import ZvCommon
+import Vey.Models
+import Vey.Utils
+
+// The timecode panel: the source and its status with the triggering switch, the running
+// timecode and its offset, the cue groups, and the internal generator's controls while that
+// generator is the show's source. The list only frames the column; it has no model.
+ZvListView {
+    id: root
+    objectName: "timecode-view"
+
+    readonly property real frameMargin: Styles.geometry.frame.margin
+    readonly property real frameSpacing: Styles.geometry.frame.spacing
+    readonly property real cueListHeaderHeight: cueList.item ? cueList.item.headerHeight : 0
+
+    // The title and the timecode line stay in sight.
+    readonly property int minimizedWidth: 360
+    readonly property real minimizedHeight: title.height + timecodeRow.height / 2 + frameSpacing
+    // Every part, the cue list at its header; the generator's controls count while hidden.
+    readonly property real minimizedHeight2: title.height + timecodeRow.height
+                                             + cueListHeaderHeight + generatorControls.height
+                                             + 4 * frameSpacing
+
+    clip: true
+    interactive: false
+    model: null
+    implicitHeight: content.implicitHeight
+
+    TimecodeModel {
+        id: sourceModel
+        objectName: "timecodeModel"
+    }
+    InternalSourceModel {
+        id: generatorModel
+        objectName: "internalSourceModel"
+    }
+
+    // A click anywhere takes the keyboard focus from the fields and goes on to what is below.
+    // The area takes it itself: the list is a focus scope, which would hand it back to the
+    // field that had it.
+    MouseArea {
+        id: focusTaker
+        objectName: "focusTaker"
+        z: -1
+        width: root.width
+        height: root.height
+        onPressed: mouse => {
+            focusTaker.forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+
+    Rectangle {
+        objectName: "timecodeViewBackground"
+        z: -2
+        width: root.width
+        height: root.height
+        color: "#19242B"
+    }
+
+    ZvFrame {
+        id: content
+        width: root.width
+        height: root.height
+        color: "transparent"
+        implicitHeight: column.implicitHeight
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 0
+            spacing: root.frameSpacing
+
+            TimecodeViewTitle {
+                id: title
+                objectName: "timecodeViewTitle"
+                Layout.fillWidth: true
+                timecodeModel: sourceModel
+                onInfoRequested: root.showInfo()
+            }
+            TimecodeRow {
+                id: timecodeRow
+                objectName: "timecodeRow"
+                Layout.fillWidth: true
+                timecodeModel: sourceModel
+            }
+            // The cue groups; the list comes in by its file name.
+            Loader {
+                id: cueList
+                objectName: "cueListLoader"
+                visible: title.isExpanded
+                source: "CueView.qml"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: root.cueListHeaderHeight
+            }
+            InternalTimecodeControls {
+                id: generatorControls
+                objectName: "internalTimecodeControls"
+                Layout.fillWidth: true
+                visible: generatorModel.internalTimecodeSource
+                internalSourceModel: generatorModel
+            }
+        }
+    }
+
+    // Made at the first request and kept for the next.
+    Loader {
+        id: infoDialog
+        active: false
+        sourceComponent: TimecodeInfoDialog {
+            objectName: "timecodeInfoDialog"
+            timecodeModel: sourceModel
+        }
+    }
+
+    function showInfo() {
+        infoDialog.active = true
+        infoDialog.item.show()
+    }
+}

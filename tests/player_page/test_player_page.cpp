@@ -1,0 +1,236 @@
+// The PLAYER page against the loopback server: one pane per server player, following players
+// added and removed at the server, splitter sizes kept in the settings file, the library
+// panel's collapse button and timecode pane, and media started from the library playing on
+// the first player's preview.
+#include "take_controls/take_settings_file.h"
+
+#include "commands/command_fixture.h"
+
+#include "common/commands/invokecommands.h"
+#include "common/config/configuration.h"
+#include "common/models/medialibrarymodel.h"
+#include "common/models/objecttreemodel.h"
+#include "common/mediaviews/mediapanelwidget.h"
+#include "common/player/mediatimecodewidget.h"
+#include "common/player/playerplaybackview.h"
+#include "common/player/takebutton.h"
+#include "common/player/takecontrols.h"
+#include "common/session/signalrelay.h"
+#include "common/shell/qmlmanager.h"
+#include "common/widgets/iconbutton.h"
+#include "common/widgets/zvsplitter.h"
+
+#include "glimvane/core/object.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QSplitterHandle>
+#include <numeric>
+#include <QtWidgets/QApplication>
+
+namespace tessarine::test {
+namespace {
+
+class PlayerPageTest : public SessionLinkTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(writeSettingsFile(""));
+        SessionLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The timecode view is QML in the program's one engine.
+        QMLManager::instance()->initialize();
+    }
+    void TearDown() override {
+        page.reset();
+        if (session)
+            QMLManager::instance()->deinitialize();
+        SessionLinkTest::TearDown();
+    }
+    // The page as the main window makes it: before the server's scene arrives.
+    void makePage(int width = 1600) {
+        page = std::make_unique<PlayerPlaybackView>();
+        page->resize(width, 900);
+        page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+    // The player each pane after the library is bound to (null for a pane bound to none).
+    std::vector<Object*> panePlayers() const {
+        std::vector<Object*> players;
+        for (int i = 1; i < page->count(); ++i) {
+            auto* controls = page->widget(i)->findChild<TakeControls*>();
+            players.push_back(controls ? controls->player() : nullptr);
+        }
+        return players;
+    }
+    std::vector<Object*> serverPlayers(int count) {
+        std::vector<Object*> players;
+        for (int i = 0; i < count; ++i)
+            players.push_back(scene->findObject("/device/players/" + std::to_string(i)));
+        return players;
+    }
+    std::string property(const std::string& path) {
+        Variant value;
+        scene->getProperty(path, value);
+        return value.asString();
+    }
+    bool send(const std::string& patch) {
+        SceneReplica peer;
+        return peer.connect(kLinkPort) && peer.send(patch);
+    }
+
+    std::unique_ptr<PlayerPlaybackView> page;
+    QtWarnings warnings;
+};
+
+TEST_F(PlayerPageTest, OnePaneFollowsEachPlayerTheServerHas) {
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    // Only the library until the server's players arrive.
+    EXPECT_EQ(page->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    EXPECT_EQ(page->widget(0)->findChild<MediaTimecodeWidget*>(), page->libraryPanel());
+    EXPECT_EQ(panePlayers(), serverPlayers(2));
+    EXPECT_NE(serverPlayers(2)[1], nullptr);
+
+    ASSERT_TRUE(send(R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}}])"));
+    ASSERT_TRUE(waitFor([&] { return page->count() == 4; })) << page->count();
+    ASSERT_NE(scene->findObject("/device/players/2"), nullptr);
+    EXPECT_EQ(panePlayers(), serverPlayers(3));
+
+    ASSERT_TRUE(send(R"([{"op":"remove","path":"/device/players/2"}])"));
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    EXPECT_EQ(panePlayers(), serverPlayers(2));
+}
+
+TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaultsAndAreKept) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    // Wide enough for the library's least width at a fifth.
+    ASSERT_NO_FATAL_FAILURE(makePage(2500));
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    QList<int> sizes = page->sizes();
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    // 300 : 1200 between the library and the players.
+    EXPECT_NEAR(sizes[0] * 5.0 / total, 1.0, 0.05) << ::testing::PrintToString(sizes);
+    // The players share theirs alike.
+    EXPECT_NEAR(sizes[1], sizes[2], 2) << ::testing::PrintToString(sizes);
+    ZvSplitter* library = page->libraryPanel()->splitter();
+    EXPECT_EQ(library->objectName(), QStringLiteral("mediaPanelSplitter"));
+
+    // Moved, both are saved and a new page shows them.
+    // The operator drags the handle after the library 200 pixels to the right.
+    QSplitterHandle* handle = page->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(100, 0));
+    QTest::mouseMove(handle, grip + QPoint(200, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    const QList<int> moved = page->sizes();
+    EXPECT_NE(moved, sizes);
+    QSplitterHandle* libraryHandle = library->handle(1);
+    const QPoint libraryGrip = libraryHandle->rect().center();
+    QTest::mousePress(libraryHandle, Qt::LeftButton, {}, libraryGrip);
+    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 60));
+    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 120));
+    QTest::mouseRelease(libraryHandle, Qt::LeftButton, {}, libraryGrip + QPoint(0, 120));
+    const QList<int> movedLibrary = library->sizes();
+    // In the settings file, and a new page starts from them.
+    EXPECT_TRUE(stored(QString(), MEDIATIMECODE_SPLITTER).isValid());
+    page.reset();
+    ASSERT_NO_FATAL_FAILURE(makePage(2500));
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    EXPECT_EQ(page->sizes(), moved);
+    EXPECT_EQ(page->libraryPanel()->splitter()->sizes(), movedLibrary);
+    EXPECT_TRUE(stored(QString(), PLAYER_SPLITTER_LAYOUT_3).isValid());
+}
+
+TEST_F(PlayerPageTest, TheCollapseButtonFoldsTheLibraryAway) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    auto* button = page->findChild<IconButton*>(QStringLiteral("library-collapse-button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Collapse panel 'Library'"));
+    ASSERT_FALSE(page->isFirstCollapsed());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(page->isFirstCollapsed());
+    for (const char* name : {"mediaPanelWidget", "timecodeViewWidget", "mediaPanelSplitter"})
+        EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(PlayerPageTest, TheTimecodePaneShowsWhileTheShowHasTimecode) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    ZvSplitter* library = page->libraryPanel()->splitter();
+    QWidget* timecodePane = library->widget(1);
+    ASSERT_NE(timecodePane, nullptr);
+    const auto setTimecode = [&](bool on) {
+        return send(
+            std::string(
+                R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeEnabled","value":)") +
+            (on ? "true" : "false") + "}]");
+    };
+    ASSERT_TRUE(setTimecode(false));
+    ASSERT_TRUE(waitFor([&] { return !timecodePane->isVisible(); }));
+    EXPECT_FALSE(library->isFirstCollapsed());
+    ASSERT_TRUE(setTimecode(true));
+    ASSERT_TRUE(waitFor([&] { return timecodePane->isVisible(); }));
+    EXPECT_TRUE(page->libraryPanel()->mediaPanel()->isVisible());
+}
+
+TEST_F(PlayerPageTest, MediaStartedFromTheLibraryPlaysOnTheFirstPlayersPreview) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    MediaLibraryModel* library = session->mediaLibraryModel();
+    QModelIndex slot;
+    ASSERT_TRUE(waitFor([&] {
+        slot =
+            library->getSlotIndexFromMediaAddress(QStringLiteral("core://collections/1/slots/2"));
+        return slot.isValid();
+    }));
+    const size_t before = linkLines().size();
+    session->signalRelay()->handleDirectPlay(slot);
+    ASSERT_TRUE(waitFor([&] {
+        return property("/device/players/0/preview/properties/media") ==
+               "core://collections/1/slots/2";
+    })) << property("/device/players/0/preview/properties/media");
+    const std::vector<std::string> lines = linkLines();
+    ASSERT_GT(lines.size(), before);
+    EXPECT_NE(lines[before].find(R"("path":"/device/players/0/preview/methods/playMedia")"),
+              std::string::npos)
+        << lines[before];
+
+    // A collection row is no slot: nothing is sent.
+    warnings.lines.clear();
+    session->signalRelay()->handleDirectPlay(slot.parent());
+    EXPECT_TRUE(warnings.lines.contains(QStringLiteral("Could not parse collection and index.")))
+        << warnings.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PlayerPageTest, ThePictureShowsTheLibraryBesideEveryPlayer) {
+    QFile sheet(QStringLiteral(":/style/zvblue.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    page->resize(1920, 1000);
+    QCoreApplication::processEvents();
+    const QImage picture = page->grab().toImage();
+    qApp->setStyleSheet(QString());
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral(GLIM_TEST_BINARY_DIR "/player_page.png")));
+    // Each player's TAKE button is on the picture, inside its pane.
+    for (int i = 1; i < page->count(); ++i) {
+        auto* controls = page->widget(i)->findChild<TakeControls*>();
+        ASSERT_NE(controls, nullptr);
+        EXPECT_TRUE(controls->takeButton()->isVisible()) << i;
+        const QRect button(controls->takeButton()->mapTo(page.get(), QPoint(0, 0)),
+                           controls->takeButton()->size());
+        EXPECT_TRUE(page->rect().contains(button)) << i;
+    }
+}
+
+} // namespace
+} // namespace tessarine::test
