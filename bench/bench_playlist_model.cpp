@@ -5,7 +5,7 @@
 // it, a QSortFilterProxyModel over a QStandardItemModel holding the same rows and sort keys,
 // sorted the same way and given the same notifications as changes of the size and thumbnail
 // cells of the rows that play the clip (found through a hash, as a plain model would).
-#include "media_library_sample.h"
+#include "long_playlist_sample.h"
 
 #include "common/media/guiplaylistentry.h"
 #include "common/media/mediadataaggregator.h"
@@ -37,31 +37,12 @@ namespace {
 
 constexpr int kEntries = 5000;
 constexpr int kNotifications = 1000;
-constexpr int kSlotsPerCollection = 255;
 const int kSortable[] = {0, 1, 2, 5, 6, 7, 10};
 
-int collectionOf(int entry) { return 1 + entry / kSlotsPerCollection; }
-int slotOf(int entry) { return 1 + entry % kSlotsPerCollection; }
+int collectionOf(int entry) { return bench::collectionOfEntry(entry); }
+int slotOf(int entry) { return bench::slotOfEntry(entry); }
 
-Ref<MediaLibrary> playlistLibrary() {
-    Ref<MediaLibrary> library(new MediaLibrary);
-    for (int i = 0; i < kEntries; ++i)
-        library->collections.findOrCreate(collectionOf(i))
-            ->insertMediaSlot(slotOf(i), bench::sampleSlot(collectionOf(i), slotOf(i)), true);
-    const EndAction actions[] = {EndAction::next, EndAction::pause, EndAction::stop,
-                                 EndAction::repeat};
-    const TransitionType transitions[] = {TransitionType::crossfade, TransitionType::dipToColor,
-                                          TransitionType::directCut};
-    Playlist playlist;
-    playlist.setName("Long show");
-    for (int i = 0; i < kEntries; ++i)
-        playlist.addEntry(EntryAddress(i + 1, 0),
-                          PlaylistEntry("core://collections/" + std::to_string(collectionOf(i)) +
-                                            "/slots/" + std::to_string(slotOf(i)),
-                                        actions[(i * 7) % 4], transitions[(i * 5) % 3], 0.5));
-    library->playlists.insert(1, std::move(playlist));
-    return library;
-}
+Ref<MediaLibrary> playlistLibrary() { return bench::longPlaylistLibrary(kEntries); }
 
 // The providers as the session's proxies make them, the model on playlist 1, and the peer.
 struct Rig {
