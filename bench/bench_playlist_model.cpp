@@ -5,7 +5,7 @@
 // it, a QSortFilterProxyModel over a QStandardItemModel holding the same rows and sort keys,
 // sorted the same way and given the same notifications as changes of the size and thumbnail
 // cells of the rows that play the clip (found through a hash, as a plain model would).
-#include "long_playlist_sample.h"
+#include "long_playlist_model.h"
 
 #include "common/media/guiplaylistentry.h"
 #include "common/media/mediadataaggregator.h"
@@ -39,48 +39,16 @@ constexpr int kEntries = 5000;
 constexpr int kNotifications = 1000;
 const int kSortable[] = {0, 1, 2, 5, 6, 7, 10};
 
-int collectionOf(int entry) { return bench::collectionOfEntry(entry); }
-int slotOf(int entry) { return bench::slotOfEntry(entry); }
-
-Ref<MediaLibrary> playlistLibrary() { return bench::longPlaylistLibrary(kEntries); }
-
-// The providers as the session's proxies make them, the model on playlist 1, and the peer.
-struct Rig {
-    Ref<MediaLibrary> library = playlistLibrary();
-    MediaLibraryApi api{QString(), nullptr, library.get()};
-    MediaLibraryProvider collections{library};
-    PlaylistProvider playlists{&api, library, &collections};
-    MetadataProvider metadata{QString(), nullptr, 0};
-    ThumbnailProvider thumbnails{QString(), nullptr, 0};
-    MediaStateProvider states{nullptr, nullptr, &playlists, &collections, &metadata};
-    MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
-    PlaylistModel model{&playlists,
-                        &aggregator,
-                        nullptr,
-                        nullptr,
-                        QSet<PlaybackViewMode>{PlaybackViewMode::Preview},
-                        &states};
+// The model on playlist 1, and the peer.
+struct Rig : bench::LongPlaylistModel {
     QStandardItemModel plain{kEntries, PlaylistModel::kColumnCount};
     QSortFilterProxyModel proxy;
-    std::vector<QUrl> urls;
     std::vector<MediaMetadataPtr> records;
     QHash<QUrl, QList<int>> plainRowsOfUrl;
 
-    Rig() {
-        collections.onReset();
-        playlists.onReset();
-        metadata.setCacheCapacity(kEntries + 100);
-        for (int i = 0; i < kEntries; ++i) {
-            const MediaSlot* slot =
-                library->collections.find(collectionOf(i))->findMediaSlot(slotOf(i));
-            const QUrl url(QString::fromStdString(slot->getUrl()));
-            metadata.handleDataReceived(
-                url, QByteArray::fromStdString(slot->getMetadata().toJson().toString(false)));
-            urls.push_back(url);
-        }
+    Rig() : LongPlaylistModel(kEntries) {
         for (int i = 0; i < kNotifications; ++i)
             records.push_back(metadata.getMetadataFromCache(urls[size_t(i * 5) % urls.size()]));
-        model.setPlaylistNumber(1);
         // The peer holds what the model shows, with the keys the model sorts by.
         for (int row = 0; row < model.rowCount(); ++row) {
             const auto entry = model.getEntry(model.index(row, 0));

@@ -6,17 +6,9 @@
 // Qt's default delegate over a QStandardItemModel holding the same texts, filled, scrolled,
 // repainted and changed the same way, in a window of the same size; and, for the change, the
 // same plain table with the playlist table's columns sized to their contents.
-#include "long_playlist_sample.h"
+#include "long_playlist_model.h"
 #include "offscreen_application.h"
 
-#include "common/media/mediadataaggregator.h"
-#include "common/media/medialibraryprovider.h"
-#include "common/media/mediastateprovider.h"
-#include "common/media/metadataprovider.h"
-#include "common/media/playlistprovider.h"
-#include "common/media/thumbnailprovider.h"
-#include "common/medialibrary/medialibraryapi.h"
-#include "common/models/playlistmodel.h"
 #include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlistview.h"
 
@@ -38,24 +30,9 @@ constexpr int kEntries = 5000;
 constexpr int kChangedEntry = 2500;
 const QSize kWindow(1200, 800);
 
-// The providers and the model on playlist 1, the table showing it, and the peer's texts.
-struct Rig {
-    Ref<MediaLibrary> library = bench::longPlaylistLibrary(kEntries);
-    MediaLibraryApi api{QString(), nullptr, library.get()};
-    MediaLibraryProvider collections{library};
-    PlaylistProvider playlists{&api, library, &collections};
-    MetadataProvider metadata{QString(), nullptr, 0};
-    ThumbnailProvider thumbnails{QString(), nullptr, 0};
-    MediaStateProvider states{nullptr, nullptr, &playlists, &collections, &metadata};
-    MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
-    PlaylistModel model{&playlists,
-                        &aggregator,
-                        nullptr,
-                        nullptr,
-                        QSet<PlaybackViewMode>{PlaybackViewMode::Preview},
-                        &states};
+// The model on playlist 1, the table showing it, and the peers.
+struct Rig : bench::LongPlaylistModel {
     PlaylistContainer* table = nullptr;
-    std::vector<QUrl> urls;
     // The model's texts, row by row, which the peer is filled from.
     std::vector<QStringList> texts;
     QStandardItemModel plain;
@@ -63,19 +40,7 @@ struct Rig {
     QStandardItemModel plainSized;
     QTableView* plainSizedTable = nullptr;
 
-    Rig() {
-        collections.onReset();
-        playlists.onReset();
-        metadata.setCacheCapacity(kEntries + 100);
-        for (int i = 0; i < kEntries; ++i) {
-            const MediaSlot* slot = library->collections.find(bench::collectionOfEntry(i))
-                                        ->findMediaSlot(bench::slotOfEntry(i));
-            const QUrl url(QString::fromStdString(slot->getUrl()));
-            metadata.handleDataReceived(
-                url, QByteArray::fromStdString(slot->getMetadata().toJson().toString(false)));
-            urls.push_back(url);
-        }
-        model.setPlaylistNumber(1);
+    Rig() : LongPlaylistModel(kEntries) {
         for (int row = 0; row < model.rowCount(); ++row) {
             QStringList line;
             for (int column = 0; column < PlaylistModel::kColumnCount; ++column)
@@ -205,29 +170,28 @@ void BM_PlaylistTable_OneEntryChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaylistTable_OneEntryChange)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainTable_OneEntryChange(benchmark::State& state) {
-    Rig& rig = Rig::get();
-    rig.plainTable->verticalScrollBar()->setValue(kChangedEntry - 10);
+// A cell of the changed entry takes a new text, and the view repaints what changed.
+void changeOneCell(benchmark::State& state, QStandardItemModel& model, QTableView* view,
+                   int column) {
+    view->verticalScrollBar()->setValue(kChangedEntry - 10);
     qint64 bump = 0;
     for (auto _ : state) {
         ++bump;
-        rig.plain.item(kChangedEntry, 10)->setText(QString::number(bump));
+        model.item(kChangedEntry, column)->setText(QString::number(bump % 10));
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
+}
+
+void BM_PlainTable_OneEntryChange(benchmark::State& state) {
+    Rig& rig = Rig::get();
+    changeOneCell(state, rig.plain, rig.plainTable, 10);
 }
 BENCHMARK(BM_PlainTable_OneEntryChange)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainTableSizedToContents_OneEntryChange(benchmark::State& state) {
     Rig& rig = Rig::get();
-    rig.plainSizedTable->verticalScrollBar()->setValue(kChangedEntry - 10);
-    qint64 bump = 0;
-    for (auto _ : state) {
-        ++bump;
-        rig.plainSized.item(kChangedEntry, 8)->setText(QString::number(bump % 10));
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
+    changeOneCell(state, rig.plainSized, rig.plainSizedTable, 8);
 }
 BENCHMARK(BM_PlainTableSizedToContents_OneEntryChange)->Unit(benchmark::kMicrosecond);
 

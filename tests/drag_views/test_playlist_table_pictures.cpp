@@ -1,9 +1,9 @@
 // Pictures of the preview and program playlist editors at the four text sizes while the loopback
-// server plays entry 2 of playlist 1 on preview and entry 1 on program: entry 3 selected, a drop
-// line under entry 4 in the preview table and entry 3 marked for replacement in the program
-// table. Saved for people to look at (under Xvfb as the display server draws them); the
-// per-size metrics, the column order and the colours of header, rows, borders and drop marks
-// are checked by pixel, the glyphs are not.
+// server plays entry 2 of playlist 1 on preview and entry 3 on program (their end actions, pause
+// and repeat, keep them there): entry 3 selected and a drop line under entry 4 in the preview
+// table, entry 4 marked for replacement in the program table. Saved for people to look at (under
+// Xvfb as the display server draws them); the per-size metrics, the column order and the colours of
+// header, rows, borders and drop marks are checked by pixel, the glyphs are not.
 #include "media_views_fixture.h"
 #include "screen_picture.h"
 
@@ -29,7 +29,7 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
     preview->doDirectPlayPreview(preview->index(1, 0), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); }, 20000));
-    preview->doDirectPlayProgram(preview->index(0, 0), 0);
+    preview->doDirectPlayProgram(preview->index(2, 0), 0);
     auto playing = [&](const QAbstractItemModel* model, int row, int role) {
         return model->index(row, 5).data(role).toBool();
     };
@@ -37,7 +37,7 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
         [&] {
             return playing(preview, 1, PlaylistModel::PreviewPlayingEntryRole) &&
                    programEditor()->playlistNumber() == 1 &&
-                   playing(programEditor(), 0, PlaylistModel::ProgramPlayingEntryRole);
+                   playing(programEditor(), 2, PlaylistModel::ProgramPlayingEntryRole);
         },
         20000));
 
@@ -67,13 +67,12 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
         previewTable->selectRow(2);
         previewTable->setDragTarget(3);
         previewTable->setReplaceTarget(false);
-        programTable->setDragTarget(2);
+        programTable->setDragTarget(3);
         programTable->setReplaceTarget(true);
         previewTable->viewport()->update();
         programTable->viewport()->update();
 
-        const QImage picture = pictureOf(window);
-        savePicture(picture, QStringLiteral("playlist-table-") + sizes[size]);
+        QImage picture;
         auto pixel = [&](PlaylistView* table, QPoint at) {
             return hex(picture.pixel(table->viewport()->mapTo(&window, at)));
         };
@@ -85,6 +84,19 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
             const QRect r = cell(table, row, column);
             return pixel(table, QPoint(r.right() - 4, r.top() + 4));
         };
+
+        // The display server shows the marks set last once it has the repainted tables.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                picture = pictureOf(window);
+                return inside(programTable, 3, 0) == replace.name() &&
+                       pixel(previewTable, QPoint(cell(previewTable, 3, 6).center().x(),
+                                                  cell(previewTable, 3, 6).bottom())) ==
+                           replace.name();
+            },
+            10000))
+            << name;
+        savePicture(picture, QStringLiteral("playlist-table-") + sizes[size]);
 
         // Sizes and column order, in both tables.
         for (PlaylistView* table : {previewTable, programTable}) {
@@ -120,8 +132,8 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
             EXPECT_EQ(hex(picture.pixel(headerAt + QPoint(mediaRight, 2))), "#08141b") << name;
         }
 
-        // Preview table: entry 2 in the preview-alone green, entry 1 (on program) as any other
-        // row; entry 3 framed as selected; the drop line under entry 4.
+        // Preview table: entry 2 in the preview-alone green, entry 3 (on program) as any other
+        // row but framed as selected; the drop line under entry 4.
         EXPECT_EQ(inside(previewTable, 1, 0), "#009141") << name;
         EXPECT_EQ(inside(previewTable, 0, 0), shades.evenRow.name()) << name;
         EXPECT_EQ(inside(previewTable, 4, 0), shades.evenRow.name()) << name;
@@ -135,13 +147,14 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
             << name;
         EXPECT_EQ(inside(previewTable, 3, 0), shades.oddRow.name()) << name;
 
-        // Program table: entry 1 in the program red with its border; entry 3 to be replaced.
-        EXPECT_EQ(inside(programTable, 0, 0), "#b81619") << name;
-        const QRect onProgram = cell(programTable, 0, 6);
+        // Program table: entry 3 in the program red with its border, entry 2 (on preview) as
+        // any other row; entry 4 to be replaced.
+        EXPECT_EQ(inside(programTable, 2, 0), "#b81619") << name;
+        const QRect onProgram = cell(programTable, 2, 6);
         EXPECT_EQ(pixel(programTable, QPoint(onProgram.center().x(), onProgram.top())), "#f64747")
             << name;
         EXPECT_EQ(inside(programTable, 1, 0), shades.oddRow.name()) << name;
-        EXPECT_EQ(inside(programTable, 2, 0), replace.name()) << name;
+        EXPECT_EQ(inside(programTable, 3, 0), replace.name()) << name;
     }
 }
 
