@@ -5,7 +5,7 @@
 // it, a QSortFilterProxyModel over a QStandardItemModel holding the same rows and sort keys,
 // sorted the same way and given the same notifications as changes of the size and thumbnail
 // cells of the rows that play the clip (found through a hash, as a plain model would).
-#include "media_library_sample.h"
+#include "long_playlist_model.h"
 
 #include "common/media/guiplaylistentry.h"
 #include "common/media/mediadataaggregator.h"
@@ -37,69 +37,18 @@ namespace {
 
 constexpr int kEntries = 5000;
 constexpr int kNotifications = 1000;
-constexpr int kSlotsPerCollection = 255;
 const int kSortable[] = {0, 1, 2, 5, 6, 7, 10};
 
-int collectionOf(int entry) { return 1 + entry / kSlotsPerCollection; }
-int slotOf(int entry) { return 1 + entry % kSlotsPerCollection; }
-
-Ref<MediaLibrary> playlistLibrary() {
-    Ref<MediaLibrary> library(new MediaLibrary);
-    for (int i = 0; i < kEntries; ++i)
-        library->collections.findOrCreate(collectionOf(i))
-            ->insertMediaSlot(slotOf(i), bench::sampleSlot(collectionOf(i), slotOf(i)), true);
-    const EndAction actions[] = {EndAction::next, EndAction::pause, EndAction::stop,
-                                 EndAction::repeat};
-    const TransitionType transitions[] = {TransitionType::crossfade, TransitionType::dipToColor,
-                                          TransitionType::directCut};
-    Playlist playlist;
-    playlist.setName("Long show");
-    for (int i = 0; i < kEntries; ++i)
-        playlist.addEntry(EntryAddress(i + 1, 0),
-                          PlaylistEntry("core://collections/" + std::to_string(collectionOf(i)) +
-                                            "/slots/" + std::to_string(slotOf(i)),
-                                        actions[(i * 7) % 4], transitions[(i * 5) % 3], 0.5));
-    library->playlists.insert(1, std::move(playlist));
-    return library;
-}
-
-// The providers as the session's proxies make them, the model on playlist 1, and the peer.
-struct Rig {
-    Ref<MediaLibrary> library = playlistLibrary();
-    MediaLibraryApi api{QString(), nullptr, library.get()};
-    MediaLibraryProvider collections{library};
-    PlaylistProvider playlists{&api, library, &collections};
-    MetadataProvider metadata{QString(), nullptr, 0};
-    ThumbnailProvider thumbnails{QString(), nullptr, 0};
-    MediaStateProvider states{nullptr, nullptr, &playlists, &collections, &metadata};
-    MediaDataAggregator aggregator{&metadata, &thumbnails, &states};
-    PlaylistModel model{&playlists,
-                        &aggregator,
-                        nullptr,
-                        nullptr,
-                        QSet<PlaybackViewMode>{PlaybackViewMode::Preview},
-                        &states};
+// The model on playlist 1, and the peer.
+struct Rig : bench::LongPlaylistModel {
     QStandardItemModel plain{kEntries, PlaylistModel::kColumnCount};
     QSortFilterProxyModel proxy;
-    std::vector<QUrl> urls;
     std::vector<MediaMetadataPtr> records;
     QHash<QUrl, QList<int>> plainRowsOfUrl;
 
-    Rig() {
-        collections.onReset();
-        playlists.onReset();
-        metadata.setCacheCapacity(kEntries + 100);
-        for (int i = 0; i < kEntries; ++i) {
-            const MediaSlot* slot =
-                library->collections.find(collectionOf(i))->findMediaSlot(slotOf(i));
-            const QUrl url(QString::fromStdString(slot->getUrl()));
-            metadata.handleDataReceived(
-                url, QByteArray::fromStdString(slot->getMetadata().toJson().toString(false)));
-            urls.push_back(url);
-        }
+    Rig() : LongPlaylistModel(kEntries) {
         for (int i = 0; i < kNotifications; ++i)
             records.push_back(metadata.getMetadataFromCache(urls[size_t(i * 5) % urls.size()]));
-        model.setPlaylistNumber(1);
         // The peer holds what the model shows, with the keys the model sorts by.
         for (int row = 0; row < model.rowCount(); ++row) {
             const auto entry = model.getEntry(model.index(row, 0));

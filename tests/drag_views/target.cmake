@@ -20,3 +20,5 @@ target_compile_definitions(${target} PRIVATE
 # program under Xvfb on the xcb platform.
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
 glim_add_xvfb_test(DragViewsPicturesOnXvfb 1920x1080x24 MediaViewPictures.*)
+# The pictures of the preview and program playlist tables, on the same display server.
+glim_add_xvfb_test(PlaylistTablePicturesOnXvfb 1920x1080x24 PlaylistTablePictures.*)

@@ -3,6 +3,7 @@
 // slot 1 selected. Saved for people to look at (under Xvfb as the display server draws them);
 // the colours of frames, bars, shades and the tile sizes are checked, not the glyphs.
 #include "media_views_fixture.h"
+#include "screen_picture.h"
 
 #include "support/text_size_scope.h"
 
@@ -20,24 +21,6 @@
 
 namespace tessarine::test {
 namespace {
-
-QImage pictureOf(QWidget& widget) {
-    QCoreApplication::processEvents();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
-        if (!shown.isNull())
-            return shown.convertToFormat(QImage::Format_RGB32);
-    }
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void save(const QImage& image, const QString& name) {
-    const QDir dir(QStringLiteral(DRAG_VIEWS_SCREENSHOT_DIR));
-    dir.mkpath(QStringLiteral("."));
-    image.save(dir.filePath(name + QStringLiteral(".png")));
-}
-
-QString hex(QRgb pixel) { return QColor(pixel).name(); }
 
 using MediaViewPictures = MediaViewsTest;
 
@@ -79,7 +62,7 @@ TEST_F(MediaViewPictures, GridAndTableAtTheFourTextSizes) {
         grid->doItemsLayout();
 
         const QImage picture = pictureOf(window);
-        save(picture, QStringLiteral("media-views-") + sizes[size]);
+        savePicture(picture, QStringLiteral("media-views-") + sizes[size]);
         const QPoint gridAt = grid->viewport()->mapTo(&window, QPoint());
         const QPoint listAt = list->view()->viewport()->mapTo(&window, QPoint());
         auto gridPixel = [&](QPoint p) {

@@ -12,3 +12,7 @@ target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 # Python's jsonpatch applies the editor's patches, independently of our own code.
 target_compile_definitions(${target} PRIVATE
   JSONPATCH_APPLY_SCRIPT="${PROJECT_SOURCE_DIR}/tests/commands/jsonpatch_apply.py")
+
+# Real drags into the editor, made with xdotool through the X server under Xvfb (xcb platform).
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+glim_add_xvfb_test(PlaylistEditorDragsOnXvfb 1600x1000x24 EditorDragsOnScreen.*)

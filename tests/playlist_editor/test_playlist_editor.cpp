@@ -24,6 +24,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 
 namespace tessarine::test {
 namespace {
@@ -32,14 +33,6 @@ enum class Band { TopFifth, Middle, BottomFifth, BelowRows };
 
 class PlaylistEditorOnServer : public PlaylistWidgetTest {
 protected:
-    std::unique_ptr<PlaylistEditor> makeEditor(PlaybackViewMode mode) {
-        auto editor = std::make_unique<PlaylistEditor>(mode, nullptr);
-        editor->resize(900, 400);
-        editor->show();
-        return editor;
-    }
-    PlaylistView* view(PlaylistEditor& editor) { return editor.container()->list(); }
-
     // A point of the editor over the row of the address (or the first row), in the band.
     QPoint pointAt(PlaylistEditor& editor, const QString& address, Band band) {
         PlaylistView* table = view(editor);
@@ -77,28 +70,6 @@ protected:
         return dropped.isAccepted();
     }
 
-    // Slots as the media listing drags them, taken from entries of playlist 1 that play them
-    // (slot 1 from entry 1, 2 from 2, 4 from 3, 3 from 4).
-    std::unique_ptr<QMimeData> slotPayload(const QList<std::pair<int, int>>& slots) {
-        const std::map<int, int> entryOfSlot = {{1, 1}, {2, 2}, {4, 3}, {3, 4}};
-        QList<QJsonObject> objects;
-        for (const auto& [collection, slot] : slots) {
-            const auto media =
-                playlistProvider()->entrySlot(1, EntryAddress(entryOfSlot.at(slot), 0));
-            EXPECT_TRUE(media) << slot;
-            if (media)
-                objects.append(media->toJson());
-        }
-        return std::unique_ptr<QMimeData>(
-            createMimeData(objects, MimeItemCategory::MediaItems, MediaItemType::Slot));
-    }
-
-    std::unique_ptr<QMimeData> playlistPayload(unsigned int number) {
-        const auto playlist = playlistProvider()->playlist(number);
-        return std::unique_ptr<QMimeData>(createMimeData(
-            {playlist->toJson()}, MimeItemCategory::MediaItems, MediaItemType::Playlist));
-    }
-
     // Starts the editor's drag of the row and drops its payload at the point before the drag's
     // own loop could run.
     bool dragEntry(PlaylistEditor& from, const QString& address, PlaylistEditor& onto, QPoint at) {
@@ -112,20 +83,6 @@ protected:
         delete drag;
         EXPECT_FALSE(view(from)->isDragSource());
         return accepted;
-    }
-
-    void select(PlaylistEditor& editor, const QStringList& addresses) {
-        QItemSelectionModel* selection = view(editor)->selectionModel();
-        QAbstractItemModel* model = view(editor)->model();
-        selection->clearSelection();
-        for (const QString& address : addresses)
-            selection->select(model->index(rowOf(model, address), 0),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-
-    void showPreview(unsigned int playlist) {
-        previewEditor()->setPlaylistNumber(playlist);
-        ASSERT_EQ(previewEditor()->playlistNumber(), playlist);
     }
 };
 
@@ -311,6 +268,79 @@ TEST_F(PlaylistEditorOnServer, TheProgramEditorMovesItsOwnEntriesAndLeavesPrevie
     EXPECT_TRUE(dragEntry(*program, programEditor()->index(0, 0).data().toString(), *preview,
                           pointAt(*preview, "2", Band::Middle)));
     EXPECT_EQ(serverLibrary(), before);
+}
+
+TEST_F(PlaylistEditorOnServer, ADragRestingNearTheTopOrBottomScrollsTheTableStepByStep) {
+    // Thirty entries in playlist 9: more than the table shows.
+    std::string patch = "[";
+    for (int entry = 1; entry <= 30; ++entry)
+        patch += std::string(entry > 1 ? "," : "") +
+                 R"({"op": "add", "path": "/playlists/9/entries/)" + std::to_string(entry) +
+                 R"(.0", "value": {"mediaUrl": "core://collections/1/slots/1"}})";
+    ASSERT_NO_FATAL_FAILURE(serverPatch(patch + "]"));
+    auto editor = makeEditor(PlaybackViewMode::Preview);
+    auto program = makeEditor(PlaybackViewMode::Program);
+    ASSERT_NO_FATAL_FAILURE(showPreview(9));
+    ASSERT_TRUE(waitFor([&] { return previewEditor()->rowCount() == 30; }));
+    QScrollBar* bar = view(*editor)->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 10; })) << bar->maximum();
+    bar->setValue(5);
+    PlaylistContainer* container = editor->container();
+    const auto restAt = [&](QWidget* over, int y) {
+        QCursor::setPos(over->mapToGlobal(QPoint(over->width() / 2, y)));
+    };
+
+    // Without a drag nothing hovers.
+    EXPECT_FALSE(editor->isHoverTimerActive());
+    auto slots = slotPayload({{1, 1}});
+    ASSERT_TRUE(dragTo(*editor, slots.get(), pointAt(*editor, "3", Band::Middle), false));
+    EXPECT_TRUE(editor->isHoverTimerActive());
+
+    // One step per hover, by the cursor's distance from the container's edges.
+    const int h = container->height();
+    struct Case {
+        int y;
+        int step;
+    };
+    const Case cases[] = {{0, -1},     {19, -1},    {20, 0},    {h / 2, 0},
+                          {h - 20, 0}, {h - 19, 1}, {h - 1, 1}, {h + 30, 1}};
+    for (const Case& c : cases) {
+        restAt(container, c.y);
+        const int before = bar->value();
+        editor->dragHover();
+        EXPECT_EQ(bar->value() - before, c.step * bar->singleStep()) << "y " << c.y << " of " << h;
+    }
+
+    // Resting in the bottom band, the hover timer keeps scrolling until the end.
+    restAt(container, h - 5);
+    ASSERT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(editor.get(), &leave);
+    EXPECT_FALSE(editor->isHoverTimerActive());
+
+    // Dropped (even what the editor does not take), the drag ends and so does the scrolling.
+    ASSERT_TRUE(dragTo(*editor, slots.get(), pointAt(*editor, "", Band::BelowRows), false));
+    QMimeData files;
+    files.setUrls({QUrl("file:///tmp/a.mov")});
+    QDropEvent dropped(QPointF(pointAt(*editor, "", Band::BelowRows)), Qt::CopyAction, &files,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.get(), &dropped);
+    EXPECT_FALSE(dropped.isAccepted());
+    EXPECT_FALSE(editor->isHoverTimerActive());
+
+    // The program editor never scrolls by itself.
+    QScrollBar* programBar = view(*program)->verticalScrollBar();
+    auto playlist = playlistPayload(9);
+    ASSERT_TRUE(waitFor([&] { return !constrained("program"); }));
+    ASSERT_TRUE(dragTo(*program, playlist.get(), pointAt(*program, "", Band::BelowRows)));
+    ASSERT_TRUE(waitFor([&] { return programBar->maximum() > 10; }));
+    ASSERT_TRUE(dragTo(*program, slots.get(), pointAt(*program, "3", Band::Middle), false));
+    restAt(program->container(), program->container()->height() - 5);
+    const int programBefore = programBar->value();
+    program->dragHover();
+    program->dragHover();
+    EXPECT_EQ(programBar->value(), programBefore);
 }
 
 } // namespace

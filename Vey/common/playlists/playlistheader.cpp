@@ -35,6 +35,11 @@ void PlaylistHeader::setTextSize(const FontSize& size) {
     setFixedHeight(m ? m->headerHeight : 35);
 }
 
+QSize PlaylistHeader::sizeHint() const {
+    // A table gives its header the larger of this and the minimum height, not the fixed one.
+    return {QHeaderView::sizeHint().width(), maximumHeight()};
+}
+
 FontSize PlaylistHeader::textSize() const { return fontSize_; }
 int PlaylistHeader::padding() const { return padding_; }
 

@@ -21,6 +21,8 @@ public:
     int headerWidth(int section) const;
     void drawTextHeader(QPainter* painter, const QRect& rect, const QString& text,
                         int alignment) const;
+    // The height of the text size, which the table lays the header out with.
+    QSize sizeHint() const override;
 
 public Q_SLOTS:
     void onStyleChange(tessarine::ConfigurationOption option, const QVariant& value);
