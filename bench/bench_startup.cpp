@@ -4,7 +4,8 @@
 // it where the windows go:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_startup --benchmark_min_time=1
 // With STARTUP_BASELINE_PROGRAM naming another build of the program, that one starts in every
-// iteration too (ratio_to_baseline).
+// iteration too (ratio_to_baseline); with STARTUP_WARM_HOME set, each program keeps its home
+// (caches, settings) from one start to the next.
 // The run enters a network namespace of its own, so the program's discovery listener joins
 // no group on the host's network.
 #include "support/network_namespace.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,14 +62,30 @@ struct Run {
 
 // Starts the program and waits until the watched patch changes from what the display showed
 // before; then ends it.
+// With STARTUP_WARM_HOME set, each program keeps one home for all its starts (its QML and
+// shader caches and settings warm from the first, untimed, start on), as on an operator's
+// machine from the second start on; by default every start gets an empty one.
+bool warmHome() { return qEnvironmentVariableIsSet("STARTUP_WARM_HOME"); }
+
 Run startUntilPainted(const QString& program, const QStringList& arguments) {
     Run run;
-    QTemporaryDir home;
+    QTemporaryDir freshHome;
+    static std::map<QString, std::unique_ptr<QTemporaryDir>> keptHomes;
+    QString home = freshHome.path();
+    if (warmHome()) {
+        std::unique_ptr<QTemporaryDir>& kept = keptHomes[program];
+        const bool first = !kept;
+        if (first)
+            kept = std::make_unique<QTemporaryDir>();
+        home = kept->path();
+        if (first)
+            (void)startUntilPainted(program, arguments);
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("HOME"), home);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         environment.insert(QString::fromLatin1(variable),
-                           home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
+                           home + QLatin1Char('/') + QString::fromLatin1(variable));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QImage before = watchedPatch();
     QProcess process;
