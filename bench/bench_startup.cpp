@@ -3,6 +3,9 @@
 // the program's phases read from its own debug log lines. Needs an X display with nothing on
 // it where the windows go:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_startup --benchmark_min_time=1
+// With STARTUP_BASELINE_PROGRAM naming another build of the program, that one starts in every
+// iteration too (ratio_to_baseline); with STARTUP_WARM_HOME set, each program keeps its home
+// (caches, settings) from one start to the next.
 // The run enters a network namespace of its own, so the program's discovery listener joins
 // no group on the host's network.
 #include "support/network_namespace.h"
@@ -20,9 +23,12 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -56,14 +62,30 @@ struct Run {
 
 // Starts the program and waits until the watched patch changes from what the display showed
 // before; then ends it.
+// With STARTUP_WARM_HOME set, each program keeps one home for all its starts (its QML and
+// shader caches and settings warm from the first, untimed, start on), as on an operator's
+// machine from the second start on; by default every start gets an empty one.
+bool warmHome() { return qEnvironmentVariableIsSet("STARTUP_WARM_HOME"); }
+
 Run startUntilPainted(const QString& program, const QStringList& arguments) {
     Run run;
-    QTemporaryDir home;
+    QTemporaryDir freshHome;
+    static std::map<QString, std::unique_ptr<QTemporaryDir>> keptHomes;
+    QString home = freshHome.path();
+    if (warmHome()) {
+        std::unique_ptr<QTemporaryDir>& kept = keptHomes[program];
+        const bool first = !kept;
+        if (first)
+            kept = std::make_unique<QTemporaryDir>();
+        home = kept->path();
+        if (first)
+            (void)startUntilPainted(program, arguments);
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("HOME"), home);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         environment.insert(QString::fromLatin1(variable),
-                           home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
+                           home + QLatin1Char('/') + QString::fromLatin1(variable));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QImage before = watchedPatch();
     QProcess process;
@@ -101,44 +123,66 @@ Run startUntilPainted(const QString& program, const QStringList& arguments) {
     return run;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Another build of the program (STARTUP_BASELINE_PROGRAM, e.g. one of the commit before a
+// change), started in each iteration beside this one, so that a change is measured against
+// what it changed under the same load.
+QString baselineProgram() { return qEnvironmentVariable("STARTUP_BASELINE_PROGRAM"); }
+
+// Figures are medians: one start slowed by the shared machine does not move them.
 void BM_StartToFirstPaint(benchmark::State& state) {
-    double programTotal = 0;
-    double bareTotal = 0;
-    std::map<std::string, double> phaseTotals;
-    int runs = 0;
+    std::vector<double> program;
+    std::vector<double> bare;
+    std::vector<double> baseline;
+    std::map<std::string, std::vector<double>> phases;
+    QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry};
+    // 1: Qt Quick's software renderer instead of OpenGL (Mesa's, on Xvfb).
+    if (state.range(0) == 1)
+        arguments << QStringLiteral("-r") << QStringLiteral("software");
     for (auto _ : state) {
-        const Run bare = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
-                                           {QStringLiteral("--geometry"), kGeometry});
-        QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry};
-        // 1: Qt Quick's software renderer instead of OpenGL (Mesa's, on Xvfb).
-        if (state.range(0) == 1)
-            arguments << QStringLiteral("-r") << QStringLiteral("software");
-        const Run program = startUntilPainted(QStringLiteral(VANTORIX_PROGRAM), arguments);
-        if (bare.toPaintMs < 0 || program.toPaintMs < 0) {
+        const Run bareRun = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
+                                              {QStringLiteral("--geometry"), kGeometry});
+        std::optional<Run> baselineRun;
+        if (!baselineProgram().isEmpty())
+            baselineRun = startUntilPainted(baselineProgram(), arguments);
+        const Run programRun = startUntilPainted(QStringLiteral(VANTORIX_PROGRAM), arguments);
+        if (bareRun.toPaintMs < 0 || programRun.toPaintMs < 0 ||
+            (baselineRun && baselineRun->toPaintMs < 0)) {
             state.SkipWithError("a window was never painted in the watched patch");
             return;
         }
-        state.SetIterationTime(program.toPaintMs / 1000.0);
-        programTotal += program.toPaintMs;
-        bareTotal += bare.toPaintMs;
-        for (const auto& [name, ms] : program.phases)
-            phaseTotals[name] += ms;
-        ++runs;
+        state.SetIterationTime(programRun.toPaintMs / 1000.0);
+        program.push_back(programRun.toPaintMs);
+        bare.push_back(bareRun.toPaintMs);
+        if (baselineRun)
+            baseline.push_back(baselineRun->toPaintMs);
+        for (const auto& [name, ms] : programRun.phases)
+            phases[name].push_back(ms);
     }
-    if (runs == 0)
+    if (program.empty())
         return;
-    state.counters["program_ms"] = programTotal / runs;
-    state.counters["bare_window_ms"] = bareTotal / runs;
-    state.counters["ratio_to_bare"] = programTotal / bareTotal;
-    for (const auto& [name, total] : phaseTotals)
-        state.counters[name] = total / runs;
+    state.counters["program_ms"] = median(program);
+    state.counters["bare_window_ms"] = median(bare);
+    state.counters["ratio_to_bare"] = median(program) / median(bare);
+    if (!baseline.empty()) {
+        state.counters["baseline_ms"] = median(baseline);
+        state.counters["baseline_ratio_to_bare"] = median(baseline) / median(bare);
+        state.counters["ratio_to_baseline"] = median(program) / median(baseline);
+    }
+    for (const auto& [name, values] : phases)
+        state.counters[name] = median(values);
 }
 BENCHMARK(BM_StartToFirstPaint)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 } // namespace
 

@@ -185,13 +185,17 @@ TEST(ZvToolTip, ShowsAfterItsDelayBesideThePointer) {
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->property("delay").toInt(), 400);
     auto* timer = tip->findChild<QObject*>(QStringLiteral("toolTipDelay"));
-    auto* tipWindow = tip->property("window").value<QQuickWindow*>();
-    ASSERT_TRUE(timer && tipWindow);
-    EXPECT_TRUE(tipWindow->flags().testFlag(Qt::ToolTip));
+    ASSERT_TRUE(timer);
     test::hoverAt(window.get(), QPoint(390, 190));
     const QPoint pointer(80, 60);
     test::hoverAt(window.get(), pointer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tipWindow->isVisible(); }));
+    // The tip's window exists from the first hover on.
+    QQuickWindow* tipWindow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        tipWindow = tip->property("window").value<QQuickWindow*>();
+        return tipWindow && tipWindow->isVisible();
+    }));
+    EXPECT_TRUE(tipWindow->flags().testFlag(Qt::ToolTip));
     // Visible but not yet shown: the delay runs.
     EXPECT_EQ(tipWindow->opacity(), 0);
     EXPECT_TRUE(timer->property("running").toBool());
@@ -209,7 +213,8 @@ TEST(ZvToolTip, ShowsAfterItsDelayBesideThePointer) {
     QQuickItem* empty = item(window.get(), "empty");
     test::hoverAt(window.get(), QPoint(250, 70));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(empty->property("window").value<QQuickWindow*>()->isVisible());
+    auto* emptyWindow = empty->property("window").value<QQuickWindow*>();
+    EXPECT_FALSE(emptyWindow && emptyWindow->isVisible());
 }
 
 TEST(ZvToolTip, NoDelayShowsAtOnce) {
@@ -219,7 +224,10 @@ TEST(ZvToolTip, NoDelayShowsAtOnce) {
     QQuickItem* tip = item(window.get(), "tip");
     tip->setProperty("delay", 0);
     test::hoverAt(window.get(), QPoint(60, 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("window").value<QQuickWindow*>()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* tipWindow = tip->property("window").value<QQuickWindow*>();
+        return tipWindow && tipWindow->isVisible();
+    }));
     EXPECT_TRUE(tip->property("shown").toBool());
 }
 

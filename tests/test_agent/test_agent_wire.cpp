@@ -2,6 +2,7 @@
 // the program and the loopback server run in the test program's own network namespace, the
 // script speaks the wire with socket, struct and json. Under the Xvfb run (an AT-SPI bus of its
 // own, Qt's Linux accessibility forced on) QML lists answer with their entries too.
+#include "agent_script.h"
 #include "program/program_process.h"
 
 #include "support/loopback_server_process.h"
@@ -21,9 +22,7 @@
 namespace tessarine::test {
 namespace {
 
-constexpr int kPatienceMs = 60000;
-
-class AgentWire : public ::testing::Test {
+class AgentWire : public ::testing::Test, protected AgentScript {
 protected:
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
@@ -55,39 +54,6 @@ protected:
             },
             kPatienceMs));
     }
-    static bool agentListens() {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, 13370);
-        return probe.waitForConnected(1000);
-    }
-
-    // One connection, the requests one after another: one JSON object per reply.
-    QList<QJsonObject> ask(const QStringList& requests) {
-        QProcess client;
-        client.start(QStringLiteral("python3"),
-                     QStringList{QStringLiteral(AGENT_CLIENT_SCRIPT)} + requests);
-        // The event loop keeps running meanwhile, so that the program's output is read and it
-        // never blocks on a full pipe.
-        if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, kPatienceMs) ||
-            client.exitCode() != 0) {
-            ADD_FAILURE() << client.readAllStandardError().toStdString();
-            return {};
-        }
-        QList<QJsonObject> replies;
-        for (const QByteArray& line : client.readAllStandardOutput().split('\n'))
-            if (!line.isEmpty())
-                replies.append(QJsonDocument::fromJson(line).object());
-        return replies;
-    }
-    QJsonObject askOne(const QString& path) {
-        const auto replies =
-            ask({QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())});
-        return replies.isEmpty() ? QJsonObject() : replies.first();
-    }
-    static const QJsonArray elementsOf(const QJsonObject& reply) {
-        return reply["reply"]["elements"].toArray();
-    }
-
     testing::TempDir folder;
     std::unique_ptr<testing::LoopbackServerProcess> server;
     std::unique_ptr<ProgramProcess> program;

@@ -129,7 +129,11 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
 
     navigationBar_ = new MainNavigationBar;
     navigationBar_->setObjectName(QStringLiteral("navbar"));
-    tabs_ = new StackedTabWidget;
+    // The content row and the widgets in it are made where they end up: moving a built page
+    // tree to another parent restyles all of it, and the discovery panel shows itself once its
+    // scene is loaded, which without a parent opened a window of its own for a moment.
+    auto* row = new QWidget(rootWidget_);
+    tabs_ = new StackedTabWidget(row);
     tabs_->setObjectName(QStringLiteral("mainTabs"));
     connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
         tabs_->setCurrentIndex(id);
@@ -165,12 +169,11 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     auto* rowLayout = new QHBoxLayout;
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(4);
-    discoveryPanel_ = new DiscoveryPanel;
+    discoveryPanel_ = new DiscoveryPanel(row);
     connect(discoveryPanel_, &DiscoveryPanel::discoveryPanelExpanded, this,
             [this] { adjustPlayerTab(false); });
     rowLayout->addWidget(discoveryPanel_);
     rowLayout->addWidget(tabs_);
-    auto* row = new QWidget;
     row->setLayout(rowLayout);
 
     rootLayout->addWidget(navigationBar_);
@@ -252,12 +255,13 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
 void MainWindow::initOutputView() {
     // The back panel and the output settings, side by side; their stored sizes once the page
     // and its tab button are in place.
-    ZvSplitter* page = createOutputsPage();
+    // Pages are made in the tab stack that shows them (as the content row is).
+    ZvSplitter* page = createOutputsPage(tabs_);
     addPage(OutputsTab, page);
     page->restoreConfiguration();
 }
 
-void MainWindow::initFileView() { addPage(FilesTab, new FilesView); }
+void MainWindow::initFileView() { addPage(FilesTab, new FilesView(tabs_)); }
 
 void MainWindow::initMediaView() {
     addPage(MediaTab, placeholderPage(QStringLiteral("mediaPage")));

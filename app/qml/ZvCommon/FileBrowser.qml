@@ -125,9 +125,10 @@ ZvFrame {
                 console.log("Wrong file system to drop storage to.")
                 return
             }
-            importDialog.row = parseInt(mime["application/json"])
-            importDialog.destinationDirectory = targetPath
-            importDialog.show()
+            var dialog = browser.importDialog()
+            dialog.row = parseInt(mime["application/json"])
+            dialog.destinationDirectory = targetPath
+            dialog.show()
             return
         }
         fileSystemDropHandler.dropDrag(source.Drag, fileSystem, targetPath)
@@ -272,11 +273,20 @@ ZvFrame {
         }
     }
 
-    ImportStorageDialog {
-        id: importDialog
-        objectName: "dropImportStorageDialog"
-        property int row: 0
-        showDestination: false
-        onAccepted: storageCommander.ingest(row, destinationDirectory, overwrite)
+    // The import dialog of a dropped storage, a window of its own: made on the first drop and
+    // kept, so that opening the FILES page builds no window nobody asked for.
+    property ImportStorageDialog droppedStorageDialog: null
+    function importDialog() {
+        if (!droppedStorageDialog)
+            droppedStorageDialog = importDialogComponent.createObject(browser)
+        return droppedStorageDialog
+    }
+    Component {
+        id: importDialogComponent
+        ImportStorageDialog {
+            objectName: "dropImportStorageDialog"
+            showDestination: false
+            onAccepted: storageCommander.ingest(row, destinationDirectory, overwrite)
+        }
     }
 }

@@ -59,8 +59,9 @@ ZvFrame {
                 var row = browser.selectedStorageRow()
                 if (row < 0)
                     return
-                importDialog.row = row
-                importDialog.show()
+                var dialog = browser.importDialog()
+                dialog.row = row
+                dialog.show()
             }
             onEjectRequested: {
                 var row = browser.selectedStorageRow()
@@ -102,13 +103,21 @@ ZvFrame {
         }
     }
 
-    ImportStorageDialog {
-        id: importDialog
-        objectName: "importStorageDialog"
-        property int row: 0
-        onAccepted: {
-            selection.clear()
-            storageCommander.ingest(row, destinationDirectory, overwrite)
+    // The import dialog, a window of its own: made on the first import and kept.
+    property ImportStorageDialog storageDialog: null
+    function importDialog() {
+        if (!storageDialog)
+            storageDialog = importDialogComponent.createObject(browser)
+        return storageDialog
+    }
+    Component {
+        id: importDialogComponent
+        ImportStorageDialog {
+            objectName: "importStorageDialog"
+            onAccepted: {
+                selection.clear()
+                storageCommander.ingest(row, destinationDirectory, overwrite)
+            }
         }
     }
 }
