@@ -1,0 +1,48 @@
+import QtQuick
+
+// The columns of the cue table: the role each shows and how it is sized. A column of relative
+// width 0 fills with its stretch factor; every other one takes its preferred width, which is
+// its minimum width when it has one, else its share of the row. -1 means none.
+ListModel {
+    id: columns
+
+    // The width of each column in a row of the given width, by the rule above.
+    function columnWidths(rowWidth) {
+        var widths = []
+        var used = 0
+        var stretchSum = 0
+        for (var i = 0; i < count; ++i) {
+            var column = get(i)
+            if (column.relativeWidth === 0) {
+                widths.push(-1)
+                stretchSum += column.stretchFactor > 0 ? column.stretchFactor : 1
+                continue
+            }
+            var width = column.minWidth > 0 ? column.minWidth : rowWidth * column.relativeWidth
+            width = Math.max(width, column.minWidth > 0 ? column.minWidth : 0)
+            if (column.maxWidth > 0)
+                width = Math.min(width, column.maxWidth)
+            widths.push(width)
+            used += width
+        }
+        var left = Math.max(0, rowWidth - used)
+        for (var j = 0; j < count; ++j) {
+            if (widths[j] >= 0)
+                continue
+            var filling = get(j)
+            var share = left * (filling.stretchFactor > 0 ? filling.stretchFactor : 1) / stretchSum
+            share = Math.max(share, filling.minWidth > 0 ? filling.minWidth : 0)
+            if (filling.maxWidth > 0)
+                share = Math.min(share, filling.maxWidth)
+            widths[j] = share
+        }
+        return widths
+    }
+
+    ListElement { headerText: qsTr("#"); propertyName: "index"; relativeWidth: 0.05; stretchFactor: -1; minWidth: 30; maxWidth: -1 }
+    ListElement { headerText: qsTr("Label"); propertyName: "label"; relativeWidth: 0; stretchFactor: 1; minWidth: 60; maxWidth: -1 }
+    ListElement { headerText: qsTr("Status"); propertyName: "status"; relativeWidth: 0.15; stretchFactor: -1; minWidth: 70; maxWidth: -1 }
+    ListElement { headerText: qsTr("Start TC"); propertyName: "timecodeString"; relativeWidth: 0.2; stretchFactor: -1; minWidth: 105; maxWidth: -1 }
+    ListElement { headerText: qsTr("Action"); propertyName: "action"; relativeWidth: 0; stretchFactor: 2; minWidth: 152; maxWidth: -1 }
+    ListElement { headerText: qsTr("Trigger"); propertyName: "trigger"; relativeWidth: 0.1; stretchFactor: -1; minWidth: 60; maxWidth: -1 }
+}
