@@ -298,7 +298,7 @@ TEST_F(TimecodeViewTest, TheHeightsKeepTheTimecodeInSightAndCountTheGeneratorCon
     const QRectF controlsOnScreen =
         controls->mapRectToScene(QRectF(0, 0, controls->width(), controls->height()));
     EXPECT_LE(controlsOnScreen.bottom(), quick()->height() + 1);
-    QQuickItem* cueList = item("cueListLoader");
+    QQuickItem* cueList = item("cueView");
     EXPECT_GE(cueList->height() + 0.5, root()->property("cueListHeaderHeight").toReal());
 }
 

@@ -13,7 +13,7 @@ ZvListView {
 
     readonly property real frameMargin: Styles.geometry.frame.margin
     readonly property real frameSpacing: Styles.geometry.frame.spacing
-    readonly property real cueListHeaderHeight: cueList.item ? cueList.item.headerHeight : 0
+    readonly property real cueListHeaderHeight: cueList.headerHeight
 
     // The title and the timecode line stay in sight.
     readonly property int minimizedWidth: 360
@@ -86,12 +86,9 @@ ZvListView {
                 Layout.fillWidth: true
                 timecodeModel: sourceModel
             }
-            // The cue groups; the list comes in by its file name.
-            Loader {
+            CueView {
                 id: cueList
-                objectName: "cueListLoader"
                 visible: title.isExpanded
-                source: "CueView.qml"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: root.cueListHeaderHeight
