@@ -12,7 +12,20 @@
 namespace tessarine::test {
 namespace {
 
-using NarrowWindow = MainWindowTest;
+// The PLAYER page's first pane folds against the pane of a player: the server gives it some.
+class NarrowWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(connectServer());
+    }
+    void makeWindowWithPlayers(const Stored& stored) {
+        ASSERT_NO_FATAL_FAILURE(makeWindow(stored));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 2; }, 20000))
+            << "no player pane beside the library";
+    }
+};
 
 TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
     struct Case {
@@ -64,7 +77,8 @@ TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
         for (int width : {1700, 1701}) {
             SCOPED_TRACE(std::string(c.trigger) + " at " + std::to_string(width));
             window.reset();
-            ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(width, 900), QPoint(0, 0), false}));
+            ASSERT_NO_FATAL_FAILURE(
+                makeWindowWithPlayers({QSize(width, 900), QPoint(0, 0), false}));
             ASSERT_EQ(window->width(), width);
             ASSERT_FALSE(drawer()->isExpanded());
             ASSERT_FALSE(player()->isFirstCollapsed());
@@ -78,7 +92,7 @@ TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
 
 // At start-up a narrow window keeps the PLAYER pane: a drawer stored open closes it at once.
 TEST_F(NarrowWindow, AStoredOpenDrawerOnANarrowWindowKeepsOneSide) {
-    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1600, 900), QPoint(0, 0), true}));
+    ASSERT_NO_FATAL_FAILURE(makeWindowWithPlayers({QSize(1600, 900), QPoint(0, 0), true}));
     EXPECT_NE(drawer()->isExpanded(), !player()->isFirstCollapsed())
         << "exactly one of the two is open";
 }
