@@ -148,7 +148,7 @@ TEST_F(OperatorRun, ConnectsSwitchesPagesAndOpensTheUnitsDrawer) {
          QStringLiteral("/outputsPage"), "visible", true},
         {"which hides FILES", Step::None, {}, QStringLiteral("/filesView"), "visible", false},
         {"PLAYER from the navigation bar", Step::Click, kNavigation.arg(QStringLiteral("player")),
-         QStringLiteral("/playerPage"), "visible", true},
+         QStringLiteral("/mediaPanelSplitter"), "visible", true},
         // The drawer's toggle tells what it does next: "Show Units" while closed.
         {"the Units drawer starts closed",
          Step::None,
