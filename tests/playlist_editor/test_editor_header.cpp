@@ -63,6 +63,21 @@ TEST_F(EditorHeaderOnServer, TheFirstPlaylistIsShownAndTheProgramHeaderOnlyNames
     EXPECT_TRUE(named);
 }
 
+// Made while the editors already show their playlists, both headers show the durations at once.
+TEST_F(EditorHeaderOnServer, AHeaderMadeWhileItsPlaylistIsShownShowsItsDuration) {
+    for (const PlaybackViewMode mode : {PlaybackViewMode::Preview, PlaybackViewMode::Program}) {
+        const bool preview = mode == PlaybackViewMode::Preview;
+        PlaylistEditorModel* editor = preview ? previewEditor() : programEditor();
+        editor->setPlaylistNumber(1);
+        ASSERT_EQ(editor->playlistNumber(), 1u);
+        PlaylistEditorHeader header(mode, nullptr);
+        const QString prefix = preview ? "preview" : "program";
+        auto* value = header.findChild<QLabel*>(prefix + "-PlaylistEditor-duration");
+        ASSERT_NE(value, nullptr);
+        EXPECT_NE(value->text(), "--:--:--") << prefix.toStdString();
+    }
+}
+
 TEST_F(EditorHeaderOnServer, AnEmptyPlaylistHasNoDuration) {
     PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
     auto* value = header.findChild<QLabel*>(QStringLiteral("preview-PlaylistEditor-duration"));

@@ -145,6 +145,10 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
     if (dropdown_)
         connect(dropdown_, &ZvDropdownMenu::currentIndexChanged, this,
                 &PlaylistEditorHeader::dropdownIndexChanged);
+    // A header made while its editor already shows a playlist hears of no change: it shows
+    // that playlist's duration at once.
+    if (const unsigned int shown = displayedPlaylist(); shown != PlaylistModel::kNoPlaylist)
+        onPlaylistChanged(shown);
 }
 
 unsigned int PlaylistEditorHeader::displayedPlaylist() const {
