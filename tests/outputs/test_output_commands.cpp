@@ -111,10 +111,11 @@ TEST_F(OutputCommandsTest, EdidOverrideIsSetAndResetOnTheServer) {
 TEST_F(OutputCommandsTest, BackgroundColourGoesToTheOutputsMappingInLowerCase) {
     const std::string mapping = pathOf(*objects()->previewMapping());
     ASSERT_EQ(cell(16).toString(), "preview") << "the device's first output shows preview";
-    EXPECT_TRUE(model->setData(model->index(0, 26), QColor(0xAB, 0xCD, 0xEF), Qt::EditRole));
+    // Read before the edit: the server may have taken it by the time a later read came.
     const std::string before = serverValue(mapping, "backgroundColor").asString();
     const std::string programBefore =
         serverValue(pathOf(*objects()->programMapping()), "backgroundColor").asString();
+    EXPECT_TRUE(model->setData(model->index(0, 26), QColor(0xAB, 0xCD, 0xEF), Qt::EditRole));
     ASSERT_TRUE(serverReaches(mapping, "backgroundColor",
                               [&](const Variant& v) { return v.asString() != before; }));
     // The server's colour as the session's replica mirrors it.
