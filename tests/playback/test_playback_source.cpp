@@ -379,14 +379,20 @@ TEST_F(PlaybackSourceTest, EntryMovesAreFollowedWithoutReload) {
     });
 }
 
+// Slot 1 of collection 1 with key frames every 10 frames (0.4 s) and an in point of 1.0 s,
+// which a pipeline snaps back to 0.8 s.
+Ref<MediaLibrary> keyedSlotLibrary() {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    MediaSlot slot("keyed", "test://keyed?duration=2000&fps=25&keyint=10");
+    slot.setInherentMediaDuration(2.0);
+    slot.setInpoint(1.0);
+    library->collections.findOrCreate(1)->insertMediaSlot(1, slot, false);
+    return library;
+}
+
 TEST_F(PlaybackSourceTest, AnInPointThePipelineMovedIsWrittenBackAsALibraryPatch) {
     runPlayback([&] {
-        Ref<MediaLibrary> library(new MediaLibrary);
-        // Key frames every 10 frames (0.4 s): an in point of 1.0 s snaps back to 0.8 s.
-        MediaSlot slot("keyed", "test://keyed?duration=2000&fps=25&keyint=10");
-        slot.setInherentMediaDuration(2.0);
-        slot.setInpoint(1.0);
-        library->collections.findOrCreate(1)->insertMediaSlot(1, slot, false);
+        Ref<MediaLibrary> library = keyedSlotLibrary();
         std::vector<Patch> received;
         int key = 0;
         library->addListener(&key, [&](const Patch& patch) { received.push_back(patch); });
@@ -408,11 +414,7 @@ TEST_F(PlaybackSourceTest, AnInPointThePipelineMovedIsWrittenBackAsALibraryPatch
 
 TEST_F(PlaybackSourceTest, AMovedInPointLeavesAnOutPointSetMeanwhile) {
     runPlayback([&] {
-        Ref<MediaLibrary> library(new MediaLibrary);
-        MediaSlot slot("keyed", "test://keyed?duration=2000&fps=25&keyint=10");
-        slot.setInherentMediaDuration(2.0);
-        slot.setInpoint(1.0);
-        library->collections.findOrCreate(1)->insertMediaSlot(1, slot, false);
+        Ref<MediaLibrary> library = keyedSlotLibrary();
         std::vector<Patch> received;
         int key = 0;
         library->addListener(&key, [&](const Patch& patch) { received.push_back(patch); });
