@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tessarine {
@@ -42,6 +43,21 @@ struct PathHash {
     }
 };
 
+// Removes the first occurrence of each path of gone from files, keeping the order of the rest.
+void removeFirstOfEach(ImgSeqAnalyzer::Paths& files,
+                       std::unordered_set<std::filesystem::path, PathHash>& gone) {
+    ImgSeqAnalyzer::Paths kept;
+    kept.reserve(files.size());
+    for (std::filesystem::path& file : files) {
+        if (const auto it = gone.find(file); it != gone.end()) {
+            gone.erase(it);
+            continue;
+        }
+        kept.push_back(std::move(file));
+    }
+    files = std::move(kept);
+}
+
 } // namespace
 
 std::optional<ImageSequenceInfo> ImgSeqAnalyzer::findSequence(const ImageSequenceFormat& format,
@@ -51,13 +67,23 @@ std::optional<ImageSequenceInfo> ImgSeqAnalyzer::findSequence(const ImageSequenc
 
 std::optional<ImageSequenceInfo> ImgSeqAnalyzer::extractSequence(const ImageSequenceFormat& format,
                                                                  Paths& files) const {
-    return probeRun(format, [&](const std::string& name) {
-        const auto found = std::find(files.begin(), files.end(), std::filesystem::path(name));
-        if (found == files.end())
+    // Looked up in a set and taken out in one pass: searching and erasing the list frame by
+    // frame grows with the square of a folder's size.
+    std::unordered_map<std::filesystem::path, size_t, PathHash> present;
+    present.reserve(files.size());
+    for (const std::filesystem::path& file : files)
+        ++present[file];
+    std::unordered_set<std::filesystem::path, PathHash> found;
+    auto sequence = probeRun(format, [&](const std::string& name) {
+        std::filesystem::path frame(name);
+        if (!present.contains(frame))
             return false;
-        files.erase(found);
+        found.insert(std::move(frame));
         return true;
     });
+    if (!found.empty())
+        removeFirstOfEach(files, found);
+    return sequence;
 }
 
 std::vector<ImageSequenceInfo> ImgSeqAnalyzer::extractSequences(Paths& files) const {
@@ -67,25 +93,24 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::extractSequences(Paths& files) co
         return probed.insert(name).second && onEntry.contains(std::filesystem::path(name));
     };
     std::vector<ImageSequenceInfo> sequences;
-    size_t at = 0;
-    while (at < files.size()) {
-        const std::string text = files[at].string();
-        if (probed.contains(text)) {
-            files.erase(files.begin() + ptrdiff_t(at));
+    // Kept paths are gathered anew rather than erased in place, which would move the rest of
+    // the list once per frame.
+    Paths kept;
+    kept.reserve(files.size());
+    for (std::filesystem::path& file : files) {
+        const std::string text = file.string();
+        if (probed.contains(text))
             continue;
-        }
         const auto named = ImageSequenceFormat::fromFileName(text);
-        if (!named) {
-            ++at;
-            continue;
+        if (named) {
+            if (auto sequence = probeRun(named->first, frameExists)) {
+                sequences.push_back(std::move(*sequence));
+                continue;
+            }
         }
-        if (auto sequence = probeRun(named->first, frameExists)) {
-            sequences.push_back(std::move(*sequence));
-            files.erase(files.begin() + ptrdiff_t(at));
-        } else {
-            ++at;
-        }
+        kept.push_back(std::move(file));
     }
+    files = std::move(kept);
     return sequences;
 }
 
@@ -93,7 +118,9 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::findSequences(const Paths& paths,
                                                              const ListFunction& list) const {
     std::vector<ImageSequenceInfo> sequences;
     std::unordered_set<std::string> listedFolders;
-    Paths pool;
+    // The entries of the folders of dropped files, with how often each was listed; a frame
+    // taken by a sequence is counted down, as if removed from a list.
+    std::unordered_map<std::filesystem::path, size_t, PathHash> pool;
     for (const std::filesystem::path& path : paths) {
         const std::filesystem::path folder = path.parent_path();
         if (path.filename().empty()) {
@@ -103,10 +130,9 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::findSequences(const Paths& paths,
                 sequences.push_back(std::move(sequence));
             continue;
         }
-        if (listedFolders.insert(folder.string()).second) {
-            Paths entries = list(folder);
-            pool.insert(pool.end(), entries.begin(), entries.end());
-        }
+        if (listedFolders.insert(folder.string()).second)
+            for (const std::filesystem::path& entry : list(folder))
+                ++pool[entry];
         const auto named = ImageSequenceFormat::fromFileName(path.string());
         if (!named)
             continue;
@@ -118,7 +144,14 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::findSequences(const Paths& paths,
         });
         if (known)
             continue;
-        if (auto sequence = extractSequence(format, pool))
+        auto sequence = probeRun(format, [&](const std::string& name) {
+            const auto entry = pool.find(std::filesystem::path(name));
+            if (entry == pool.end() || entry->second == 0)
+                return false;
+            --entry->second;
+            return true;
+        });
+        if (sequence)
             sequences.push_back(std::move(*sequence));
     }
     return sequences;

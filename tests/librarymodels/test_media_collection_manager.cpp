@@ -219,9 +219,11 @@ TEST_F(CommandCenterChecks, DroppedMediaDescriptionBecomesOneAddCommandOnlyWhenS
 TEST_F(CommandCenterChecks, ImageSequenceDescriptionSetsOnlyTheGivenKeys) {
     class Capturing : public ImplMediaCollectionManager {
     public:
-        void addMedias(int, int, const QList<GuiMediaSlot*>& mediaSlots) override {
-            ASSERT_EQ(mediaSlots.size(), 1);
-            captured.apply(*mediaSlots.first());
+        bool addMedias(int, int, const QList<GuiMediaSlot*>& mediaSlots) override {
+            EXPECT_EQ(mediaSlots.size(), 1);
+            if (mediaSlots.size() == 1)
+                captured.apply(*mediaSlots.first());
+            return true;
         }
         GuiMediaSlot captured;
     } capturing;

@@ -230,6 +230,58 @@ TEST(ImageSequenceAnalyzer, ExtractSequencesLeavesWhatWasNotProbed) {
     EXPECT_EQ(files, (Paths{"/m/a.txt", "/m/short_01.png", "/m/other.png"}));
 }
 
+TEST(ImageSequenceAnalyzer, ExtractSequenceTakesOneCopyOfEachFrameAndKeepsTheOrder) {
+    const auto format = ImageSequenceFormat::fromFormatString("/m/s_%02d.png");
+    ASSERT_TRUE(format);
+    Paths files = {"/m/z.png", "/m/s_01.png"};
+    for (int frame = 1; frame <= 60; ++frame)
+        files.push_back(fs::path("/m") / ("s_" + std::to_string(100 + frame).substr(1) + ".png"));
+    files.push_back("/m/a.png");
+    const auto found = ImgSeqAnalyzer().extractSequence(*format, files);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->start, 1u);
+    EXPECT_EQ(found->end, 60u);
+    // The frame listed twice leaves its second copy behind.
+    EXPECT_EQ(files, (Paths{"/m/z.png", "/m/s_01.png", "/m/a.png"}));
+}
+
+// Folders of many frames, listed in memory: the analysis goes once over the entries, so a
+// hundred thousand frames are one sequence whether the folder or one of its frames is given.
+TEST(ImageSequenceAnalyzer, HundredThousandFramesAreOneSequence) {
+    constexpr int kFrames = 100'000;
+    Paths entries;
+    for (int frame = 1; frame <= kFrames; ++frame)
+        entries.push_back(fs::path("/big") /
+                          ("f_" + std::to_string(1'000'000 + frame).substr(1) + ".tga"));
+    entries.push_back("/big/notes.txt");
+    int listings = 0;
+    const auto list = [&](const fs::path& folder) {
+        ++listings;
+        return folder == fs::path("/big") ? entries : Paths{};
+    };
+    struct Case {
+        Paths dropped;
+        int listings;
+    };
+    const Case cases[] = {
+        {{"/big/"}, 1},
+        {{"/big/f_050000.tga"}, 1},
+        {{"/big/f_000001.tga", "/big/f_099999.tga", "/big/notes.txt"}, 1},
+    };
+    for (const Case& c : cases) {
+        listings = 0;
+        const auto found = ImgSeqAnalyzer().findSequences(c.dropped, list);
+        ASSERT_EQ(found.size(), 1u) << c.dropped.front();
+        EXPECT_EQ(found[0].format.toString(), "/big/f_%06d.tga");
+        EXPECT_EQ(found[0].start, 1u);
+        EXPECT_EQ(found[0].end, uint32_t(kFrames));
+        EXPECT_EQ(listings, c.listings) << c.dropped.front();
+    }
+    Paths files = entries;
+    ASSERT_EQ(ImgSeqAnalyzer().extractSequences(files).size(), 1u);
+    EXPECT_EQ(files, (Paths{"/big/notes.txt"}));
+}
+
 // A digit count of 0 would give every frame the same name, so a run would not end before a
 // billion probes.
 TEST(ImageSequenceAnalyzer, FormatsWithoutDigitsAreRefused) {

@@ -113,6 +113,7 @@ bool ImageSequenceCreator::saveCandidates(QList<ImageSequenceCandidate> candidat
         return false;
     }
     MediaDataAggregator* aggregator = d_->session() ? d_->session()->mediaDataAggregator() : nullptr;
+    bool allStored = true;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ImageSequenceCandidate& candidate = candidates.at(i);
         const int slotNumber = startingSlot + int(i);
@@ -125,14 +126,19 @@ bool ImageSequenceCreator::saveCandidates(QList<ImageSequenceCandidate> candidat
         slot.setFrameRate(candidate.fps);
         slot.setFirstFrameNumber(candidate.startFrame);
         slot.setLastFrameNumber(candidate.endFrame);
-        manager->addMedia(collection, slotNumber, slot);
+        if (!manager->addMedia(collection, slotNumber, slot)) {
+            qWarning() << "Unable to save image sequence" << candidate.name << "to" << collection
+                       << ":" << slotNumber;
+            allStored = false;
+            continue;
+        }
         if (aggregator) {
             qDebug() << "Requesting metadata for image sequence" << slot.getUrl();
             aggregator->invalidateData(candidate.id, false);
             aggregator->refreshData(candidate.id);
         }
     }
-    return true;
+    return allStored;
 }
 
 } // namespace tessarine

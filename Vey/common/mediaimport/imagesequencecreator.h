@@ -34,7 +34,8 @@ public:
     // A file stands for the sequence it belongs to; a path ending in "/" for every sequence
     // in that folder. The reader must answer at once.
     Q_INVOKABLE virtual QList<tessarine::ImageSequenceCandidate> fromPaths(QStringList paths);
-    // Candidate i goes to slot startingSlot + i; false only for an empty list.
+    // Candidate i goes to slot startingSlot + i; false for an empty list and when any
+    // candidate could not be stored (the others still are).
     Q_INVOKABLE virtual bool saveCandidates(QList<tessarine::ImageSequenceCandidate> candidates,
                                             int collection, int startingSlot);
 

@@ -176,14 +176,14 @@ void ImplMediaCollectionManager::addMedia(int collection, int slot, const QStrin
     addMedia(collection, slot, media);
 }
 
-void ImplMediaCollectionManager::addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) {
-    addMedias(collection, slot, {const_cast<GuiMediaSlot*>(&mediaSlot)});
+bool ImplMediaCollectionManager::addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) {
+    return addMedias(collection, slot, {const_cast<GuiMediaSlot*>(&mediaSlot)});
 }
 
-void ImplMediaCollectionManager::addMedias(int collection, int slot,
+bool ImplMediaCollectionManager::addMedias(int collection, int slot,
                                            const QList<GuiMediaSlot*>& mediaSlots) {
-    if (const MediaLibrary* library = sessionLibrary())
-        execute<AddMediaToCollectionCommand>(*library, collection, slot, mediaSlots);
+    const MediaLibrary* library = sessionLibrary();
+    return library && execute<AddMediaToCollectionCommand>(*library, collection, slot, mediaSlots);
 }
 
 bool ImplMediaCollectionManager::clearSlot(int collection, int slot) {
@@ -191,9 +191,9 @@ bool ImplMediaCollectionManager::clearSlot(int collection, int slot) {
     return library && execute<ClearSlotFromCollectionCommand>(*library, collection, slot);
 }
 
-void ImplMediaCollectionManager::moveSlot(int collection, int fromSlot, int toSlot) {
-    if (const MediaLibrary* library = sessionLibrary())
-        execute<MoveSlotInCollectionCommand>(*library, collection, fromSlot, toSlot);
+bool ImplMediaCollectionManager::moveSlot(int collection, int fromSlot, int toSlot) {
+    const MediaLibrary* library = sessionLibrary();
+    return library && execute<MoveSlotInCollectionCommand>(*library, collection, fromSlot, toSlot);
 }
 
 bool ImplMediaCollectionManager::renameCollection(int collection, const QString& name) {

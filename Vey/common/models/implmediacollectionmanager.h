@@ -27,9 +27,9 @@ public:
     // not a JSON object, or a "path" that is not an absolute, normalised local path is refused.
     Q_INVOKABLE void addMedia(int collection, int slot, const QStringList& medias) override;
     Q_INVOKABLE bool clearSlot(int collection, int slot) override;
-    Q_INVOKABLE void moveSlot(int collection, int fromSlot, int toSlot) override;
-    void addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) override;
-    void addMedias(int collection, int slot, const QList<GuiMediaSlot*>& mediaSlots) override;
+    Q_INVOKABLE bool moveSlot(int collection, int fromSlot, int toSlot) override;
+    bool addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) override;
+    bool addMedias(int collection, int slot, const QList<GuiMediaSlot*>& mediaSlots) override;
     Q_INVOKABLE bool renameCollection(int collection, const QString& name) override;
     // True when a duration command was handed over, or when the slot already has that duration;
     // false for an empty slot or a command that could not be made.

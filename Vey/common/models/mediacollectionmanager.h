@@ -24,9 +24,10 @@ public:
     virtual int lastSlotInCollection() const = 0;
     virtual void addMedia(int collection, int slot, const QStringList& medias) = 0;
     virtual bool clearSlot(int collection, int slot) = 0;
-    virtual void moveSlot(int collection, int fromSlot, int toSlot) = 0;
-    virtual void addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) = 0;
-    virtual void addMedias(int collection, int slot, const QList<GuiMediaSlot*>& mediaSlots) = 0;
+    // True when the command was handed to the session.
+    virtual bool moveSlot(int collection, int fromSlot, int toSlot) = 0;
+    virtual bool addMedia(int collection, int slot, const GuiMediaSlot& mediaSlot) = 0;
+    virtual bool addMedias(int collection, int slot, const QList<GuiMediaSlot*>& mediaSlots) = 0;
     virtual bool renameCollection(int collection, const QString& name) = 0;
     virtual bool updateMediaDuration(int collection, int slot, double durationSeconds,
                                      bool isInfinite = false) = 0;

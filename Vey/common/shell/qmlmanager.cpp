@@ -30,6 +30,7 @@
 #include "common/session/connectionstatus.h"
 #include "common/media/medialibraryprovider.h"
 #include "common/mediaimport/imageresults.h"
+#include "common/mediaimport/mediadrop.h"
 #include "common/media/playlistprovider.h"
 #include "common/session/guifeed.h"
 #include "common/session/guitimecodesource.h"
@@ -101,6 +102,7 @@ void registerQmlTypes() {
     qmlRegisterType<GUIMediaInformation>("Vey.Models", 1, 0, "MediaInformation");
     qmlRegisterUncreatableType<GeometryAdjustment>("Vey.Models", 1, 0, "GeometryAdjustment",
                                                    kOnlyEnums);
+    qmlRegisterUncreatableType<MediaDrop>("Vey.Models", 1, 0, "MediaDrop", kUncreatableType);
     qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
                                                   QStringLiteral("Uncreatable"));
     qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
