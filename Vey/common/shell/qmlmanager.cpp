@@ -30,6 +30,8 @@
 #include "common/session/connectionstatus.h"
 #include "common/media/medialibraryprovider.h"
 #include "common/mediaimport/imageresults.h"
+#include "common/mediaimport/imagesequencecandidatemodel.h"
+#include "common/mediaimport/stillimagecandidatemodel.h"
 #include "common/mediaimport/mediadrop.h"
 #include "common/media/playlistprovider.h"
 #include "common/session/guifeed.h"
@@ -80,8 +82,8 @@ bool g_qmlStyleSet = false;
 bool g_qmlTypesRegistered = false;
 
 // The QML types, in the order of the application's table. Rows of types that do not exist
-// yet join at their place with their classes: ImageSequenceModel,
-// StillImageModel, MediaDrop (before MediaLibraryModel), GuiMediaSlot (after CollectionModel);
+// yet join at their place with their classes: MediaDrop (before MediaLibraryModel),
+// GuiMediaSlot (after CollectionModel);
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",
@@ -102,6 +104,8 @@ void registerQmlTypes() {
     qmlRegisterType<GUIMediaInformation>("Vey.Models", 1, 0, "MediaInformation");
     qmlRegisterUncreatableType<GeometryAdjustment>("Vey.Models", 1, 0, "GeometryAdjustment",
                                                    kOnlyEnums);
+    qmlRegisterType<ImageSequenceCandidateModel>("Vey.Models", 1, 0, "ImageSequenceModel");
+    qmlRegisterType<StillImageCandidateModel>("Vey.Models", 1, 0, "StillImageModel");
     qmlRegisterUncreatableType<MediaDrop>("Vey.Models", 1, 0, "MediaDrop", kUncreatableType);
     qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
                                                   QStringLiteral("Uncreatable"));
