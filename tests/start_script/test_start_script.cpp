@@ -137,35 +137,49 @@ struct Refusal {
     // Environment changes: an empty value removes the variable.
     QList<QPair<QString, QString>> environment;
     QStringList arguments;
-    // Makes unshare fail as it does where namespaces are not allowed.
-    bool namespacesRefused;
+    // Makes unshare fail as it does where namespaces are not allowed (Refused), or as it does
+    // for an ordinary user with no subordinate ids (NoSubordinateIds; the command then runs as
+    // a user that /etc/subuid does not name, as `id` tells it).
+    enum Namespaces { Allowed, Refused, NoSubordinateIds } namespaces;
     const char* said;
 };
 
 TEST(StartScript, RefusesWhereItCannotRunTheDemoSafelyBeforeBuildingAnything) {
     const Refusal cases[] = {
-        {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, false, "xvfb-run"},
+        {"no display at all",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         {},
+         Refusal::Allowed,
+         "xvfb-run"},
         {"no display, a server named",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
          {"--server", "192.0.2.7"},
-         false,
+         Refusal::Allowed,
          "no display"},
         {"no display, a server in the environment",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"VANTORIX_SERVER", "192.0.2.7"}},
          {},
-         false,
+         Refusal::Allowed,
          "no display"},
         {"no namespace can be made",
          {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}},
          {},
-         true,
+         Refusal::Refused,
          "cannot make a network namespace"},
+        {"an ordinary user without subordinate ids",
+         {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}},
+         {},
+         Refusal::NoSubordinateIds,
+         "sudo usermod --add-subuids"},
         {"an X display over TCP",
          {{"DISPLAY", "192.0.2.8:10.0"}, {"WAYLAND_DISPLAY", ""}},
          {},
-         false,
+         Refusal::Allowed,
          "reached over the network"},
-        {"--server without an address", {{"DISPLAY", ":97"}}, {"--server"}, false,
+        {"--server without an address",
+         {{"DISPLAY", ":97"}},
+         {"--server"},
+         Refusal::Allowed,
          "--server needs an address"},
     };
     for (const Refusal& c : cases) {
@@ -181,15 +195,25 @@ TEST(StartScript, RefusesWhereItCannotRunTheDemoSafelyBeforeBuildingAnything) {
             else
                 command.environment().insert(name, value);
         }
-        if (c.namespacesRefused) {
+        if (c.namespaces != Refusal::Allowed) {
             const QString tools = qs(folder.file("tools"));
             QDir().mkpath(tools);
-            QFile unshare(tools + QStringLiteral("/unshare"));
-            ASSERT_TRUE(unshare.open(QIODevice::WriteOnly));
-            unshare.write("#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\n"
-                          "exit 1\n");
-            unshare.close();
-            unshare.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const auto tool = [&](const char* name, const QByteArray& script) {
+                QFile file(tools + QLatin1Char('/') + QString::fromLatin1(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("#!/bin/sh\n" + script);
+                file.close();
+                file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            };
+            if (c.namespaces == Refusal::Refused) {
+                tool("unshare", "echo 'unshare: unshare failed: Operation not permitted' >&2\n"
+                                "exit 1\n");
+            } else {
+                tool("unshare", "echo 'unshare: no line matching user \"vzdemo-no-ids\" in "
+                                "/etc/subuid' >&2\nexit 1\n");
+                tool("id", "case \"$1\" in -u) echo 61234 ;; -un) echo vzdemo-no-ids ;;\n"
+                           "*) exec /usr/bin/id \"$@\" ;; esac\n");
+            }
             command.environment().insert(
                 QStringLiteral("PATH"),
                 tools + QLatin1Char(':') + command.environment().value(QStringLiteral("PATH")));
