@@ -2,15 +2,17 @@
 # The demo of scripts/start.sh, run inside the network namespace that script makes: the
 # loopback server on the demo data folder, pure-ftpd on its media folder with the program's
 # default storage login, and the program connected to 127.0.0.1. Both servers stop when the
-# program ends (or when this script is told to stop).
+# program ends (or when this script is told to stop). What the servers made in the data folder
+# is then given back to the folder's owner: the FTP server's sessions run as another user.
 #
-#   demo.sh PROGRAM LOOPBACK_SERVER DATA_FOLDER
+#   demo.sh PROGRAM LOOPBACK_SERVER DATA_FOLDER [PROGRAM ARGUMENTS...]
 set -euo pipefail
 
-[ $# -eq 3 ] || { echo "usage: $0 PROGRAM LOOPBACK_SERVER DATA_FOLDER" >&2; exit 2; }
+[ $# -ge 3 ] || { echo "usage: $0 PROGRAM LOOPBACK_SERVER DATA_FOLDER [PROGRAM ARGUMENTS...]" >&2; exit 2; }
 program="$1"
 loopback_server="$2"
 data="$3"
+shift 3
 scripts="$(cd "$(dirname "$0")" && pwd)"
 # What the servers say goes to files beside the data, so the program's terminal stays its own.
 state="$data/run"
@@ -30,6 +32,9 @@ stop() {
   [ -z "$ftp_pid" ] || kill -TERM "$ftp_pid" 2>/dev/null || true
   [ -z "$server_pid" ] || kill -TERM "$server_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  # In an ordinary user's namespace the sessions' user is one of the user's subordinate ids,
+  # whose files the user could not remove or change after the run.
+  chown -R -h --reference="$data" "$data" 2>/dev/null || true
   echo "demo: servers stopped"
 }
 trap 'stop' EXIT
@@ -71,7 +76,7 @@ else
   ftp_pid=""
 fi
 
-"$program" --connect 127.0.0.1 &
+"$program" --connect 127.0.0.1 "$@" &
 program_pid=$!
 status=0
 wait "$program_pid" || status=$?

@@ -34,15 +34,18 @@ PACKAGES=(
   nginx
   linux-perf
   libwrap0 libcap2 libpam0g libssl3
-  iproute2
+  iproute2 uidmap
   locales
   at-spi2-core dbus-daemon
 )
 
-# Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe.
+# Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe. One
+# dpkg-query for the whole list (one a package costs seconds on each start).
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
@@ -91,4 +94,4 @@ fi
 if ! id ftp >/dev/null 2>&1; then
   $SUDO adduser --system --group --home /srv/ftp ftp >/dev/null
 fi
-$SUDO mkdir -p /srv/ftp
+[ -d /srv/ftp ] || $SUDO mkdir -p /srv/ftp

@@ -2,14 +2,20 @@
 # Installs the dependencies, builds the desktop program and the loopback server, and starts the
 # program.
 #
-#   bash scripts/start.sh [--server ADDRESS] [CMAKE ARGUMENTS...]
+#   bash scripts/start.sh [--server ADDRESS] [CMAKE ARGUMENTS...] [-- PROGRAM ARGUMENTS...]
 #
 # With a server named (--server ADDRESS, or the environment variable VANTORIX_SERVER) the
 # program starts connected to it. With none it starts the demo: the loopback server with its
 # demo library and media, pure-ftpd on its media folder and the program connected to it, all in
 # a network namespace of their own (scripts/demo.sh), so that nothing listens on the machine's
 # network and no heartbeat leaves it. The demo's data folder is kept between runs under the
-# user's data folder. Every other argument goes to cmake.
+# user's data folder. Arguments after "--" go to the program (--cat, say, for its test agent);
+# every other argument goes to cmake.
+#
+# As root the demo's namespace is a network namespace (unshare --net); as an ordinary user it is
+# a user namespace as well, in which the user is root and the first range of subordinate ids
+# (/etc/subuid, /etc/subgid) gives the other users, for pure-ftpd drops to one of them. What the
+# demo leaves in its data folder is given back to the user when it ends.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -20,8 +26,14 @@ fail() {
 
 server="${VANTORIX_SERVER:-}"
 cmake_arguments=()
+program_arguments=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    --)
+      shift
+      program_arguments=("$@")
+      break
+      ;;
     --server)
       [ $# -ge 2 ] || fail "--server needs an address"
       server="$2"
@@ -45,15 +57,35 @@ Start it from a desktop session, or on a virtual display:
   xvfb-run -a -s \"-screen 0 1920x1080x24\" bash scripts/start.sh"
 fi
 
+# The namespace below needs newuidmap and newgidmap (Debian's uidmap) when run as an ordinary
+# user; the whole list is installed here, once, and is a quick check when present.
+bash "$ROOT/scripts/install-deps.sh"
+
+# Whether /etc/subuid (or /etc/subgid) gives the user a range.
+has_range() {
+  grep -qE "^($(id -un)|$(id -u)):[0-9]+:[1-9]" "$1" 2>/dev/null
+}
+
 if [ -z "$server" ]; then
   # The demo's namespace: a new network namespace needs root, or (as an ordinary user) a user
-  # namespace of its own as well.
+  # namespace of its own as well, with the user's subordinate ids in it.
   if [ "$(id -u)" -eq 0 ]; then
     namespace=(unshare --net)
   else
-    namespace=(unshare --map-root-user --net)
+    namespace=(unshare --net --map-root-user --map-auto)
   fi
   if ! reason="$("${namespace[@]}" true 2>&1)"; then
+    if [ "$(id -u)" -ne 0 ] && ! { has_range /etc/subuid && has_range /etc/subgid; }; then
+      # The first id past every range already given out (and not below adduser's own first).
+      free="$(cat /etc/subuid /etc/subgid 2>/dev/null |
+        awk -F: 'BEGIN { m = 100000 } $2 + $3 > m { m = $2 + $3 } END { print m }')"
+      fail "cannot make a user namespace for the demo (${namespace[*]}: ${reason:-no reason given}):
+the user $(id -un) has no range of subordinate ids in /etc/subuid and /etc/subgid. The demo's
+FTP server runs its sessions as a user of their own, so the namespace needs more ids than
+yours. Give $(id -un) a range that no other line of those files holds, for example:
+  sudo usermod --add-subuids $free-$((free + 65535)) --add-subgids $free-$((free + 65535)) $(id -un)
+or connect to a server of your own: bash scripts/start.sh --server ADDRESS"
+    fi
     fail "cannot make a network namespace for the demo (${namespace[*]}: ${reason:-no reason given}).
 The demo's servers listen on fixed ports and send heartbeats, so they run only in a namespace
 of their own, never on this machine's network. Run this as root, or allow user namespaces
@@ -72,22 +104,36 @@ reach. Use a local display, or connect to a server: bash scripts/start.sh --serv
   esac
 fi
 
-bash "$ROOT/scripts/install-deps.sh"
-# A fresh build folder gets the program without tests and benchmarks; an existing one keeps the
-# switches it was configured with.
-if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  configure "${cmake_arguments[@]}"
-else
-  configure -DGLIM_BUILD_TESTS=OFF -DGLIM_BUILD_BENCHMARKS=OFF "${cmake_arguments[@]}"
-fi
-cmake --build "$BUILD_DIR" -j "$JOBS" --target vantorix_program glim-loopback-server
-
 PROGRAM="$BUILD_DIR/bin/Vantorix Vree ZRV"
+LOOPBACK_SERVER="$BUILD_DIR/bin/glim-loopback-server"
+if [ -d "$BUILD_DIR" ] && [ ! -w "$BUILD_DIR" ]; then
+  # A build folder of another user's (root's, say, on a shared checkout): even a build that
+  # finds nothing to do writes its log there. Its programs are started as they are.
+  [ "${#cmake_arguments[@]}" -eq 0 ] || fail "cannot configure $BUILD_DIR: not writable by $(id -un)"
+  [ -x "$PROGRAM" ] && [ -x "$LOOPBACK_SERVER" ] ||
+    fail "$BUILD_DIR is not writable by $(id -un) and holds no built program; build it as its
+owner, or use a build folder of your own: BUILD_DIR=~/vantorix-build bash scripts/start.sh"
+  echo "$0: $BUILD_DIR is not writable by $(id -un): starting its programs as they were built" >&2
+else
+  # A fresh build folder gets the program without tests and benchmarks; an existing one keeps
+  # the switches it was configured with. Given no cmake arguments, an existing one is not
+  # configured again: the build itself runs cmake when a CMakeLists.txt changed, and a configure
+  # run costs seconds on every start.
+  if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    if [ "${#cmake_arguments[@]}" -gt 0 ]; then
+      configure "${cmake_arguments[@]}"
+    fi
+  else
+    configure -DGLIM_BUILD_TESTS=OFF -DGLIM_BUILD_BENCHMARKS=OFF "${cmake_arguments[@]}"
+  fi
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target vantorix_program glim-loopback-server
+fi
+
 if [ -n "$server" ]; then
-  exec "$PROGRAM" --connect "$server"
+  exec "$PROGRAM" --connect "$server" "${program_arguments[@]}"
 fi
 
 DEMO_DATA="${XDG_DATA_HOME:-$HOME/.local/share}/vantorix-vree-zrv-demo"
 mkdir -p "$DEMO_DATA"
 exec "${namespace[@]}" -- bash "$ROOT/scripts/demo.sh" "$PROGRAM" \
-  "$BUILD_DIR/bin/glim-loopback-server" "$DEMO_DATA"
+  "$LOOPBACK_SERVER" "$DEMO_DATA" "${program_arguments[@]}"

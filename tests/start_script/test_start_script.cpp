@@ -2,7 +2,8 @@
 // safely (no display, no network namespace of its own, a display only reachable over the
 // network) it says why and stops before building anything; on a display it builds, starts the
 // loopback server, pure-ftpd and the program connected to them inside a namespace of their
-// own, and stops both servers when the program ends.
+// own, and stops both servers when the program ends. An ordinary user gets the same demo in a
+// user namespace of its own, and keeps the files the demo leaves.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,15 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,9 +61,20 @@ public:
     }
     QProcessEnvironment& environment() { return environment_; }
 
+    // Runs the command as that user (uid and gid) rather than as the test's.
+    void runAs(uid_t user, gid_t group) {
+        asUser_ = {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(group),
+                   QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    }
+
     void start(const QStringList& arguments = {}) {
         process_.setProcessEnvironment(environment_);
-        process_.start(QStringLiteral("bash"), QStringList{QStringLiteral(START_SCRIPT)} + arguments);
+        const QStringList command =
+            QStringList{QStringLiteral("bash"), QStringLiteral(START_SCRIPT)} + arguments;
+        if (asUser_.isEmpty())
+            process_.start(command.first(), command.mid(1));
+        else
+            process_.start(QStringLiteral("setpriv"), asUser_ + command);
     }
     // Runs to its end; the exit code, or -1 when it did not end in time.
     int run(const QStringList& arguments = {}) {
@@ -83,6 +100,7 @@ public:
 
 private:
     QString home_;
+    QStringList asUser_;
     QProcessEnvironment environment_;
     QProcess process_;
     QString output_;
@@ -119,35 +137,49 @@ struct Refusal {
     // Environment changes: an empty value removes the variable.
     QList<QPair<QString, QString>> environment;
     QStringList arguments;
-    // Makes unshare fail as it does where namespaces are not allowed.
-    bool namespacesRefused;
+    // Makes unshare fail as it does where namespaces are not allowed (Refused), or as it does
+    // for an ordinary user with no subordinate ids (NoSubordinateIds; the command then runs as
+    // a user that /etc/subuid does not name, as `id` tells it).
+    enum Namespaces { Allowed, Refused, NoSubordinateIds } namespaces;
     const char* said;
 };
 
 TEST(StartScript, RefusesWhereItCannotRunTheDemoSafelyBeforeBuildingAnything) {
     const Refusal cases[] = {
-        {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, false, "xvfb-run"},
+        {"no display at all",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         {},
+         Refusal::Allowed,
+         "xvfb-run"},
         {"no display, a server named",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
          {"--server", "192.0.2.7"},
-         false,
+         Refusal::Allowed,
          "no display"},
         {"no display, a server in the environment",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"VANTORIX_SERVER", "192.0.2.7"}},
          {},
-         false,
+         Refusal::Allowed,
          "no display"},
         {"no namespace can be made",
          {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}},
          {},
-         true,
+         Refusal::Refused,
          "cannot make a network namespace"},
+        {"an ordinary user without subordinate ids",
+         {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}},
+         {},
+         Refusal::NoSubordinateIds,
+         "sudo usermod --add-subuids"},
         {"an X display over TCP",
          {{"DISPLAY", "192.0.2.8:10.0"}, {"WAYLAND_DISPLAY", ""}},
          {},
-         false,
+         Refusal::Allowed,
          "reached over the network"},
-        {"--server without an address", {{"DISPLAY", ":97"}}, {"--server"}, false,
+        {"--server without an address",
+         {{"DISPLAY", ":97"}},
+         {"--server"},
+         Refusal::Allowed,
          "--server needs an address"},
     };
     for (const Refusal& c : cases) {
@@ -163,15 +195,25 @@ TEST(StartScript, RefusesWhereItCannotRunTheDemoSafelyBeforeBuildingAnything) {
             else
                 command.environment().insert(name, value);
         }
-        if (c.namespacesRefused) {
+        if (c.namespaces != Refusal::Allowed) {
             const QString tools = qs(folder.file("tools"));
             QDir().mkpath(tools);
-            QFile unshare(tools + QStringLiteral("/unshare"));
-            ASSERT_TRUE(unshare.open(QIODevice::WriteOnly));
-            unshare.write("#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\n"
-                          "exit 1\n");
-            unshare.close();
-            unshare.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const auto tool = [&](const char* name, const QByteArray& script) {
+                QFile file(tools + QLatin1Char('/') + QString::fromLatin1(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("#!/bin/sh\n" + script);
+                file.close();
+                file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            };
+            if (c.namespaces == Refusal::Refused) {
+                tool("unshare", "echo 'unshare: unshare failed: Operation not permitted' >&2\n"
+                                "exit 1\n");
+            } else {
+                tool("unshare", "echo 'unshare: no line matching user \"vzdemo-no-ids\" in "
+                                "/etc/subuid' >&2\nexit 1\n");
+                tool("id", "case \"$1\" in -u) echo 61234 ;; -un) echo vzdemo-no-ids ;;\n"
+                           "*) exec /usr/bin/id \"$@\" ;; esac\n");
+            }
             command.environment().insert(
                 QStringLiteral("PATH"),
                 tools + QLatin1Char(':') + command.environment().value(QStringLiteral("PATH")));
@@ -241,6 +283,238 @@ TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt)
         << command.output().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000))
         << processesIn(demoNamespace).size() << " processes left";
+}
+
+// A user of the test's own, made with its home at the given path (in the test's folder) and
+// subordinate ids of its own, as useradd gives them; removed again at the end.
+class TestUser {
+public:
+    explicit TestUser(const QString& home)
+        : name_(QStringLiteral("vzdemo%1").arg(QCoreApplication::applicationPid())) {
+        QProcess add;
+        add.setProcessChannelMode(QProcess::MergedChannels);
+        add.start(QStringLiteral("useradd"),
+                  {QStringLiteral("--create-home"), QStringLiteral("--home-dir"), home,
+                   QStringLiteral("--shell"), QStringLiteral("/bin/sh"),
+                   QStringLiteral("--user-group"), name_});
+        add.waitForFinished(60000);
+        errors_ = QString::fromUtf8(add.readAll());
+        made_ = add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+        if (const passwd* entry = made_ ? ::getpwnam(qPrintable(name_)) : nullptr) {
+            uid_ = entry->pw_uid;
+            gid_ = entry->pw_gid;
+        } else {
+            made_ = false;
+        }
+    }
+    ~TestUser() {
+        // The home goes with the test's folder.
+        if (!name_.isEmpty() && ::getpwnam(qPrintable(name_))) {
+            QProcess remove;
+            remove.start(QStringLiteral("userdel"), {name_});
+            remove.waitForFinished(60000);
+        }
+    }
+    bool made() const { return made_; }
+    const QString& name() const { return name_; }
+    const QString& errors() const { return errors_; }
+    uid_t uid() const { return uid_; }
+    gid_t gid() const { return gid_; }
+
+private:
+    QString name_;
+    QString errors_;
+    bool made_ = false;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// A command run as root in the network namespace of a process of the demo; its standard
+// output, or a null array when it failed.
+QByteArray runIn(qint64 pid, const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("nsenter"),
+                  QStringList{QStringLiteral("--target"), QString::number(pid),
+                              QStringLiteral("--net"), program} +
+                      arguments);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        process.kill();
+        process.waitForFinished(10000);
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// The element of the program's test agent (in the demo's namespace) that the locator finds
+// first; empty when none.
+QJsonObject agentElement(qint64 pid, const QString& locator, const QProcessEnvironment& env) {
+    const QByteArray line =
+        runIn(pid, QStringLiteral("python3"),
+              {QStringLiteral(AGENT_CLIENT_SCRIPT),
+               QString::fromUtf8(QJsonDocument(QJsonObject{{"path", locator}}).toJson())},
+              env);
+    const QJsonArray elements = QJsonDocument::fromJson(line)["reply"]["elements"].toArray();
+    return elements.isEmpty() ? QJsonObject() : elements.first().toObject();
+}
+
+// The names in the demo storage's top folder, as lftp lists them with the program's default
+// storage login.
+QStringList storageNames(qint64 pid, const QProcessEnvironment& env) {
+    const QByteArray listing = runIn(
+        pid, QStringLiteral("lftp"),
+        {QStringLiteral("-c"),
+         QStringLiteral("set net:max-retries 1; open -u lorbanet,galvorin 127.0.0.1; cls -1")},
+        env);
+    QStringList names;
+    for (const QByteArray& name : listing.split('\n'))
+        if (!name.isEmpty())
+            names << QString::fromUtf8(name).remove(QLatin1Char('/'));
+    names.sort();
+    return names;
+}
+
+// The files under that folder (itself included) whose owner is not that user.
+QStringList notOwnedBy(const QString& folder, uid_t user) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& path : paths) {
+        struct stat status {};
+        if (::lstat(path.toLocal8Bit().constData(), &status) != 0 || status.st_uid != user)
+            found << path;
+    }
+    return found;
+}
+
+TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
+    REQUIRE_DISPLAY();
+    tessarine::testing::TempDir folder;
+    // The user reaches its home in the test's folder.
+    ASSERT_EQ(::chmod(folder.file("").c_str(), 0755), 0);
+    TestUser user(qs(folder.file("home")));
+    ASSERT_TRUE(user.made()) << user.errors().toStdString();
+
+    StartCommand command(folder);
+    command.runAs(user.uid(), user.gid());
+    QProcessEnvironment& environment = command.environment();
+    environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
+    environment.insert(QStringLiteral("USER"), user.name());
+    environment.insert(QStringLiteral("LOGNAME"), user.name());
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The program's runtime folder and the display's key, both the user's, in its home.
+    const QString runtime = command.folder("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(qPrintable(runtime), 0700), 0);
+    ASSERT_EQ(::chown(qPrintable(runtime), user.uid(), user.gid()), 0);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString displayKey = command.folder("Xauthority");
+    if (qEnvironmentVariableIsSet("XAUTHORITY")) {
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("XAUTHORITY"), displayKey));
+        ASSERT_EQ(::chown(qPrintable(displayKey), user.uid(), user.gid()), 0);
+        environment.insert(QStringLiteral("XAUTHORITY"), displayKey);
+    }
+    command.start({QStringLiteral("--"), QStringLiteral("--cat")});
+    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: loopback server ready"), 600000))
+        << command.output().toStdString();
+    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: FTP server ready"), 60000))
+        << command.output().toStdString();
+
+    // The program runs as the user, in a namespace other than the test's.
+    const QString demoNamespace = networkNamespaceOf(command.pid());
+    ASSERT_FALSE(demoNamespace.isEmpty());
+    EXPECT_NE(demoNamespace, networkNamespaceOf(QCoreApplication::applicationPid()));
+    qint64 program = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (qint64 pid : processesIn(demoNamespace))
+                if (executableOf(pid) ==
+                    QFileInfo(QStringLiteral(VANTORIX_PROGRAM)).canonicalFilePath())
+                    program = pid;
+            return program != 0 || !command.running();
+        },
+        60000));
+    ASSERT_NE(program, 0) << command.output().toStdString();
+    EXPECT_TRUE(contentOf(QStringLiteral("/proc/%1/status").arg(program))
+                    .contains(QStringLiteral("\nUid:\t%1\t").arg(user.uid()).toLatin1()));
+
+    // Tools run by the test keep their files in its folder.
+    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
+    tools.insert(QStringLiteral("HOME"), qs(folder.file("tools-home")));
+    QDir().mkpath(qs(folder.file("tools-home")));
+
+    // Connected, as the agent reads the status bar.
+    const auto value = [&](const QString& locator, const char* key) {
+        return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return value(QStringLiteral("/statusBar-ServerConnection"), "text") ==
+                       QJsonValue(QStringLiteral("Connected to")) ||
+                   !command.running();
+        },
+        120000))
+        << command.output().toStdString();
+
+    // The storage: the FILES page lists what lftp lists in the demo's FTP server.
+    const QStringList names = storageNames(program, tools);
+    ASSERT_FALSE(names.isEmpty()) << "the demo's media folder is empty";
+    const QJsonObject button =
+        agentElement(program, QStringLiteral("/mainNavigationBar-files-button"), tools);
+    const QJsonObject at = button["position"].toObject();
+    ASSERT_GT(at["width"].toDouble(), 0) << QJsonDocument(button).toJson().toStdString();
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"),
+                       QString::number(int(at["x"].toDouble() + at["width"].toDouble() / 2)),
+                       QString::number(int(at["y"].toDouble() + at["height"].toDouble() / 2)),
+                       QStringLiteral("click"), QStringLiteral("1")});
+    // The file lists show media files only: not the demo's Y4M stand-ins.
+    QStringList shown;
+    for (const QString& name : names)
+        if (!name.endsWith(QStringLiteral(".y4m")))
+            shown << name;
+    ASSERT_FALSE(shown.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
+    const QString list = QStringLiteral("/serverFilesBrowser/fileList");
+    QJsonValue count;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            count = value(list, "count");
+            return count == QJsonValue(shown.size());
+        },
+        60000))
+        << "the program lists " << count.toInt() << ", lftp "
+        << names.join(QLatin1Char(' ')).toStdString();
+
+    // A file uploaded through the storage lands in the demo's media folder, as another user.
+    const QString upload = qs(folder.file("tools-home/uploaded.txt"));
+    {
+        QFile file(upload);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("uploaded\n");
+    }
+    runIn(program, QStringLiteral("lftp"),
+          {QStringLiteral("-c"),
+           QStringLiteral("open -u lorbanet,galvorin 127.0.0.1; put %1").arg(upload)},
+          tools);
+    const QString data =
+        command.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
+    ASSERT_TRUE(QFileInfo::exists(data + QStringLiteral("/media/uploaded.txt")));
+
+    // The program ends: the servers go with it, and all that the demo left is the user's.
+    ASSERT_EQ(::kill(pid_t(program), SIGTERM), 0);
+    ASSERT_TRUE(command.waitForEnd(60000)) << command.output().toStdString();
+    EXPECT_TRUE(command.output().contains(QStringLiteral("demo: servers stopped")))
+        << command.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000));
+    const QStringList foreign = notOwnedBy(data, user.uid());
+    EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -167,6 +167,14 @@ void PreviewThread::processPending() {
         const Surface* surface = frame.frame.getSurface();
         if (!surface || surface->type != SurfaceType::rgb24)
             continue;
+        // Said once a run: the start-up's last step as an operator sees it (moving previews),
+        // which start-up measurements look for.
+        static bool firstLogged = false;
+        if (!firstLogged) {
+            firstLogged = true;
+            qInfo("First preview frame: %ux%u", unsigned(surface->width),
+                  unsigned(surface->height));
+        }
         const QImage image(surface->planes[0], static_cast<int>(surface->width),
                            static_cast<int>(surface->height),
                            static_cast<qsizetype>(surface->linesizes[0]), QImage::Format_RGB888);
