@@ -198,7 +198,8 @@ TEST_F(MediaDropTest, FolderOfFramesBecomesOneSequenceAndLooseImagesStills) {
 }
 
 TEST_F(MediaDropTest, FramesNamedByTheirNumberAloneAreASequenceToo) {
-    const QString numbered = frames(local("numbered"), QString(), 0, 49);
+    // A folder whose name has a dot is still asked for as a folder.
+    const QString numbered = frames(local("numbered.v2"), QString(), 0, 49);
     MediaDrop* made = drop(mediaMap({item(numbered + "/0007.png", "local", false)}), 1, 30);
     ASSERT_TRUE(made);
     ASSERT_TRUE(waitReady(made));
@@ -209,7 +210,7 @@ TEST_F(MediaDropTest, FramesNamedByTheirNumberAloneAreASequenceToo) {
     EXPECT_EQ(results[0].getImageSequence()->startFrame, 0u);
     EXPECT_EQ(results[0].getImageSequence()->endFrame, 49u);
     // Picked by one of its frames, it keeps the name the creator gave it.
-    EXPECT_EQ(results[0].getImageSequence()->name, QStringLiteral("numbered"));
+    EXPECT_EQ(results[0].getImageSequence()->name, QStringLiteral("numbered.v2"));
     EXPECT_EQ(results[0].stillImages.size(), 1);
     made->cancel();
 }
