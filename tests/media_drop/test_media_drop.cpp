@@ -282,6 +282,34 @@ TEST_F(MediaDropTest, RefusedDragDataAnnouncesNoDrop) {
     made->cancel();
 }
 
+// The QML entry takes the drag object's "mimeData" map; QMimeData with both formats works alike.
+TEST_F(MediaDropTest, QmlDragsAndMimeDataReachTheSameParser) {
+    const QString clip = local("dragged/a.mp4");
+    QObject drag;
+    drag.setProperty("mimeData", mediaMap({item(clip, "local", false, true)}));
+    QSignalSpy created(handler.get(), &MediaSlotDropHandler::mediaDropCreated);
+    EXPECT_TRUE(handler->dropDrag(QVariant::fromValue(&drag), 1, 55));
+    EXPECT_FALSE(handler->dropDrag(QVariant::fromValue<QObject*>(nullptr), 1, 55));
+    EXPECT_FALSE(handler->dropDrag(QVariant(42), 1, 55));
+    QObject withoutData;
+    EXPECT_FALSE(handler->dropDrag(QVariant::fromValue(&withoutData), 1, 55));
+    QMimeData mime;
+    mime.setData("application/type", "slot");
+    mime.setData("application/json", R"({"slots": [7, "x"]})");
+    EXPECT_TRUE(handler->dropMimeData(&mime, 1, 56));
+    ASSERT_EQ(created.size(), 2);
+    auto* media = created[0].at(0).value<MediaDrop*>();
+    ASSERT_EQ(media->medias().size(), 1);
+    EXPECT_EQ(media->medias()[0].getName(), QStringLiteral("a.mp4"));
+    auto* slots = created[1].at(0).value<MediaDrop*>();
+    // An element that is not a number reads as -1.
+    EXPECT_EQ(slots->collectionSlots(), (QList<int>{7, -1}));
+    EXPECT_EQ(handler->pendingDropCount(), 2);
+    media->cancel();
+    slots->cancel();
+    EXPECT_EQ(handler->pendingDropCount(), 0);
+}
+
 TEST_F(MediaDropTest, CancelSendsNothing) {
     const QString shots = frames(local("cancelled"), QStringLiteral("c_"), 1, 60);
     MediaDrop* made = drop(mediaMap({item(shots, "local", true)}), 1, 60);
