@@ -198,7 +198,8 @@ TEST_F(MediaDropTest, FolderOfFramesBecomesOneSequenceAndLooseImagesStills) {
 }
 
 TEST_F(MediaDropTest, FramesNamedByTheirNumberAloneAreASequenceToo) {
-    const QString numbered = frames(local("numbered"), QString(), 0, 49);
+    // A folder whose name has a dot is still asked for as a folder.
+    const QString numbered = frames(local("numbered.v2"), QString(), 0, 49);
     MediaDrop* made = drop(mediaMap({item(numbered + "/0007.png", "local", false)}), 1, 30);
     ASSERT_TRUE(made);
     ASSERT_TRUE(waitReady(made));
@@ -209,7 +210,7 @@ TEST_F(MediaDropTest, FramesNamedByTheirNumberAloneAreASequenceToo) {
     EXPECT_EQ(results[0].getImageSequence()->startFrame, 0u);
     EXPECT_EQ(results[0].getImageSequence()->endFrame, 49u);
     // Picked by one of its frames, it keeps the name the creator gave it.
-    EXPECT_EQ(results[0].getImageSequence()->name, QStringLiteral("numbered"));
+    EXPECT_EQ(results[0].getImageSequence()->name, QStringLiteral("numbered.v2"));
     EXPECT_EQ(results[0].stillImages.size(), 1);
     made->cancel();
 }
@@ -279,6 +280,34 @@ TEST_F(MediaDropTest, RefusedDragDataAnnouncesNoDrop) {
     ASSERT_EQ(made->medias().size(), 1);
     EXPECT_EQ(made->medias()[0].getUrl(), QUrl::fromLocalFile("/clips/a.mp4"));
     made->cancel();
+}
+
+// The QML entry takes the drag object's "mimeData" map; QMimeData with both formats works alike.
+TEST_F(MediaDropTest, QmlDragsAndMimeDataReachTheSameParser) {
+    const QString clip = local("dragged/a.mp4");
+    QObject drag;
+    drag.setProperty("mimeData", mediaMap({item(clip, "local", false, true)}));
+    QSignalSpy created(handler.get(), &MediaSlotDropHandler::mediaDropCreated);
+    EXPECT_TRUE(handler->dropDrag(QVariant::fromValue(&drag), 1, 55));
+    EXPECT_FALSE(handler->dropDrag(QVariant::fromValue<QObject*>(nullptr), 1, 55));
+    EXPECT_FALSE(handler->dropDrag(QVariant(42), 1, 55));
+    QObject withoutData;
+    EXPECT_FALSE(handler->dropDrag(QVariant::fromValue(&withoutData), 1, 55));
+    QMimeData mime;
+    mime.setData("application/type", "slot");
+    mime.setData("application/json", R"({"slots": [7, "x"]})");
+    EXPECT_TRUE(handler->dropMimeData(&mime, 1, 56));
+    ASSERT_EQ(created.size(), 2);
+    auto* media = created[0].at(0).value<MediaDrop*>();
+    ASSERT_EQ(media->medias().size(), 1);
+    EXPECT_EQ(media->medias()[0].getName(), QStringLiteral("a.mp4"));
+    auto* slots = created[1].at(0).value<MediaDrop*>();
+    // An element that is not a number reads as -1.
+    EXPECT_EQ(slots->collectionSlots(), (QList<int>{7, -1}));
+    EXPECT_EQ(handler->pendingDropCount(), 2);
+    media->cancel();
+    slots->cancel();
+    EXPECT_EQ(handler->pendingDropCount(), 0);
 }
 
 TEST_F(MediaDropTest, CancelSendsNothing) {

@@ -93,7 +93,8 @@ QList<ImageSequenceCandidate> ImageSequenceCreator::fromPaths(QStringList paths)
     // The reader current at each listing: a drop may hand over another one meanwhile.
     const auto list = [this](const std::filesystem::path& folder) {
         FileSystemReader* current = fileSystemReader();
-        return current ? current->getFileSystemPaths(folder) : ImgSeqAnalyzer::Paths{};
+        // With its final separator: a folder named "shots.v2" would otherwise pass for a file.
+        return current ? current->getFileSystemPaths(folder / "") : ImgSeqAnalyzer::Paths{};
     };
     const QList<ImageSequenceCandidate> candidates =
         ImageSequenceCreatorPrivate::createCandidates(ImgSeqAnalyzer().findSequences(converted, list));

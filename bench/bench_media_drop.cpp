@@ -1,0 +1,214 @@
+// A folder of numbered empty frame files dropped on a collection slot, from the drop to the
+// drop being ready (listing, sequence analysis, matching the frames to the listing), on the
+// local disk, for 1,000, 10,000 and 100,000 frames. Beside it in the same run:
+// - the listing alone through the same reader, so that the work after listing is the
+//   difference of the two (counter cpu_s: the process's CPU seconds per drop, the listing's
+//   worker included);
+// - the matching of frames to the listing as first specified, every equal entry removed from
+//   the list frame by frame (quadratic: not run at 100,000), beside the counted matching the
+//   drop does.
+// Peak memory of the process so far is the counter peak_rss_MiB.
+//   build/bin/bench_media_drop --benchmark_min_time=0.2
+#include "common/filesystem/asyncfilesystemreader.h"
+#include "common/filesystem/localfilesystem.h"
+#include "common/filesystem/pathutils.h"
+#include "common/mediaimport/imagesequencecreator.h"
+#include "common/mediaimport/mediadrop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessarine;
+namespace fs = std::filesystem;
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_media_drop";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+        return true;
+    }();
+    (void)quiet;
+    return app;
+}
+
+// Folders of frames, made once per size and removed when the run ends.
+class FrameFolders {
+public:
+    ~FrameFolders() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    QString folder(int frames) {
+        auto found = made_.find(frames);
+        if (found != made_.end())
+            return found->second;
+        const fs::path path = root_ / std::to_string(frames);
+        fs::create_directories(path);
+        for (int frame = 1; frame <= frames; ++frame)
+            std::ofstream(path / frameName(frame));
+        return made_[frames] = QString::fromStdString(path.string());
+    }
+    static std::string frameName(int frame) {
+        std::string number = std::to_string(frame);
+        return "frame_" + std::string(6 - std::min<size_t>(6, number.size()), '0') + number +
+               ".png";
+    }
+
+private:
+    fs::path root_ = fs::temp_directory_path() / ("bench_media_drop_" + std::to_string(getpid()));
+    std::map<int, QString> made_;
+};
+
+FrameFolders& folders() {
+    static FrameFolders made;
+    return made;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void reportPeak(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_DropToReady(benchmark::State& state) {
+    application();
+    const int frames = int(state.range(0));
+    const QString folder = folders().folder(frames);
+    LocalFileSystem local;
+    ImageSequenceCreator creator(nullptr, nullptr);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        MediaDrop drop(&creator, 1, 1);
+        QEventLoop loop;
+        QObject::connect(&drop, &MediaDrop::isReadyChanged, &loop, &QEventLoop::quit);
+        drop.requestAsynchronously(images::RequestPath{folder, FileSystem::Directory}, &local);
+        loop.exec();
+        cpu += processCpuSeconds() - before;
+        if (drop.imageSequences().size() != 1 ||
+            drop.imageResults().first().stillImages.size() != frames)
+            state.SkipWithError("the folder did not become one sequence of every frame");
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    reportPeak(state);
+}
+
+void BM_ListingAlone(benchmark::State& state) {
+    application();
+    const int frames = int(state.range(0));
+    const QString folder = folders().folder(frames) + QLatin1Char('/');
+    LocalFileSystem local;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        AsyncFileSystemReader reader;
+        reader.setFileSystem(&local);
+        reader.setSearchDepth(1);
+        reader.addCachePaths({folder});
+        QEventLoop loop;
+        QObject::connect(&reader, &AsyncFileSystemReader::isCachingChanged, &loop, [&] {
+            if (!reader.isCaching())
+                loop.quit();
+        });
+        reader.startCaching();
+        loop.exec();
+        benchmark::DoNotOptimize(reader.getFileSystemPaths(folder).size());
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    reportPeak(state);
+}
+
+QStringList listedFrames(int frames, const QString& folder) {
+    QStringList listed;
+    listed.reserve(frames);
+    for (int frame = 1; frame <= frames; ++frame)
+        listed << joinPath(folder, QString::fromStdString(FrameFolders::frameName(frame)));
+    return listed;
+}
+
+// As first specified: each frame removed from the list wherever it stands, one scan a frame.
+void BM_FrameRemovalSpecified(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    const QStringList listed = listedFrames(frames, QStringLiteral("/f"));
+    for (auto _ : state) {
+        QStringList all = listed;
+        int stills = 0;
+        for (const QString& frame : listed)
+            stills += all.removeAll(frame) == 1;
+        benchmark::DoNotOptimize(stills);
+    }
+    reportPeak(state);
+}
+
+// As the drop does it: occurrences counted once, each frame looked up and taken out.
+void BM_FrameRemovalCounted(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    const QStringList listed = listedFrames(frames, QStringLiteral("/f"));
+    for (auto _ : state) {
+        QHash<QString, int> occurrences;
+        occurrences.reserve(listed.size());
+        for (const QString& path : listed)
+            ++occurrences[path];
+        int stills = 0;
+        for (const QString& frame : listed) {
+            auto found = occurrences.find(frame);
+            if (found == occurrences.end() || found.value() == 0)
+                continue;
+            stills += found.value() == 1;
+            found.value() = 0;
+        }
+        QStringList remaining;
+        for (const QString& path : listed)
+            if (occurrences.value(path) != 0)
+                remaining << path;
+        benchmark::DoNotOptimize(stills);
+        benchmark::DoNotOptimize(remaining.size());
+    }
+    reportPeak(state);
+}
+
+BENCHMARK(BM_DropToReady)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ListingAlone)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FrameRemovalSpecified)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRemovalCounted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
