@@ -294,5 +294,44 @@ TEST_F(InspectorTest, ClosingEndsTheInspectorAndItsOverlayAndLeavesOthers) {
     EXPECT_EQ(second->locatorPath(), resolver.getLocator(button));
 }
 
+// The outline's rectangles on a black window, where Screen composition leaves the pens' colours.
+TEST(InspectorOverlay, OutlinesTheFullRectTheContentsWithMarginsAndTheParent) {
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: black;"));
+    window.setAutoFillBackground(true);
+    window.resize(300, 200);
+    QWidget framed(&window);
+    framed.setGeometry(50, 50, 100, 60);
+    framed.setContentsMargins(10, 10, 10, 10);
+    QWidget plain(&window);
+    plain.setGeometry(180, 50, 100, 60);
+    auto* overlay = new InspectorHilighter(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(overlay->isVisible()) << "shown at once";
+    EXPECT_EQ(overlay->size(), window.size());
+
+    const auto pixel = [&](QPoint at) {
+        return window.grab().toImage().pixelColor(at);
+    };
+    const QPoint framedTop(100, 50), framedContentsTop(100, 60), windowTop(150, 0),
+        plainTop(230, 50), plainContentsTop(230, 60);
+    EXPECT_EQ(pixel(framedTop), QColor(Qt::black)) << "nothing before a widget is given";
+
+    overlay->hilightWidget(&framed);
+    EXPECT_EQ(pixel(framedTop), QColor(0, 200, 0));
+    EXPECT_EQ(pixel(framedContentsTop), QColor(200, 0, 0));
+    EXPECT_EQ(pixel(windowTop), QColor(0, 0, 200));
+
+    overlay->hilightWidget(&plain);
+    EXPECT_EQ(pixel(plainTop), QColor(0, 200, 0));
+    EXPECT_EQ(pixel(plainContentsTop), QColor(Qt::black)) << "no contents rectangle of its own";
+    EXPECT_EQ(pixel(framedTop), QColor(Qt::black));
+    EXPECT_EQ(pixel(windowTop), QColor(0, 0, 200));
+
+    overlay->hilightWidget(nullptr);
+    EXPECT_EQ(pixel(plainTop), QColor(Qt::black));
+}
+
 } // namespace
 } // namespace tessarine::test
