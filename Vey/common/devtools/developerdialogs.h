@@ -1,7 +1,7 @@
 #pragma once
 // Makers of the developer dialogs that the inspector opens (the transfer list and the test
 // notifications). Each returns a new top-level dialog without parent, or null where that dialog
-// is not part of the build.
+// is not in the build.
 #include "common/vey_export.h"
 
 class QDialog;
