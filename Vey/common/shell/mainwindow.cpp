@@ -1,8 +1,11 @@
 #include "common/shell/mainwindow.h"
 
 #include "common/config/configuration.h"
+#include "common/devtools/developermenu.h"
+#include "common/devtools/inspectorwidget.h"
 #include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationpresenter.h"
 #include "common/models/objecttreemodel.h"
 #include "common/outputs/outputspage.h"
@@ -29,6 +32,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QUndoStack>
@@ -194,6 +198,8 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
     notificationPresenter_->raise();
 
+    developerMenu_ = new DeveloperMenu(this, nullptr);
+
     // The UI test agent exists only on request: it lets local scripts read the whole UI.
     if (startTestAgent) {
         qDebug() << "Listening for ZRV CAT test scripts on port" << kTestAgentPort;
@@ -210,6 +216,7 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
 MainWindow::~MainWindow() {
     // The dialogs of the show manager and of the network configuration go before the window.
     showManager_.reset();
+    delete developerMenu_;
     if (liveWindow == this)
         liveWindow = nullptr;
 }
@@ -349,6 +356,8 @@ void MainWindow::setIsOverlayVisible(bool visible) {
 bool MainWindow::developerMode() const { return developerMode_; }
 
 void MainWindow::setDeveloperMode(bool enabled) { developerMode_ = enabled; }
+
+DeveloperMenu* MainWindow::developerMenu() const { return developerMenu_; }
 
 void MainWindow::showConnectDialog() const {
     QTimer::singleShot(kDeferredStartMs, this,
@@ -503,8 +512,24 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    // The developer keys (style sheet reload, inspector, developer menu) come with the
-    // developer tools; without them there is nothing to do here.
+    if (developerMode_) {
+        switch (event->key()) {
+        case Qt::Key_F5: developerMenu_->loadStyleSheet(); break;
+        case Qt::Key_F10:
+            InspectorWidget::showNotifications(NotificationManagerImpl::instance());
+            break;
+        case Qt::Key_F11: {
+            auto* inspector =
+                new InspectorWidget(developerMenu_, NotificationManagerImpl::instance(), nullptr);
+            // Ctrl+C copies the locator wherever the focus is.
+            qApp->installEventFilter(inspector);
+            connect(inspector, &InspectorWidget::closed, inspector, &QObject::deleteLater);
+            break;
+        }
+        case Qt::Key_F12: developerMenu_->setVisible(!developerMenu_->isVisible()); break;
+        default: break;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 

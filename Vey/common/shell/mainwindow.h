@@ -19,6 +19,7 @@ namespace tessarine {
 
 class ConnectDialog;
 class ConnectionProvider;
+class DeveloperMenu;
 class DiscoveryPanel;
 class MainMenu;
 class MainNavigationBar;
@@ -55,6 +56,8 @@ public:
     void setIsOverlayVisible(bool visible);
     bool developerMode() const;
     void setDeveloperMode(bool enabled);
+    // The hidden developer window (F12 in developer mode); a top-level window of its own.
+    DeveloperMenu* developerMenu() const;
 
     // The connect dialog 200 ms from now (the window is shown by then).
     void showConnectDialog() const;
@@ -127,6 +130,7 @@ private:
     QWidget* rootWidget_ = nullptr;
     OverlayWidget* overlay_ = nullptr;
     bool developerMode_ = false;
+    DeveloperMenu* developerMenu_ = nullptr;
     MainMenu* mainMenu_ = nullptr;
     MainNavigationBar* navigationBar_ = nullptr;
     StackedTabWidget* tabs_ = nullptr;

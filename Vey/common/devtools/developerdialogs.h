@@ -1,0 +1,16 @@
+#pragma once
+// Makers of the developer dialogs that the inspector opens (the transfer list and the test
+// notifications). Each returns a new top-level dialog without parent, or null where that dialog
+// is not in the build.
+#include "common/vey_export.h"
+
+class QDialog;
+
+namespace tessarine {
+
+class NotificationManager;
+
+VEY_EXPORT QDialog* makeFileTransferDialog();
+VEY_EXPORT QDialog* makeNotificationDialog(NotificationManager* manager);
+
+} // namespace tessarine
