@@ -308,10 +308,11 @@ public:
         }
     }
     ~TestUser() {
-        // The home goes with the test's folder.
+        // The home goes with the test's folder. Forced: a failed run may leave a process of
+        // the user's behind, which would keep the user.
         if (!name_.isEmpty() && ::getpwnam(qPrintable(name_))) {
             QProcess remove;
-            remove.start(QStringLiteral("userdel"), {name_});
+            remove.start(QStringLiteral("userdel"), {QStringLiteral("--force"), name_});
             remove.waitForFinished(60000);
         }
     }
