@@ -146,6 +146,11 @@ TEST_F(AgentItems, FileRowsAndThePathChoices) {
     ASSERT_TRUE(waitFor(
         [] { return metadata(element(QStringLiteral("/filesView")), "visible").toBool(); }));
     const QString server = QStringLiteral("serverFilesBrowser");
+    // The browser is enabled once the server's file system is ready (over FTP); on a loaded
+    // machine that takes longer than the agent's own answers.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return metadata(element(QStringLiteral("/fileList"), server), "enabled").toBool(); },
+        3 * kPatienceMs));
     const QJsonObject list = element(QStringLiteral("/fileList"), server);
     ASSERT_FALSE(list.isEmpty());
     const QJsonArray rows = rowsOf(QStringLiteral("/fileList"), server);
