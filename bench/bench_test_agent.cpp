@@ -1,9 +1,12 @@
-// The UI test agent of the built program (started with --cat): the latency of one request,
-// median and maximum, and the size of its reply, for a deep locator and for "/*" (every visual
-// object of the program). Beside it, in this process, QObject::findChildren by name and the
-// locator resolver on a widget tree of the same size and depth as the program's.
+// The UI test agent of the built program (started with --cat and connected to the loopback
+// server, so that the whole program is built): the latency of one request, median and maximum,
+// and the size of its reply, for a deep locator and for "/*" (every visual object of the
+// program). Beside it, in this process, QObject::findChildren by name and the locator resolver
+// on a widget tree of the same size and depth as the program's.
 //   build/bin/bench_test_agent --benchmark_min_time=0.2
-// The run enters a network namespace of its own: the agent's port 13370 is fixed.
+// The run enters a network namespace of its own: the agent's port 13370 and the server's ports
+// are fixed.
+#include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
 #include "common/testagent/locatorresolverimpl.h"
@@ -31,13 +34,16 @@ namespace {
 
 constexpr int kPatienceMs = 60000;
 
-// The program with its agent, for the whole run.
+// The loopback server and the program with its agent, connected to it, for the whole run.
 struct Program {
     QTemporaryDir home;
+    std::unique_ptr<tessarine::testing::LoopbackServerProcess> server;
     QProcess process;
     bool ready = false;
 
     Program() {
+        server = std::make_unique<tessarine::testing::LoopbackServerProcess>(
+            home.filePath(QStringLiteral("server")).toStdString(), std::vector<std::string>{});
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -49,15 +55,20 @@ struct Program {
         // Its log would fill a pipe that nobody reads while the benchmark waits on sockets.
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral(VANTORIX_PROGRAM), {QStringLiteral("--cat")});
-        ready = QTest::qWaitFor(
-            [] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, 13370);
-                return probe.waitForConnected(1000);
-            },
-            kPatienceMs);
+        process.start(
+            QStringLiteral(VANTORIX_PROGRAM),
+            {QStringLiteral("--cat"), QStringLiteral("--connect"), QStringLiteral("127.0.0.1")});
+        ready = server->ready() && QTest::qWaitFor(
+                                       [] {
+                                           QTcpSocket probe;
+                                           probe.connectToHost(QHostAddress::LocalHost, 13370);
+                                           return probe.waitForConnected(1000);
+                                       },
+                                       kPatienceMs);
+        // Measured once the program shows the connection, its server-side views built.
+        ready = ready && QTest::qWaitFor([] { return connected(); }, kPatienceMs);
     }
+    static bool connected();
     ~Program() {
         process.terminate();
         if (!process.waitForFinished(10000))
@@ -85,6 +96,17 @@ QByteArray request(QTcpSocket& socket, const QString& path) {
     }
 }
 
+bool Program::connected() {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, 13370);
+    if (!socket.waitForConnected(kPatienceMs))
+        return false;
+    const QJsonDocument reply =
+        QJsonDocument::fromJson(request(socket, QStringLiteral("/statusBar-ServerConnection")));
+    return reply[QStringLiteral("elements")][0][QStringLiteral("metadata")][QStringLiteral("text")]
+               .toString() == QStringLiteral("Connected to");
+}
+
 QString deepLocator() {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, 13370);
@@ -103,7 +125,7 @@ void measureAgent(benchmark::State& state, const QString& path) {
     socket.connectToHost(QHostAddress::LocalHost, 13370);
     socket.waitForConnected(kPatienceMs);
     std::vector<double> latencies;
-    qsizetype bodySize = 0;
+    QByteArray last;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -113,12 +135,14 @@ void measureAgent(benchmark::State& state, const QString& path) {
             state.SkipWithError("no reply");
             return;
         }
-        bodySize = body.size();
+        last = body;
     }
     std::sort(latencies.begin(), latencies.end());
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["max_ms"] = latencies.back();
-    state.counters["body_bytes"] = double(bodySize);
+    state.counters["body_bytes"] = double(last.size());
+    state.counters["elements"] =
+        double(QJsonDocument::fromJson(last)[QStringLiteral("elements")].toArray().size());
     state.counters["depth"] = double(path.count(QStringLiteral("//")));
 }
 

@@ -91,8 +91,15 @@ Item {
     width: Math.max(availableWidth, columnModel ? columnModel.totalWidth * multiplier : 0)
     height: 28 * multiplier
 
-    Accessible.role: Accessible.Row
-    Accessible.name: String(rowIndex)
+    // The row header starts the row for the test agent: the row itself stays out of the
+    // accessibility tree, which would otherwise hide its cells.
+    Item {
+        objectName: "fileRowHeader"
+        width: 0
+        height: parent.height
+        Accessible.role: Accessible.RowHeader
+        Accessible.name: String(row.rowIndex)
+    }
 
     // A folder: one cell across the row.
     Item {
@@ -119,7 +126,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: model.name
                 elide: Text.ElideMiddle
-                Accessible.role: Accessible.Cell
+                // A file row has cells of its own; this one is no cell there.
+                Accessible.role: row.isFolder ? Accessible.Cell : Accessible.NoRole
                 Accessible.name: model.name
                 Accessible.description: "name"
             }

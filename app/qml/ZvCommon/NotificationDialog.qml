@@ -29,6 +29,10 @@ ZvDialog {
             accepted: model.accepted
             type: model.type
             showAcceptButton: false
+            // One entry of the list for the test agent.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: model.title
+            Accessible.description: model.details
         }
     }
 }

@@ -121,6 +121,15 @@ Item {
     width: Math.max(availableWidth, columnModel ? columnModel.totalWidth * multiplier : 0)
     height: 28 * multiplier
 
+    // Row header and cells as on the file rows, so that the test agent lists the storages.
+    Item {
+        objectName: "storageRowHeader"
+        width: 0
+        height: parent.height
+        Accessible.role: Accessible.RowHeader
+        Accessible.name: String(row.rowIndex)
+    }
+
     Row {
         anchors.fill: parent
         Repeater {
@@ -130,6 +139,12 @@ Item {
                 readonly property string columnType: model.type
                 width: row.columnWidth(columnType, model.width)
                 height: row.height
+                Accessible.role: Accessible.Cell
+                Accessible.name: columnType === "ingestionJob" ? row.statusText
+                               : columnType === "name" ? row.cellText(row.rowModel.name)
+                               : columnType === "device" ? row.cellText(row.rowModel.device)
+                               : columnType === "space" ? row.cellText(row.rowModel.space) : ""
+                Accessible.description: columnType
                 Rectangle {
                     anchors.fill: parent
                     color: row.isDragHovered ? colorHelper.color(Tessarine.Zv_blue)

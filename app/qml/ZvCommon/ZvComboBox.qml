@@ -132,8 +132,16 @@ ComboBox {
         width: box.width
         height: box.boxHeight
         highlighted: box.highlightedIndex === index
-        Accessible.role: Accessible.RowHeader
-        Accessible.name: String(index)
+        // The entry itself stays out of the accessibility tree, which would otherwise hide its
+        // row header, icon and text from the test agent.
+        Accessible.ignored: true
+        Item {
+            objectName: "entryRowHeader"
+            width: 0
+            height: entry.height
+            Accessible.role: Accessible.RowHeader
+            Accessible.name: String(entry.index)
+        }
         contentItem: Row {
             spacing: Styles.geometry.frame.spacing
             ZvIcon {
@@ -145,7 +153,8 @@ ComboBox {
                 height: 12
                 color: box.textColor
                 source: box.iconRole !== "" ? box.roleValue(entry.modelEntry, box.iconRole) : ""
-                Accessible.role: Accessible.ListItem
+                // Without icons the entry is its text alone.
+                Accessible.role: box.iconRole !== "" ? Accessible.ListItem : Accessible.NoRole
             }
             Text {
                 objectName: "entryText"
@@ -157,6 +166,8 @@ ComboBox {
                 text: box.textRole !== "" ? box.roleValue(entry.modelEntry, box.textRole)
                                           : (Array.isArray(box.model) ? entry.modelEntry : entry.model.modelData)
                 Accessible.role: Accessible.ListItem
+                Accessible.name: text
+                Accessible.selected: entry.highlighted
             }
         }
         background: Rectangle {
@@ -171,6 +182,7 @@ ComboBox {
         padding: 1
         contentItem: ListView {
             objectName: "popupList"
+            Accessible.role: Accessible.List
             clip: true
             implicitHeight: box.boxHeight * box.count
             model: box.popup.visible ? box.delegateModel : null

@@ -21,6 +21,7 @@ ZvListView {
     delegate: PlayerCardDelegate {
         required property var model
         Accessible.role: Accessible.Cell
+        Accessible.name: field("playerName")
         implicitWidth: list.width
         width: list.width
         serverInfo: list.serverInfo

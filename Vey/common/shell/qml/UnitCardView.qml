@@ -45,6 +45,7 @@ ZvQMLWidget {
                 serverInfo: model
                 connection: view.connection
                 Accessible.role: Accessible.Cell
+                Accessible.name: unitLabel
             }
         }
 

@@ -23,6 +23,23 @@ Item {
     readonly property color textColor: isHovered ? Colors.zv_white : Colors.zv_white_70
     readonly property alias contentItem: loader.item
 
+    // What the cell shows as text, for the test agent's entries of the cue table.
+    readonly property string accessibleText: {
+        if (!rowData)
+            return ""
+        switch (propertyName) {
+        case "index": return String(rowIndex + 1)
+        case "label": return rowData.label !== undefined ? String(rowData.label) : ""
+        case "timecodeString": return rowData.timecodeString !== undefined ? String(rowData.timecodeString) : ""
+        case "action": return rowData.mediaLabel !== undefined ? String(rowData.mediaLabel) : ""
+        }
+        return ""
+    }
+
+    Accessible.role: Accessible.Cell
+    Accessible.name: accessibleText
+    Accessible.description: propertyName
+
     signal runClicked()
     signal editClicked()
     signal timecodeEdited(string timecode)

@@ -1,0 +1,27 @@
+# The built program's QML lists read through its test agent (--cat), with Qt's Linux
+# accessibility switched on: on an AT-SPI bus of the run's own, under Xvfb, at scale factors 1
+# and 2 (every rectangle in device pixels).
+include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
+target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
+add_dependencies(${target} vantorix_program)
+target_compile_definitions(${target} PRIVATE
+  VANTORIX_PROGRAM="$<TARGET_FILE:vantorix_program>"
+  AGENT_CLIENT_SCRIPT="${PROJECT_SOURCE_DIR}/tests/test_agent/agent_client.py")
+
+include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+find_program(DBUS_RUN_SESSION dbus-run-session)
+if(XVFB_RUN AND DBUS_RUN_SESSION)
+  # Qt 6.4 reads QT_LINUX_ACCESSIBILITY_ALWAYS_ON once the bus launcher (org.a11y.Bus) is
+  # there, and never starts that launcher itself: a first call on the bus starts it.
+  foreach(scale 1 2)
+    add_test(NAME AgentItemsOnXvfbAtScale${scale}
+             COMMAND ${DBUS_RUN_SESSION} -- sh -c
+                     "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\""
+                     ${XVFB_RUN} -a -s "-screen 0 3840x2160x24"
+                     ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+                     QT_SCALE_FACTOR=${scale}
+                     $<TARGET_FILE:${target}> --gtest_filter=AgentItems.*)
+    set_tests_properties(AgentItemsOnXvfbAtScale${scale} PROPERTIES TIMEOUT 600
+                         ${GLIM_TEST_SANITIZER_PROPERTIES})
+  endforeach()
+endif()
