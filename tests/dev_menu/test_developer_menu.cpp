@@ -9,6 +9,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QUndoStack>
+#include <QtCore/QPointer>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -162,6 +164,50 @@ TEST_F(DeveloperMenuTest, TheMenusInspectorButtonOpensAnInspectorThatDoesNotCopy
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before") << "not an event filter";
+}
+
+
+// F10 and the inspector's buttons open the developer dialogs; each is freed once closed, which
+// its Close button does by rejecting.
+TEST_F(DeveloperMenuTest, F10AndTheInspectorsButtonsOpenTheDialogsWhichCloseForGood) {
+    const auto shownDialog = [](const char* type) -> QDialog* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits(type))
+                return static_cast<QDialog*>(widget);
+        return nullptr;
+    };
+    const auto closesForGood = [](QDialog* dialog) {
+        QPointer<QDialog> watched(dialog);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        if (!box || !box->button(QDialogButtonBox::Close))
+            return false;
+        box->button(QDialogButtonBox::Close)->click();
+        return QTest::qWaitFor([&] { return watched.isNull(); });
+    };
+
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QDialog* notifications = shownDialog("tessarine::NotificationDialog");
+    ASSERT_TRUE(notifications);
+    EXPECT_TRUE(closesForGood(notifications));
+
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    const QList<InspectorWidget*> made = inspectors();
+    ASSERT_EQ(made.size(), 1);
+    const struct {
+        const char* button;
+        const char* dialog;
+    } rows[] = {{"fileTransferButton", "tessarine::FileTransferDialog"},
+                {"notificationsButton", "tessarine::NotificationDialog"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        auto* button = made.first()->findChild<QPushButton*>(QString::fromLatin1(row.button));
+        ASSERT_TRUE(button);
+        button->click();
+        QDialog* dialog = shownDialog(row.dialog);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(closesForGood(dialog));
+    }
+    made.first()->close();
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // Makers of the developer dialogs that the inspector opens (the transfer list and the test
-// notifications). Each returns a new top-level dialog without parent, or null where that dialog
-// is not in the build.
+// notifications). Each returns a new top-level dialog without parent.
 #include "common/vey_export.h"
 
 class QDialog;

@@ -155,7 +155,8 @@ void InspectorWidget::showNotifications(NotificationManager* manager) {
     QDialog* dialog = makeNotificationDialog(manager);
     if (!dialog)
         return;
-    connect(dialog, &QDialog::accepted, dialog, &QObject::deleteLater);
+    // Both dialogs close by rejecting: freed however they end, not only when accepted.
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();
 }
 
@@ -163,7 +164,8 @@ void InspectorWidget::openFileTransferDialog() const {
     QDialog* dialog = makeFileTransferDialog();
     if (!dialog)
         return;
-    connect(dialog, &QDialog::accepted, dialog, &QObject::deleteLater);
+    // Both dialogs close by rejecting: freed however they end, not only when accepted.
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();
 }
 
