@@ -13,6 +13,7 @@
 #include "common/mediaviews/mediapanelwidget.h"
 #include "common/player/mediatimecodewidget.h"
 #include "common/player/playerplaybackview.h"
+#include "common/player/playerwidget.h"
 #include "common/player/takebutton.h"
 #include "common/player/takecontrols.h"
 #include "common/session/signalrelay.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QSplitterHandle>
+#include <functional>
 #include <numeric>
 #include <QtWidgets/QApplication>
 
@@ -48,9 +50,9 @@ protected:
         SessionLinkTest::TearDown();
     }
     // The page as the main window makes it: before the server's scene arrives.
-    void makePage(int width = 1600) {
+    void makePage(int width = 1600, int height = 900) {
         page = std::make_unique<PlayerPlaybackView>();
-        page->resize(width, 900);
+        page->resize(width, height);
         page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -104,20 +106,75 @@ TEST_F(PlayerPageTest, OnePaneFollowsEachPlayerTheServerHas) {
     EXPECT_EQ(panePlayers(), serverPlayers(2));
 }
 
-// Off: with the players' own panes (least width 1105 each) the page starts with the library at
-// about an eighth and the players unequal instead of 300 : 1200 shared alike; the default
-// sizes are handed to the splitter as each pane comes, before the panes' least widths count.
-TEST_F(PlayerPageTest, DISABLED_SplitterSizesStartAtTheirDefaults) {
+// Each pane's share of the splitter's room, from its sizes.
+std::vector<double> shares(const QList<int>& sizes) {
+    const double total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
+    std::vector<double> parts;
+    for (const int size : sizes)
+        parts.push_back(total > 0 ? size / total : 0.0);
+    return parts;
+}
+
+// The defaults hold at whatever width the page gets, though the panes' least sizes would
+// raise defaults given before the page is laid out: 300 : 1200 between the library and the
+// players (shared alike), 500 : 200 between each feed and its playlist.
+TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaults) {
     ASSERT_NO_FATAL_FAILURE(connectAndLoad());
-    // Wide enough for the library's least width at a fifth and two players' least widths.
-    ASSERT_NO_FATAL_FAILURE(makePage(4000));
+    struct Case {
+        const char* splitter;
+        std::function<ZvSplitter*(PlayerPlaybackView*)> find;
+        std::vector<double> expected;
+    };
+    const auto player = [](PlayerPlaybackView* view, int pane) {
+        return view->widget(pane)->findChild<PlayerWidget*>();
+    };
+    const std::vector<Case> cases{
+        {"page", [](PlayerPlaybackView* view) -> ZvSplitter* { return view; }, {0.2, 0.4, 0.4}},
+        {"first preview", [&](auto* view) { return player(view, 1)->previewSplitter(); },
+         {5 / 7.0, 2 / 7.0}},
+        {"first program", [&](auto* view) { return player(view, 1)->programSplitter(); },
+         {5 / 7.0, 2 / 7.0}},
+        {"second preview", [&](auto* view) { return player(view, 2)->previewSplitter(); },
+         {5 / 7.0, 2 / 7.0}},
+        {"second program", [&](auto* view) { return player(view, 2)->programSplitter(); },
+         {5 / 7.0, 2 / 7.0}},
+    };
+    const auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.splitter) + " " + when);
+            ZvSplitter* splitter = c.find(page.get());
+            ASSERT_NE(splitter, nullptr);
+            EXPECT_FALSE(splitter->hasStoredConfiguration());
+            const std::vector<double> parts = shares(splitter->sizes());
+            ASSERT_EQ(parts.size(), c.expected.size());
+            for (size_t i = 0; i < parts.size(); ++i)
+                EXPECT_NEAR(parts[i], c.expected[i], 0.01)
+                    << i << " of " << ::testing::PrintToString(splitter->sizes());
+        }
+    };
+    // Wide enough for the library's least width at a fifth and two players' least widths;
+    // tall enough for each feed's least height at five sevenths.
+    ASSERT_NO_FATAL_FAILURE(makePage(3600, 1400));
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
-    QList<int> sizes = page->sizes();
-    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-    // 300 : 1200 between the library and the players.
-    EXPECT_NEAR(sizes[0] * 5.0 / total, 1.0, 0.05) << ::testing::PrintToString(sizes);
-    // The players share theirs alike.
-    EXPECT_NEAR(sizes[1], sizes[2], 2) << ::testing::PrintToString(sizes);
+    check("as made");
+    // A wider and taller window keeps the proportions.
+    page->resize(4400, 1600);
+    ASSERT_TRUE(waitFor([&] { return page->width() == 4400; }));
+    check("widened");
+
+    // Once the operator moves a handle, the moved sizes stay through a resize.
+    QSplitterHandle* handle = page->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(100, 0));
+    QTest::mouseMove(handle, grip + QPoint(200, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    ASSERT_TRUE(page->hasStoredConfiguration());
+    const std::vector<double> moved = shares(page->sizes());
+    ASSERT_GT(moved[0], 0.21);
+    page->resize(4000, 1600);
+    ASSERT_TRUE(waitFor([&] { return page->width() == 4000; }));
+    EXPECT_GT(shares(page->sizes())[0], 0.21) << ::testing::PrintToString(page->sizes());
 }
 
 TEST_F(PlayerPageTest, SplitterSizesAreKept) {
@@ -141,9 +198,10 @@ TEST_F(PlayerPageTest, SplitterSizesAreKept) {
     QSplitterHandle* libraryHandle = library->handle(1);
     const QPoint libraryGrip = libraryHandle->rect().center();
     QTest::mousePress(libraryHandle, Qt::LeftButton, {}, libraryGrip);
-    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 60));
-    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 120));
-    QTest::mouseRelease(libraryHandle, Qt::LeftButton, {}, libraryGrip + QPoint(0, 120));
+    // Within 50 pixels of the handle: farther, a drag may fold the timecode pane instead.
+    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 20));
+    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 40));
+    QTest::mouseRelease(libraryHandle, Qt::LeftButton, {}, libraryGrip + QPoint(0, 40));
     const QList<int> movedLibrary = library->sizes();
     // In the settings file, and a new page starts from them.
     EXPECT_TRUE(stored(QString(), MEDIATIMECODE_SPLITTER).isValid());

@@ -180,21 +180,31 @@ protected:
         return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
     }
     static bool succeeded(int status) { return status == 200 || status == 204; }
-    // Replaces the server's cue groups (a JSON object by group number) and waits until the
-    // mirror holds exactly the given groups.
+    // Replaces the server's cue groups (a JSON object by group number, other than the ones it
+    // has) and waits until the mirror holds exactly the given groups.
     void startCueGroups(const QByteArray& cueGroupsJson, const QList<qsizetype>& groups) {
         const auto [status, body] = libraryRequest("GET");
         ASSERT_EQ(status, 200);
         QJsonObject library = QJsonDocument::fromJson(body).object();
         library[QStringLiteral("cuegroups")] = QJsonDocument::fromJson(cueGroupsJson).object();
-        ASSERT_TRUE(succeeded(libraryRequest("POST", QJsonDocument(library).toJson()).first));
-        session()->getMediaLibraryApi()->requestMediaLibrary();
-        ASSERT_TRUE(waitFor([&] {
+        MediaLibraryApi* api = session()->getMediaLibraryApi();
+        const auto mirrorHolds = [&] {
             QList<qsizetype> have;
             for (GuiTimecodeCueGroup* group : provider()->cueGroups())
                 have << group->index();
             return have == groups;
-        })) << cueGroupsJson.toStdString();
+        };
+        // Both the server's change notice and a whole library read anew rewrite the mirror's
+        // groups, local edits with them: a test acting before both are in could see them take
+        // its edits back.
+        QSignalSpy modified(api, &MediaLibraryApi::libraryModified);
+        ASSERT_TRUE(succeeded(libraryRequest("POST", QJsonDocument(library).toJson()).first));
+        ASSERT_TRUE(waitFor([&] { return !modified.isEmpty() && mirrorHolds(); }))
+            << cueGroupsJson.toStdString() << " notices " << modified.size();
+        QSignalSpy replaced(api, &MediaLibraryApi::mediaLibraryReplaced);
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return !replaced.isEmpty() && mirrorHolds(); }))
+            << cueGroupsJson.toStdString();
     }
     // The server's cue groups as "number:name:on|off[cue=label ...]".
     std::string serverCueGroups() {

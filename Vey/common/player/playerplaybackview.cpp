@@ -2,11 +2,7 @@
 
 #include "common/commands/invokecommands.h"
 #include "common/player/mediatimecodewidget.h"
-#if __has_include("common/player/playerwidget.h")
 #include "common/player/playerwidget.h"
-#else
-#include "common/player/playerplaybackviewstandins.h"
-#endif
 #include "common/session/session.h"
 #include "common/session/signalrelay.h"
 #include "common/widgets/widgetmapper.h"
@@ -18,12 +14,6 @@
 namespace tessarine {
 
 namespace {
-
-#if __has_include("common/player/playerwidget.h")
-using PlayerPane = PlayerWidget;
-#else
-using PlayerPane = PlayerPaneStandIn;
-#endif
 
 // The object tree model's roles of a row's object and of its scene.
 constexpr int kObjectRole = Qt::UserRole + 1;
@@ -55,7 +45,7 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
 
     mapper_ = new WidgetMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
-    mapper_->setObjectType(&PlayerPane::staticMetaObject);
+    mapper_->setObjectType(&PlayerWidget::staticMetaObject);
     unusedLayout_ = std::make_unique<QVBoxLayout>();
     mapper_->setLayout(layout() ? layout() : unusedLayout_.get());
     connect(mapper_, &WidgetMapper::widgetAdded, this, &PlayerPlaybackView::addPlayerPane);
@@ -73,7 +63,7 @@ PlayerPlaybackView::~PlayerPlaybackView() {
 void PlayerPlaybackView::setModel(const QModelIndex& root) { mapper_->setModel(root); }
 
 void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index) {
-    auto* player = qobject_cast<PlayerPane*>(widget);
+    auto* player = qobject_cast<PlayerWidget*>(widget);
     if (!player)
         return;
     player->setObject(pointerData<Object>(index, kObjectRole),

@@ -9,6 +9,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessarine {
 
 ZvSplitter::ZvSplitter(Qt::Orientation orientation, QWidget* parent)
@@ -77,8 +79,14 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
     });
     connect(wrapper, &Collapse::changed, titleBar,
             [wrapper, titleBar] { titleBar->setExpanded(wrapper->isExpanded()); });
-    connect(wrapper, &Collapse::split, this, [this] { setSizes({1, 1}); });
-    connect(wrapper, &Collapse::minimize, this, [this] { setSizes({100000, 1}); });
+    connect(wrapper, &Collapse::split, this, [this] {
+        followsDefaults_ = false;
+        setSizes({1, 1});
+    });
+    connect(wrapper, &Collapse::minimize, this, [this] {
+        followsDefaults_ = false;
+        setSizes({100000, 1});
+    });
     wrapper->titleLayout()->addWidget(titleBar);
     wrapper->contentLayout()->addWidget(widget);
     addWidget(wrapper);
@@ -234,6 +242,53 @@ void ZvSplitter::setConfiguration(Configuration* configuration, ConfigurationOpt
 
 void ZvSplitter::setDefaultSizes(const QList<int>& sizes) { defaultSizes_ = sizes; }
 
+bool ZvSplitter::hasStoredConfiguration() const {
+    if (!configuration_)
+        return false;
+    configuration_->beginGroup(group_);
+    const bool stored = configuration_->hasOption(option_);
+    configuration_->endGroup();
+    return stored;
+}
+
+void ZvSplitter::resizeEvent(QResizeEvent* event) {
+    QSplitter::resizeEvent(event);
+    // The splitter only learns its real length once laid out: defaults given before then
+    // were raised to the panes' least sizes and lost their proportions.
+    if (followsDefaults_ && !defaultSizes_.isEmpty() && !hasStoredConfiguration())
+        applyDefaultSizes();
+}
+
+void ZvSplitter::applyDefaultSizes() {
+    QList<int> sizes = defaultSizes_;
+    if (sizes.isEmpty())
+        sizes = QList<int>(count(), 10000);
+    // Sizes below a pane's least size are raised to it one by one, which skews the others'
+    // shares; scaled to the length there is to share, the proportions hold where they can.
+    qint64 total = 0;
+    for (const int size : std::as_const(sizes))
+        total += std::max(size, 0);
+    const int length = (orientation() == Qt::Horizontal ? contentsRect().width()
+                                                         : contentsRect().height()) -
+                       handleWidth() * std::max<int>(0, static_cast<int>(count()) - 1);
+    if (total > 0 && length > 0) {
+        qint64 given = 0;
+        for (int& size : sizes) {
+            const qint64 scaled = std::max(size, 0) * static_cast<qint64>(length) / total;
+            given += scaled;
+            size = static_cast<int>(scaled);
+        }
+        // What rounding left over goes to the last pane with a share.
+        for (auto it = sizes.rbegin(); it != sizes.rend(); ++it)
+            if (*it > 0) {
+                *it += static_cast<int>(length - given);
+                break;
+            }
+    }
+    setSizes(sizes);
+    followsDefaults_ = true;
+}
+
 void ZvSplitter::saveConfiguration() const {
     if (!configuration_)
         return;
@@ -249,14 +304,12 @@ void ZvSplitter::restoreConfiguration() {
     if (configuration_->hasOption(option_)) {
         const QByteArray state = configuration_->value(option_).toByteArray();
         configuration_->endGroup();
+        followsDefaults_ = false;
         restoreState(state);
         return;
     }
-    QList<int> sizes = defaultSizes_;
-    if (sizes.isEmpty())
-        sizes = QList<int>(count(), 10000);
-    setSizes(sizes);
     configuration_->endGroup();
+    applyDefaultSizes();
 }
 
 void ZvSplitter::resetConfiguration() {
@@ -266,6 +319,7 @@ void ZvSplitter::resetConfiguration() {
     configuration_->resetValue(option_);
     const QByteArray state = configuration_->value(option_).toByteArray();
     configuration_->endGroup();
+    followsDefaults_ = false;
     restoreState(state);
 }
 

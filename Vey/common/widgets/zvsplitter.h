@@ -37,7 +37,10 @@ public:
 
     void setConfiguration(Configuration* configuration, ConfigurationOption option,
                           const QString& group);
+    // Until the operator's sizes are stored, the splitter keeps the proportions of these at
+    // whatever length it gets.
     void setDefaultSizes(const QList<int>& sizes);
+    bool hasStoredConfiguration() const;
     void saveConfiguration() const;
     void restoreConfiguration();
     void resetConfiguration();
@@ -59,6 +62,7 @@ Q_SIGNALS:
 
 protected:
     QSplitterHandle* createHandle() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private Q_SLOTS:
     void handleMousePrecedes(int distance);
@@ -67,12 +71,16 @@ private Q_SLOTS:
 
 private:
     Collapse* collapseAt(int index) const;
+    void applyDefaultSizes();
 
     Configuration* configuration_ = nullptr;
     ConfigurationOption option_ = ConfigurationOption{};
     QString group_;
     QList<int> defaultSizes_;
     bool toggled_ = false;
+    // The sizes are the defaults' (none stored, none set by a pane since): a resize applies
+    // them again.
+    bool followsDefaults_ = false;
     QMap<QWidget*, int> collapsibles_;
 };
 
