@@ -204,7 +204,7 @@ TEST_F(MediaPage, DISABLED_RemovingSelectedSlotsClearsThemOnTheServerAndSkipsEmp
     EXPECT_TRUE(remove->isEnabled());
     // Only the slot entries, from a row.
     EXPECT_FALSE(item("duplicateCollectionMenuItem"));
-    QMetaObject::invokeMethod(remove, "click");
+    QMetaObject::invokeMethod(remove, "triggered");
     ASSERT_TRUE(waitFor([&] {
         return !library()->slot(SlotIdentifier{1, 2}) && !library()->slot(SlotIdentifier{1, 3});
     }));
@@ -219,7 +219,7 @@ TEST_F(MediaPage, DISABLED_RemovingSelectedSlotsClearsThemOnTheServerAndSkipsEmp
     EXPECT_FALSE(browser()->property("onlyStillImagesSelected").toBool());
 }
 
-TEST_F(MediaPage, DISABLED_HeaderMenuDuplicatesTheSelectedCollection) {
+TEST_F(MediaPage, HeaderMenuDuplicatesTheSelectedCollection) {
     QQuickItem* menuButton = item("collections-panel-collectionsBrowserHeader-menuButton");
     ASSERT_TRUE(menuButton);
     click(menuButton);
@@ -227,7 +227,7 @@ TEST_F(MediaPage, DISABLED_HeaderMenuDuplicatesTheSelectedCollection) {
     ASSERT_TRUE(
         waitFor([&] { return (duplicate = item("duplicateCollectionMenuItem")) != nullptr; }));
     EXPECT_TRUE(item("removeCollectionMenuItem"));
-    QMetaObject::invokeMethod(duplicate, "click");
+    QMetaObject::invokeMethod(duplicate, "triggered");
     ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
     EXPECT_TRUE(waitFor([&] {
         const auto copied = library()->slot(SlotIdentifier{3, 1});
