@@ -116,6 +116,8 @@ TEST_F(MainWindowBuild, AnInstalledPageTakesThePlaceholdersPlaceAndItsSignals) {
 
 TEST_F(MainWindowBuild, ACollectionRequestWithoutAMediaViewOnlyWarns) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
+    // The window's own MEDIA page takes collection requests: a page without the slot stands in.
+    window->setPage(MainWindow::MediaTab, new QWidget);
     auto* playerPage = new CollectionPage;
     window->setPage(MainWindow::PlayerTab, playerPage);
     static QStringList warnings;

@@ -6,6 +6,7 @@
 #include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
 #include "common/notifications/notificationmanagerimpl.h"
+#include "common/mediaview/mediaview.h"
 #include "common/notifications/notificationpresenter.h"
 #include "common/models/objecttreemodel.h"
 #include "common/outputs/outputspage.h"
@@ -89,13 +90,6 @@ QMap<FontSize, QSize> perTextSize(const QSize& small, const QSize& medium, const
 QMap<FontSize, QSize> square(int small, int medium, int large, int huge) {
     return perTextSize(QSize(small, small), QSize(medium, medium), QSize(large, large),
                        QSize(huge, huge));
-}
-
-// A page that stands in until the tab's view is put in.
-QWidget* placeholderPage(const QString& objectName) {
-    auto* page = new QWidget;
-    page->setObjectName(objectName);
-    return page;
 }
 
 // The status bar's view of the servers heard on the network.
@@ -270,9 +264,7 @@ void MainWindow::initOutputView() {
 
 void MainWindow::initFileView() { addPage(FilesTab, new FilesView(tabs_)); }
 
-void MainWindow::initMediaView() {
-    addPage(MediaTab, placeholderPage(QStringLiteral("mediaPage")));
-}
+void MainWindow::initMediaView() { addPage(MediaTab, new MediaView(tabs_)); }
 
 void MainWindow::initPlayerView() {
     // The library panel, then one pane per player of the server.

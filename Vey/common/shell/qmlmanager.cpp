@@ -13,6 +13,7 @@
 #include "common/media/fontproperty.h"
 #include "common/media/geometryadjustment.h"
 #include "common/media/guimediainformation.h"
+#include "common/media/guimediaslot.h"
 #include "common/media/guitimecodecue.h"
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
@@ -110,6 +111,7 @@ void registerQmlTypes() {
     qmlRegisterUncreatableType<MediaLibraryModel>("Vey.Models", 1, 0, "MediaLibraryModel",
                                                   QStringLiteral("Uncreatable"));
     qmlRegisterType<CollectionSelectorModel>("Vey.Models", 1, 0, "CollectionModel");
+    qmlRegisterType<GuiMediaSlot>("Vey", 1, 0, "GuiMediaSlot");
     qmlRegisterUncreatableType<FilesModel>("Vey.Models", 1, 0, "FilesModel", kUncreatableType);
     qmlRegisterUncreatableType<PathModel>("Vey.Models", 1, 0, "PathModel", kUncreatableType);
     qmlRegisterUncreatableType<FileSystem>("Vey.Models", 1, 0, "FileSystem", kUncreatableType);

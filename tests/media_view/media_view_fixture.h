@@ -1,0 +1,174 @@
+#pragma once
+// The media view in a main window against a real server side: the loopback server (with its
+// demo library: collection 1 "Demo clips" of four slots, collection 2 "Stills" of two) and
+// pure-ftpd on its media folder, in the program's own network namespace. The view is made
+// before the session connects, as the program makes its pages.
+#include "common/config/configuration.h"
+#include "common/filesystem/filesystem.h"
+#include "common/media/medialibraryprovider.h"
+#include "common/mediaview/mediaview.h"
+#include "common/mediaview/mediaview_p.h"
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
+
+#include "support/namespaced_servers.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QLineF>
+#include <QtQuick/QQuickItem>
+#include <QtQuickWidgets/QQuickWidget>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace tessarine::test {
+
+constexpr int kPatienceMs = 30000;
+
+inline bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kPatienceMs);
+}
+
+class MediaViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        servers_ = std::make_unique<testing::NamespacedServers>(tempDir_.file("side"));
+        ASSERT_TRUE(servers_->ready()) << "no loopback server and FTP server";
+        beforeView();
+        makeView();
+        ASSERT_NO_FATAL_FAILURE(connectSession());
+        // The first collection is chosen once the library is read.
+        ASSERT_TRUE(waitFor([&] { return slotName(1) == QStringLiteral("Countdown"); }))
+            << "the slot list never showed collection 1: collection "
+            << (browser() ? browser()->property("collectionNumber").toInt() : -2) << ", "
+            << (browser() ? browser()->property("collectionCount").toInt() : -2) << " collections, "
+            << (item("collectionList") ? "a list" : "no list") << ", slot 1 "
+            << (slotRow(1) ? "shown" : "not shown") << " named " << slotName(1).toStdString();
+    }
+    void TearDown() override {
+        // Dialogs left open by a failed test go before the window.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != window_.get() && widget->inherits("tessarine::ZvDialog"))
+                widget->close();
+        window_.reset();
+        MediaViewPrivate::dropHandlerFactory() = savedFactory_;
+        Session* session = Session::instance();
+        if (!session || !session->isConnected())
+            return;
+        QSignalSpy gone(session, &Session::disconnected);
+        session->connectionProvider()->disconnectServer();
+        EXPECT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
+    }
+    // Runs before the view is made (stored settings, a drop handler of the test's own).
+    virtual void beforeView() {}
+
+    void makeView() {
+        window_ = std::make_unique<QMainWindow>();
+        window_->resize(1400, 800);
+        view_ = new MediaView(window_.get());
+        window_->setCentralWidget(view_);
+        window_->show();
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* root = this->root();
+            return root && root->width() > 0 && item("collections-browser");
+        }));
+    }
+    void connectSession() {
+        Session* session = Session::instance();
+        QSignalSpy connected(session, &Session::connected);
+        session->connectionProvider()->connectServer({QStringLiteral("127.0.0.1")});
+        ASSERT_TRUE(waitFor([&] { return !connected.isEmpty(); })) << "never connected";
+        FileSystem* files = session->serverFileSystem();
+        ASSERT_TRUE(files);
+        ASSERT_TRUE(waitFor([&] { return files->isReady() && !files->isLoading(); }));
+    }
+
+    QQuickWidget* quick() const { return view_->quickWidget(); }
+    QQuickItem* root() const { return quick() ? quick()->rootObject() : nullptr; }
+    QObject* browser() const { return item("collections-browser"); }
+
+    // The first visible item of that name in the visual tree (list rows have no QObject
+    // parent), then among the QObject children.
+    QQuickItem* item(const QString& name, QQuickItem* within = nullptr) const {
+        QQuickItem* base = within ? within : root();
+        if (!base)
+            return nullptr;
+        if (QQuickItem* found = visualSearch(base, name))
+            return found;
+        for (QQuickItem* found : base->findChildren<QQuickItem*>(name))
+            if (found->isVisible())
+                return found;
+        return nullptr;
+    }
+    static QQuickItem* visualSearch(QQuickItem* base, const QString& name) {
+        for (QQuickItem* child : base->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem* found = visualSearch(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* slotRow(int slot) const {
+        QQuickItem* list = item("collectionList");
+        return list ? item("slotRow-" + QString::number(slot), list) : nullptr;
+    }
+    QString slotName(int slot) const {
+        QQuickItem* row = slotRow(slot);
+        QQuickItem* name = row ? item("slotName", row) : nullptr;
+        return name ? name->property("text").toString() : QString();
+    }
+    QQuickItem* fileRow(const QString& name) const {
+        QQuickItem* list = item("mediaServerFilesBrowser");
+        return list ? item("fileRow-" + name, list) : nullptr;
+    }
+    QPoint centreOf(QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseClick(quick(), button, modifiers, centreOf(item));
+    }
+    // A press, moves of 8 pixels and a release: a drag as ZvDraggableMouseArea knows it.
+    void drag(QQuickItem* from, QQuickItem* to) {
+        const QPoint start = centreOf(from);
+        const QPoint end = centreOf(to);
+        QTest::mousePress(quick(), Qt::LeftButton, Qt::NoModifier, start);
+        const int steps = std::max(4, static_cast<int>(QLineF(start, end).length() / 8));
+        for (int step = 1; step <= steps; ++step) {
+            QTest::mouseMove(quick(), start + (end - start) * step / steps);
+            QTest::qWait(0);
+        }
+        QTest::mouseRelease(quick(), Qt::LeftButton, Qt::NoModifier, end);
+    }
+    // The open dialog of a class (by its meta-object name), or null.
+    static QWidget* dialog(const char* className) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits(className))
+                return widget;
+        return nullptr;
+    }
+    static void press(QWidget* dialog, const char* button) {
+        auto* found = dialog->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_TRUE(found) << button;
+        found->click();
+    }
+    static MediaLibraryProvider* library() { return Session::instance()->mediaLibraryProvider(); }
+    static Configuration* configuration() { return Session::instance()->configuration(); }
+
+    testing::TempDir tempDir_;
+    std::unique_ptr<testing::NamespacedServers> servers_;
+    std::unique_ptr<QMainWindow> window_;
+    MediaView* view_ = nullptr;
+    MediaViewPrivate::DropHandlerFactory savedFactory_ = MediaViewPrivate::dropHandlerFactory();
+};
+
+} // namespace tessarine::test
