@@ -603,6 +603,14 @@ void MediaDrop::setCollectionSlots(const QList<int>& slotNumbers) {
 }
 QList<GuiMediaSlot> MediaDrop::medias() const { return d_->medias; }
 void MediaDrop::setMedias(const QList<GuiMediaSlot>& medias) { d_->setMedias(medias); }
+QVariantList MediaDrop::mediaEntries() const {
+    QVariantList entries;
+    entries.reserve(d_->medias.size());
+    for (const GuiMediaSlot& media : d_->medias)
+        entries.push_back(QVariantMap{{QStringLiteral("name"), media.getName()},
+                                      {QStringLiteral("url"), media.getUrl()}});
+    return entries;
+}
 QList<images::ImagesResult> MediaDrop::imageResults() const { return d_->imageResults; }
 void MediaDrop::setImageResults(const QList<images::ImagesResult>& results) {
     d_->setImageResults(results);

@@ -12,6 +12,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 namespace tessarine {
 
@@ -27,6 +28,8 @@ class VEY_EXPORT MediaDrop : public QObject {
                    collectionSlotsChanged FINAL)
     Q_PROPERTY(QList<tessarine::images::ImagesResult> imageResults READ imageResults WRITE
                    setImageResults NOTIFY imageResultsChanged FINAL)
+    // The plain media as the page reads them: one map with "name" and "url" each.
+    Q_PROPERTY(QVariantList medias READ mediaEntries NOTIFY mediasChanged FINAL)
     Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged FINAL)
     Q_PROPERTY(QString listingFailure READ listingFailure NOTIFY listingFailed FINAL)
 public:
@@ -48,6 +51,7 @@ public:
     void setCollectionSlots(const QList<int>& slotNumbers);
     QList<GuiMediaSlot> medias() const;
     void setMedias(const QList<GuiMediaSlot>& medias);
+    QVariantList mediaEntries() const;
     QList<images::ImagesResult> imageResults() const;
     void setImageResults(const QList<images::ImagesResult>& results);
     bool isReady() const;

@@ -5,6 +5,7 @@
 #include "common/logging/loggui.h"
 #include "common/media/medialibraryprovider.h"
 #include "common/mediaimport/imagesequencecreator.h"
+#include "common/mediaimport/mediaslotdrophandler.h"
 #include "common/models/collectionselectormodel.h"
 #include "common/models/implmediacollectionmanager.h"
 #include "common/models/medialibrarymodel.h"
@@ -12,11 +13,6 @@
 #include "common/models/sortedlibrarymodel.h"
 #include "common/session/session.h"
 #include "common/shell/qmlmanager.h"
-
-#if __has_include("common/mediaimport/mediaslotdrophandler.h")
-#include "common/mediaimport/mediaslotdrophandler.h"
-#define VEY_HAS_MEDIA_SLOT_DROP_HANDLER 1
-#endif
 
 #include <QtCore/QMetaEnum>
 #include <QtQml/QQmlContext>
@@ -35,14 +31,7 @@ const char* const kContextNames[] = {"collectionModel", "sortedMediaLibraryModel
 
 QObject* makeDropHandler(ImageSequenceCreator* creator, FileSystemProvider* provider,
                          QObject* parent) {
-#ifdef VEY_HAS_MEDIA_SLOT_DROP_HANDLER
     return new MediaSlotDropHandler(creator, provider, parent);
-#else
-    Q_UNUSED(creator)
-    Q_UNUSED(provider)
-    Q_UNUSED(parent)
-    return nullptr;
-#endif
 }
 } // namespace
 

@@ -82,9 +82,7 @@ const QString kUncreatableType = QStringLiteral("Uncreatable type");
 bool g_qmlStyleSet = false;
 bool g_qmlTypesRegistered = false;
 
-// The QML types, in the order of the application's table. Rows of types that do not exist
-// yet join at their place with their classes: MediaDrop (before MediaLibraryModel),
-// GuiMediaSlot (after CollectionModel);
+// The QML types, in the order of the application's table; a new type joins at its row.
 void registerQmlTypes() {
     qmlRegisterType<colors::ColorHelper>("Vey.Utils", 1, 0, "ColorHelper");
     qmlRegisterUncreatableMetaObject(media::staticMetaObject, "Vey.Utils", 1, 0, "Media",

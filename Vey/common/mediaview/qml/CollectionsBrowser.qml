@@ -24,6 +24,9 @@ Item {
     property var sequenceModel: null
     property var stillModel: null
     property var stillImageDialog: null
+    // "create" for a drop's new stills, "edit" for slots that exist (the dialog has no such
+    // property of its own).
+    property string stillImageDialogMode: "create"
     property var importDialog: null
     readonly property alias slotList: slotList
     readonly property alias selection: selection
@@ -241,7 +244,7 @@ Item {
             {"text": qsTr("Cancel"), "accept": false, "colorGroup": Tessarine.RedColorGroup},
             {"text": qsTr("Create"), "accept": true, "colorGroup": Tessarine.GreenColorGroup}]
         dialog.contentModel = stillModel
-        dialog.mode = "create"
+        browser.stillImageDialogMode = "create"
         dialog.show()
     }
     function openStillImageDialogForEditing() {
@@ -267,12 +270,12 @@ Item {
             {"text": qsTr("Cancel"), "accept": false, "colorGroup": Tessarine.RedColorGroup},
             {"text": qsTr("Change"), "accept": true, "colorGroup": Tessarine.GreenColorGroup}]
         dialog.contentModel = editedStills
-        dialog.mode = "edit"
+        browser.stillImageDialogMode = "edit"
         dialog.show()
     }
     function stillImageDialogAccepted() {
         var dialog = stillImageDialog
-        if (dialog.mode === "edit") {
+        if (browser.stillImageDialogMode === "edit") {
             for (var i = 0; i < editedStills.count; ++i) {
                 var entry = editedStills.get(i)
                 if (!commandCenter.updateMediaDuration(collectionNumber, entry.slot,
@@ -356,7 +359,7 @@ Item {
         ignoreUnknownSignals: true
         function onAccepted() { browser.stillImageDialogAccepted() }
         function onRejected() {
-            if (browser.stillImageDialog.mode === "create")
+            if (browser.stillImageDialogMode === "create")
                 browser.forgetDrop(false)
         }
     }
