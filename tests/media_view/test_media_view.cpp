@@ -194,9 +194,11 @@ TEST_F(MediaPage, NewButtonAppendsACollectionOnTheServer) {
     EXPECT_EQ(slotName(1), "");
 }
 
-TEST_F(MediaPage, DISABLED_RemovingSelectedSlotsClearsThemOnTheServerAndSkipsEmptyOnes) {
+TEST_F(MediaPage, RemovingSelectedSlotsClearsThemOnTheServerAndSkipsEmptyOnes) {
     click(slotRow(2));
     QTest::mouseClick(quick(), Qt::LeftButton, Qt::ControlModifier, centreOf(slotRow(3)));
+    // An empty slot in the selection is skipped.
+    QTest::mouseClick(quick(), Qt::LeftButton, Qt::ControlModifier, centreOf(slotRow(9)));
     ASSERT_TRUE(waitFor([&] { return browser()->property("hasNonEmptySelection").toBool(); }));
     click(slotRow(3), Qt::RightButton);
     QQuickItem* remove = item("removeSlotsMenuItem");
@@ -205,11 +207,15 @@ TEST_F(MediaPage, DISABLED_RemovingSelectedSlotsClearsThemOnTheServerAndSkipsEmp
     // Only the slot entries, from a row.
     EXPECT_FALSE(item("duplicateCollectionMenuItem"));
     QMetaObject::invokeMethod(remove, "triggered");
-    ASSERT_TRUE(waitFor([&] {
-        return !library()->slot(SlotIdentifier{1, 2}) && !library()->slot(SlotIdentifier{1, 3});
-    }));
-    EXPECT_TRUE(library()->slot(SlotIdentifier{1, 1}));
-    EXPECT_TRUE(library()->slot(SlotIdentifier{1, 4}));
+    // Clearing writes an empty slot in place (no name, no URL); the slot need not vanish.
+    const auto cleared = [](int slot) {
+        const auto found = library()->slot(SlotIdentifier{1, slot});
+        return !found || (found->getName().isEmpty() && found->getUrl().isEmpty());
+    };
+    ASSERT_TRUE(waitFor([&] { return cleared(2) && cleared(3); }));
+    EXPECT_FALSE(cleared(1));
+    EXPECT_FALSE(cleared(4));
+    EXPECT_FALSE(library()->slot(SlotIdentifier{1, 9}));
     EXPECT_TRUE(waitFor([&] { return slotName(2).isEmpty() && slotName(3).isEmpty(); }));
     EXPECT_FALSE(browser()->property("hasNonEmptySelection").toBool());
 
