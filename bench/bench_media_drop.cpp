@@ -7,11 +7,18 @@
 // - the matching of frames to the listing as first specified, every equal entry removed from
 //   the list frame by frame (quadratic: not run at 100,000), beside the counted matching the
 //   drop does.
+// The same drop and listing over FTP (the server file system, pure-ftpd on 127.0.0.1) for
+// 1,000 and 10,000 frames: pure-ftpd lists at most 10,000 names a folder, "." and ".." among
+// them, so the larger folder lists as 9,998 frames (and 100,000 cannot be listed whole).
 // Peak memory of the process so far is the counter peak_rss_MiB.
-//   build/bin/bench_media_drop --benchmark_min_time=0.2
+//   build/bin/bench_media_drop --benchmark_min_time=0.2   (root for the FTP pair)
 #include "common/filesystem/asyncfilesystemreader.h"
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/pathutils.h"
+#include "common/filesystem/serverfilesystem.h"
+#include "common/ftp/filesystemclient.h"
+#include "common/ftp/ftpclient.h"
+#include "support/ftp_server_process.h"
 #include "common/mediaimport/imagesequencecreator.h"
 #include "common/mediaimport/mediadrop.h"
 
@@ -23,6 +30,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
 
 #include <filesystem>
 #include <fstream>
@@ -192,6 +200,138 @@ void BM_FrameRemovalCounted(benchmark::State& state) {
     reportPeak(state);
 }
 
+// pure-ftpd serving folders of 1,000 and 10,000 frames; one server file system logged in for
+// the run, its clock a minute later at each listing so that no drop finds the listing cached.
+const int kFtpFrameCounts[] = {1000, 10000};
+
+class FtpSide {
+public:
+    FtpSide() {
+        fs::remove_all(root_);
+        for (int frames : kFtpFrameCounts) {
+            const fs::path folder = root_ / "media" / ("frames" + std::to_string(frames));
+            fs::create_directories(folder);
+            for (int frame = 1; frame <= frames; ++frame)
+                std::ofstream(folder / FrameFolders::frameName(frame));
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const uint16_t port = probe.serverPort();
+        probe.close();
+        server_ = std::make_unique<testing::FtpServerProcess>(
+            (root_ / "media").string(), (root_ / "state").string(),
+            std::vector<std::string>{"--port", std::to_string(port)});
+    }
+    ~FtpSide() {
+        server_.reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    bool ready() const { return server_->ready(); }
+    uint16_t port() const { return server_->port(); }
+
+private:
+    fs::path root_ =
+        fs::temp_directory_path() / ("bench_media_drop_ftp_" + std::to_string(getpid()));
+    std::unique_ptr<testing::FtpServerProcess> server_;
+};
+
+FtpSide& ftpSide() {
+    static FtpSide side;
+    return side;
+}
+
+class FtpFactory : public AbstractClientFactory {
+public:
+    QSharedPointer<FileSystemClient> createFtpClient() override {
+        return QSharedPointer<FtpClient>::create();
+    }
+};
+
+struct ConnectedServer {
+    ConnectedServer()
+        : fileSystem(QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(ftpSide().port())), &factory) {
+        fileSystem.setClock([this] { return now; });
+        fileSystem.setUsername(QStringLiteral("lorbanet"));
+        fileSystem.setPassword(QStringLiteral("galvorin"));
+        fileSystem.connectToServer();
+        while (!fileSystem.isConnectedToServer() || fileSystem.isLoading())
+            application().processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    FtpFactory factory;
+    QDateTime now = QDateTime::currentDateTime();
+    ServerFileSystem fileSystem;
+};
+
+ConnectedServer* connectedServer(benchmark::State& state) {
+    application();
+    if (!ftpSide().ready()) {
+        state.SkipWithError("pure-ftpd did not start (root needed)");
+        return nullptr;
+    }
+    static ConnectedServer server;
+    return &server;
+}
+
+// pure-ftpd's listing limit: "." and ".." take two of its 10,000 names.
+int listableFrames(int frames) { return std::min(frames, 9998); }
+
+void BM_DropToReadyFtp(benchmark::State& state) {
+    ConnectedServer* server = connectedServer(state);
+    if (!server)
+        return;
+    const int frames = int(state.range(0));
+    const QString folder = QStringLiteral("/frames%1").arg(frames);
+    ImageSequenceCreator creator(nullptr, nullptr);
+    double cpu = 0;
+    for (auto _ : state) {
+        server->now = server->now.addSecs(60);
+        const double before = processCpuSeconds();
+        MediaDrop drop(&creator, 1, 1);
+        QEventLoop loop;
+        QObject::connect(&drop, &MediaDrop::isReadyChanged, &loop, &QEventLoop::quit);
+        drop.requestAsynchronously(images::RequestPath{folder, FileSystem::Directory},
+                                   &server->fileSystem);
+        loop.exec();
+        cpu += processCpuSeconds() - before;
+        if (drop.imageSequences().size() != 1 ||
+            drop.imageResults().first().stillImages.size() != listableFrames(frames))
+            state.SkipWithError("the folder did not become one sequence of every listed frame");
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    reportPeak(state);
+}
+
+void BM_ListingAloneFtp(benchmark::State& state) {
+    ConnectedServer* server = connectedServer(state);
+    if (!server)
+        return;
+    const int frames = int(state.range(0));
+    const QString folder = QStringLiteral("/frames%1/").arg(frames);
+    double cpu = 0;
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        server->now = server->now.addSecs(60);
+        const double before = processCpuSeconds();
+        AsyncFileSystemReader reader;
+        reader.setFileSystem(&server->fileSystem);
+        reader.setSearchDepth(1);
+        reader.addCachePaths({folder});
+        QEventLoop loop;
+        QObject::connect(&reader, &AsyncFileSystemReader::isCachingChanged, &loop, [&] {
+            if (!reader.isCaching())
+                loop.quit();
+        });
+        reader.startCaching();
+        loop.exec();
+        listed = reader.getFileSystemPaths(folder).size();
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["listed"] = double(listed);
+    reportPeak(state);
+}
+
 BENCHMARK(BM_DropToReady)
     ->Arg(1000)
     ->Arg(10000)
@@ -204,6 +344,8 @@ BENCHMARK(BM_ListingAlone)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_DropToReadyFtp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListingAloneFtp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameRemovalSpecified)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRemovalCounted)
     ->Arg(1000)
