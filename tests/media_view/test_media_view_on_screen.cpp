@@ -1,6 +1,9 @@
 // The MEDIA page on a real X display (run under Xvfb on the xcb platform): a picture of the
-// page's region taken with import, with the server files beside the demo collection.
+// page's region taken with import, with the server files beside the demo collection, and the
+// operator's drags made by xdotool through the X server, checked in the server's library.
 #include "media_view_fixture.h"
+
+#include "common/media/guimediaslot.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -30,6 +33,27 @@ protected:
         ASSERT_TRUE(waitFor([&] { return fileRow("logo.png") != nullptr; }));
         QDir().mkpath(QStringLiteral(MEDIA_VIEW_SCREENSHOT_DIR));
     }
+    // Press, moves of 6 pixels each through the X server, release.
+    void xdragFromTo(QQuickItem* from, QQuickItem* to) {
+        ASSERT_TRUE(from && to);
+        const QPoint start = quick()->mapToGlobal(centreOf(from));
+        const QPoint end = quick()->mapToGlobal(centreOf(to));
+        ASSERT_TRUE(run("xdotool", {"mousemove", QString::number(start.x()),
+                                    QString::number(start.y()), "mousedown", "1"}));
+        QTest::qWait(50);
+        const int steps = std::max(5, static_cast<int>(QLineF(start, end).length() / 6));
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint at = start + (end - start) * step / steps;
+            ASSERT_TRUE(
+                run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())}));
+            QTest::qWait(5);
+        }
+        ASSERT_TRUE(run("xdotool", {"mouseup", "1"}));
+    }
+    static QString serverSlot(int collection, int slot) {
+        const auto found = library()->slot(SlotIdentifier{collection, slot});
+        return found ? found->getName() + QLatin1Char('|') + found->getUrl().toString() : QString();
+    }
     // The view's region of the screen, as the X server shows it.
     QString screenshot(const QString& name) {
         const QRect area(view_->mapToGlobal(QPoint(0, 0)), view_->size());
@@ -57,6 +81,26 @@ TEST_F(MediaViewOnScreen, PictureOfThePage) {
         for (int x = 0; x < picture.width(); x += 7)
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 10);
+}
+
+// A slot dragged onto an empty slot moves there; a server file dragged onto another empty slot
+// becomes its media (no question: both targets are empty).
+TEST_F(MediaViewOnScreen, RealDragsOfASlotAndAServerFileWriteTheServersLibrary) {
+    const QString countdown = serverSlot(1, 1);
+    ASSERT_FALSE(countdown.isEmpty());
+    xdragFromTo(slotRow(1), slotRow(6));
+    ASSERT_TRUE(waitFor([&] { return serverSlot(1, 6) == countdown; }))
+        << "slot 6: " << serverSlot(1, 6).toStdString();
+    EXPECT_TRUE(waitFor([&] { return serverSlot(1, 1).startsWith(QLatin1Char('|')) ||
+                                     serverSlot(1, 1).isEmpty(); }))
+        << "slot 1: " << serverSlot(1, 1).toStdString();
+
+    QQuickItem* file = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (file = fileRow("tone.wav")) != nullptr; }));
+    xdragFromTo(file, slotRow(8));
+    ASSERT_TRUE(waitFor([&] { return serverSlot(1, 8).endsWith(QStringLiteral("tone.wav")); }))
+        << "slot 8: " << serverSlot(1, 8).toStdString();
+    EXPECT_FALSE(dialog("tessarine::ConfirmationDialog"));
 }
 
 } // namespace
