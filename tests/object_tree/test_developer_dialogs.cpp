@@ -118,5 +118,92 @@ TEST(NotificationDialogTest, WithoutItsManagerCreateOnlyLogs) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+class FileTransferDialogTest : public ServerSideTest {
+protected:
+    static QString media(const QString& path) {
+        return QString::fromStdString(servers_->mediaFolder()) + path;
+    }
+    static QString local(const QString& name) {
+        return QString::fromStdString(folder_->file("local")) + QLatin1Char('/') + name;
+    }
+    static void writeFile(const QString& path, qint64 size) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    // The table's rows as "type state progress source target", in the table's order.
+    static QStringList rows(const QAbstractItemModel& model) {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column : {0, 1, 2, 5, 6})
+                cells << model.index(row, column).data().toString();
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+};
+
+TEST_F(FileTransferDialogTest, TheTableListsTheOperationsOfRealTransfersAsTheyGo) {
+    constexpr qint64 kSize = 3 * 1024 * 1024;
+    writeFile(local("up.mov"), kSize);
+    writeFile(media("/shared/down.mov"), 4096);
+    // The FTP sessions run as nobody: the folder must be theirs to write in.
+    QDir().mkpath(media("/uploads"));
+    ASSERT_TRUE(QFile::setPermissions(media("/uploads"), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner |
+                                                             QFileDevice::ReadOther |
+                                                             QFileDevice::WriteOther |
+                                                             QFileDevice::ExeOther));
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    FileSystem* server = serverFiles();
+    ASSERT_TRUE(server);
+    FileSystemOperations* operations = Session::fileSystemOperations();
+    FileSystem* disk = Session::fileSystemProvider()->getLocalFileSystem();
+
+    FileTransferDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.objectName(), "FileTransferDialog");
+    EXPECT_EQ(dialog.windowTitle(), "File transfers");
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(part<QGroupBox>(dialog, "groupBox")->title(), "Operations");
+    auto* table = part<QTableView>(dialog, "tableView");
+    ASSERT_EQ(table->model(), dialog.model());
+    QAbstractItemModelTester tester(table->model(), kFatal);
+    const int before = table->model()->rowCount();
+
+    // A copy from the server needs the file's type, known once its folder has been listed.
+    ASSERT_TRUE(waitFor([&] {
+        QList<FileSystemFile> listed;
+        server->getFiles(QStringLiteral("/shared"), listed);
+        return server->getType(QStringLiteral("/shared/down.mov")) == FileSystem::File;
+    }));
+    const OperationPtr upload = operations->copy(disk, local("up.mov"), server, "/uploads/up.mov");
+    const OperationPtr download =
+        operations->copy(server, "/shared/down.mov", disk, local("down.mov"));
+    const OperationPtr lost = operations->copy(disk, local("up.mov"), server, "/missing/up.mov");
+    for (const OperationPtr& operation : {upload, download, lost}) {
+        ASSERT_TRUE(operation);
+        ASSERT_TRUE(waitFor([&] { return operation->hasFinished(); }));
+    }
+    EXPECT_EQ(QFileInfo(media("/uploads/up.mov")).size(), kSize);
+    EXPECT_EQ(QFileInfo(local("down.mov")).size(), 4096);
+
+    ASSERT_EQ(table->model()->rowCount(), before + 3);
+    const QStringList shown = rows(*table->model()).mid(before);
+    EXPECT_EQ(shown, QStringList({"Copy Finished 100% " + local("up.mov") + " /uploads/up.mov",
+                                  "Copy Finished 100% /shared/down.mov " + local("down.mov"),
+                                  shown.value(2)}));
+    // The failed one is listed as finished, whatever its progress.
+    EXPECT_TRUE(shown.value(2).startsWith("Copy Finished")) << shown.value(2).toStdString();
+    EXPECT_EQ(qobject_cast<RunnableOperation*>(lost.data())->state(), RunnableOperation::Failed);
+    EXPECT_TRUE(shown.value(2).endsWith(local("up.mov") + " /missing/up.mov"))
+        << shown.value(2).toStdString();
+
+}
+
+
 } // namespace
 } // namespace tessarine::test

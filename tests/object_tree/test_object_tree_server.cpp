@@ -232,6 +232,7 @@ TEST_F(ObjectTreeServerTest, AnEditInTheInspectorReachesTheServerOnceAndOnlyThat
         {kJob, "itemsFinished", QStringLiteral("4503599627370497"), "4503599627370497"},
         {kStorage, "name", QStringLiteral("Archive"), "\"Archive\""},
         {kFeed, "volume", QStringLiteral("0.375"), "0.375"},
+        {kFeed, "endAction", QStringLiteral("pause"), "\"pause\""},
     };
     for (const EditCase& edit : cases) {
         SCOPED_TRACE(edit.property);
@@ -240,6 +241,8 @@ TEST_F(ObjectTreeServerTest, AnEditInTheInspectorReachesTheServerOnceAndOnlyThat
         QWidget* editor = openEditorOn(valueCell(edit.property));
         ASSERT_NE(editor, nullptr);
         if (auto* choice = qobject_cast<EnumEdit*>(editor)) {
+            // Picking the value already held is no edit and rightly sends nothing.
+            ASSERT_NE(choice->currentText(), edit.input);
             const int wanted = choice->findText(edit.input);
             ASSERT_GE(wanted, 0);
             choice->setCurrentIndex(wanted);
