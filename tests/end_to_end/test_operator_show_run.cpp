@@ -7,6 +7,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <algorithm>
+
 namespace tessarine::test {
 namespace {
 
@@ -229,6 +231,79 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
     RecordProperty("not_driven",
                    "cue added and triggered; file uploaded on FILES; slot brightness; show "
                    "exported and imported");
+}
+
+// The server killed (nothing saved) after an edit that reached it, and started again under
+// another name on its data folder: the program shows the lost link, reconnects when the
+// operator asks, and its views then show the restarted server's library, not the edit the
+// killed one took.
+TEST_F(OperatorShowRun, FollowsTheServerRestartedAfterAnEdit) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return connectionsLogged() == 1 && leftmost(kPlaylist)["items"].toArray().size() >= 2; },
+        kPatienceMs));
+
+    // The edit, and the server's word that it took it.
+    const QByteArray before = fromServer(kLibrary);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(drag(centre(gridRow(2).at(0)["position"].toObject()),
+                     centre(leftmost(kPlaylist)["items"][1][3]["position"].toObject())));
+    QByteArray edited;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            edited = fromServer(kLibrary);
+            return !edited.isEmpty() && edited != before;
+        },
+        kPatienceMs))
+        << "the edit never reached the server";
+
+    server->kill();
+    ASSERT_TRUE(waitFor(QStringLiteral("/statusBar-ServerDisconnected"), "visible", true));
+    ASSERT_TRUE(program->running()) << program->errors().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startServer({"--record", record(), "--name", "Restarted"}));
+    const QJsonObject restarted = library();
+    ASSERT_FALSE(restarted.isEmpty());
+    // Whether the killed server had saved the edit (its saving schedule is its own).
+    RecordProperty("restarted_server_has_the_edit",
+                   restarted == QJsonDocument::fromJson(edited).object() ? "yes" : "no");
+    ASSERT_TRUE(clickMainMenuEntry(QStringLiteral("Connect to server...")));
+    ASSERT_TRUE(waitFor(QStringLiteral("/hostInput"), "visible", true));
+    ASSERT_TRUE(click(QStringLiteral("/hostInput")));
+    type(QStringLiteral("127.0.0.1"));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor(QStringLiteral("/statusBar-ServerName"), "text", "Restarted"));
+    EXPECT_EQ(value(QStringLiteral("/statusBar-ServerDisconnected"), "visible"), QJsonValue(false));
+
+    // The first playlist as the restarted server has it: media names and end actions.
+    QStringList serverRows;
+    const QJsonObject entries = restarted["playlists"]["1"]["entries"].toObject();
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+    for (const QString& entry : keys) {
+        const QStringList url = entries[entry]["mediaUrl"].toString().split(QLatin1Char('/'));
+        // core://collections/<collection>/slots/<slot>
+        const QString name =
+            restarted["collections"][url.value(3)]["slots"][url.value(5)]["name"].toString();
+        serverRows << (name + QLatin1Char(' ') + entries[entry]["endAction"].toString()).toLower();
+    }
+    ASSERT_FALSE(serverRows.isEmpty());
+    QStringList shown;
+    const bool same = QTest::qWaitFor(
+        [&] {
+            shown.clear();
+            for (const QJsonValue& row : leftmost(kPlaylist)["items"].toArray())
+                shown << (row[3]["values"]["name"].toString() + QLatin1Char(' ') +
+                          row[5]["values"]["name"].toString())
+                             .toLower();
+            return shown == serverRows;
+        },
+        kPatienceMs);
+    EXPECT_TRUE(same) << "shown: " << shown.join(QStringLiteral(", ")).toStdString()
+                      << "\nserver: " << serverRows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(library(), restarted)
+        << "the reconnection changed the restarted server's library";
 }
 
 } // namespace
