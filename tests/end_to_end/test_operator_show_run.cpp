@@ -240,7 +240,9 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
 TEST_F(OperatorShowRun, FollowsTheServerRestartedAfterAnEdit) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return connectionsLogged() == 1 && leftmost(kPlaylist)["items"].toArray().size() >= 2; },
+        [&] {
+            return connectionsLogged() == 1 && leftmost(kPlaylist)["items"].toArray().size() >= 2;
+        },
         kPatienceMs));
 
     // The edit, and the server's word that it took it.
@@ -302,8 +304,7 @@ TEST_F(OperatorShowRun, FollowsTheServerRestartedAfterAnEdit) {
         kPatienceMs);
     EXPECT_TRUE(same) << "shown: " << shown.join(QStringLiteral(", ")).toStdString()
                       << "\nserver: " << serverRows.join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(library(), restarted)
-        << "the reconnection changed the restarted server's library";
+    EXPECT_EQ(library(), restarted) << "the reconnection changed the restarted server's library";
 }
 
 } // namespace
