@@ -227,7 +227,8 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
         ASSERT_TRUE(QTest::qWaitFor(step.holds, kPatienceMs)) << step.name;
     }
 
-    // Steps of the show run this script cannot take yet.
+    // Steps of the show run this script cannot take yet. The slot panel's colour page (and its
+    // brightness slider) lies beyond the pane's visible width with two players side by side.
     RecordProperty("not_driven",
                    "cue added and triggered; file uploaded on FILES; slot brightness; show "
                    "exported and imported");
