@@ -2,116 +2,12 @@
 // script drives it: locators and rectangles from the agent, real clicks and typing with
 // xdotool, each step checked in the agent's answer or at the loopback server. The program and
 // the server run in the test program's own network namespace on the display of the Xvfb run.
-#include "program/program_process.h"
-#include "test_agent/agent_script.h"
-
-#include "support/loopback_server_process.h"
-#include "support/network_namespace.h"
-#include "support/temp_dir.h"
-
-#include <QtCore/QDir>
-
-#include <functional>
-#include <memory>
+#include "end_to_end/operator_fixture.h"
 
 namespace tessarine::test {
 namespace {
 
-constexpr int kPatienceMs = 60000;
-
-class OperatorRun : public ::testing::Test, protected AgentScript {
-protected:
-    void SetUp() override {
-        REQUIRE_PROCESS_NETWORK_NAMESPACE();
-        if (!ProgramProcess::onDisplay())
-            GTEST_SKIP() << "drives the program on the X display of the Xvfb run";
-        ASSERT_NO_FATAL_FAILURE(startServer());
-    }
-    void TearDown() override {
-        if (program)
-            program->end();
-    }
-
-    void startServer() {
-        server.reset();
-        server = std::make_unique<testing::LoopbackServerProcess>(folder.file("server"),
-                                                                  std::vector<std::string>{});
-        ASSERT_TRUE(server->ready()) << "the loopback server did not start";
-    }
-
-    // The program as the start command runs it, with the agent; wide enough that opening the
-    // Units drawer leaves the PLAYER page as it is.
-    void startProgram() {
-        program = std::make_unique<ProgramProcess>(QString::fromStdString(folder.file("home")));
-        program->start({QStringLiteral("--cat"), QStringLiteral("--connect"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
-                        QStringLiteral("1800x1000+0+0")});
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
-        ASSERT_TRUE(program->running()) << program->errors().toStdString();
-        ASSERT_TRUE(waitFor(QStringLiteral("//mainWindow"), "visible", true));
-    }
-
-    // The first element the locator finds (empty when none).
-    static QJsonObject element(const QString& path) {
-        const QJsonArray found = elementsOf(askOne(path));
-        return found.isEmpty() ? QJsonObject() : found.first().toObject();
-    }
-    static QJsonValue value(const QString& path, const char* key) {
-        return element(path)["metadata"][QLatin1String(key)];
-    }
-    static bool waitFor(const QString& path, const char* key, const QJsonValue& expected) {
-        QJsonValue last;
-        const bool reached = QTest::qWaitFor(
-            [&] {
-                last = value(path, key);
-                return last == expected;
-            },
-            kPatienceMs);
-        if (!reached)
-            ADD_FAILURE()
-                << path.toStdString() << " " << key << " stays "
-                << QJsonDocument(QJsonArray{last}).toJson(QJsonDocument::Compact).toStdString();
-        return reached;
-    }
-    // A real click at the centre of the rectangle the agent gives.
-    static bool click(const QString& path) { return pointAt(path, true); }
-    static bool hover(const QString& path) { return pointAt(path, false); }
-    static bool pointAt(const QString& path, bool click) {
-        const QJsonObject at = element(path)["position"].toObject();
-        if (at.isEmpty() || at["width"].toDouble() <= 0) {
-            ADD_FAILURE() << "no rectangle for " << path.toStdString();
-            return false;
-        }
-        const int x = int(at["x"].toDouble() + at["width"].toDouble() / 2);
-        const int y = int(at["y"].toDouble() + at["height"].toDouble() / 2);
-        QStringList arguments = {QStringLiteral("mousemove"), QString::number(x),
-                                 QString::number(y)};
-        if (click)
-            arguments << QStringLiteral("click") << QStringLiteral("1");
-        ProgramProcess::xdotool(arguments);
-        return true;
-    }
-    static void type(const QString& text) {
-        ProgramProcess::xdotool(
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    }
-    static void key(const QString& name) { ProgramProcess::xdotool({QStringLiteral("key"), name}); }
-
-    int connectionsLogged() {
-        int count = 0;
-        for (const QString& file : program->logFiles()) {
-            QFile log(file);
-            if (log.open(QIODevice::ReadOnly))
-                count += int(log.readAll().count("Session connected to: 127.0.0.1"));
-        }
-        return count;
-    }
-
-    testing::TempDir folder;
-    std::unique_ptr<testing::LoopbackServerProcess> server;
-    std::unique_ptr<ProgramProcess> program;
-};
+class OperatorRun : public OperatorFixture {};
 
 const QString kNavigation = QStringLiteral("/mainNavigationBar-%1-button");
 

@@ -1,0 +1,210 @@
+#pragma once
+// The operator's side of an end-to-end run: the built program with its test agent (--cat) and
+// the loopback server in the test program's own network namespace, on the display of the Xvfb
+// run. Locators and rectangles come from the agent; clicks, drags and typing go through
+// xdotool; every wait is on an answer (the agent's or the server's), bounded by a patience.
+#include "program/program_process.h"
+#include "test_agent/agent_script.h"
+
+#include "support/loopback_server_process.h"
+#include "support/network_namespace.h"
+#include "support/temp_dir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPoint>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessarine::test {
+
+class OperatorFixture : public ::testing::Test, protected AgentScript {
+protected:
+    static constexpr int kPatienceMs = 60000;
+
+    void SetUp() override {
+        REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        if (!ProgramProcess::onDisplay())
+            GTEST_SKIP() << "drives the program on the X display of the Xvfb run";
+        ASSERT_NO_FATAL_FAILURE(startServer(serverArguments()));
+    }
+    // What the server of the run starts with, after its data folder.
+    virtual std::vector<std::string> serverArguments() const { return {}; }
+    void TearDown() override {
+        if (program)
+            program->end();
+    }
+
+    // On the fixed ports and the same data folder each time; arguments follow the folder.
+    void startServer(std::vector<std::string> arguments = {}) {
+        server.reset();
+        server = std::make_unique<testing::LoopbackServerProcess>(folder.file("server"),
+                                                                  std::move(arguments));
+        ASSERT_TRUE(server->ready()) << "the loopback server did not start";
+    }
+
+    // The program as the start command runs it, with the agent; wide enough that opening the
+    // Units drawer leaves the PLAYER page as it is.
+    void startProgram() {
+        program = std::make_unique<ProgramProcess>(QString::fromStdString(folder.file("home")));
+        program->start({QStringLiteral("--cat"), QStringLiteral("--connect"),
+                        QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
+                        QStringLiteral("1800x1000+0+0")});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
+        ASSERT_TRUE(program->running()) << program->errors().toStdString();
+        ASSERT_TRUE(waitFor(QStringLiteral("//mainWindow"), "visible", true));
+    }
+
+    // The first element the locator finds (empty when none).
+    static const QJsonObject element(const QString& path) {
+        const QJsonArray found = elementsOf(askOne(path));
+        return found.isEmpty() ? QJsonObject() : found.first().toObject();
+    }
+    // Of the elements the locator finds, the leftmost on screen: the program's panes repeat per
+    // player with the same locations, and the first player stands left.
+    static const QJsonObject leftmost(const QString& path) {
+        QJsonObject best;
+        for (const QJsonValue& found : elementsOf(askOne(path))) {
+            const QJsonObject at = found["position"].toObject();
+            if (at.isEmpty() || at["width"].toDouble() <= 0)
+                continue;
+            if (best.isEmpty() ||
+                at["x"].toDouble() < best.value(QStringLiteral("position"))["x"].toDouble())
+                best = found.toObject();
+        }
+        return best;
+    }
+    // Of the elements the locator finds, the first whose text is text.
+    static const QJsonObject withText(const QString& path, const QString& text) {
+        for (const QJsonValue& found : elementsOf(askOne(path)))
+            if (found["metadata"]["text"].toString() == text)
+                return found.toObject();
+        return {};
+    }
+    static QJsonValue value(const QString& path, const char* key) {
+        return element(path)["metadata"][QLatin1String(key)];
+    }
+    static bool waitFor(const QString& path, const char* key, const QJsonValue& expected) {
+        QJsonValue last;
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                last = value(path, key);
+                return last == expected;
+            },
+            kPatienceMs);
+        if (!reached)
+            ADD_FAILURE()
+                << path.toStdString() << " " << key << " stays "
+                << QJsonDocument(QJsonArray{last}).toJson(QJsonDocument::Compact).toStdString();
+        return reached;
+    }
+
+    // The centre of a rectangle the agent gave (a null point when there is none).
+    static QPoint centre(const QJsonObject& at) {
+        if (at.isEmpty() || at["width"].toDouble() <= 0)
+            return {};
+        return {int(at["x"].toDouble() + at["width"].toDouble() / 2),
+                int(at["y"].toDouble() + at["height"].toDouble() / 2)};
+    }
+    // A real click at the centre of the rectangle the agent gives.
+    static bool click(const QString& path) { return pointAt(path, true); }
+    static bool hover(const QString& path) { return pointAt(path, false); }
+    static bool pointAt(const QString& path, bool click) {
+        const QPoint at = centre(element(path)["position"].toObject());
+        if (at.isNull()) {
+            ADD_FAILURE() << "no rectangle for " << path.toStdString();
+            return false;
+        }
+        return pointAt(at, click);
+    }
+    static bool pointAt(QPoint at, bool click, int button = 1) {
+        QStringList arguments = {QStringLiteral("mousemove"), QString::number(at.x()),
+                                 QString::number(at.y())};
+        if (click)
+            arguments << QStringLiteral("click") << QString::number(button);
+        ProgramProcess::xdotool(arguments);
+        return true;
+    }
+    static bool clickElement(const QJsonObject& found, int button = 1) {
+        const QPoint at = centre(found["position"].toObject());
+        if (at.isNull()) {
+            ADD_FAILURE() << "no rectangle in "
+                          << QJsonDocument(found).toJson(QJsonDocument::Compact).toStdString();
+            return false;
+        }
+        return pointAt(at, true, button);
+    }
+    // A real drag: the button pressed at from, the pointer moved past the drag distance and on
+    // to to, the button released there. Between moves one agent round trip, so that the
+    // program has taken each move before the next (the drag runs its own event loop).
+    static bool drag(QPoint from, QPoint to) {
+        if (from.isNull() || to.isNull()) {
+            ADD_FAILURE() << "a drag needs both rectangles";
+            return false;
+        }
+        const auto move = [](QPoint at) {
+            ProgramProcess::xdotool(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            return !askOne(QStringLiteral("//mainWindow")).isEmpty();
+        };
+        if (!move(from))
+            return false;
+        ProgramProcess::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (const QPoint at : {from + QPoint(12, 12), (from + to) / 2, to - QPoint(6, 6), to})
+            if (!move(at))
+                return false;
+        ProgramProcess::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        return true;
+    }
+    static void type(const QString& text) {
+        ProgramProcess::xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
+    static void key(const QString& name) { ProgramProcess::xdotool({QStringLiteral("key"), name}); }
+
+    // An entry of the main menu, opened from the navigation bar, by its name.
+    static bool clickMainMenuEntry(const QString& name) {
+        const QString menu = QStringLiteral("//mainWindow//mainNavigationBar-mainmenu");
+        if (!click(QStringLiteral("/mainNavigationBar-mainmenu-button")) ||
+            !waitFor(menu, "visible", true))
+            return false;
+        for (const QJsonValue& row : element(menu)["items"].toArray())
+            if (row[0]["values"]["name"].toString() == name)
+                return clickElement(row[0].toObject());
+        ADD_FAILURE() << "the main menu has no entry " << name.toStdString();
+        return false;
+    }
+
+    int connectionsLogged() {
+        int count = 0;
+        for (const QString& file : program->logFiles()) {
+            QFile log(file);
+            if (log.open(QIODevice::ReadOnly))
+                count += int(log.readAll().count("Session connected to: 127.0.0.1"));
+        }
+        return count;
+    }
+
+    // The body the loopback server answers a GET on path with (curl as the client; empty when
+    // it does not answer).
+    QByteArray fromServer(const QString& path) const {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sf"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                    QString::fromStdString(server->url(path.toStdString()))});
+        if (!QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, kPatienceMs) ||
+            curl.exitCode() != 0)
+            return {};
+        return curl.readAllStandardOutput();
+    }
+
+    testing::TempDir folder;
+    std::unique_ptr<testing::LoopbackServerProcess> server;
+    std::unique_ptr<ProgramProcess> program;
+};
+
+} // namespace tessarine::test

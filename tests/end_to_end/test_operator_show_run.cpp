@@ -1,0 +1,312 @@
+// An operator's show run on the built program, one table of steps, each with its check: what
+// the operator does with the pointer and keyboard at the rectangles the agent gives, then what
+// holds, read at the loopback server (its library over HTTP, its record of the requests it
+// took, its program feed's picture) or through the agent.
+#include "end_to_end/operator_fixture.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <algorithm>
+
+namespace tessarine::test {
+namespace {
+
+const QString kLibrary = QStringLiteral("/api/core/v1/medialibrary");
+const QString kGrid = QStringLiteral("/mediaPanelWidget-collections-grid");
+const QString kCollections = QStringLiteral("/mediaPanelWidget-collection-dropdown");
+const QString kPlaylist = QStringLiteral("/preview-PlaylistContainer-playlist");
+
+class OperatorShowRun : public OperatorFixture {
+protected:
+    // The record of every request the server took: the oracle for what the program sent.
+    std::vector<std::string> serverArguments() const override { return {"--record", record()}; }
+    std::string record() const { return folder.file("requests.txt"); }
+    bool recorded(const QByteArray& text) const {
+        QFile file(QString::fromStdString(record()));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    }
+
+    // The server's library, parsed (empty while the server does not answer).
+    const QJsonObject library() const {
+        return QJsonDocument::fromJson(fromServer(kLibrary)).object();
+    }
+
+    // The row of the media grid for a slot (1-based) in the first player's library pane.
+    static QJsonArray gridRow(int slot) {
+        return leftmost(kGrid)["items"].toArray().at(slot - 1).toArray();
+    }
+    // The server's program feed of the first player shows the countdown's red somewhere.
+    bool programFeedShowsRed() const {
+        const QImage picture = QImage::fromData(
+            fromServer(QStringLiteral("/api/core/dev/players/1/program/thumbnail")));
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 100 && colour.blue() < 100)
+                    return true;
+            }
+        return false;
+    }
+    static int pixelSize(const QJsonValue& font) {
+        // QFont::toString(): family, point size, pixel size, ...
+        return font.toString().split(QLatin1Char(',')).value(2).toInt();
+    }
+};
+
+struct ShowStep {
+    const char* name;
+    // What the operator does (false when it could not be done: no rectangle, say).
+    std::function<bool()> act;
+    // What then holds; read again until it does or the patience runs out.
+    std::function<bool()> holds;
+};
+
+TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto nothing = [] {
+        return true;
+    };
+    QByteArray libraryBefore;
+    int fontBefore = 0;
+
+    const ShowStep steps[] = {
+        {"the program connects", nothing,
+         [&] {
+             return value(QStringLiteral("/statusBar-ServerConnection"), "text") ==
+                    QJsonValue("Connected to");
+         }},
+        // Browse: the second collection from the list, as the server has it.
+        {"the list of collections opens", [&] { return clickElement(leftmost(kCollections)); },
+         [&] {
+             const QJsonArray rows = leftmost(kCollections)["items"].toArray();
+             return rows.size() == library()["collections"].toObject().size() &&
+                    !centre(rows.at(1)[0]["position"].toObject()).isNull();
+         }},
+        {"the second collection shows in the grid",
+         [&] {
+             return clickElement(leftmost(kCollections)["items"].toArray().at(1)[0].toObject());
+         },
+         [&] {
+             const QString serverName =
+                 library()["collections"]["2"]["slots"]["1"]["name"].toString();
+             return !serverName.isEmpty() && gridRow(1).at(4)["values"]["name"] == serverName;
+         }},
+        {"the list opens again", [&] { return clickElement(leftmost(kCollections)); },
+         [&] {
+             return !centre(
+                         leftmost(kCollections)["items"].toArray().at(0)[0]["position"].toObject())
+                         .isNull();
+         }},
+        {"and the first collection is back",
+         [&] {
+             return clickElement(leftmost(kCollections)["items"].toArray().at(0)[0].toObject());
+         },
+         [&] {
+             return gridRow(1).at(4)["values"]["name"] ==
+                    library()["collections"]["1"]["slots"]["1"]["name"];
+         }},
+        // Drop: slot 1 dragged from the grid onto the first player's preview plays there.
+        {"slot 1 dropped on the preview",
+         [&] {
+             return drag(
+                 centre(gridRow(1).at(0)["position"].toObject()),
+                 centre(leftmost(QStringLiteral("/preview-FeedWidget-PreviewWidget"))["position"]
+                            .toObject()));
+         },
+         [&] {
+             return recorded(R"("path":"/device/players/0/preview/methods/playMedia","value":)"
+                             R"({"mediaUrl":"core://collections/1/slots/1"})");
+         }},
+        {"the preview names it", nothing,
+         [&] {
+             return leftmost(QStringLiteral(
+                        "/preview-FeedWidget-Header-MediaName"))["metadata"]["text"] ==
+                    library()["collections"]["1"]["slots"]["1"]["name"];
+         }},
+        // Take with a crossfade: the server's program feed plays the slot.
+        {"the crossfade chosen",
+         [&] { return clickElement(leftmost(QStringLiteral("/takeControls-Crossfade-Button"))); },
+         [&] {
+             return leftmost(
+                        QStringLiteral("/takeControls-Crossfade-Button"))["metadata"]["checked"] ==
+                    QJsonValue(true);
+         }},
+        {"TAKE",
+         [&] { return clickElement(leftmost(QStringLiteral("/takeControls-Take-Button"))); },
+         [&] {
+             return recorded(R"("path":"/device/players/0/methods/take")") &&
+                    recorded(R"("transitionType":"crossfade")");
+         }},
+        {"the server's program feed plays the slot", nothing,
+         [&] {
+             return programFeedShowsRed();
+         }},
+        // Edit a playlist and undo it: the server's library is what it was, byte for byte.
+        {"the playlist editor shown",
+         [&] { return clickElement(leftmost(QStringLiteral("/preview-PlaylistEditor-Button"))); },
+         [&] {
+             return leftmost(kPlaylist)["items"].toArray().size() >= 2;
+         }},
+        {"slot 2 dropped on the playlist's second entry",
+         [&] {
+             libraryBefore = fromServer(kLibrary);
+             return !libraryBefore.isEmpty() &&
+                    drag(centre(gridRow(2).at(0)["position"].toObject()),
+                         centre(leftmost(kPlaylist)["items"][1][3]["position"].toObject()));
+         },
+         [&] {
+             const QByteArray now = fromServer(kLibrary);
+             return !now.isEmpty() && now != libraryBefore;
+         }},
+        {"undone with Ctrl+Z",
+         [&] {
+             key(QStringLiteral("ctrl+z"));
+             return true;
+         },
+         [&] {
+             return fromServer(kLibrary) == libraryBefore;
+         }},
+        // Text size: Small from the configuration dialog.
+        {"the configuration dialog opens",
+         [&] {
+             fontBefore = pixelSize(value(QStringLiteral("/statusBar-ServerConnection"), "font"));
+             return fontBefore > 0 && clickMainMenuEntry(QStringLiteral("Configuration"));
+         },
+         [&] {
+             return value(QStringLiteral("//mainWindow//ConfigurationDialog"), "visible") ==
+                    QJsonValue(true);
+         }},
+        {"Small text",
+         [&] {
+             return clickElement(withText(QStringLiteral("/ConfigurationDialog/PushButton"),
+                                          QStringLiteral("Small")));
+         },
+         [&] {
+             const int now =
+                 pixelSize(value(QStringLiteral("/statusBar-ServerConnection"), "font"));
+             return now > 0 && now < fontBefore;
+         }},
+        {"the dialog closes with Escape",
+         [&] {
+             key(QStringLiteral("Escape"));
+             return true;
+         },
+         [&] {
+             return value(QStringLiteral("//mainWindow//ConfigurationDialog"), "visible") ==
+                    QJsonValue(false);
+         }},
+        // Disconnect and reconnect from the main menu.
+        {"disconnect", [&] { return clickMainMenuEntry(QStringLiteral("Disconnect from server")); },
+         [&] {
+             return value(QStringLiteral("/statusBar-ServerDisconnected"), "visible") ==
+                    QJsonValue(true);
+         }},
+        {"the connect dialog",
+         [&] { return clickMainMenuEntry(QStringLiteral("Connect to server...")); },
+         [&] {
+             return value(QStringLiteral("/hostInput"), "visible") == QJsonValue(true);
+         }},
+        {"reconnect",
+         [&] {
+             if (!click(QStringLiteral("/hostInput")))
+                 return false;
+             type(QStringLiteral("127.0.0.1"));
+             key(QStringLiteral("Return"));
+             return true;
+         },
+         [&] {
+             return value(QStringLiteral("/statusBar-ServerConnection"), "text") ==
+                        QJsonValue("Connected to") &&
+                    connectionsLogged() == 2;
+         }},
+    };
+    for (const ShowStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.act()) << step.name;
+        ASSERT_TRUE(QTest::qWaitFor(step.holds, kPatienceMs)) << step.name;
+    }
+
+    // Steps of the show run this script cannot take yet. The slot panel's colour page (and its
+    // brightness slider) lies beyond the pane's visible width with two players side by side.
+    RecordProperty("not_driven",
+                   "cue added and triggered; file uploaded on FILES; slot brightness; show "
+                   "exported and imported");
+}
+
+// The server killed (nothing saved) after an edit that reached it, and started again under
+// another name on its data folder: the program shows the lost link, reconnects when the
+// operator asks, and its views then show the restarted server's library, not the edit the
+// killed one took.
+TEST_F(OperatorShowRun, FollowsTheServerRestartedAfterAnEdit) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return connectionsLogged() == 1 && leftmost(kPlaylist)["items"].toArray().size() >= 2;
+        },
+        kPatienceMs));
+
+    // The edit, and the server's word that it took it.
+    const QByteArray before = fromServer(kLibrary);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(drag(centre(gridRow(2).at(0)["position"].toObject()),
+                     centre(leftmost(kPlaylist)["items"][1][3]["position"].toObject())));
+    QByteArray edited;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            edited = fromServer(kLibrary);
+            return !edited.isEmpty() && edited != before;
+        },
+        kPatienceMs))
+        << "the edit never reached the server";
+
+    server->kill();
+    ASSERT_TRUE(waitFor(QStringLiteral("/statusBar-ServerDisconnected"), "visible", true));
+    ASSERT_TRUE(program->running()) << program->errors().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startServer({"--record", record(), "--name", "Restarted"}));
+    const QJsonObject restarted = library();
+    ASSERT_FALSE(restarted.isEmpty());
+    // Whether the killed server had saved the edit (its saving schedule is its own).
+    RecordProperty("restarted_server_has_the_edit",
+                   restarted == QJsonDocument::fromJson(edited).object() ? "yes" : "no");
+    ASSERT_TRUE(clickMainMenuEntry(QStringLiteral("Connect to server...")));
+    ASSERT_TRUE(waitFor(QStringLiteral("/hostInput"), "visible", true));
+    ASSERT_TRUE(click(QStringLiteral("/hostInput")));
+    type(QStringLiteral("127.0.0.1"));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor(QStringLiteral("/statusBar-ServerName"), "text", "Restarted"));
+    EXPECT_EQ(value(QStringLiteral("/statusBar-ServerDisconnected"), "visible"), QJsonValue(false));
+
+    // The first playlist as the restarted server has it: media names and end actions.
+    QStringList serverRows;
+    const QJsonObject entries = restarted["playlists"]["1"]["entries"].toObject();
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+    for (const QString& entry : keys) {
+        const QStringList url = entries[entry]["mediaUrl"].toString().split(QLatin1Char('/'));
+        // core://collections/<collection>/slots/<slot>
+        const QString name =
+            restarted["collections"][url.value(3)]["slots"][url.value(5)]["name"].toString();
+        serverRows << (name + QLatin1Char(' ') + entries[entry]["endAction"].toString()).toLower();
+    }
+    ASSERT_FALSE(serverRows.isEmpty());
+    QStringList shown;
+    const bool same = QTest::qWaitFor(
+        [&] {
+            shown.clear();
+            for (const QJsonValue& row : leftmost(kPlaylist)["items"].toArray())
+                shown << (row[3]["values"]["name"].toString() + QLatin1Char(' ') +
+                          row[5]["values"]["name"].toString())
+                             .toLower();
+            return shown == serverRows;
+        },
+        kPatienceMs);
+    EXPECT_TRUE(same) << "shown: " << shown.join(QStringLiteral(", ")).toStdString()
+                      << "\nserver: " << serverRows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(library(), restarted) << "the reconnection changed the restarted server's library";
+}
+
+} // namespace
+} // namespace tessarine::test
