@@ -13,6 +13,9 @@ public:
     explicit SortedLibraryModel(QObject* parent = nullptr);
 
     Q_INVOKABLE bool hasMedias(const QModelIndex& index) const;
+    // Collections are the only parents. A collection index kept by a script across a reset
+    // or a removal is refused here instead of being followed into freed mappings.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -13,8 +13,16 @@ Item {
     readonly property real multiplier: fontSizes.fontMultiplier
     property Item dragParent: null
     readonly property int collectionNumber: header.selectedCollectionNumber
-    readonly property var collectionIndex: collectionNumber > 0
-            ? sortedMediaLibraryModel.index(collectionNumber - 1, 0) : undefined
+    // Made again whenever the library's collections change, and none while they do: an index
+    // kept across a reset or a removal points into the sorted model's freed mappings.
+    property int libraryRevision: 0
+    property bool libraryChanging: false
+    readonly property var collectionIndex: !libraryChanging && libraryRevision >= 0
+            ? freshCollectionIndex() : undefined
+    function freshCollectionIndex() {
+        return collectionNumber > 0 && collectionNumber <= sortedMediaLibraryModel.rowCount()
+                ? sortedMediaLibraryModel.index(collectionNumber - 1, 0) : undefined
+    }
     property int collectionCount: collectionModel.rowCount()
     // What the selection holds, kept for the menu.
     property bool hasNonEmptySelection: false
@@ -43,7 +51,7 @@ Item {
     }
     function resetListRoot() {
         slotModel.rootIndex = undefined
-        slotModel.rootIndex = browser.collectionIndex
+        slotModel.rootIndex = browser.libraryChanging ? undefined : browser.freshCollectionIndex()
     }
     function slotIndex(slot) {
         return browser.collectionIndex ? sortedMediaLibraryModel.index(slot - 1, 0, browser.collectionIndex)
@@ -396,6 +404,26 @@ Item {
     Connections {
         target: sortedMediaLibraryModel
         function onDataChanged() { browser.updateSelectionState() }
+        function onModelAboutToBeReset() { browser.libraryChanging = true }
+        function onModelReset() { browser.libraryChanged() }
+        function onLayoutAboutToBeChanged() { browser.libraryChanging = true }
+        function onLayoutChanged() { browser.libraryChanged() }
+        function onRowsAboutToBeRemoved(parent) {
+            if (!parent.valid)
+                browser.libraryChanging = true
+        }
+        function onRowsRemoved(parent) {
+            if (!parent.valid)
+                browser.libraryChanged()
+        }
+        function onRowsInserted(parent) {
+            if (!parent.valid)
+                browser.libraryChanged()
+        }
+    }
+    function libraryChanged() {
+        libraryChanging = false
+        ++libraryRevision
     }
 
     DelegateModel {
