@@ -13,7 +13,9 @@ endif()
 # The SDK's media library has a member named "slots": Qt's keywords stay off here.
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 
-# A card as people see it, with its shadow drawn, and a row's trigger flash as it looks on a
-# real display: the same program under Xvfb on xcb.
+# A card as people see it, with its shadow drawn, on a real display: the same program under
+# Xvfb on xcb.
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
-glim_add_xvfb_test(TimecodeCueListOnXvfb 1280x1024x24 CueListPictures.*)
+# The flash's peak lasts a moment that a loaded machine's display server can miss: the Xvfb
+# run keeps to the card; the flash is pictured offscreen.
+glim_add_xvfb_test(TimecodeCueListOnXvfb 1280x1024x24 CueListPictures.Card*)
