@@ -9,7 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_demo_start
 // The run enters a network namespace of its own, so the program started alone joins no
 // discovery group on the host's network.
-#include "support/network_namespace.h"
+#include "window_start_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +33,11 @@
 
 namespace {
 
-const QString kGeometry = QStringLiteral("1280x720+0+0");
-const QRect kWatched(600, 300, 48, 48);
-constexpr qint64 kPatienceMs = 120000;
+using tessarine::bench::kWindowGeometry;
+using tessarine::bench::median;
+using tessarine::bench::watchedPatch;
 
-QImage watchedPatch() {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, kWatched.x(), kWatched.y(), kWatched.width(), kWatched.height())
-        .toImage();
-}
+constexpr qint64 kPatienceMs = 120000;
 
 // When each awaited line first came out, and when the window was first painted (ms from the
 // start; -1 when never).
@@ -100,12 +96,6 @@ Run runUntil(const QString& home, const QString& program, const QStringList& arg
     return run;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 const std::map<std::string, QByteArray> kDemoLines = {
     {"demo_servers_ready_ms", "demo: FTP server ready"},
     {"demo_connected_ms", "Session connected to: 127.0.0.1"},
@@ -115,14 +105,14 @@ const std::map<std::string, QByteArray> kDemoLines = {
 Run startDemo(const QString& home) {
     return runUntil(home, QStringLiteral("bash"),
                     {QStringLiteral(START_SCRIPT), QStringLiteral("--"), QStringLiteral("-d"),
-                     QStringLiteral("--geometry"), kGeometry},
+                     QStringLiteral("--geometry"), kWindowGeometry},
                     kDemoLines);
 }
 
 Run startAlone(const QString& home) {
     return runUntil(home, QStringLiteral(VANTORIX_PROGRAM),
                     {QStringLiteral("--default-config"), QStringLiteral("-d"),
-                     QStringLiteral("--geometry"), kGeometry},
+                     QStringLiteral("--geometry"), kWindowGeometry},
                     {});
 }
 
@@ -170,17 +160,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs root: the demo runs pure-ftpd\n");
         return 2;
     }
-    const std::string failure = tessarine::testing::enterNetworkNamespace();
-    if (!failure.empty())
-        std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "needs an X display (run under xvfb-run)\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessarine::bench::runOnXDisplay(argc, argv);
 }

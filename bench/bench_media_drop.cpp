@@ -89,6 +89,22 @@ FrameFolders& folders() {
     return made;
 }
 
+// Lists the folder through a drop's reader, as a drop does, and tells how many entries came.
+qsizetype listFolder(FileSystem& fileSystem, const QString& folder) {
+    AsyncFileSystemReader reader;
+    reader.setFileSystem(&fileSystem);
+    reader.setSearchDepth(1);
+    reader.addCachePaths({folder});
+    QEventLoop loop;
+    QObject::connect(&reader, &AsyncFileSystemReader::isCachingChanged, &loop, [&] {
+        if (!reader.isCaching())
+            loop.quit();
+    });
+    reader.startCaching();
+    loop.exec();
+    return reader.getFileSystemPaths(folder).size();
+}
+
 double processCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -133,18 +149,7 @@ void BM_ListingAlone(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
-        AsyncFileSystemReader reader;
-        reader.setFileSystem(&local);
-        reader.setSearchDepth(1);
-        reader.addCachePaths({folder});
-        QEventLoop loop;
-        QObject::connect(&reader, &AsyncFileSystemReader::isCachingChanged, &loop, [&] {
-            if (!reader.isCaching())
-                loop.quit();
-        });
-        reader.startCaching();
-        loop.exec();
-        benchmark::DoNotOptimize(reader.getFileSystemPaths(folder).size());
+        benchmark::DoNotOptimize(listFolder(local, folder));
         cpu += processCpuSeconds() - before;
     }
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
@@ -313,18 +318,7 @@ void BM_ListingAloneFtp(benchmark::State& state) {
     for (auto _ : state) {
         server->now = server->now.addSecs(60);
         const double before = processCpuSeconds();
-        AsyncFileSystemReader reader;
-        reader.setFileSystem(&server->fileSystem);
-        reader.setSearchDepth(1);
-        reader.addCachePaths({folder});
-        QEventLoop loop;
-        QObject::connect(&reader, &AsyncFileSystemReader::isCachingChanged, &loop, [&] {
-            if (!reader.isCaching())
-                loop.quit();
-        });
-        reader.startCaching();
-        loop.exec();
-        listed = reader.getFileSystemPaths(folder).size();
+        listed = listFolder(server->fileSystem, folder);
         cpu += processCpuSeconds() - before;
     }
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);

@@ -8,7 +8,7 @@
 // (caches, settings) from one start to the next.
 // The run enters a network namespace of its own, so the program's discovery listener joins
 // no group on the host's network.
-#include "support/network_namespace.h"
+#include "window_start_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +32,10 @@
 
 namespace {
 
-// Where both windows go, and the patch of it that is watched for the first picture.
-const QString kGeometry = QStringLiteral("1280x720+0+0");
-const QRect kWatched(600, 300, 48, 48);
+using tessarine::bench::kWindowGeometry;
+using tessarine::bench::median;
+using tessarine::bench::watchedPatch;
+
 constexpr qint64 kPatienceMs = 20000;
 
 // The program's debug lines that close a phase, in start-up order.
@@ -48,12 +49,6 @@ const Phase kPhases[] = {
     {"3_qml_engine_ms", "Initializing QML manager..."},
     {"4_main_window_qml_ms", "Creating widget for QML file"},
 };
-
-QImage watchedPatch() {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, kWatched.x(), kWatched.y(), kWatched.width(), kWatched.height())
-        .toImage();
-}
 
 struct Run {
     double toPaintMs = -1;
@@ -123,12 +118,6 @@ Run startUntilPainted(const QString& program, const QStringList& arguments) {
     return run;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Another build of the program (STARTUP_BASELINE_PROGRAM, e.g. one of the commit before a
 // change), started in each iteration beside this one, so that a change is measured against
 // what it changed under the same load.
@@ -140,13 +129,13 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     std::vector<double> bare;
     std::vector<double> baseline;
     std::map<std::string, std::vector<double>> phases;
-    QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kGeometry};
+    QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kWindowGeometry};
     // 1: Qt Quick's software renderer instead of OpenGL (Mesa's, on Xvfb).
     if (state.range(0) == 1)
         arguments << QStringLiteral("-r") << QStringLiteral("software");
     for (auto _ : state) {
         const Run bareRun = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
-                                              {QStringLiteral("--geometry"), kGeometry});
+                                              {QStringLiteral("--geometry"), kWindowGeometry});
         std::optional<Run> baselineRun;
         if (!baselineProgram().isEmpty())
             baselineRun = startUntilPainted(baselineProgram(), arguments);
@@ -186,18 +175,4 @@ BENCHMARK(BM_StartToFirstPaint)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const std::string failure = tessarine::testing::enterNetworkNamespace();
-    if (!failure.empty())
-        std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "needs an X display (run under xvfb-run)\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessarine::bench::runOnXDisplay(argc, argv); }

@@ -1,8 +1,7 @@
 // The "items" of the program's QML lists, as a UI test script reads them from the agent: the
 // entries' texts, states and rectangles, the rectangles in device pixels (the run's scale
 // factor), each checked against the list's own rectangle or by a real click on the entry.
-#include "program/program_process.h"
-#include "test_agent/agent_script.h"
+#include "test_agent/agent_program.h"
 
 #include "support/namespaced_servers.h"
 #include "support/network_namespace.h"
@@ -44,12 +43,9 @@ protected:
         ASSERT_TRUE(servers->ready()) << "the loopback or FTP server did not start";
         program = std::make_unique<ProgramProcess>(QString::fromStdString(folder.file("home")));
         // Logical size; the scale factor makes the window twice as large in device pixels.
-        program->start({QStringLiteral("--cat"), QStringLiteral("--connect"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
-                        QStringLiteral("1800x1000+0+0")});
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
-        ASSERT_TRUE(program->running()) << program->errors().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgramWithAgent(
+            *program, {QStringLiteral("--connect"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("--geometry"), QStringLiteral("1800x1000+0+0")}));
         ASSERT_TRUE(waitFor([] {
             return metadata(element(QStringLiteral("/statusBar-ServerConnection")), "text") ==
                    QJsonValue(QStringLiteral("Connected to"));

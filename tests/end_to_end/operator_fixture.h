@@ -3,8 +3,7 @@
 // the loopback server in the test program's own network namespace, on the display of the Xvfb
 // run. Locators and rectangles come from the agent; clicks, drags and typing go through
 // xdotool; every wait is on an answer (the agent's or the server's), bounded by a patience.
-#include "program/program_process.h"
-#include "test_agent/agent_script.h"
+#include "test_agent/agent_program.h"
 
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -50,12 +49,9 @@ protected:
     // Units drawer leaves the PLAYER page as it is.
     void startProgram() {
         program = std::make_unique<ProgramProcess>(QString::fromStdString(folder.file("home")));
-        program->start({QStringLiteral("--cat"), QStringLiteral("--connect"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
-                        QStringLiteral("1800x1000+0+0")});
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
-        ASSERT_TRUE(program->running()) << program->errors().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgramWithAgent(
+            *program, {QStringLiteral("--connect"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("--geometry"), QStringLiteral("1800x1000+0+0")}));
         ASSERT_TRUE(waitFor(QStringLiteral("//mainWindow"), "visible", true));
     }
 

@@ -4,8 +4,8 @@
 #include "files_tab_fixture.h"
 
 #include "common/files/filesview.h"
+#include "support/quick_widget_driver.h"
 
-#include <QtCore/QLineF>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
@@ -16,7 +16,7 @@
 
 namespace tessarine::test {
 
-class FilesViewDriver {
+class FilesViewDriver : public testing::QuickWidgetDriver {
 public:
     FilesViewDriver() {
         window_.resize(1500, 800);
@@ -37,24 +37,10 @@ public:
                    item("serverFilesBrowser");
         });
     }
-    QQuickWidget* quick() const { return view_->quickWidget(); }
-    QQuickItem* root() const { return quick() ? quick()->rootObject() : nullptr; }
+    QQuickWidget* quick() const override { return view_->quickWidget(); }
     QMainWindow& window() { return window_; }
     FilesView* view() const { return view_; }
 
-    // The first visible item of that name in the visual tree (list rows have no QObject
-    // parent), then among the QObject children.
-    QQuickItem* item(const QString& name, QQuickItem* within = nullptr) const {
-        QQuickItem* base = within ? within : root();
-        if (!base)
-            return nullptr;
-        if (QQuickItem* found = visualSearch(base, name))
-            return found;
-        for (QQuickItem* found : base->findChildren<QQuickItem*>(name))
-            if (found->isVisible())
-                return found;
-        return nullptr;
-    }
     // Visible or not, in the visual tree and then among the QObject children.
     static QQuickItem* any(QQuickItem* base, const QString& name) {
         for (QQuickItem* child : base->childItems()) {
@@ -65,47 +51,12 @@ public:
         }
         return base->findChild<QQuickItem*>(name);
     }
-    static QQuickItem* visualSearch(QQuickItem* base, const QString& name) {
-        for (QQuickItem* child : base->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem* found = visualSearch(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* object(const QString& name, QObject* within = nullptr) const {
         return (within ? within : root())->findChild<QObject*>(name);
     }
     QQuickItem* row(const QString& browser, const QString& name) const {
         QQuickItem* list = item(browser);
         return list ? item("fileRow-" + name, list) : nullptr;
-    }
-    QPoint centreOf(QQuickItem* item) const {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(quick(), button, Qt::NoModifier, centreOf(item));
-    }
-    // A press, moves of 8 pixels and a release: a drag as ZvDraggableMouseArea knows it.
-    void drag(QQuickItem* from, QQuickItem* to) {
-        const QPoint start = centreOf(from);
-        const QPoint end = centreOf(to);
-        QTest::mousePress(quick(), Qt::LeftButton, Qt::NoModifier, start);
-        const int steps = std::max(4, static_cast<int>(QLineF(start, end).length() / 8));
-        for (int step = 1; step <= steps; ++step) {
-            QTest::mouseMove(quick(), start + (end - start) * step / steps);
-            QTest::qWait(0);
-        }
-        QTest::mouseRelease(quick(), Qt::LeftButton, Qt::NoModifier, end);
-    }
-
-    // The open dialog of a class (by its meta-object name), or null.
-    static QWidget* dialog(const char* className) {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->inherits(className))
-                return widget;
-        return nullptr;
     }
     static bool waitForDialog(const char* className) {
         return waitFor([&] { return dialog(className) != nullptr; });

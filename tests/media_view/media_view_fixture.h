@@ -12,11 +12,11 @@
 #include "common/session/session.h"
 
 #include "support/namespaced_servers.h"
+#include "support/quick_widget_driver.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QLineF>
 #include <QtQuick/QQuickItem>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QSignalSpy>
@@ -36,7 +36,7 @@ inline bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);
 }
 
-class MediaViewTest : public ::testing::Test {
+class MediaViewTest : public ::testing::Test, protected testing::QuickWidgetDriver {
 protected:
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
@@ -91,32 +91,9 @@ protected:
         ASSERT_TRUE(waitFor([&] { return files->isReady() && !files->isLoading(); }));
     }
 
-    QQuickWidget* quick() const { return view_->quickWidget(); }
-    QQuickItem* root() const { return quick() ? quick()->rootObject() : nullptr; }
+    QQuickWidget* quick() const override { return view_->quickWidget(); }
     QObject* browser() const { return item("collections-browser"); }
 
-    // The first visible item of that name in the visual tree (list rows have no QObject
-    // parent), then among the QObject children.
-    QQuickItem* item(const QString& name, QQuickItem* within = nullptr) const {
-        QQuickItem* base = within ? within : root();
-        if (!base)
-            return nullptr;
-        if (QQuickItem* found = visualSearch(base, name))
-            return found;
-        for (QQuickItem* found : base->findChildren<QQuickItem*>(name))
-            if (found->isVisible())
-                return found;
-        return nullptr;
-    }
-    static QQuickItem* visualSearch(QQuickItem* base, const QString& name) {
-        for (QQuickItem* child : base->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem* found = visualSearch(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem* slotRow(int slot) const {
         QQuickItem* list = item("collectionList");
         return list ? item("slotRow-" + QString::number(slot), list) : nullptr;
@@ -129,32 +106,6 @@ protected:
     QQuickItem* fileRow(const QString& name) const {
         QQuickItem* list = item("mediaServerFilesBrowser");
         return list ? item("fileRow-" + name, list) : nullptr;
-    }
-    QPoint centreOf(QQuickItem* item) const {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::mouseClick(quick(), button, modifiers, centreOf(item));
-    }
-    // A press, moves of 8 pixels and a release: a drag as ZvDraggableMouseArea knows it.
-    void drag(QQuickItem* from, QQuickItem* to) {
-        const QPoint start = centreOf(from);
-        const QPoint end = centreOf(to);
-        QTest::mousePress(quick(), Qt::LeftButton, Qt::NoModifier, start);
-        const int steps = std::max(4, static_cast<int>(QLineF(start, end).length() / 8));
-        for (int step = 1; step <= steps; ++step) {
-            QTest::mouseMove(quick(), start + (end - start) * step / steps);
-            QTest::qWait(0);
-        }
-        QTest::mouseRelease(quick(), Qt::LeftButton, Qt::NoModifier, end);
-    }
-    // The open dialog of a class (by its meta-object name), or null.
-    static QWidget* dialog(const char* className) {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->inherits(className))
-                return widget;
-        return nullptr;
     }
     static void press(QWidget* dialog, const char* button) {
         auto* found = dialog->findChild<QPushButton*>(QLatin1String(button));

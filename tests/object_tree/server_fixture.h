@@ -4,8 +4,7 @@
 // program's fixed ports in the test program's own network namespace; a second patch-link
 // client shows the server's side of the scene.
 #include "loopback/loopback_clients.h"
-#include "support/namespaced_servers.h"
-#include "support/temp_dir.h"
+#include "support/session_servers_fixture.h"
 
 #include "common/filesystem/serverfilesystem.h"
 #include "common/session/connectionprovider.h"
@@ -36,32 +35,17 @@ inline std::string replaceLine(const std::string& path, const std::string& jsonV
     return R"([{"op":"replace","path":")" + path + R"(","value":)" + jsonValue + "}]";
 }
 
-class ServerSideTest : public ::testing::Test {
+class ServerSideTest : public testing::SessionServersTest {
 protected:
     static void SetUpTestSuite() {
         registerPlaceholderTypes();
-        folder_ = new testing::TempDir();
-        servers_ = new testing::NamespacedServers(folder_->file("side"),
-                                                  {"--record", folder_->file("record")});
-        session_ = new Session();
-        Session::initializeWith(session_);
-    }
-    static void TearDownTestSuite() {
-        delete session_;
-        delete servers_;
-        delete folder_;
-    }
-    void SetUp() override {
-        if (!servers_->ready())
-            GTEST_SKIP() << "no loopback server and FTP server in a namespace of our own";
+        startSuite([](testing::TempDir& folder) {
+            return std::vector<std::string>{"--record", folder.file("record")};
+        });
     }
     void TearDown() override {
         peer.disconnect();
-        if (!session_->isConnected())
-            return;
-        QSignalSpy gone(session_, &Session::disconnected);
-        session_->connectionProvider()->disconnectServer();
-        EXPECT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
+        disconnectSession();
     }
 
     // Connects the session and waits for the server's scene, and the second client.
@@ -119,9 +103,6 @@ protected:
         return out;
     }
 
-    static inline testing::TempDir* folder_ = nullptr;
-    static inline testing::NamespacedServers* servers_ = nullptr;
-    static inline Session* session_ = nullptr;
     SceneReplica peer;
 
 private:

@@ -106,6 +106,15 @@ TEST_F(PlayerPageTest, OnePaneFollowsEachPlayerTheServerHas) {
     EXPECT_EQ(panePlayers(), serverPlayers(2));
 }
 
+// The operator's drag of a splitter handle from its centre by offset, in two moves.
+void dragHandle(QSplitterHandle* handle, QPoint offset) {
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + offset / 2);
+    QTest::mouseMove(handle, grip + offset);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + offset);
+}
+
 // Each pane's share of the splitter's room, from its sizes.
 std::vector<double> shares(const QList<int>& sizes) {
     const double total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
@@ -163,12 +172,7 @@ TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaults) {
     check("widened");
 
     // Once the operator moves a handle, the moved sizes stay through a resize.
-    QSplitterHandle* handle = page->handle(1);
-    const QPoint grip = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(handle, grip + QPoint(100, 0));
-    QTest::mouseMove(handle, grip + QPoint(200, 0));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    dragHandle(page->handle(1), QPoint(200, 0));
     ASSERT_TRUE(page->hasStoredConfiguration());
     const std::vector<double> moved = shares(page->sizes());
     ASSERT_GT(moved[0], 0.21);
@@ -187,21 +191,11 @@ TEST_F(PlayerPageTest, SplitterSizesAreKept) {
 
     // Moved, both are saved and a new page shows them.
     // The operator drags the handle after the library 200 pixels to the right.
-    QSplitterHandle* handle = page->handle(1);
-    const QPoint grip = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(handle, grip + QPoint(100, 0));
-    QTest::mouseMove(handle, grip + QPoint(200, 0));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    dragHandle(page->handle(1), QPoint(200, 0));
     const QList<int> moved = page->sizes();
     EXPECT_NE(moved, sizes);
-    QSplitterHandle* libraryHandle = library->handle(1);
-    const QPoint libraryGrip = libraryHandle->rect().center();
-    QTest::mousePress(libraryHandle, Qt::LeftButton, {}, libraryGrip);
     // Within 50 pixels of the handle: farther, a drag may fold the timecode pane instead.
-    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 20));
-    QTest::mouseMove(libraryHandle, libraryGrip + QPoint(0, 40));
-    QTest::mouseRelease(libraryHandle, Qt::LeftButton, {}, libraryGrip + QPoint(0, 40));
+    dragHandle(library->handle(1), QPoint(0, 40));
     const QList<int> movedLibrary = library->sizes();
     // In the settings file, and a new page starts from them.
     EXPECT_TRUE(stored(QString(), MEDIATIMECODE_SPLITTER).isValid());

@@ -14,13 +14,23 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace tessarine::testing {
 
 class SessionServersTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { startSuite(); }
+    // The suite's folder, servers (given arguments, which may name files of the folder) and
+    // session.
+    static void
+    startSuite(const std::function<std::vector<std::string>(TempDir&)>& serverArguments = {}) {
         folder_ = new TempDir();
-        servers_ = new NamespacedServers(folder_->file("side"));
+        servers_ = new NamespacedServers(folder_->file("side"), serverArguments
+                                                                    ? serverArguments(*folder_)
+                                                                    : std::vector<std::string>{});
         session_ = new Session();
         Session::initializeWith(session_);
     }

@@ -2,8 +2,7 @@
 // the program and the loopback server run in the test program's own network namespace, the
 // script speaks the wire with socket, struct and json. Under the Xvfb run (an AT-SPI bus of its
 // own, Qt's Linux accessibility forced on) QML lists answer with their entries too.
-#include "agent_script.h"
-#include "program/program_process.h"
+#include "agent_program.h"
 
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -39,12 +38,8 @@ protected:
     // The program with the agent, connected to the loopback server, its main window up.
     void startProgram(const QStringList& extra = {}) {
         program = std::make_unique<ProgramProcess>(QString::fromStdString(folder.file("home")));
-        program->start(QStringList{QStringLiteral("--cat"), QStringLiteral("-c"),
-                                   QStringLiteral("127.0.0.1")} +
-                       extra);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return agentListens() || !program->running(); }, kPatienceMs));
-        ASSERT_TRUE(program->running()) << program->errors().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgramWithAgent(
+            *program, QStringList{QStringLiteral("-c"), QStringLiteral("127.0.0.1")} + extra));
         // The window is built before the agent exists; wait for it to be shown.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {

@@ -9,47 +9,33 @@
 
 namespace tessarine {
 
-struct FileTransferDialog::Form {
-    QVBoxLayout* verticalLayout = nullptr;
-    QGroupBox* groupBox = nullptr;
-    QVBoxLayout* verticalLayout2 = nullptr;
-    QTableView* tableView = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-
-    void build(QDialog* dialog) {
-        if (dialog->objectName().isEmpty())
-            dialog->setObjectName(QStringLiteral("FileTransferDialog"));
-        dialog->resize(786, 335);
-        dialog->setWindowTitle(QStringLiteral("File transfers"));
-        verticalLayout = new QVBoxLayout(dialog);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        groupBox = new QGroupBox(QStringLiteral("Operations"), dialog);
-        groupBox->setObjectName(QStringLiteral("groupBox"));
-        verticalLayout2 = new QVBoxLayout(groupBox);
-        verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
-        tableView = new QTableView(groupBox);
-        tableView->setObjectName(QStringLiteral("tableView"));
-        verticalLayout2->addWidget(tableView);
-        verticalLayout->addWidget(groupBox);
-        buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, dialog);
-        buttonBox->setObjectName(QStringLiteral("buttonBox"));
-        verticalLayout->addWidget(buttonBox);
-        QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    }
-};
-
-FileTransferDialog::FileTransferDialog(QWidget* parent)
-    : QDialog(parent), form_(std::make_unique<Form>()) {
+FileTransferDialog::FileTransferDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FileTransferDialog"));
     setModal(false);
-    form_->build(this);
+    resize(786, 335);
+    setWindowTitle(QStringLiteral("File transfers"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* group = new QGroupBox(QStringLiteral("Operations"), this);
+    group->setObjectName(QStringLiteral("groupBox"));
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    table_ = new QTableView(group);
+    table_->setObjectName(QStringLiteral("tableView"));
+    groupLayout->addWidget(table_);
+    layout->addWidget(group);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     model_ = new OperationsModel(nullptr);
-    form_->tableView->setModel(model_);
+    table_->setModel(model_);
 }
 
 FileTransferDialog::~FileTransferDialog() {
     // The table goes first, so that it never shows a deleted model.
-    form_->tableView->setModel(nullptr);
+    table_->setModel(nullptr);
     delete model_;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QtWidgets/QDialog>
 
-#include <memory>
+class QTableView;
 
 namespace tessarine {
 
@@ -20,8 +20,7 @@ public:
     OperationsModel* model() const;
 
 private:
-    struct Form;
-    std::unique_ptr<Form> form_;
+    QTableView* table_;
     OperationsModel* model_;
 };
 

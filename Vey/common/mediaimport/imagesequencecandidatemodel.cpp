@@ -1,6 +1,6 @@
 #include "common/mediaimport/imagesequencecandidatemodel.h"
 
-#include <QtCore/QDebug>
+#include "common/mediaimport/candidatemodelaccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,20 +60,12 @@ int ImageSequenceCandidateModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ImageSequenceCandidateModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole) {
-        role = IdRole + index.column();
-    } else if (role < Qt::UserRole) {
-        qWarning() << "Unable to handle role" << role << "request for row" << index.row()
-                   << "and column" << index.column();
-        return {};
-    }
-    if (index.row() < 0 || index.row() >= rows_.size())
+    const std::optional<int> asked = candidates::readRole(index, role, IdRole, rows_.size());
+    if (!asked)
         return {};
     const images::ImagesResult& result = results_.at(rows_.at(index.row()));
     const ImageSequenceCandidate& candidate = *result.imageSequence;
-    switch (role) {
+    switch (*asked) {
     case IdRole: return candidate.id;
     case NameRole: return candidate.name;
     case StartFrameRole: return quint64(candidate.startFrame);
@@ -95,13 +87,8 @@ QVariant ImageSequenceCandidateModel::data(const QModelIndex& index, int role) c
 
 bool ImageSequenceCandidateModel::setData(const QModelIndex& index, const QVariant& value,
                                           int role) {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
+    if (!candidates::writable(index, value, role, IdRole, RoleCount, rows_.size()))
         return false;
-    if (role < IdRole || role >= RoleCount) {
-        qWarning() << "Unable to write data" << value << "to role" << role << "for row"
-                   << index.row() << "and column" << index.column();
-        return false;
-    }
     images::ImagesResult& result = results_[rows_.at(index.row())];
     ImageSequenceCandidate& candidate = *result.imageSequence;
     bool ok = false;
@@ -125,12 +112,11 @@ bool ImageSequenceCandidateModel::setData(const QModelIndex& index, const QVaria
         break;
     }
     case StillImageDurationRole: {
-        // Positive infinity stands for an infinite duration; nothing else without a length.
-        const double seconds = value.toDouble(&ok);
-        if (!ok || std::isnan(seconds) || seconds <= 0)
+        const std::optional<double> seconds = candidates::durationSeconds(value);
+        if (!seconds)
             return false;
-        const bool infinite = std::isinf(seconds);
-        result.setStillImageDuration(infinite ? kSequenceStillImageFallbackSeconds : seconds,
+        const bool infinite = std::isinf(*seconds);
+        result.setStillImageDuration(infinite ? kSequenceStillImageFallbackSeconds : *seconds,
                                      infinite);
         break;
     }

@@ -1,8 +1,6 @@
 #include "common/mediaimport/stillimagecandidatemodel.h"
 
-#include <QtCore/QDebug>
-
-#include <cmath>
+#include "common/mediaimport/candidatemodelaccess.h"
 
 namespace tessarine {
 
@@ -45,21 +43,13 @@ int StillImageCandidateModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant StillImageCandidateModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole) {
-        role = PathRole + index.column();
-    } else if (role < Qt::UserRole) {
-        qWarning() << "Unable to handle role" << role << "request for row" << index.row()
-                   << "and column" << index.column();
-        return {};
-    }
-    if (index.row() < 0 || index.row() >= rows_.size())
+    const std::optional<int> asked = candidates::readRole(index, role, PathRole, rows_.size());
+    if (!asked)
         return {};
     const Row row = rows_.at(index.row());
     const images::ImagesResult& result = results_.at(row.result);
     const images::StillImage& image = result.stillImages.at(row.image);
-    switch (role) {
+    switch (*asked) {
     case PathRole: return image.filePath;
     case NameRole: return image.name();
     case DurationSecondsRole: return image.durationSeconds;
@@ -71,25 +61,18 @@ QVariant StillImageCandidateModel::data(const QModelIndex& index, int role) cons
 }
 
 bool StillImageCandidateModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
+    if (!candidates::writable(index, value, role, PathRole, RoleCount, rows_.size()))
         return false;
-    if (role < PathRole || role >= RoleCount) {
-        qWarning() << "Unable to write data" << value << "to role" << role << "for row"
-                   << index.row() << "and column" << index.column();
-        return false;
-    }
     const Row row = rows_.at(index.row());
     images::ImagesResult& result = results_[row.result];
     images::StillImage& image = result.stillImages[row.image];
     switch (role) {
     case PathRole: image.filePath = value.toString(); break;
     case DurationSecondsRole: {
-        // Positive infinity passes (the dialogs' infinite choice); no length at all does not.
-        bool ok = false;
-        const double seconds = value.toDouble(&ok);
-        if (!ok || std::isnan(seconds) || seconds <= 0)
+        const std::optional<double> seconds = candidates::durationSeconds(value);
+        if (!seconds)
             return false;
-        image.durationSeconds = seconds;
+        image.durationSeconds = *seconds;
         break;
     }
     case HasInfiniteDurationRole: image.hasInfiniteDuration = value.toBool(); break;
