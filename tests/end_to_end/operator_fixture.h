@@ -12,9 +12,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +176,59 @@ protected:
             if (row[0]["values"]["name"].toString() == name)
                 return clickElement(row[0].toObject());
         ADD_FAILURE() << "the main menu has no entry " << name.toStdString();
+        return false;
+    }
+
+    // The centre of the portion of a rectangle that lies inside clip: the agent gives an item's
+    // whole rectangle even where its pane clips it, and a click must land on what shows.
+    static QPoint centreWithin(const QJsonObject& at, const QJsonObject& clip) {
+        const auto rect = [](const QJsonObject& r) {
+            return QRect(int(r["x"].toDouble()), int(r["y"].toDouble()), int(r["width"].toDouble()),
+                         int(r["height"].toDouble()));
+        };
+        const QRect shown = rect(at).intersected(rect(clip));
+        return shown.width() > 2 && shown.height() > 2 ? shown.center() : QPoint();
+    }
+    // A click at a point (false, with a failure, at a null point).
+    static bool clickAt(QPoint at, int button = 1) {
+        if (at.isNull()) {
+            ADD_FAILURE() << "nothing to click: the element does not show";
+            return false;
+        }
+        return pointAt(at, true, button);
+    }
+
+    // The main window resized as the operator's window manager would (there is none under
+    // Xvfb): the program's visible top-level window of the agent's main window size.
+    bool resizeMainWindow(int width, int height) {
+        const QJsonObject now = element(QStringLiteral("//mainWindow"))["position"].toObject();
+        const QStringList windows =
+            ProgramProcess::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(program->pid())})
+                .trimmed()
+                .split(QLatin1Char('\n'));
+        for (const QString& window : windows) {
+            const std::optional<QRect> at = ProgramProcess::windowGeometry(window.trimmed());
+            if (at && at->width() == int(now["width"].toDouble()) &&
+                at->height() == int(now["height"].toDouble())) {
+                ProgramProcess::xdotool({QStringLiteral("windowsize"), window.trimmed(),
+                                         QString::number(width), QString::number(height)});
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no window of the main window's size among " << windows.size();
+        return false;
+    }
+
+    // Whether some pixel of the server's program feed picture of a player (1-based) is one
+    // the test looks for.
+    bool programFeedHas(int player, const std::function<bool(const QColor&)>& wanted) const {
+        const QImage picture = QImage::fromData(
+            fromServer(QStringLiteral("/api/core/dev/players/%1/program/thumbnail").arg(player)));
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                if (wanted(picture.pixelColor(x, y)))
+                    return true;
         return false;
     }
 
