@@ -5,6 +5,7 @@
 // xdotool; every wait is on an answer (the agent's or the server's), bounded by a patience.
 #include "test_agent/agent_program.h"
 
+#include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
@@ -255,8 +256,32 @@ protected:
         return curl.readAllStandardOutput();
     }
 
+    // pure-ftpd on port 21 serving the server's media folder, with the storage login the
+    // program's settings give by default: started before the program, which logs in to it
+    // once when it connects.
+    void startFtpServer() {
+        ftp = std::make_unique<testing::FtpServerProcess>(folder.file("server") + "/media",
+                                                          folder.file("ftp"));
+        ASSERT_TRUE(ftp->ready()) << "pure-ftpd did not start";
+    }
+    // What lftp prints for commands run on that FTP server under the program's default login
+    // (empty when it fails).
+    QByteArray fromFtp(const QString& commands) const {
+        QProcess lftp;
+        lftp.start(
+            QStringLiteral("lftp"),
+            {QStringLiteral("-c"), QStringLiteral("set net:max-retries 1; set net:timeout 20; "
+                                                  "open -u lorbanet,galvorin ftp://127.0.0.1; ") +
+                                       commands});
+        if (!QTest::qWaitFor([&] { return lftp.state() == QProcess::NotRunning; }, kPatienceMs) ||
+            lftp.exitStatus() != QProcess::NormalExit || lftp.exitCode() != 0)
+            return {};
+        return lftp.readAllStandardOutput();
+    }
+
     testing::TempDir folder;
     std::unique_ptr<testing::LoopbackServerProcess> server;
+    std::unique_ptr<testing::FtpServerProcess> ftp;
     std::unique_ptr<ProgramProcess> program;
 };
 

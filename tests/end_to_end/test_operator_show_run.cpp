@@ -17,6 +17,7 @@ const QString kLibrary = QStringLiteral("/api/core/v1/medialibrary");
 const QString kGrid = QStringLiteral("/mediaPanelWidget-collections-grid");
 const QString kCollections = QStringLiteral("/mediaPanelWidget-collection-dropdown");
 const QString kPlaylist = QStringLiteral("/preview-PlaylistContainer-playlist");
+const QString kShow = QStringLiteral("/api/core/v1/show/current");
 
 class OperatorShowRun : public OperatorFixture {
 protected:
@@ -53,6 +54,25 @@ protected:
         // QFont::toString(): family, point size, pixel size, ...
         return font.toString().split(QLatin1Char(',')).value(2).toInt();
     }
+    // A show file's sections, without the moment it was written (each export has its own).
+    static QJsonObject showSections(const QByteArray& bytes) {
+        QJsonObject show = QJsonDocument::fromJson(bytes).object();
+        QJsonObject descriptor = show[QLatin1String("show")].toObject();
+        descriptor.remove(QLatin1String("creationTime"));
+        show[QLatin1String("show")] = descriptor;
+        return show;
+    }
+    // The cell of a FILES browser's row that names the file (empty when the browser lists no
+    // such file).
+    static QJsonObject fileCell(const QString& browser, const QString& name) {
+        for (const QJsonValue& row :
+             element(browser + QStringLiteral("/fileList"))["items"].toArray())
+            for (const QJsonValue& cell : row.toArray())
+                if (cell["values"]["description"] == QJsonValue("name") &&
+                    cell["values"]["name"] == QJsonValue(name))
+                    return cell.toObject();
+        return {};
+    }
 };
 
 struct ShowStep {
@@ -64,6 +84,7 @@ struct ShowStep {
 };
 
 TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
+    ASSERT_NO_FATAL_FAILURE(startFtpServer());
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const auto nothing = [] {
         return true;
@@ -125,6 +146,20 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
                 return modifier["brightness"].toDouble();
         return -2.0;
     };
+    // Made in the test's folder for the upload; an odd size, so that a cut transfer shows.
+    const QString uploads = QString::fromStdString(folder.file("uploads"));
+    const QString uploaded = QStringLiteral("upload-clip.mov");
+    QByteArray uploadedBytes(123457, Qt::Uninitialized);
+    for (qsizetype at = 0; at < uploadedBytes.size(); ++at)
+        uploadedBytes[at] = char((at * 7919) >> 3);
+    {
+        ASSERT_TRUE(QDir().mkpath(uploads));
+        QFile file(uploads + QLatin1Char('/') + uploaded);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(uploadedBytes), uploadedBytes.size());
+    }
+    const QString exported = QString::fromStdString(folder.file("exported.show"));
+    QByteArray libraryAtExport;
 
     const ShowStep steps[] = {
         {"the program connects", nothing,
@@ -383,6 +418,108 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
          [&] {
              return fromServer(kLibrary) == libraryBefore;
          }},
+        // Upload on FILES: a folder of the test typed into the local browser's path box, its
+        // file dragged onto the server's files; pure-ftpd has it whole.
+        {"FILES from the navigation bar",
+         [&] { return click(QStringLiteral("/mainNavigationBar-files-button")); },
+         [&] {
+             return value(QStringLiteral("/filesView"), "visible") == QJsonValue(true) &&
+                    value(QStringLiteral("/localFilesBrowser/fileBrowserHeader-pathSelector"),
+                          "enabled") == QJsonValue(true) &&
+                    !element(QStringLiteral("/serverFilesBrowser/fileList"))["items"]
+                         .toArray()
+                         .isEmpty();
+         }},
+        {"the test's folder typed into the local path box",
+         [&] {
+             if (!click(QStringLiteral("/localFilesBrowser/comboText")))
+                 return false;
+             key(QStringLiteral("ctrl+a"));
+             type(uploads);
+             key(QStringLiteral("Return"));
+             return true;
+         },
+         [&] {
+             return !centre(fileCell(QStringLiteral("/localFilesBrowser"), uploaded)["position"]
+                                .toObject())
+                         .isNull();
+         }},
+        {"its file dragged onto the server's files",
+         [&] {
+             return drag(centre(fileCell(QStringLiteral("/localFilesBrowser"), uploaded)["position"]
+                                    .toObject()),
+                         centre(element(QStringLiteral("/serverFilesBrowser/fileList"))["position"]
+                                    .toObject()));
+         },
+         [&] {
+             const QList<QByteArray> listed =
+                 fromFtp(QStringLiteral("cls -s --block-size=1 ") + uploaded)
+                     .simplified()
+                     .split(' ');
+             return listed == QList<QByteArray>{QByteArray::number(uploadedBytes.size()),
+                                                uploaded.toUtf8()} &&
+                    fromFtp(QStringLiteral("cat ") + uploaded) == uploadedBytes;
+         }},
+        // Export the show to a file and import it again after an edit: the server's library is
+        // what it was at the export.
+        {"Export show from the main menu",
+         [&] { return clickMainMenuEntry(QStringLiteral("Export show")); },
+         [&] {
+             return value(QStringLiteral("/QFileDialog/fileNameEdit"), "visible") ==
+                    QJsonValue(true);
+         }},
+        {"the show file's path typed into the file dialog",
+         [&] {
+             libraryAtExport = fromServer(kLibrary);
+             if (libraryAtExport.isEmpty() || !click(QStringLiteral("/QFileDialog/fileNameEdit")))
+                 return false;
+             key(QStringLiteral("ctrl+a"));
+             type(exported);
+             key(QStringLiteral("Return"));
+             return true;
+         },
+         [&] {
+             QFile file(exported);
+             if (!file.open(QIODevice::ReadOnly))
+                 return false;
+             const QJsonObject written = showSections(file.readAll());
+             return written.contains(QLatin1String("medialibrary")) &&
+                    written == showSections(fromServer(kShow));
+         }},
+        {"PLAYER again", [&] { return click(QStringLiteral("/mainNavigationBar-player-button")); },
+         [&] {
+             return value(QStringLiteral("/mediaPanelSplitter"), "visible") == QJsonValue(true) &&
+                    leftmost(kPlaylist)["items"].toArray().size() >= 2;
+         }},
+        {"an edit after the export: slot 2 dropped on the playlist's second entry",
+         [&] {
+             return drag(centre(gridRow(2).at(0)["position"].toObject()),
+                         centre(leftmost(kPlaylist)["items"][1][3]["position"].toObject()));
+         },
+         [&] {
+             const QByteArray now = fromServer(kLibrary);
+             return !now.isEmpty() && now != libraryAtExport;
+         }},
+        {"Import show from the main menu",
+         [&] { return clickMainMenuEntry(QStringLiteral("Import show")); },
+         [&] {
+             return value(QStringLiteral("/importShowDialog"), "visible") == QJsonValue(true);
+         }},
+        {"the exported file's path typed",
+         [&] {
+             if (!click(QStringLiteral("/importShowDialog/StringEdit")))
+                 return false;
+             type(exported);
+             return true;
+         },
+         [&] {
+             return value(QStringLiteral("/importShowDialog-accept-button"), "enabled") ==
+                    QJsonValue(true);
+         }},
+        {"IMPORT", [&] { return click(QStringLiteral("/importShowDialog-accept-button")); },
+         [&] {
+             return fromServer(kLibrary) == libraryAtExport;
+         }},
         // Text size: Small from the configuration dialog.
         {"the configuration dialog opens",
          [&] {
@@ -443,8 +580,6 @@ TEST_F(OperatorShowRun, BrowsesDropsTakesEditsUndoesAndSwitchesTextSize) {
         ASSERT_TRUE(QTest::qWaitFor(step.holds, kPatienceMs)) << step.name;
     }
 
-    // Steps of the show run this script does not take yet.
-    RecordProperty("not_driven", "file uploaded on FILES; show exported and imported");
 }
 
 // The server killed (nothing saved) after an edit that reached it, and started again under
