@@ -19,3 +19,25 @@ if(GLIM_FUZZ)
   # so "constinit" on an empty string fails there; the fuzz build does without the check.
   add_compile_definitions(constinit=)
 endif()
+
+# The C++ that qmlcachegen writes from the QML files runs only Qt's QML engine, which is not
+# instrumented either; built plainly it takes a fraction of the sanitizer build's time and
+# hides nothing of our own code. Called once every target exists.
+function(glim_build_qml_cache_plainly directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/.*\\.cpp$")
+    if(sources)
+      set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES
+                                  COMPILE_OPTIONS "-fno-sanitize=all;-O0")
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    glim_build_qml_cache_plainly(${subdirectory})
+  endforeach()
+endfunction()

@@ -17,6 +17,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,9 +38,23 @@ protected:
     }
     // What the server of the run starts with, after its data folder.
     virtual std::vector<std::string> serverArguments() const { return {}; }
+    // A run that went well ends as the operator ends it, through the main menu's Exit: the
+    // program then leaves through its whole exit path, where a sanitizer build also checks for
+    // leaks. Any sanitizer report of the program fails the run, and so does a server that does
+    // not end cleanly on SIGTERM (a leak report of its own makes its exit code other than 0).
     void TearDown() override {
-        if (program)
+        if (program && program->running() && !HasFailure()) {
+            EXPECT_TRUE(clickMainMenuEntry(QStringLiteral("Exit")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !program->running(); }, kPatienceMs));
+            EXPECT_EQ(program->exitCode(), std::optional<int>(0));
+        }
+        if (program) {
             program->end();
+            EXPECT_EQ(program->sanitizerReport().toStdString(), std::string());
+        }
+        if (server && server->pid() > 0)
+            EXPECT_EQ(server->stopWithin(std::chrono::milliseconds(kPatienceMs)),
+                      std::optional<int>(0));
     }
 
     // On the fixed ports and the same data folder each time; arguments follow the folder.

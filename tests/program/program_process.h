@@ -65,6 +65,28 @@ public:
     }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     qint64 pid() const { return process_.processId(); }
+    // The exit code once the program has ended by itself (none while it runs or when a signal
+    // ended it).
+    std::optional<int> exitCode() const {
+        if (running() || process_.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process_.exitCode();
+    }
+    // A sanitizer build's report in the standard error (an invalid access, undefined behaviour,
+    // leaks at exit), from the line where the first one starts; empty when there is none.
+    QString sanitizerReport() {
+        const QString& text = errors();
+        qsizetype first = -1;
+        for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                   "runtime error:", "WARNING: ThreadSanitizer"}) {
+            const qsizetype at = text.indexOf(QLatin1String(marker));
+            if (at >= 0 && (first < 0 || at < first))
+                first = at;
+        }
+        if (first < 0)
+            return {};
+        return text.mid(text.lastIndexOf(QLatin1Char('\n'), first) + 1);
+    }
 
     // Everything written to standard output and standard error so far.
     const QString& output() {
