@@ -25,11 +25,11 @@ public:
     }
 
     // One connection, the requests one after another: one JSON object per reply.
-    static QList<QJsonObject> ask(const QStringList& requests) {
+    static QList<QJsonObject> ask(const QStringList& requests, int patienceMs = kPatienceMs) {
         QProcess client;
         client.start(QStringLiteral("python3"),
                      QStringList{QStringLiteral(AGENT_CLIENT_SCRIPT)} + requests);
-        if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, kPatienceMs) ||
+        if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, patienceMs) ||
             client.exitCode() != 0) {
             ADD_FAILURE() << client.readAllStandardError().toStdString();
             return {};
@@ -40,9 +40,9 @@ public:
                 replies.append(QJsonDocument::fromJson(line).object());
         return replies;
     }
-    static QJsonObject askOne(const QString& path) {
-        const auto replies =
-            ask({QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())});
+    static QJsonObject askOne(const QString& path, int patienceMs = kPatienceMs) {
+        const auto replies = ask(
+            {QString::fromUtf8(QJsonDocument(QJsonObject{{"path", path}}).toJson())}, patienceMs);
         return replies.isEmpty() ? QJsonObject() : replies.first();
     }
     static const QJsonArray elementsOf(const QJsonObject& reply) {

@@ -93,7 +93,9 @@ TEST_F(AgentWire, InvalidRequestsGetBracesAndTheConnectionServesOn) {
 
 TEST_F(AgentWire, WholeTreeArrivesInFull) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const QJsonObject reply = askOne(QStringLiteral("/*"));
+    // The whole program's tree is some 18 MB of JSON: on a loaded machine building it takes
+    // longer than one element's answer.
+    const QJsonObject reply = askOne(QStringLiteral("/*"), 3 * kPatienceMs);
     // Many pieces of 4096 bytes, all of them there.
     EXPECT_GT(reply["length"].toInteger(), 100000);
     EXPECT_EQ(reply["length"].toInteger(), reply["received"].toInteger());
