@@ -58,7 +58,7 @@ wait_for_line() {
   return 1
 }
 
-"$loopback_server" --data "$data" >"$state/loopback-server.log" 2>&1 &
+"$loopback_server" --data "$data" --play-demo >"$state/loopback-server.log" 2>&1 &
 server_pid=$!
 wait_for_line "$state/loopback-server.log" ready "$server_pid" "the loopback server"
 echo "demo: loopback server ready on 127.0.0.1 (data in $data)"

@@ -91,6 +91,41 @@ void VirtualVideoDriver::updateLink(DisplayOutput& output) {
     output.currentLinkRate = current.rate;
 }
 
+void VirtualVideoDriver::run(DisplayOutput& output, const DisplayModeline& mode, bool maxLinkRate) {
+    output.modelineId = mode.key;
+    output.enabled = true;
+    output.width = mode.hdisplay;
+    output.height = mode.vdisplay;
+    output.dotClock = mode.clock;
+    output.hTotal = int32_t(mode.htotal);
+    output.vTotal = int32_t(mode.vtotal);
+    output.interlaced = (mode.flags & ModeInterlace) ? 1 : 0;
+    output.hSyncPolarity = (mode.flags & ModePHSync) ? 1 : (mode.flags & ModeNHSync) ? -1 : 0;
+    output.vSyncPolarity = (mode.flags & ModePVSync) ? 1 : (mode.flags & ModeNVSync) ? -1 : 0;
+    output.maxLinkRate = maxLinkRate;
+    updateLink(output);
+}
+
+void VirtualVideoDriver::runPreferredMode(DisplayOutput& output) {
+    if (!output.connected || output.modelines.empty())
+        return;
+    // The first modeline is the preferred one when the display names one; else the first the
+    // display offers, as a kernel's mode setting falls back to.
+    run(output, output.modelines.front(), false);
+}
+
+void VirtualVideoDriver::stop(DisplayOutput& output) {
+    output.enabled = false;
+    output.modelineId.clear();
+    output.width = output.height = 0;
+    output.dotClock = 0;
+    output.hTotal = output.vTotal = 0;
+    output.interlaced = 0;
+    output.hSyncPolarity = output.vSyncPolarity = 0;
+    output.maxLinkRate = false;
+    updateLink(output);
+}
+
 void VirtualVideoDriver::addOutput(const std::string& name,
                                    const std::vector<unsigned char>& edid) {
     if (name.empty())
@@ -103,6 +138,9 @@ void VirtualVideoDriver::addOutput(const std::string& name,
         return;
     }
     output.connected = !output.edid.empty();
+    // A display that is plugged in runs its preferred mode, as on a machine whose kernel set
+    // the mode at boot; the host may choose another afterwards.
+    runPreferredMode(output);
     updateLink(output);
     displayEdids_.erase(name);
     if (DisplayOutput* present = find(name))
@@ -117,8 +155,11 @@ void VirtualVideoDriver::setConnected(const std::string& name, bool connected) {
     if (!output || output->connected == connected)
         return;
     output->connected = connected;
-    if (!connected)
-        output->enabled = false;
+    // Unplugged, the output sends no signal; plugged back, the display's preferred mode runs.
+    if (connected)
+        runPreferredMode(*output);
+    else
+        stop(*output);
     updateLink(*output);
     changed(*output);
 }
@@ -137,18 +178,7 @@ bool VirtualVideoDriver::selectModeline(std::string_view name, std::string_view 
     const DisplayModeline mode = output->getModelineByKey(std::string(key));
     if (mode.key.empty())
         return false;
-    output->modelineId = mode.key;
-    output->enabled = true;
-    output->width = mode.hdisplay;
-    output->height = mode.vdisplay;
-    output->dotClock = mode.clock;
-    output->hTotal = int32_t(mode.htotal);
-    output->vTotal = int32_t(mode.vtotal);
-    output->interlaced = (mode.flags & ModeInterlace) ? 1 : 0;
-    output->hSyncPolarity = (mode.flags & ModePHSync) ? 1 : (mode.flags & ModeNHSync) ? -1 : 0;
-    output->vSyncPolarity = (mode.flags & ModePVSync) ? 1 : (mode.flags & ModeNVSync) ? -1 : 0;
-    output->maxLinkRate = maxLinkRate;
-    updateLink(*output);
+    run(*output, mode, maxLinkRate);
     changed(*output);
     return true;
 }

@@ -30,9 +30,11 @@ public:
     SynchronizableClock* getClock() override;
 
     // Adds an output, connected when edid holds a display's EDID (its modes then come from
-    // it), or replaces the output of that name. Reported to the callbacks.
+    // it, and it runs its preferred one), or replaces the output of that name. Reported to
+    // the callbacks.
     void addOutput(const std::string& name, const std::vector<unsigned char>& edid);
-    // Unplugs (or plugs back) the display of an output.
+    // Unplugs the display of an output, which then runs no mode, or plugs it back, which runs
+    // its preferred mode again.
     void setConnected(const std::string& name, bool connected);
     // The names of the outputs as one text: "HDMI-1,DP-1".
     std::string outputList() const;
@@ -46,6 +48,12 @@ private:
     // The lanes and link rate the display's EDID offers (reported) and the mode in use takes
     // (current); zeros while nothing is connected.
     static void updateLink(DisplayOutput& output);
+    // Sets the timing of the mode in use and the link that carries it.
+    static void run(DisplayOutput& output, const DisplayModeline& mode, bool maxLinkRate);
+    // The display's preferred mode (the first modeline) on a connected output with modes.
+    static void runPreferredMode(DisplayOutput& output);
+    // No mode in use: a disabled output with an empty timing.
+    static void stop(DisplayOutput& output);
     void changed(const DisplayOutput& output);
 
     Ref<SynchronizableClock> clock_;

@@ -93,6 +93,24 @@ protected:
         clickAt(rect);
     }
     static void key(const QString& name) { ProgramProcess::xdotool({QStringLiteral("key"), name}); }
+    // A real click on an entry of the main menu, once the menu is open and the entry enabled:
+    // "Connect to server..." is disabled while the program is connected, and a click on it
+    // then opens nothing.
+    static void clickMainMenuEntry(const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("/mainNavigationBar-mainmenu-button")));
+        QJsonObject entry;
+        QJsonObject last;
+        ASSERT_TRUE(waitFor([&] {
+            last = element(QStringLiteral("//mainWindow//mainNavigationBar-mainmenu"));
+            for (const QJsonValue& row : last["items"].toArray())
+                if (row[0]["values"]["name"].toString() == name && row[0]["visible"].toBool() &&
+                    row[0]["enabled"].toBool())
+                    entry = row[0].toObject();
+            return !entry.isEmpty();
+        })) << name.toStdString()
+            << " " << text(last);
+        clickAt(rectOf(entry));
+    }
 
     // Every entry starts inside the list or beyond its lower or right edge (rows made ahead
     // of scrolling, columns wider than the list), and the entries of a row are on one line.
@@ -127,8 +145,12 @@ TEST_F(AgentItems, UnitCards) {
     const QJsonArray cardRows = rowsOf(QStringLiteral("/unitCardList"));
     ASSERT_EQ(cardRows.size(), 1) << text(cards);
     const QJsonObject card = cardRows[0][0].toObject();
-    EXPECT_FALSE(card["values"]["name"].toString().isEmpty()) << text(card);
-    EXPECT_EQ(card["index"].toInt(), 0);
+    // Named as the server names itself (the agent writes no "index": a row's number is its
+    // place among the rows).
+    EXPECT_EQ(card["values"]["name"],
+              metadata(element(QStringLiteral("/statusBar-ServerName")), "text"))
+        << text(card);
+    EXPECT_FALSE(card.contains(QStringLiteral("index")));
     EXPECT_TRUE(card["visible"].toBool());
     EXPECT_TRUE(card["enabled"].toBool());
     // A card is 236 wide at the list's left edge, in device pixels.
@@ -152,10 +174,20 @@ TEST_F(AgentItems, FileRowsAndThePathChoices) {
     const QJsonArray rows = rowsOf(QStringLiteral("/fileList"), server);
     ASSERT_FALSE(rows.isEmpty()) << text(list);
     expectEntriesWithin(rows, rectOf(list));
-    // One row per table row, top to bottom.
+    // One row per table row, top to bottom: row i of the entries is the delegate of the
+    // list's row i (its row header, named by that number, starts it), with that row's texts.
     double lastTop = -1;
-    for (const QJsonValue& row : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonValue row = rows[i];
         const QJsonArray cells = row.toArray();
+        QString name;
+        for (const QJsonValue& cell : cells)
+            if (cell["values"]["description"].toString() == QLatin1String("name"))
+                name = cell["values"]["name"].toString();
+        // The delegates' own locations run through the QML engine's owner, not the browser.
+        const QJsonObject delegate = element(QStringLiteral("/%1/fileRow-%2").arg(server, name));
+        EXPECT_EQ(metadata(delegate, "rowIndex"), QJsonValue(i)) << text(row);
+        EXPECT_EQ(rectOf(delegate).y(), rectOf(cells[0]).y()) << text(row);
         EXPECT_GT(rectOf(cells[0]).y(), lastTop) << text(row);
         lastTop = rectOf(cells[0]).y();
         // A folder is one cell across the row; a file has a cell per column, its name among
@@ -194,6 +226,41 @@ TEST_F(AgentItems, FileRowsAndThePathChoices) {
         EXPECT_LE(rect.width(), rectOf(box).width() + ratio) << text(choice);
     }
     EXPECT_LE(highlighted, 1);
+    key(QStringLiteral("Escape"));
+}
+
+// The connect dialog lists the discovered loopback server as an entry named by the server,
+// with how its connection stands, placed where a click selects it.
+TEST_F(AgentItems, ServerRowsOfTheConnectDialog) {
+    const QJsonValue serverName =
+        metadata(element(QStringLiteral("/statusBar-ServerName")), "text");
+    ASSERT_FALSE(serverName.toString().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(clickMainMenuEntry(QStringLiteral("Disconnect from server")));
+    ASSERT_TRUE(waitFor([] {
+        return metadata(element(QStringLiteral("/statusBar-ServerDisconnected")), "visible") ==
+               QJsonValue(true);
+    }));
+    ASSERT_NO_FATAL_FAILURE(clickMainMenuEntry(QStringLiteral("Connect to server...")));
+    const QString servers = QStringLiteral("/serverList");
+    // The server's heartbeats fill the list.
+    ASSERT_TRUE(waitFor([&] { return metadata(element(servers), "count") == QJsonValue(1); }))
+        << text(element(servers));
+    const QJsonObject list = element(servers);
+    const QJsonArray rows = rowsOf(servers);
+    ASSERT_EQ(rows.size(), 1) << text(list);
+    ASSERT_EQ(rows[0].toArray().size(), 1) << text(rows[0]);
+    const QJsonObject row = rows[0][0].toObject();
+    EXPECT_EQ(row["values"]["name"], serverName) << text(row);
+    EXPECT_EQ(row["values"]["description"], QJsonValue(QStringLiteral("Available"))) << text(row);
+    EXPECT_TRUE(row["visible"].toBool());
+    EXPECT_FALSE(row["selected"].toBool());
+    // Across the list at its top, 36 high, in device pixels.
+    EXPECT_EQ(rectOf(row).x(), rectOf(list).x()) << text(row);
+    EXPECT_EQ(rectOf(row).y(), rectOf(list).y()) << text(row);
+    EXPECT_EQ(rectOf(row).width(), rectOf(list).width()) << text(row);
+    EXPECT_EQ(rectOf(row).height(), 36 * ratio) << text(row);
+    clickAt(rectOf(row));
+    EXPECT_TRUE(waitFor([&] { return rowsOf(servers)[0][0]["selected"].toBool(); }));
     key(QStringLiteral("Escape"));
 }
 

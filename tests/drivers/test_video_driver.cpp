@@ -193,7 +193,6 @@ TEST_F(VirtualVideoTest, OutputsTakeTheirModesFromTheEdid) {
 
     const DisplayOutput hdmi = info("HDMI-1");
     EXPECT_TRUE(hdmi.connected);
-    EXPECT_FALSE(hdmi.enabled);
     EXPECT_EQ(hdmi.subconnector, OutputType::HDMI);
     EXPECT_EQ(hdmi.edid, std::string(monitor.begin(), monitor.end()));
     const auto expected = decodedModes(monitor);
@@ -212,6 +211,82 @@ TEST_F(VirtualVideoTest, OutputsTakeTheirModesFromTheEdid) {
     EXPECT_FALSE(dp.connected);
     EXPECT_TRUE(dp.modelines.empty());
     EXPECT_EQ(dp.subconnector, OutputType::DP);
+    EXPECT_FALSE(dp.enabled) << "no display, no mode";
+    EXPECT_EQ(dp.modelineId, "");
+    EXPECT_EQ(dp.width, 0u);
+    EXPECT_EQ(dp.dotClock, 0u);
+}
+
+// A display plugged in runs its preferred mode at once, as a machine's display does, and
+// reports it with its first description: the timings edid-decode reads as preferred in each
+// file (tests/edid/data/edid_expectations.json): the first detailed timing of the AOC and of
+// the GIGABYTE display, the DisplayID timing marked preferred of the LG display, whose first
+// detailed timing does not hold its preferred rate. Unplugged, the output runs nothing; plugged
+// back, the preferred mode runs again, whatever ran before.
+TEST_F(VirtualVideoTest, APluggedDisplayRunsItsPreferredMode) {
+    struct Case {
+        const char* file;
+        uint32_t width, height;
+        int32_t hTotal, vTotal;
+        uint64_t clock;
+        int32_t hSync, vSync;
+    };
+    const Case cases[] = {
+        {"Digital_AOC_AOC2200_21C1A349CD43.bin", 1920, 1080, 2200, 1125, 148500000, 1, 1},
+        {"Digital_Goldstar_GSM776F_C57E1B9521D8.bin", 2560, 1440, 2720, 1559, 699500000, 1, -1},
+        {"Digital_GIGABYTE_GBT2800_B5472617F97F.bin", 3840, 2160, 4400, 2250, 594000000, 1, -1},
+    };
+    const MethodInfo* setConnected = driver->getTypeInfo()->findMethod("setConnected");
+    ASSERT_NE(setConnected, nullptr);
+    watch("OUT-1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto running = [&](const DisplayOutput& o) {
+            EXPECT_TRUE(o.enabled);
+            ASSERT_FALSE(o.modelines.empty());
+            EXPECT_NE(o.preferredMode, 0u);
+            EXPECT_EQ(o.modelineId, o.modelines.front().key);
+            EXPECT_EQ(o.width, c.width);
+            EXPECT_EQ(o.height, c.height);
+            EXPECT_EQ(o.hTotal, c.hTotal);
+            EXPECT_EQ(o.vTotal, c.vTotal);
+            EXPECT_EQ(o.dotClock, c.clock);
+            EXPECT_EQ(o.hSyncPolarity, c.hSync);
+            EXPECT_EQ(o.vSyncPolarity, c.vSync);
+            EXPECT_EQ(o.interlaced, 0);
+            EXPECT_FALSE(o.maxLinkRate);
+        };
+        changes.clear();
+        addOutput("OUT-1", edidFile(c.file));
+        ASSERT_EQ(changes.size(), 1u);
+        running(changes.back());
+        running(info("OUT-1"));
+
+        // Another mode, then the display leaves.
+        const DisplayModeline other = info("OUT-1").modelines.back();
+        ASSERT_NE(other.key, info("OUT-1").modelineId);
+        ASSERT_TRUE(driver->selectModeline("OUT-1", other.key, true));
+        ASSERT_TRUE(setConnected->invoke(driver.get(),
+                                         std::vector<Variant>{Variant("OUT-1"), Variant(false)}));
+        const DisplayOutput off = changes.back();
+        EXPECT_FALSE(off.connected);
+        EXPECT_FALSE(off.enabled);
+        EXPECT_EQ(off.modelineId, "");
+        EXPECT_EQ(off.width, 0u);
+        EXPECT_EQ(off.height, 0u);
+        EXPECT_EQ(off.dotClock, 0u);
+        EXPECT_EQ(off.hTotal, 0);
+        EXPECT_EQ(off.vTotal, 0);
+        EXPECT_FALSE(off.maxLinkRate);
+        EXPECT_EQ(off.currentLaneCount, 0);
+        EXPECT_FALSE(off.modelines.empty()) << "the display's modes stay known";
+
+        ASSERT_TRUE(setConnected->invoke(driver.get(),
+                                         std::vector<Variant>{Variant("OUT-1"), Variant(true)}));
+        EXPECT_TRUE(changes.back().connected);
+        running(changes.back());
+        running(info("OUT-1"));
+    }
 }
 
 TEST_F(VirtualVideoTest, SelectingAModeSetsTheOutputAndReportsIt) {
@@ -271,6 +346,7 @@ TEST_F(VirtualVideoTest, UnpluggingAndInitializing) {
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_FALSE(changes[1].connected);
     EXPECT_FALSE(changes[1].enabled);
+    EXPECT_EQ(changes[1].width, 0u);
     EXPECT_FALSE(driver->selectModeline("HDMI-1", mode.key, false));
 
     LogCapture log(LogLevel::INFO);
@@ -315,30 +391,41 @@ TEST_F(VirtualVideoTest, OutputsReportTheLinkTheirEdidDescribes) {
     struct Case {
         const char* what;
         std::vector<unsigned char> edid;
-        const char* reported;
+        // The current link is the one of the preferred mode, which runs once plugged.
+        const char* link;
     };
     const Case cases[] = {
         // TMDS only (an HDMI vendor block): no lanes to tell.
         {"HDMI over TMDS", monitor, "0 x 0 of 0 x 0"},
-        // EDID 1.4 DisplayPort; its fastest mode (768.5 MHz) needs HBR3 on 4 lanes.
-        {"DisplayPort", television, "0 x 0 of 4 x 30"},
-        // HDMI Forum block, Max_FRL_Rate 3: 6 Gbit/s on 4 lanes at most.
-        {"HDMI fixed rate link", edidFile("Digital_GIGABYTE_GBT2800_B5472617F97F.bin"), "0 x 0 of 4 x 600"},
+        // EDID 1.4 DisplayPort; its fastest mode (768.5 MHz) needs HBR3 on 4 lanes, its
+        // preferred 2560x1440 at 165 Hz (699.5 MHz, 16.8 Gbit/s) HBR2 (4 x 5.4 x 0.8 = 17.3).
+        {"DisplayPort", television, "4 x 20 of 4 x 30"},
+        // HDMI Forum block, Max_FRL_Rate 3: 6 Gbit/s on 4 lanes at most; its preferred
+        // 3840x2160 at 60 Hz (594 MHz, 14.3 Gbit/s) fits 3 lanes at 6 (16.0 after 16b/18b).
+        {"HDMI fixed rate link", edidFile("Digital_GIGABYTE_GBT2800_B5472617F97F.bin"),
+         "3 x 600 of 4 x 600"},
         // A DisplayID Display Interface block: DisplayPort (type 0xA) on 2 lanes, version 1.2.
-        {"DisplayID DisplayPort 1.2", withExtension(monitor, displayIdInterface(0xA2, 0x12)), "0 x 0 of 2 x 20"},
-        {"DisplayID DisplayPort 1.4", withExtension(monitor, displayIdInterface(0xA4, 0x14)), "0 x 0 of 4 x 30"},
+        // The monitor's 1080p60 (3.6 Gbit/s) needs HBR on 2 lanes (4.3), RBR on 4 (5.2).
+        {"DisplayID DisplayPort 1.2", withExtension(monitor, displayIdInterface(0xA2, 0x12)),
+         "2 x 10 of 2 x 20"},
+        {"DisplayID DisplayPort 1.4", withExtension(monitor, displayIdInterface(0xA4, 0x14)),
+         "4 x 6 of 4 x 30"},
         // The same block of another interface (HDMI-A, 7) says nothing of lanes here.
-        {"DisplayID HDMI", withExtension(monitor, displayIdInterface(0x73, 0x14)), "0 x 0 of 0 x 0"},
+        {"DisplayID HDMI", withExtension(monitor, displayIdInterface(0x73, 0x14)),
+         "0 x 0 of 0 x 0"},
         // Extension bytes that are no data blocks at all are read without harm.
-        {"garbage", withExtension(monitor, std::vector<unsigned char>(127, 0xFF)), "0 x 0 of 0 x 0"},
-        {"garbage DisplayID", withExtension(monitor, std::vector<unsigned char>{0x70, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0xFF}),
+        {"garbage", withExtension(monitor, std::vector<unsigned char>(127, 0xFF)),
+         "0 x 0 of 0 x 0"},
+        {"garbage DisplayID",
+         withExtension(monitor,
+                       std::vector<unsigned char>{0x70, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0xFF}),
          "0 x 0 of 0 x 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.edid.empty());
         addOutput("OUT-1", c.edid);
-        EXPECT_EQ(linkOf(info("OUT-1")), c.reported);
+        EXPECT_EQ(linkOf(info("OUT-1")), c.link);
     }
 
     // The mode in use takes the slowest rate that carries it at 24 bits a pixel, or the

@@ -5,6 +5,7 @@
 // xdotool; every wait is on an answer (the agent's or the server's), bounded by a patience.
 #include "test_agent/agent_program.h"
 
+#include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
@@ -12,6 +13,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 #include <chrono>
 #include <functional>
@@ -191,6 +195,59 @@ protected:
         return false;
     }
 
+    // The centre of the portion of a rectangle that lies inside clip: the agent gives an item's
+    // whole rectangle even where its pane clips it, and a click must land on what shows.
+    static QPoint centreWithin(const QJsonObject& at, const QJsonObject& clip) {
+        const auto rect = [](const QJsonObject& r) {
+            return QRect(int(r["x"].toDouble()), int(r["y"].toDouble()), int(r["width"].toDouble()),
+                         int(r["height"].toDouble()));
+        };
+        const QRect shown = rect(at).intersected(rect(clip));
+        return shown.width() > 2 && shown.height() > 2 ? shown.center() : QPoint();
+    }
+    // A click at a point (false, with a failure, at a null point).
+    static bool clickAt(QPoint at, int button = 1) {
+        if (at.isNull()) {
+            ADD_FAILURE() << "nothing to click: the element does not show";
+            return false;
+        }
+        return pointAt(at, true, button);
+    }
+
+    // The main window resized as the operator's window manager would (there is none under
+    // Xvfb): the program's visible top-level window of the agent's main window size.
+    bool resizeMainWindow(int width, int height) {
+        const QJsonObject now = element(QStringLiteral("//mainWindow"))["position"].toObject();
+        const QStringList windows =
+            ProgramProcess::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(program->pid())})
+                .trimmed()
+                .split(QLatin1Char('\n'));
+        for (const QString& window : windows) {
+            const std::optional<QRect> at = ProgramProcess::windowGeometry(window.trimmed());
+            if (at && at->width() == int(now["width"].toDouble()) &&
+                at->height() == int(now["height"].toDouble())) {
+                ProgramProcess::xdotool({QStringLiteral("windowsize"), window.trimmed(),
+                                         QString::number(width), QString::number(height)});
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no window of the main window's size among " << windows.size();
+        return false;
+    }
+
+    // Whether some pixel of the server's program feed picture of a player (1-based) is one
+    // the test looks for.
+    bool programFeedHas(int player, const std::function<bool(const QColor&)>& wanted) const {
+        const QImage picture = QImage::fromData(
+            fromServer(QStringLiteral("/api/core/dev/players/%1/program/thumbnail").arg(player)));
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                if (wanted(picture.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
+
     int connectionsLogged() {
         int count = 0;
         for (const QString& file : program->logFiles()) {
@@ -214,8 +271,32 @@ protected:
         return curl.readAllStandardOutput();
     }
 
+    // pure-ftpd on port 21 serving the server's media folder, with the storage login the
+    // program's settings give by default: started before the program, which logs in to it
+    // once when it connects.
+    void startFtpServer() {
+        ftp = std::make_unique<testing::FtpServerProcess>(folder.file("server") + "/media",
+                                                          folder.file("ftp"));
+        ASSERT_TRUE(ftp->ready()) << "pure-ftpd did not start";
+    }
+    // What lftp prints for commands run on that FTP server under the program's default login
+    // (empty when it fails).
+    QByteArray fromFtp(const QString& commands) const {
+        QProcess lftp;
+        lftp.start(
+            QStringLiteral("lftp"),
+            {QStringLiteral("-c"), QStringLiteral("set net:max-retries 1; set net:timeout 20; "
+                                                  "open -u lorbanet,galvorin ftp://127.0.0.1; ") +
+                                       commands});
+        if (!QTest::qWaitFor([&] { return lftp.state() == QProcess::NotRunning; }, kPatienceMs) ||
+            lftp.exitStatus() != QProcess::NormalExit || lftp.exitCode() != 0)
+            return {};
+        return lftp.readAllStandardOutput();
+    }
+
     testing::TempDir folder;
     std::unique_ptr<testing::LoopbackServerProcess> server;
+    std::unique_ptr<testing::FtpServerProcess> ftp;
     std::unique_ptr<ProgramProcess> program;
 };
 

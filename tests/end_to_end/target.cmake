@@ -9,4 +9,4 @@ target_compile_definitions(${target} PRIVATE
   AGENT_CLIENT_SCRIPT="${PROJECT_SOURCE_DIR}/tests/test_agent/agent_client.py")
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
 glim_add_xvfb_test(EndToEndOnXvfb 1920x1080x24 OperatorRun.* 900)
-glim_add_xvfb_test(EndToEndShowRunOnXvfb 1920x1080x24 OperatorShowRun.* 900)
+glim_add_xvfb_test(EndToEndShowRunOnXvfb 3200x1200x24 OperatorShowRun.* 900)

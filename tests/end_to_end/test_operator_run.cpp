@@ -7,7 +7,15 @@
 namespace tessarine::test {
 namespace {
 
-class OperatorRun : public OperatorFixture {};
+// The unit's name as its heartbeats carry it: the Units drawer must show this one.
+const QString kUnitName = QStringLiteral("operator-unit");
+
+class OperatorRun : public OperatorFixture {
+protected:
+    std::vector<std::string> serverArguments() const override {
+        return {"--name", kUnitName.toStdString()};
+    }
+};
 
 const QString kNavigation = QStringLiteral("/mainNavigationBar-%1-button");
 
@@ -78,15 +86,31 @@ TEST_F(OperatorRun, ConnectsSwitchesPagesAndOpensTheUnitsDrawer) {
         ASSERT_TRUE(waitFor(step.checked, step.property, step.expected));
     }
 
+    // In the test's namespace the unit appears in the drawer: its card is an entry of the
+    // list, named as the server names itself, visible and within the open drawer.
+    QJsonObject cards;
+    QJsonObject card;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cards = element(QStringLiteral("/unitCardList"));
+            const QJsonArray rows = cards["items"].toArray();
+            card = rows.size() == 1 ? rows[0][0].toObject() : QJsonObject();
+            return card.value(QStringLiteral("values"))["name"].toString() == kUnitName;
+        },
+        kPatienceMs))
+        << QJsonDocument(cards).toJson().toStdString();
+    EXPECT_TRUE(card["visible"].toBool());
+    const QJsonObject list = cards["position"].toObject();
+    const QJsonObject at = card["position"].toObject();
+    EXPECT_EQ(at["x"], list["x"]);
+    EXPECT_GT(at["width"].toDouble(), 0);
+    EXPECT_EQ(value(QStringLiteral("/statusBar-ServerName"), "text"), QJsonValue(kUnitName));
+
     // The main menu lists its entries with their locators.
     const QJsonObject menu = element(QStringLiteral("//mainWindow//mainNavigationBar-mainmenu"));
     const QJsonArray rows = menu["items"].toArray();
     ASSERT_FALSE(rows.isEmpty()) << QJsonDocument(menu).toJson().toStdString();
     EXPECT_EQ(rows[0][0]["values"]["name"].toString(), QStringLiteral("Connect to server..."));
-    // The program's QML lists set no accessible role, so the agent lists no entries of them
-    // (the unit card list answers with its count only): a step a script cannot take yet.
-    if (!element(QStringLiteral("/unitCardList")).contains(QStringLiteral("items")))
-        RecordProperty("not_driven", "the entries of the Units drawer's list");
 }
 
 // The server goes away mid-run (killed, nothing saved) and comes back on the same ports: the
@@ -102,7 +126,8 @@ TEST_F(OperatorRun, ShowsTheLostServerAndReconnectsWhenItIsBack) {
     EXPECT_EQ(value(QStringLiteral("/statusBar-ServerConnection"), "visible"), QJsonValue(false));
     ASSERT_TRUE(program->running()) << program->errors().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(startServer());
+    // The same unit comes back, under its name.
+    ASSERT_NO_FATAL_FAILURE(startServer(serverArguments()));
     // The operator asks for the connect dialog from the main menu and types the address.
     ASSERT_TRUE(click(QStringLiteral("/mainNavigationBar-mainmenu-button")));
     ASSERT_TRUE(QTest::qWaitFor(

@@ -189,6 +189,50 @@ TEST_F(FilesViewTest, RemovingAsksWithTheCountAndRemovesFoldersAndFiles) {
     EXPECT_EQ(lftpList("/inbox").find("one.mov"), std::string::npos);
 }
 
+// A folder typed into a browser's path box and confirmed with Return is shown, and the box takes
+// the next one the same way: it stays a text field, it is not an edit in place that the first
+// Return ends.
+TEST_F(FilesViewTest, AFolderTypedIntoThePathBoxIsShown) {
+    writeFile(tempDir_.file("elsewhere/there.mov"), "t");
+    const QString elsewhere = QString::fromStdString(tempDir_.file("elsewhere"));
+    const QString local = QString::fromStdString(tempDir_.file("local"));
+    struct Case {
+        const char* browser;
+        FilesModel* model;
+        // Typed one after the other, each with the row it shows then.
+        std::vector<std::pair<QString, QString>> paths;
+    };
+    const Case cases[] = {
+        {"localFilesBrowser",
+         session()->localFilesModel(),
+         {{elsewhere, "there.mov"}, {local, "up.mov"}}},
+        {"serverFilesBrowser",
+         session()->serverFilesModel(),
+         {{"/inbox", "keep.mov"}, {"/", "inbox"}, {"/inbox/", "keep.mov"}}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.browser);
+        QQuickItem* box = driver_->item("fileBrowserHeader-pathSelector",
+                                        driver_->item(QString::fromLatin1(each.browser)));
+        ASSERT_TRUE(box);
+        QQuickItem* text = driver_->item("comboText", box);
+        ASSERT_TRUE(text);
+        for (const auto& [path, row] : each.paths) {
+            SCOPED_TRACE(path.toStdString());
+            driver_->click(text);
+            ASSERT_TRUE(waitFor([&] { return text->hasActiveFocus(); }));
+            QTest::keyClick(driver_->quick(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(driver_->quick(), path);
+            QTest::keyClick(driver_->quick(), Qt::Key_Return);
+            const QString shown = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+            ASSERT_TRUE(waitFor([&] {
+                return each.model->directoryPath() == shown &&
+                       driver_->row(QString::fromLatin1(each.browser), row);
+            })) << each.model->directoryPath().toStdString();
+        }
+    }
+}
+
 TEST_F(FilesViewTest, PaneWidthsAreKeptWhenTheSplitHandleIsDragged) {
     QQuickItem* local = driver_->item("localFilesPanel");
     QQuickItem* server = driver_->item("serverFilesPanel");

@@ -20,7 +20,7 @@ inline std::string slotPatch(int slot, const std::string& name) {
 // One change of each kind of state the server keeps in its show and settings files: a take
 // setting, feed volume and mute, a mapping's colour (in whole 8-bit steps, as the output file
 // keeps colours), the show configuration, discovery, a timecode offset and an output's mode
-// (through the video driver).
+// (through the video driver: not the display's preferred 1080p60, which runs from the start).
 inline const std::string kKeptChanges =
     R"([{"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":2.5},)"
     R"({"op":"replace","path":"/device/players/0/program/properties/volume","value":0.5},)"
@@ -30,7 +30,7 @@ inline const std::string kKeptChanges =
     R"({"op":"replace","path":"/device/system/discovery/properties/heartbeatInterval","value":5},)"
     R"({"op":"replace","path":"/device/timecodes/sources/internal0/properties/offset","value":1.5},)"
     R"({"op":"invoke","path":"/device/system/gpus/0/outputs/0/methods/selectModeline",)"
-    R"("value":{"modelineId":"1920x1080p@60","maxLinkRate":false}}])";
+    R"("value":{"modelineId":"1280x720p@60","maxLinkRate":false}}])";
 
 class LoopbackServerTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "glimvane/edid/edid.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -29,14 +30,25 @@ TEST_F(LoopbackServerTest, OutputsShowTheTestDisplaysAndTakeModeRequests) {
     SceneReplica replica;
     ASSERT_TRUE(replica.connect(server->linkPort()));
     const std::string outputs = "/device/system/gpus/0/outputs/";
+    // Each display runs its preferred mode from the start, so that clients show a resolution
+    // and a refresh rate: the monitor's first detailed timing, the DisplayPort display's
+    // DisplayID timing marked preferred (as edid-decode reads both files).
     struct Display {
         const char* output;
         const char* file;
         const char* product;
         const char* subconnector;
+        const char* width;
+        const char* height;
+        const char* dotClock;
+        const char* hTotal;
+        const char* vTotal;
     };
-    const Display displays[] = {{"HDMI-1", "Digital_AOC_AOC2200_21C1A349CD43.bin", "2200W", "HDMI"},
-                                {"DP-1", "Digital_Goldstar_GSM776F_C57E1B9521D8.bin", "LG ULTRAGEAR", "DP"}};
+    const Display displays[] = {{"HDMI-1", "Digital_AOC_AOC2200_21C1A349CD43.bin", "2200W", "HDMI",
+                                 "1920", "1080", "148500000", "2200", "1125"},
+                                {"DP-1", "Digital_Goldstar_GSM776F_C57E1B9521D8.bin",
+                                 "LG ULTRAGEAR", "DP", "2560", "1440", "699500000", "2720",
+                                 "1559"}};
     for (int i = 0; i < 2; ++i) {
         const std::string at = outputs + std::to_string(i) + "/properties/";
         SCOPED_TRACE(displays[i].output);
@@ -47,18 +59,33 @@ TEST_F(LoopbackServerTest, OutputsShowTheTestDisplaysAndTakeModeRequests) {
         EXPECT_EQ(property(replica, at + "product"), displays[i].product);
         EXPECT_EQ(property(replica, at + "subconnector"), displays[i].subconnector);
         EXPECT_EQ(property(replica, at + "connected"), "true");
+        EXPECT_EQ(property(replica, at + "enabled"), "true");
+        const std::string preferred = property(replica, at + "preferredModelineId");
+        EXPECT_NE(preferred, "");
+        EXPECT_EQ(property(replica, at + "modelineId"), preferred);
+        EXPECT_EQ(property(replica, at + "width"), displays[i].width);
+        EXPECT_EQ(property(replica, at + "height"), displays[i].height);
+        EXPECT_EQ(property(replica, at + "dotClock"), displays[i].dotClock);
+        EXPECT_EQ(property(replica, at + "hTotal"), displays[i].hTotal);
+        EXPECT_EQ(property(replica, at + "vTotal"), displays[i].vTotal);
     }
 
     // A mode chosen by a client goes through the output to the driver and comes back as the
-    // output's new timing.
-    const std::string preferred = property(replica, outputs + "0/properties/preferredModelineId");
-    ASSERT_FALSE(preferred.empty());
+    // output's new timing: the monitor's 720p60 (CEA, 74.25 MHz, 1650 by 750).
+    Variant modes;
+    ASSERT_TRUE(replica.scene().getProperty(outputs + "0/properties/supportedModes", modes));
+    const std::vector<std::string> keys = modes.asStringArray();
+    const std::string mode = "1280x720p@60";
+    ASSERT_NE(std::find(keys.begin(), keys.end(), mode), keys.end())
+        << ::testing::PrintToString(keys);
     ASSERT_TRUE(replica.send(R"({"op":"invoke","path":")" + outputs +
-                             R"(0/methods/selectModeline","value":{"modelineId":")" + preferred +
+                             R"(0/methods/selectModeline","value":{"modelineId":")" + mode +
                              R"(","maxLinkRate":false}})"));
     EXPECT_EQ(replica.differenceFromServer(), "");
-    EXPECT_EQ(property(replica, outputs + "0/properties/modelineId"), preferred);
-    EXPECT_EQ(property(replica, outputs + "0/properties/width"), "1920");
+    EXPECT_EQ(property(replica, outputs + "0/properties/modelineId"), mode);
+    EXPECT_EQ(property(replica, outputs + "0/properties/width"), "1280");
+    EXPECT_EQ(property(replica, outputs + "0/properties/height"), "720");
+    EXPECT_EQ(property(replica, outputs + "0/properties/dotClock"), "74250000");
     EXPECT_EQ(property(replica, outputs + "0/properties/enabled"), "true");
 }
 

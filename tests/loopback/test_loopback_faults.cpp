@@ -39,7 +39,7 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
         });
     };
     ASSERT_TRUE(fileHolds("medialibrary.json", "Before the crash"));
-    ASSERT_TRUE(fileHolds("output.json", "1920x1080p@60"));
+    ASSERT_TRUE(fileHolds("output.json", "1280x720p@60"));
     const auto ports = server->samePorts();
     server->kill();
     // Every file the server keeps reads whole.

@@ -66,7 +66,9 @@ TEST_F(LoopbackOutputsTest, LanesAndLinkRatesComeFromTheDisplaysEdid) {
     // 2560x1440 at 180 Hz (768.5 MHz, 18.4 Gbit/s at 24 bits a pixel), needs HBR3 on 4 lanes
     // (4 x 8.1 Gbit/s less the 8b/10b coding: 25.9; HBR2 gives 17.3).
     EXPECT_EQ(link(kHdmi), "0 x 0 of 0 x 0");
-    EXPECT_EQ(link(kDp), "0 x 0 of 4 x 30") << "no mode runs yet";
+    // Each display runs its preferred mode from the start: DP-1's 2560x1440 at 165 Hz (699.5
+    // MHz, 16.8 Gbit/s) takes HBR2.
+    EXPECT_EQ(link(kDp), "4 x 20 of 4 x 30");
 
     struct Case {
         std::string mode;

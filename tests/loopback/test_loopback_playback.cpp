@@ -237,3 +237,67 @@ TEST_F(LoopbackPlaybackTest, APlayingFeedsPositionsSaveNothingAndItsVolumeIsSave
 
 } // namespace
 } // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// The demo's start: with --play-demo every player plays the demo's clips from the first
+// moment, repeating, so that the pictures move before anyone touches the program; a feed that
+// a saved show brought back keeps what it played.
+class LoopbackDemoPlaybackTest : public LoopbackServerTest {
+protected:
+    void SetUp() override {
+        registerPlaceholderTypes();
+        start({"--any-ports", "--play-demo"});
+    }
+};
+
+TEST_F(LoopbackDemoPlaybackTest, EveryFeedPlaysADemoClipRepeatingAndASavedShowKeepsItsOwn) {
+    struct Expected {
+        const char* feed;
+        const char* media;
+    };
+    const Expected expected[] = {
+        {"/device/players/0/program", "core://collections/1/slots/1"},
+        {"/device/players/0/preview", "core://collections/1/slots/4"},
+        {"/device/players/1/program", "core://collections/1/slots/1"},
+        {"/device/players/1/preview", "core://collections/1/slots/4"},
+    };
+    {
+        PatchLink link;
+        ASSERT_TRUE(link.connect(server->linkPort(), "/device/players"));
+        for (const Expected& feed : expected) {
+            SCOPED_TRACE(feed.feed);
+            EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/media", feed.media));
+            EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/state", "play"));
+            EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/endAction", "repeat"));
+        }
+        PreviewWatcher preview;
+        ASSERT_TRUE(preview.connect(server->port("preview")));
+        EXPECT_TRUE(
+            preview.waitForPicture("/device/players/0/program", [](const Rgb&) { return true; }));
+
+        // The operator's choice on one feed, kept by the working show.
+        ASSERT_TRUE(
+            link.send(R"({"op":"invoke","path":"/device/players/0/preview/methods/playMedia",)"
+                      R"("value":{"mediaUrl":"core://collections/1/slots/2"}})"));
+        ASSERT_TRUE(link.becomes("/device/players/0/preview/properties/media",
+                                 "core://collections/1/slots/2"));
+    }
+    std::vector<std::string> again = server->samePorts();
+    again.push_back("--play-demo");
+    ASSERT_EQ(server->stop(), 0);
+    start(again);
+    ASSERT_FALSE(HasFatalFailure());
+
+    PatchLink link;
+    ASSERT_TRUE(link.connect(server->linkPort(), "/device/players"));
+    EXPECT_TRUE(
+        link.becomes("/device/players/0/program/properties/media", "core://collections/1/slots/1"));
+    EXPECT_TRUE(
+        link.becomes("/device/players/0/preview/properties/media", "core://collections/1/slots/2"))
+        << link.current("/device/players/0/preview/properties/media").asString();
+}
+
+} // namespace
+} // namespace tessarine::test

@@ -160,8 +160,8 @@ TEST_F(LoopbackPreviewSizeTest, PicturesTakeTheSizeTheServerIsStartedWith) {
 
 TEST_F(LoopbackPreviewSizeTest, FullDrawsEachOutputAtItsDisplayModeFittedInto512By512) {
     start({"--any-ports", "--preview-size", "full"});
-    // Outputs without a mode yet are drawn at the default size.
-    expectPictures(320, 180, 320, 180);
+    // The displays run their preferred modes from the start, 1920 x 1080 and 2560 x 1440.
+    expectPictures(512, 288, 512, 288);
 
     PatchLink link;
     ASSERT_TRUE(link.connect(server->linkPort(), "/device/system/gpus/0/outputs"));

@@ -96,7 +96,7 @@ TEST_F(LoopbackServerTest, StoppedServerKeepsItsSceneAndAReconnectedClientSeesIt
     EXPECT_EQ(value.as<double>(), 2.5);
     ASSERT_TRUE(replica.scene().getProperty("/device/system/gpus/0/outputs/0/properties/modelineId",
                                             value));
-    EXPECT_EQ(value.asString(), "1920x1080p@60");
+    EXPECT_EQ(value.asString(), "1280x720p@60");
     ASSERT_TRUE(replica.scene().getProperty("/device/system/discovery/properties/heartbeatInterval",
                                             value));
     EXPECT_EQ(value.as<int>(), 5);
@@ -112,8 +112,8 @@ TEST_F(LoopbackServerTest, AChangeRightAfterAnOutputsReportStaysInEveryReplica) 
     ASSERT_TRUE(replica.connect(server->linkPort()));
     ASSERT_TRUE(replica.send(R"([{"op":"invoke","path":")" + output +
                              R"(/methods/selectModeline",)"
-                             R"("value":{"modelineId":"1920x1080p@60","maxLinkRate":false}},)" +
-                             replace(mode, R"("1280x720p@60")") + "]"));
+                             R"("value":{"modelineId":"1280x720p@60","maxLinkRate":false}},)" +
+                             replace(mode, R"("720x576p@50")") + "]"));
     // The change comes back at once, the report at a tick: before the uptime of any later one.
     ASSERT_TRUE(replica.applyUntil([&](const PatchOp& op) { return op.path.toString() == mode; }));
     ASSERT_TRUE(replica.applyUntil([](const PatchOp& op) {
@@ -122,7 +122,7 @@ TEST_F(LoopbackServerTest, AChangeRightAfterAnOutputsReportStaysInEveryReplica) 
     EXPECT_EQ(replica.differenceFromServer(), "");
     Variant value;
     ASSERT_TRUE(replica.scene().getProperty(mode, value));
-    EXPECT_EQ(value.asString(), "1280x720p@60");
+    EXPECT_EQ(value.asString(), "720x576p@50");
 }
 
 // A client that connects at once is sent the whole scene and then only what changes: the

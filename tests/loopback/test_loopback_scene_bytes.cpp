@@ -68,8 +68,8 @@ TEST(LoopbackLargeSceneTest, TheWholeSceneIsSentAsBefore) {
     ASSERT_NE(value, std::string::npos);
     const size_t digits = value + uptime.size();
     scene.replace(digits, scene.find_first_not_of("0123456789", digits) - digits, "0");
-    EXPECT_EQ(scene.size(), 9419929u);
-    EXPECT_EQ(sha256(scene), "578b8ddaac75de093dc6e54979a64384e2e5d3262ae60bd6c3972424d59bdb04");
+    EXPECT_EQ(scene.size(), 9420000u);
+    EXPECT_EQ(sha256(scene), "3675428051760773aae558f86ac6605a05e4bf1016c52cdde286b47904c71d9d");
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 // restored at start, cut to the screen and kept on it.
 #include "main_window_fixture.h"
 
+#include "common/config/configurationdialog.h"
+#include "common/shell/mainmenu.h"
 #include "common/widgets/mainnavigationbar.h"
+#include "common/widgets/pushbutton.h"
+#include "common/widgets/switchselect.h"
+#include "common/widgets/textsize.h"
 
 #include <QtGui/QScreen>
 
@@ -96,6 +101,44 @@ TEST_F(WindowGeometry, SizeAndPositionAreSavedAsTheyChange) {
     window = std::make_unique<MainWindow>();
     EXPECT_EQ(window->size(), QSize(1650, 760));
     EXPECT_EQ(window->pos(), QPoint(200, 150));
+}
+
+// The operator's window size outlives a text size change, either way: a smaller text once cut
+// the window to its size hint, two thirds of the screen.
+TEST_F(WindowGeometry, ATextSizeChangeKeepsTheSizeTheOperatorGave) {
+    configuration()->resetValue(TEXT_SIZE);
+    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1500, 700), QPoint(0, 0), false}));
+    window->resize(1800, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1800, 1000); }, 5000));
+
+    window->mainMenu()->openConfigurationDialog();
+    auto* dialog = window->findChild<ConfigurationDialog*>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    SwitchSelect* textSize = nullptr;
+    for (SwitchSelect* select : dialog->findChildren<SwitchSelect*>())
+        if (!select->buttons().isEmpty() && select->buttons().first()->text() == "Small")
+            textSize = select;
+    ASSERT_TRUE(textSize);
+    for (const auto& [text, size] : {std::pair{"Small", Small}, std::pair{"Medium", Medium}}) {
+        SCOPED_TRACE(text);
+        PushButton* segment = nullptr;
+        for (PushButton* button : textSize->buttons())
+            if (button->text() == text)
+                segment = button;
+        ASSERT_TRUE(segment);
+        segment->click();
+        EXPECT_EQ(fontSizeFromVariant(configuration()->value(TEXT_SIZE)), size);
+        // The window is handled from a 300 ms single shot started by the choice; a longer one
+        // started after it runs after it.
+        bool fitted = false;
+        QTimer::singleShot(400, window.get(), [&] { fitted = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, 10000));
+        EXPECT_EQ(window->size(), QSize(1800, 1000));
+        EXPECT_EQ(configuration()->value(MAINWINDOW_SIZE).toSize(), QSize(1800, 1000));
+    }
+    dialog->hide();
+    configuration()->resetValue(TEXT_SIZE);
 }
 
 } // namespace

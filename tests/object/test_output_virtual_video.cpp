@@ -73,6 +73,15 @@ TEST_F(VirtualVideoOutputTest, ADisplayPluggedInNamesItselfAndItsModes) {
         keys.push_back(mode.key);
     EXPECT_EQ(output->supportedModes, keys);
     EXPECT_EQ(output->preferredModelineId, keys.front());
+    // The display runs its preferred mode (the EDID's first detailed timing, 1080p60) and the
+    // output tells its timing, as the outputs pages show it.
+    EXPECT_TRUE(output->enabled);
+    EXPECT_EQ(output->modelineId, keys.front());
+    EXPECT_EQ(output->width, 1920);
+    EXPECT_EQ(output->height, 1080);
+    EXPECT_EQ(output->hTotal, 2200);
+    EXPECT_EQ(output->vTotal, 1125);
+    EXPECT_EQ(output->dotClock, 148500000);
 
     // The changes wait for the next tick of the scene; the first report of an output names
     // every property, since none was reported for it before.
@@ -89,8 +98,22 @@ TEST_F(VirtualVideoOutputTest, ADisplayPluggedInNamesItselfAndItsModes) {
     ASSERT_TRUE(setConnected->invoke(driver.get(),
                                      std::vector<Variant>{Variant("HDMI-1"), Variant(false)}));
     scene->update();
-    EXPECT_EQ(listener.modified(output), (Names{"connected"}))
+    // Unplugged, the output runs no mode; what the display told of itself stays.
+    EXPECT_EQ(listener.modified(output),
+              (Names{"enabled", "connected", "width", "height", "hTotal", "vTotal", "hSyncPolarity",
+                     "vSyncPolarity", "dotClock", "modelineId"}))
         << ::testing::PrintToString(listener.modified(output));
+    EXPECT_EQ(output->width, 0);
+    EXPECT_EQ(output->modelineId, "");
+    EXPECT_EQ(output->product, "2200W");
+
+    listener.records.clear();
+    ASSERT_TRUE(
+        setConnected->invoke(driver.get(), std::vector<Variant>{Variant("HDMI-1"), Variant(true)}));
+    scene->update();
+    EXPECT_EQ(output->modelineId, keys.front()) << "plugged back, the preferred mode runs again";
+    EXPECT_EQ(output->width, 1920);
+    EXPECT_EQ(output->dotClock, 148500000);
 }
 
 TEST_F(VirtualVideoOutputTest, OverridesAndModesGoThroughTheDriver) {

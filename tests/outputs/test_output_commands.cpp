@@ -55,10 +55,11 @@ protected:
         OutputsServerTest::TearDown();
     }
     QVariant cell(int column) const { return model->index(0, column).data(); }
-    // The 1080p60 mode of the CEA timing (148.5 MHz, 2200 by 1125) on the first output.
-    QString mode1080p60() const {
-        return modeKey(cell(23).toString(), cell(33).toStringList(), 1920, 1080, 2200, 1125,
-                       148500000);
+    // The 720p60 mode (74.25 MHz, 1650 by 750) on the first output: not the display's
+    // preferred 1080p60, which runs from the start.
+    QString mode720p60() const {
+        return modeKey(cell(23).toString(), cell(33).toStringList(), 1280, 720, 1650, 750,
+                       74250000);
     }
 
     std::unique_ptr<OutputModel> model;
@@ -69,19 +70,20 @@ protected:
 TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     VideoOutputConfiguration panel(1);
     panel.setModel(model.get());
-    const QString mode = mode1080p60();
-    ASSERT_FALSE(mode.isEmpty()) << "the display's EDID lists no 1080p60 at 148.5 MHz";
+    const QString mode = mode720p60();
+    ASSERT_FALSE(mode.isEmpty()) << "the display's EDID lists no 720p60 at 74.25 MHz";
+    ASSERT_NE(cell(21).toString(), mode) << "the mode must change";
 
     model->sendModelineId(mode, true);
     ASSERT_TRUE(serverReaches(outputPath, "modelineId", mode.toStdString()));
     EXPECT_TRUE(serverValue(outputPath, "maxLinkRate").asBool());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(21).toString() == mode; }, 10000));
     EXPECT_EQ(cell(8).toString(), "60 Hz");
-    EXPECT_EQ(cell(9).toString(), "67.5 kHz");
+    EXPECT_EQ(cell(9).toString(), "45 kHz");
     EXPECT_TRUE(hasLabel(panel, "60 Hz"));
-    EXPECT_TRUE(hasLabel(panel, "67.5 kHz"));
-    EXPECT_TRUE(hasLabel(panel, "1920 x 1080"));
-    EXPECT_TRUE(hasLabel(panel, "2200 x 1125"));
+    EXPECT_TRUE(hasLabel(panel, "45 kHz"));
+    EXPECT_TRUE(hasLabel(panel, "1280 x 720"));
+    EXPECT_TRUE(hasLabel(panel, "1650 x 750"));
     // The loopback server's displays are HDMI sinks: no DisplayPort link to show.
     ASSERT_EQ(cell(12).toInt(), 0);
     EXPECT_TRUE(hasLabel(panel, "--"));
@@ -181,8 +183,9 @@ TEST_F(OutputCommandsTest, TargetChangeAsksFirstAndARejectionSendsNothing) {
 TEST_F(OutputCommandsTest, ModeChosenByHandFromTheMonitorsEdidInstallsNoOverride) {
     VideoOutputConfiguration panel(1);
     panel.setModel(model.get());
-    const QString mode = mode1080p60();
+    const QString mode = mode720p60();
     ASSERT_FALSE(mode.isEmpty());
+    ASSERT_NE(cell(21).toString(), mode) << "the mode must change";
     const QString monitor = cell(23).toString();
     ASSERT_FALSE(monitor.isEmpty());
 

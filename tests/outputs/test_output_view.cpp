@@ -3,6 +3,7 @@
 // size, and "Reset to defaults", checked by what it did to the server's outputs.
 #include "output_modes.h"
 #include "outputs_fixture.h"
+#include "panel_rows.h"
 
 #include "common/config/configuration.h"
 #include "common/session/guifeed.h"
@@ -126,6 +127,24 @@ TEST_F(OutputsPageTest, ShowsTheServerAndResetsItsOutputs) {
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(first->connectionIcon()->isHidden()) << "a display is connected";
     EXPECT_FALSE(first->connectionIcon()->isEnabled());
+    // Each display runs its preferred mode from the start: the monitor's 1080p60 and the
+    // DisplayPort display's 2560x1440 at 699.5 MHz over 2720 by 1559 (164.958 Hz).
+    const struct {
+        const char* display;
+        const char* resolution;
+        const char* refreshRate;
+    } shown[] = {{"2200W", "1920 x 1080", "60 Hz"}, {"LG ULTRAGEAR", "2560 x 1440", "164.958 Hz"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(shown[i].display);
+        const VideoOutputConfiguration* panel = view->outputItem(i)->configuration();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return valueOf(*panel, QStringLiteral("Resolution:")) == shown[i].resolution; },
+            10000))
+            << valueOf(*panel, QStringLiteral("Resolution:")).toStdString();
+        EXPECT_EQ(valueOf(*panel, QStringLiteral("Display:")), shown[i].display);
+        EXPECT_EQ(valueOf(*panel, QStringLiteral("Refresh rate:")), shown[i].refreshRate);
+    }
     EXPECT_TRUE(view->audioOutputItem()->previewSwitch()->isEnabled());
     // The audio section follows the session's own feed models.
     const std::string previewFeed = pathOf(*objects()->previewFeed());

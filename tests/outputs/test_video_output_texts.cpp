@@ -1,6 +1,7 @@
 // The video output panel's texts for what the server may report, case by case, over wrappers of
 // a scene of the test's own; and the link-rate table.
 #include "local_outputs.h"
+#include "panel_rows.h"
 
 #include "common/outputs/linkratetext.h"
 #include "common/outputs/outputmodel.h"
@@ -8,8 +9,6 @@
 #include "common/widgets/iconbutton.h"
 #include "common/widgets/switchselect.h"
 #include "common/widgets/zvlabel.h"
-
-#include <QtWidgets/QGridLayout>
 
 namespace tessarine::test {
 namespace {
@@ -27,23 +26,6 @@ TEST(LinkRateText, ReadsAsTheServersCodesMean) {
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(linkRateText(code).toStdString(), text) << code;
-}
-
-// The value label beside a row label of the panel.
-QString valueOf(const QWidget& panel, const QString& rowLabel) {
-    for (const QGridLayout* grid : panel.findChildren<QGridLayout*>()) {
-        for (int i = 0; i < grid->count(); ++i) {
-            const auto* label = qobject_cast<const ZvLabel*>(grid->itemAt(i)->widget());
-            if (!label || label->text() != rowLabel)
-                continue;
-            int row, column, rowSpan, columnSpan;
-            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-            if (const QLayoutItem* item = grid->itemAtPosition(row, 1))
-                if (const auto* value = qobject_cast<const ZvLabel*>(item->widget()))
-                    return value->text();
-        }
-    }
-    return QStringLiteral("<no row %1>").arg(rowLabel);
 }
 
 class VideoOutputTextsTest : public ::testing::Test {

@@ -2,8 +2,9 @@
 # program's own network namespace.
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources Qt6::Test
-                      glim_loopback_device)
+# The single-media pages are QML of the ZvCommon module.
+target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
+                      ZvCommonModule Qt6::Test Qt6::QuickWidgets glim_loopback_device)
 if(GLIM_PRECOMPILED_HEADERS)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey/vey_pch.h)
 endif()

@@ -2,9 +2,7 @@
 // added and removed at the server, splitter sizes kept in the settings file, the library
 // panel's collapse button and timecode pane, and media started from the library playing on
 // the first player's preview.
-#include "take_controls/take_settings_file.h"
-
-#include "commands/command_fixture.h"
+#include "player_page_fixture.h"
 
 #include "common/commands/invokecommands.h"
 #include "common/config/configuration.h"
@@ -32,59 +30,6 @@
 
 namespace tessarine::test {
 namespace {
-
-class PlayerPageTest : public SessionLinkTest {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(writeSettingsFile(""));
-        SessionLinkTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The timecode view is QML in the program's one engine.
-        QMLManager::instance()->initialize();
-    }
-    void TearDown() override {
-        page.reset();
-        if (session)
-            QMLManager::instance()->deinitialize();
-        SessionLinkTest::TearDown();
-    }
-    // The page as the main window makes it: before the server's scene arrives.
-    void makePage(int width = 1600, int height = 900) {
-        page = std::make_unique<PlayerPlaybackView>();
-        page->resize(width, height);
-        page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    }
-    // The player each pane after the library is bound to (null for a pane bound to none).
-    std::vector<Object*> panePlayers() const {
-        std::vector<Object*> players;
-        for (int i = 1; i < page->count(); ++i) {
-            auto* controls = page->widget(i)->findChild<TakeControls*>();
-            players.push_back(controls ? controls->player() : nullptr);
-        }
-        return players;
-    }
-    std::vector<Object*> serverPlayers(int count) {
-        std::vector<Object*> players;
-        for (int i = 0; i < count; ++i)
-            players.push_back(scene->findObject("/device/players/" + std::to_string(i)));
-        return players;
-    }
-    std::string property(const std::string& path) {
-        Variant value;
-        scene->getProperty(path, value);
-        return value.asString();
-    }
-    bool send(const std::string& patch) {
-        SceneReplica peer;
-        return peer.connect(kLinkPort) && peer.send(patch);
-    }
-
-    std::unique_ptr<PlayerPlaybackView> page;
-    QtWarnings warnings;
-};
 
 TEST_F(PlayerPageTest, OnePaneFollowsEachPlayerTheServerHas) {
     ASSERT_NO_FATAL_FAILURE(makePage());

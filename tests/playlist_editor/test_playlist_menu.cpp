@@ -4,6 +4,7 @@
 // preview feed (preview, double click).
 #include "playlist_editor_fixture.h"
 
+#include "common/models/playlistmodel.h"
 #include "common/playlists/playlistendactioneditor.h"
 #include "common/playlists/playlistmenu.h"
 #include "common/widgets/confirmationdialog.h"
@@ -13,6 +14,8 @@
 #include "common/widgets/zvlabel.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 
 namespace tessarine::test {
@@ -142,6 +145,43 @@ TEST_F(PlaylistMenuOnServer, ActionsFollowTheSelectionAndTheRoomAroundIt) {
             << c.playlist << " " << c.selected.join(',').toStdString();
         EXPECT_EQ(enabledActions(), c.enabled)
             << c.playlist << " " << c.selected.join(',').toStdString();
+    }
+}
+
+// A right click as the window system delivers it (a press, then the context menu event that
+// the press brings, then the release) selects the row under it and opens the menu at the
+// pointer, on every column: also on those whose editor opens as the row becomes current.
+TEST_F(PlaylistMenuOnServer, ARightClickOnARowSelectsItAndOpensTheMenuThere) {
+    PlaylistView* table = view(*editor);
+    QWindow* window = editor->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Case {
+        const char* name;
+        int column;
+        const char* address;
+    };
+    for (const Case& c : {Case{"media", PlaylistModel::MediaColumn, "3"},
+                          Case{"address", PlaylistModel::NumberColumn, "2"},
+                          Case{"thumbnail", PlaylistModel::ThumbnailColumn, "4"},
+                          Case{"end action", PlaylistModel::EndActionColumn, "1"},
+                          Case{"transition", PlaylistModel::TransitionColumn, "3"}}) {
+        SCOPED_TRACE(c.name);
+        select(*editor, {});
+        const QRect cell =
+            table->visualRect(previewEditor()->index(rowOf(previewEditor(), c.address), c.column));
+        ASSERT_TRUE(table->viewport()->rect().contains(cell.center()));
+        const QPoint inWindow = table->viewport()->mapTo(editor.get(), cell.center());
+        // The pointer is where it clicks; the offscreen screen's cursor only moves when told.
+        QCursor::setPos(editor->mapToGlobal(inWindow));
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inWindow);
+        ASSERT_TRUE(waitFor([&] { return editor->menu()->isVisible(); }));
+        EXPECT_EQ(editor->menu()->pos(), editor->mapToGlobal(inWindow));
+        EXPECT_EQ(selectedText(), c.address);
+        EXPECT_TRUE(action("Remove")->isEnabled());
+        editor->menu()->hide();
+        // An editor the click opened goes, so that the next click meets the table.
+        table->setCurrentIndex(QModelIndex());
     }
 }
 

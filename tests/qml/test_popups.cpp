@@ -118,6 +118,35 @@ TEST(ZvComboBox, WithoutEditingBeginEditingDoesNothing) {
     EXPECT_EQ(finished.count(), 0);
 }
 
+// A box editable for good (the path box of a file browser): every Return accepts what was
+// typed, and the box stays a text field for the next entry.
+TEST(ZvComboBox, EditableForGoodAcceptsEachTypedEntry) {
+    auto window = showWindow("  property var taken: []\n"
+                             "  ZvComboBox { objectName: 'path'; x: 10; y: 10; editable: true\n"
+                             "    model: ['/', '/media/']\n"
+                             "    onAccepted: taken = taken.concat([editText]) }\n",
+                             400, 300);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* box = item(window.get(), "path");
+    ASSERT_TRUE(box);
+    auto* text = box->findChild<QQuickItem*>(QStringLiteral("comboText"));
+    ASSERT_TRUE(text);
+    QStringList typed;
+    for (const QString entry : {QStringLiteral("/clips/a"), QStringLiteral("/x")}) {
+        SCOPED_TRACE(entry.toStdString());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(text));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasActiveFocus(); }));
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : entry)
+            QTest::keyClick(window.get(), character.toLatin1());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        typed << entry;
+        EXPECT_EQ(window->property("taken").toStringList(), typed);
+        EXPECT_TRUE(box->property("editable").toBool());
+    }
+}
+
 TEST(ZvComboBox, PopupBelowTheBoxNamedAfterIt) {
     auto window = showWindow(kCombo, 400, 300);
     ASSERT_TRUE(window);

@@ -233,7 +233,12 @@ TEST_F(OutputDriverTest, AnOverrideIsInstalledAgainWithItsModeline) {
 
 TEST_F(OutputDriverTest, OnlyCompleteTimingsInitialiseAnOutput) {
     application.runWith([&] {
-        plug(MONITOR);
+        // A connector without a display: it runs no mode the saved timing could be kept from.
+        const MethodInfo* addOutput = driver->getTypeInfo()->findMethod("addOutput");
+        ASSERT_TRUE(addOutput->invoke(
+            driver.get(),
+            std::vector<Variant>{Variant("HDMI-1"), Variant(std::vector<unsigned char>{})}));
+        ASSERT_FALSE(output->connected);
         OutputPersistence file;
         bind(file, *scene, "output.json");
         LogCapture log(LogLevel::WARNING);
@@ -247,6 +252,19 @@ TEST_F(OutputDriverTest, OnlyCompleteTimingsInitialiseAnOutput) {
         EXPECT_EQ(output->width, 1280);
         EXPECT_EQ(output->height, 720);
         EXPECT_EQ(output->dotClock, 74250000);
+        DisplayOutput told;
+        ASSERT_TRUE(driver->getOutputInfo("HDMI-1", told));
+        EXPECT_EQ(told.width, 1280u) << "the driver keeps the timing for the connector";
+
+        // A display that runs its mode keeps it: the saved timing is for idle connectors only.
+        plug(MONITOR);
+        ASSERT_TRUE(output->connected && output->enabled);
+        ASSERT_EQ(output->width, 1920);
+        ASSERT_TRUE(file.loadFile());
+        EXPECT_EQ(output->width, 1920);
+        EXPECT_EQ(output->dotClock, 148500000);
+        ASSERT_TRUE(driver->getOutputInfo("HDMI-1", told));
+        EXPECT_EQ(told.width, 1920u);
     });
 }
 

@@ -1,5 +1,5 @@
 // The configuration dialog: the local preferences it reads and writes (the text size restyles
-// the open widgets and fits the main window again), and, against the loopback server, its
+// the open widgets and leaves the main window its size), and, against the loopback server, its
 // "Server" and "Timecode" pages, which can be chosen only while connected and whose choices
 // reach the server's show configuration and follow its changes.
 #include "shell_fixture.h"
@@ -20,8 +20,10 @@
 #include "common/widgets/zvdropdownmenu.h"
 #include "common/widgets/zvlabel.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QVBoxLayout>
 
 namespace tessarine::test {
 namespace {
@@ -104,33 +106,63 @@ TEST(ConfigurationDialog, StoredChoicesOutsideTheOfferedOnesLeaveTheFirstItem) {
     resetLocalOptions();
 }
 
-// A new text size restyles the open widgets at once and, shortly after, fits the main window
-// to its contents again.
-TEST(ConfigurationDialog, TextSizeRestylesAndFitsTheMainWindow) {
-    resetLocalOptions();
-    QMainWindow window;
-    auto* label = new ZvLabel(QStringLiteral("Content"));
-    window.setCentralWidget(label);
-    window.resize(1400, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ConfigurationDialog dialog(&window);
-    dialog.show();
-    const QSize before = window.size();
-    const QSize dialogBefore = dialog.size();
-    EXPECT_EQ(label->property("fontsize").toString(), QStringLiteral("medium"));
+// The window is handled from a 300 ms single shot started by the text size choice; a longer
+// one started after it runs after it.
+void waitUntilHandled(QObject& context) {
+    bool fitted = false;
+    QTimer::singleShot(400, &context, [&] { fitted = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, 10000));
+}
 
-    QSignalSpy changes(configuration(), &Configuration::optionChanged);
-    segment(selectWith(dialog, "Small"), "Small")->click();
-    ASSERT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes.at(0).at(0).value<ConfigurationOption>(), TEXT_SIZE);
-    EXPECT_EQ(fontSizeFromVariant(configuration()->value(TEXT_SIZE)), Small);
-    EXPECT_EQ(label->property("fontsize").toString(), QStringLiteral("small"));
-    EXPECT_EQ(window.size(), before) << "fitted only a moment later";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() != before; }, 5000));
-    EXPECT_LT(window.width(), before.width());
-    EXPECT_NE(dialog.size(), dialogBefore) << "the dialog fits its smaller contents too";
-    dialog.hide();
+// A new text size restyles the open widgets at once; the main window keeps the size it was
+// given, whether its contents now need less room or more than it has (fitting it to its size
+// hint shrank a 1800 x 1000 window to 1400 x 720).
+TEST(ConfigurationDialog, TextSizeRestylesAndKeepsTheMainWindowsSize) {
+    struct Case {
+        const char* name;
+        QSize given;
+        QSize contentsMinimum;
+    };
+    for (const Case& c : {Case{"contents fit", QSize(1400, 900), QSize(0, 0)},
+                          Case{"contents need more room", QSize(400, 300), QSize(700, 500)}}) {
+        SCOPED_TRACE(c.name);
+        resetLocalOptions();
+        QMainWindow window;
+        // A minimum of its own, as the program's window has, so that the layout does not
+        // enforce the contents' minimum by itself.
+        window.setMinimumSize(100, 100);
+        window.setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget;
+        content->setMinimumSize(c.contentsMinimum);
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new ZvLabel(QStringLiteral("Content"));
+        layout->addWidget(label);
+        window.setCentralWidget(content);
+        window.resize(c.given);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(window.size(), c.given);
+        ConfigurationDialog dialog(&window);
+        dialog.show();
+        EXPECT_EQ(label->property("fontsize").toString(), QStringLiteral("medium"));
+
+        // Both ways: smaller text, then the medium text again.
+        for (const char* size : {"Small", "Medium"}) {
+            SCOPED_TRACE(size);
+            const QSize dialogBefore = dialog.size();
+            QSignalSpy changes(configuration(), &Configuration::optionChanged);
+            segment(selectWith(dialog, "Small"), size)->click();
+            ASSERT_EQ(changes.count(), 1);
+            EXPECT_EQ(changes.at(0).at(0).value<ConfigurationOption>(), TEXT_SIZE);
+            EXPECT_EQ(label->property("fontsize").toString(), QString::fromLatin1(size).toLower());
+            ASSERT_NO_FATAL_FAILURE(waitUntilHandled(dialog));
+            EXPECT_EQ(window.size(), c.given);
+            EXPECT_NE(dialog.size(), dialogBefore) << "the dialog fits its contents";
+        }
+        EXPECT_EQ(fontSizeFromVariant(configuration()->value(TEXT_SIZE)), Medium);
+        dialog.hide();
+    }
     resetLocalOptions();
 }
 

@@ -464,6 +464,20 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
         120000))
         << command.output().toStdString();
 
+    // The players show the demo's clips playing from the start, as their headers name them.
+    for (const auto& [feed, name] :
+         {std::pair{"program", "Countdown"}, std::pair{"preview", "Loop"}}) {
+        const QString locator =
+            QStringLiteral("/%1-FeedWidget-Header-MediaName").arg(QLatin1String(feed));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return value(locator, "text") == QJsonValue(QLatin1String(name)) ||
+                       !command.running();
+            },
+            60000))
+            << feed << " shows " << value(locator, "text").toString().toStdString();
+    }
+
     // The storage: the FILES page lists what lftp lists in the demo's FTP server.
     const QStringList names = storageNames(program, tools);
     ASSERT_FALSE(names.isEmpty()) << "the demo's media folder is empty";

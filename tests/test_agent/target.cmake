@@ -15,7 +15,7 @@ target_compile_definitions(${target} PRIVATE
 # Rectangles are in device pixels: the geometry and list tests again on a screen of ratio 2.
 add_test(NAME TestAgentAtScaleFactor2
          COMMAND ${CMAKE_COMMAND} -E env QT_SCALE_FACTOR=2
-                 $<TARGET_FILE:${target}> --gtest_filter=ElementGeometry.*:MenuGeometry.*:ListedItems.*)
+                 $<TARGET_FILE:${target}> --gtest_filter=ElementGeometry.*:MenuGeometry.*:ListedItems.*:CatAgentElement.*)
 set_tests_properties(TestAgentAtScaleFactor2 PROPERTIES TIMEOUT 300)
 
 # The built program on a real display server, its QML lists read through accessibility (an

@@ -14,7 +14,10 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -290,6 +293,69 @@ TEST(CatAgentElement, ObjectsWithoutAPlaceStillTellTypeAndProperties) {
     EXPECT_FALSE(element.contains("position"));
     EXPECT_EQ(element["type"].toString(), QStringLiteral("QObject"));
     EXPECT_EQ(element["metadata"]["objectName"].toString(), QStringLiteral("plain"));
+}
+
+// A menu's entries and its actions as the agent writes them, while the menu is shown and
+// after: shown, each is visible at its global place in device pixels; not shown, none is
+// visible nor has a place, since Qt's own answer (visible, at the menu's origin or where it
+// was last opened) would send a script's click elsewhere. An action in no menu keeps its flag.
+TEST(CatAgentElement, MenuEntriesAndActionsAreVisibleAndPlacedOnlyWhileTheMenuIsShown) {
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    window.setGeometry(300, 200, 400, 300);
+    auto* menu = new QMenu(&window);
+    menu->setObjectName(QStringLiteral("contextMenu"));
+    QAction* open = menu->addAction(QStringLiteral("Open"));
+    open->setObjectName(QStringLiteral("openAction"));
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Quit"));
+    quit->setObjectName(QStringLiteral("quitAction"));
+    auto* shortcut = new QAction(QStringLiteral("Shortcut"), &window);
+    window.addAction(shortcut);
+    window.show();
+    CatAgent agent(nullptr, 0);
+    MessageLog log;
+
+    struct Case {
+        const char* name;
+        bool shown;
+    };
+    for (const Case& c : {Case{"never shown", false}, Case{"shown", true}, Case{"closed", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.shown) {
+            menu->popup(window.mapToGlobal(QPoint(50, 40)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kPatienceMs));
+        } else {
+            menu->hide();
+        }
+        const QJsonArray rows = agent.formatElement(menu)["items"].toArray();
+        ASSERT_EQ(rows.size(), 2);
+        const QList<QAction*> actions = {open, quit};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(actions[i]->text().toStdString());
+            const QJsonObject entry = rows[i][0].toObject();
+            EXPECT_EQ(entry["values"]["name"].toString(), actions[i]->text());
+            EXPECT_EQ(entry["visible"].toBool(), c.shown);
+            const QJsonObject action = agent.formatElement(actions[i]);
+            EXPECT_EQ(action["metadata"].toObject()["visible"], QJsonValue(c.shown));
+            if (!c.shown) {
+                EXPECT_FALSE(entry.contains("position"));
+                EXPECT_FALSE(action.contains("position"));
+                continue;
+            }
+            const QRect logical = menu->actionGeometry(actions[i]);
+            const QPoint topLeft = menu->mapToGlobal(logical.topLeft());
+            const QJsonObject expected = {{"x", topLeft.x() * ratio},
+                                          {"y", topLeft.y() * ratio},
+                                          {"width", logical.width() * ratio},
+                                          {"height", logical.height() * ratio}};
+            EXPECT_EQ(entry["position"].toObject(), expected);
+            EXPECT_EQ(action["position"].toObject(), expected);
+        }
+        EXPECT_EQ(agent.formatElement(shortcut)["metadata"].toObject()["visible"],
+                  QJsonValue(true));
+    }
 }
 
 TEST(CatAgentListen, PortInUseIsWarnedAndTheAgentStaysDeaf) {

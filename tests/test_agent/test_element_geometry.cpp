@@ -16,6 +16,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtTest/QTest>
 
 namespace tessarine::test {
 namespace {
@@ -123,11 +124,41 @@ TEST_F(MenuGeometry, MenuOfTheBarIsItsTitleEvenWhenClosed) {
                 devicePixels(QRect(contextMenu->mapToGlobal(QPoint(0, 0)), contextMenu->size())));
 }
 
-TEST_F(MenuGeometry, ActionsAreTheirEntryInDevicePixelsByEitherRoad) {
-    for (QAction* action : {open, save}) {
-        QRectF rect;
-        ASSERT_TRUE(resolver.getGlobalRect(action, rect)) << action->text().toStdString();
-        EXPECT_RECT(rect, devicePixels(entryOf(action))) << action->text().toStdString();
+// An action is its entry in a menu that is shown, in global device pixels by either road (the
+// menu's accessible entry, or its action geometry for "&Save"). A menu that is not shown puts
+// its actions nowhere: before, Qt's entries of a never shown menu sat at its origin, relative
+// to nothing on screen, and of a closed one where it was last opened.
+TEST_F(MenuGeometry, ActionsAreTheirEntryOfAShownMenuInDevicePixelsAndNowhereOtherwise) {
+    struct Case {
+        const char* name;
+        enum { NeverShown, Shown, Closed } menu;
+    };
+    const Case cases[] = {
+        {"never shown", Case::NeverShown}, {"shown", Case::Shown}, {"closed again", Case::Closed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.menu != Case::NeverShown) {
+            fileMenu->popup(window.mapToGlobal(QPoint(40, 60)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }));
+            // Global, not within the menu.
+            ASSERT_NE(entryOf(open).topLeft(), fileMenu->actionGeometry(open).topLeft());
+        }
+        if (c.menu == Case::Closed) {
+            fileMenu->hide();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !fileMenu->isVisible(); }));
+        }
+        for (QAction* action : {open, save}) {
+            SCOPED_TRACE(action->text().toStdString());
+            QRectF rect(1, 2, 3, 4);
+            if (c.menu == Case::Shown) {
+                ASSERT_TRUE(resolver.getGlobalRect(action, rect));
+                EXPECT_RECT(rect, devicePixels(entryOf(action)));
+            } else {
+                MessageLog log;
+                EXPECT_FALSE(resolver.getGlobalRect(action, rect));
+                EXPECT_EQ(rect, QRectF(1, 2, 3, 4));
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "demo_library.h"
 #include "demo_media.h"
+#include "demo_playback.h"
 #include "demo_scene.h"
 #include "event_channels.h"
 #include "events_websocket_route.h"
@@ -207,6 +208,9 @@ bool LoopbackServer::start() {
         *scene_, library_->library(), videoClock(application_), audioDriver(application_), drawing);
     playback_->start();
     runningPlayback_ = playback_.get();
+    shows_->replaySavedMedia();
+    if (options_.playDemo)
+        playDemoClips(*scene_);
 
     // The internal generators run, and the show's timecode fires the library's cues.
     timecodeGenerators_ = std::make_shared<TimecodeGenerators>(*scene_);

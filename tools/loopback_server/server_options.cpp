@@ -15,7 +15,7 @@ const char* const kUsage =
     "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
     "       [--heartbeat-interface NAME[,NAME...]]... [--firmware VERSION]\n"
     "       [--public-release] [--record FILE] [--record-content-types] [--usb NAME]...\n"
-    "       [--usb-read-rate BYTES]\n"
+    "       [--usb-read-rate BYTES] [--play-demo]\n"
     "A port of 0 picks a free one; --any-ports does so for every port and sends no heartbeat.\n"
     "The discovery port (0, or 1024 to 49151) and the heartbeat interval are where the scene's\n"
     "discovery settings start; a show's saved settings, and clients, change them from there.\n"
@@ -32,7 +32,9 @@ const char* const kUsage =
     "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
     "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n"
     "--usb plugs in the folder FOLDER/usb/NAME as a USB storage (again for more of them);\n"
-    "--usb-read-rate slows its ingestions down to BYTES a second.\n";
+    "--usb-read-rate slows its ingestions down to BYTES a second.\n"
+    "--play-demo starts every player with the demo library's countdown on program and its\n"
+    "loop on preview, both repeating (a feed a saved show brought back keeps its media).\n";
 
 template <typename T>
 bool readNumber(const std::string& text, T low, T high, T& out) {
@@ -88,6 +90,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         if (name == "--public-release") {
             options.publicRelease = true;
+            continue;
+        }
+        if (name == "--play-demo") {
+            options.playDemo = true;
             continue;
         }
         if (name == "--record-content-types") {

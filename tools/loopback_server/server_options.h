@@ -29,6 +29,8 @@ struct ServerOptions {
     std::string recordFile;
     // The record also holds the Content-Type of each HTTP request that has one.
     bool recordContentTypes = false;
+    // Every player starts with the demo's clips playing (see demo_playback.h).
+    bool playDemo = false;
     std::string name = "loopback";
     // Slots added to the demo library beyond its own, 255 to a collection.
     int extraSlots = 0;

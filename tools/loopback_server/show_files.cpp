@@ -116,6 +116,13 @@ bool ShowFiles::start() {
     return true;
 }
 
+void ShowFiles::replaySavedMedia() {
+    std::lock_guard lock(*scene_.getMutex());
+    for (Section& section : sections_)
+        if (section.key == "playback" && filesystem_.exists(section.persistence->filePath()))
+            section.persistence->loadFile();
+}
+
 bool ShowFiles::saveAll() { return saveWorkingShow(false); }
 
 bool ShowFiles::saveWorkingShow(bool asked) {

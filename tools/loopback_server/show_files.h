@@ -37,6 +37,9 @@ public:
     // (the working show first takes the files of the saved show the configuration names to
     // start with), then follows the scene's changes. False when a folder cannot be made.
     bool start();
+    // Plays again what the working show's feeds played. At start() the feeds refuse it: the
+    // library is not read and the players do not run yet. Call once they do.
+    void replaySavedMedia();
     // Every file of the settings and the working show; the output and player files only while
     // auto-save is on, so that a stop does not save what the operator chose not to.
     bool saveAll();

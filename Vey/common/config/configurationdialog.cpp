@@ -19,6 +19,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QSpacerItem>
 
@@ -38,6 +39,15 @@ enum ServerColumn {
 };
 
 const QMap<FontSize, int> kSelectHeights{{Small, 18}, {Medium, 24}, {Large, 36}, {Huge, 48}};
+
+// The window keeps the size the operator (or the command line) gave it: its contents are only
+// laid out again within it. Fitting it to its size hint cut it to two thirds of the screen, and
+// growing it to its contents' minimum widened a window that had been narrower than that all
+// along; the window holds a minimum size of its own.
+void relayOutWithinItsSize(QWidget* window) {
+    if (QLayout* layout = window->layout())
+        layout->activate();
+}
 
 Configuration* configurationStore() {
     Session* session = Session::instance();
@@ -290,7 +300,7 @@ void ConfigurationDialog::adjustApp() {
         auto* window = qobject_cast<QMainWindow*>(widget);
         if (!window || window->isFullScreen() || window->isMaximized())
             continue;
-        window->adjustSize();
+        relayOutWithinItsSize(window);
         break;
     }
     adjustSize();

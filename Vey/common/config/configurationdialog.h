@@ -33,8 +33,8 @@ public:
     void handleTabChange(int tab) const;
     void loadConfiguration() const;
     void saveConfiguration() const;
-    // Lets the main window, unless maximised or full screen, and then the dialog fit their
-    // contents again after a text size change.
+    // After a text size change the main window, unless maximised or full screen, lays its
+    // contents out again within the size it has; the dialog fits its own contents.
     void adjustApp();
 
 public Q_SLOTS:

@@ -1,10 +1,21 @@
 #include "common/mediaviews/mediaslotpanel.h"
 
 #include "common/logging/loggui.h"
+#include "common/models/mediapropertiesmodel.h"
+#include "common/models/singlemediamodel.h"
+#include "common/session/guifeed.h"
+#include "common/session/sceneobjectprovider.h"
+#include "common/session/session.h"
 #include "common/shell/qmlmanager.h"
 
 #include <QtCore/QMetaEnum>
+#include <QtCore/QPointer>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+
+#include <memory>
 
 namespace tessarine {
 
@@ -17,8 +28,15 @@ public:
     explicit MediaSlotPanelPrivate(MediaSlotPanel* q);
 
     void onSceneGraphError(QQuickWindow::SceneGraphError error, const QString& message);
+    // The program's own description ("mediaPropertiesModel" of the engine).
+    MediaPropertiesModel* sharedProperties() const;
+    void show(MediaPropertiesModel* properties) const;
 
     MediaSlotPanel* q;
+    // Another player's preview: the feed and the description that follows it.
+    QPointer<GUIFeed> feed_;
+    std::unique_ptr<SingleMediaModel> ownSource_;
+    std::unique_ptr<MediaPropertiesModel> ownProperties_;
 };
 
 MediaSlotPanelPrivate::MediaSlotPanelPrivate(MediaSlotPanel* q) : QObject(q), q(q) {
@@ -39,6 +57,20 @@ void MediaSlotPanelPrivate::onSceneGraphError(QQuickWindow::SceneGraphError erro
                     << message;
 }
 
+MediaPropertiesModel* MediaSlotPanelPrivate::sharedProperties() const {
+    QQmlEngine* engine = q->engine();
+    return engine ? qobject_cast<MediaPropertiesModel*>(
+                        engine->rootContext()
+                            ->contextProperty(QStringLiteral("mediaPropertiesModel"))
+                            .value<QObject*>())
+                  : nullptr;
+}
+
+void MediaSlotPanelPrivate::show(MediaPropertiesModel* properties) const {
+    if (QQuickItem* root = q->rootObject())
+        root->setProperty("propertiesModel", QVariant::fromValue<QObject*>(properties));
+}
+
 // Without an engine (no QML manager yet) the widget would make one of its own, which knows
 // none of the context the scene reads: it stays empty instead.
 MediaSlotPanel::MediaSlotPanel(QWidget* parent)
@@ -50,8 +82,47 @@ MediaSlotPanel::MediaSlotPanel(QWidget* parent)
     d = new MediaSlotPanelPrivate(this);
 }
 
-// The private object is a child and goes with the widget.
+// The private object is a child and goes with the widget, its own description with it.
 MediaSlotPanel::~MediaSlotPanel() = default;
+
+void MediaSlotPanel::setFeed(GUIFeed* feed) {
+    if (!d)
+        return;
+    Session* session = Session::instance();
+    SceneObjectProvider* objects = session ? session->sceneObjectProvider() : nullptr;
+    const bool shared = !feed || (objects && objects->previewFeed() == feed);
+    if (d->feed_)
+        disconnect(d->feed_, nullptr, d, nullptr);
+    d->feed_ = shared ? nullptr : feed;
+    if (shared) {
+        // The page lets go of its own description before it goes.
+        d->show(d->sharedProperties());
+        d->ownProperties_.reset();
+        d->ownSource_.reset();
+        return;
+    }
+    if (!d->ownProperties_) {
+        d->ownSource_ =
+            std::make_unique<SingleMediaModel>(session ? session->mediaDataAggregator() : nullptr,
+                                               session ? session->playlistProvider() : nullptr,
+                                               session ? session->mediaLibraryProvider() : nullptr);
+        d->ownProperties_ = std::make_unique<MediaPropertiesModel>(d->ownSource_.get());
+    }
+    MediaPropertiesModel* properties = d->ownProperties_.get();
+    const QPointer<GUIFeed> followed = feed;
+    connect(feed, &GUIFeed::mediaChanged, d, [properties, followed] {
+        if (followed)
+            properties->setMediaId(followed->mediaId());
+    });
+    properties->setMediaId(feed->mediaId());
+    d->show(properties);
+}
+
+MediaPropertiesModel* MediaSlotPanel::propertiesModel() const {
+    if (!d)
+        return nullptr;
+    return d->ownProperties_ ? d->ownProperties_.get() : d->sharedProperties();
+}
 
 } // namespace tessarine
 

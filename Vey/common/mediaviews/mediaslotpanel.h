@@ -8,6 +8,8 @@
 
 namespace tessarine {
 
+class GUIFeed;
+class MediaPropertiesModel;
 class MediaSlotPanelPrivate;
 
 class VEY_EXPORT MediaSlotPanel : public QQuickWidget {
@@ -15,6 +17,13 @@ class VEY_EXPORT MediaSlotPanel : public QQuickWidget {
 public:
     explicit MediaSlotPanel(QWidget* parent = nullptr);
     ~MediaSlotPanel() override;
+
+    // The panel describes the media on that feed. The program's own description follows the
+    // first player's preview; any other player's preview gets one of its own, so that its page
+    // never shows the first player's media. Null goes back to the program's own.
+    void setFeed(GUIFeed* feed);
+    // What the page shows now; null without a QML engine.
+    MediaPropertiesModel* propertiesModel() const;
 
 private:
     MediaSlotPanelPrivate* d;

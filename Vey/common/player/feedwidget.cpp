@@ -23,6 +23,7 @@
 #include "common/player/playbackcontrols.h"
 #include "common/player/playbackpreview.h"
 #include "common/player/playbacktimecodes.h"
+#include "common/player/serverlinkstate.h"
 #include "common/player/timecodedisplay.h"
 #include "common/session/guifeed.h"
 #include "common/session/session.h"
@@ -126,6 +127,9 @@ FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent)
     outer->addWidget(footer_);
 
     propertiesMapper_ = new PropertiesMapper(this);
+    link_ = new ServerLinkState(this);
+    connect(link_, &ServerLinkState::linkedChanged, this, &FeedWidget::onServerLinkChanged);
+    enableLinkedControls(link_->isLinked());
     if (Session* session = Session::instance()) {
         if (PlaylistLibraryModel* playlists = session->playlistLibraryModel())
             connect(playlists, &QAbstractItemModel::modelReset, this,
@@ -178,8 +182,18 @@ void FeedWidget::bindSource(std::unique_ptr<FeedWidgetSource> source) {
         connect(wrapper, &GUIFeed::mediaChanged, this, &FeedWidget::handleMediaChanged);
     }
     // A panel made or bound while its feed plays shows that media at once, not at its next
-    // change. The media address first: it resets the end points from the columns after it.
-    if (model) {
+    // change.
+    if (isServerLinked())
+        showFeed();
+    else
+        showNoFeed();
+}
+
+bool FeedWidget::isServerLinked() const { return !link_ || link_->isLinked(); }
+
+void FeedWidget::showFeed() {
+    // The media address first: it resets the end points from the columns after it.
+    if (FeedModel* model = feedModel()) {
         for (int column :
              {FeedModel::MediaColumn, FeedModel::DurationColumn, FeedModel::InpointColumn,
               FeedModel::OutpointColumn, FeedModel::MediaPositionColumn, FeedModel::FpsColumn}) {
@@ -189,6 +203,42 @@ void FeedWidget::bindSource(std::unique_ptr<FeedWidgetSource> source) {
     }
     handleMediaChanged();
     refreshPlaybackControls();
+}
+
+void FeedWidget::showNoFeed() {
+    mediaAddress_.clear();
+    setHasValidMedia(false);
+    showMediaName(QString());
+    header_->duration()->setTime(0);
+    timecodes_->setPosition(0);
+    timecodes_->setOutpoint(0);
+    endpoints_->inpoint()->setTime(0);
+    endpoints_->outpoint()->setTime(0);
+    seekSlider_->setDuration(0);
+    seekSlider_->setPosition(0);
+    resetEndPoints();
+    controls_->clearState();
+    preview_->setSuspended(true);
+    refreshPlaybackControls();
+}
+
+void FeedWidget::enableLinkedControls(bool linked) {
+    footer_->setEnabled(linked);
+    if (MuteButton* mute = header_->muteButton())
+        mute->setEnabled(linked);
+}
+
+void FeedWidget::onServerLinkChanged(bool linked) {
+    enableLinkedControls(linked);
+    if (!linked) {
+        showNoFeed();
+        return;
+    }
+    preview_->setSuspended(false);
+    showFeed();
+    // The transport shows the feed's state again; the mapper shows only its changes.
+    if (GUIFeed* wrapper = feed())
+        controls_->setState(QString::fromLatin1(toStr(wrapper->state())));
 }
 
 void FeedWidget::setObject(Object* feedObject, Scene* scene) {
@@ -289,15 +339,17 @@ void FeedWidget::setIsResourceConstrained(bool constrained) {
 }
 
 void FeedWidget::setHasValidMedia(bool valid) {
-    controls_->setEnabled(valid);
-    seekSlider_->setEnabled(valid);
+    controls_->setEnabled(valid && isServerLinked());
+    seekSlider_->setEnabled(valid && isServerLinked());
     hasValidMedia_ = valid;
 }
 
 void FeedWidget::onPlaybackDataChanged(const QModelIndex& topLeft, const QModelIndex&,
                                        const QList<int>&) {
     FeedModel* model = feedModel();
-    if (!model)
+    // Without a server the replica keeps the last feed (and the library empties under it):
+    // nothing of it is shown until the link is back.
+    if (!model || !isServerLinked())
         return;
     const QVariant value = model->data(topLeft, Qt::DisplayRole);
     if (!value.isValid())
@@ -422,7 +474,7 @@ void FeedWidget::refreshPlaybackControls() const {
     seekSlider_->setPlayheadFixed(infinite);
 
     durationEdit_->setVisible(stillImage);
-    durationEdit_->setEnabled(mode_ == PlaybackViewMode::Preview);
+    durationEdit_->setEnabled(mode_ == PlaybackViewMode::Preview && isServerLinked());
     durationEdit_->setDurationType(infinite ? DurationTypeWidget::Infinite
                                             : DurationTypeWidget::Manual);
     durationEdit_->setDurationSeconds(seconds);
@@ -461,7 +513,7 @@ void FeedWidget::handleStateChanged() const {
 }
 
 void FeedWidget::handlePlaylistReset() {
-    if (!hasValidMedia_)
+    if (!hasValidMedia_ && isServerLinked())
         updateMediaAddress();
 }
 

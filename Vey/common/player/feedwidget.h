@@ -38,6 +38,7 @@ class PlaylistEditorModel;
 class PropertiesMapper;
 class Scene;
 class SeekSlider;
+class ServerLinkState;
 struct MediaMetadata;
 
 class VEY_EXPORT FeedWidget : public ZvFrame {
@@ -60,8 +61,11 @@ public:
     // Only a preview panel is ever constrained; a program panel ignores it.
     void setIsResourceConstrained(bool constrained);
     bool hasValidMedia() const { return hasValidMedia_; }
-    // Enables the transport buttons and the seek slider exactly when valid.
+    // Enables the transport buttons and the seek slider exactly when valid (and the server
+    // link is up).
     void setHasValidMedia(bool valid);
+    // False while there is no server: the panel then shows an empty feed with its controls off.
+    bool isServerLinked() const;
 
     void updateMediaAddress();
     void resetEndPoints() const;
@@ -119,6 +123,13 @@ private Q_SLOTS:
 private:
     // Follows the source's wrapper and model from here on and shows what they hold now.
     void bindSource(std::unique_ptr<FeedWidgetSource> source);
+    // Everything the source's model and wrapper hold now, as their changes would show it.
+    void showFeed();
+    // The feed as gone with its server: no media, picture, times or state; controls off.
+    void showNoFeed();
+    void onServerLinkChanged(bool linked);
+    // The footer (volume, end action) and the mute button: on exactly while linked.
+    void enableLinkedControls(bool linked);
     void showMediaName(const QString& name);
     // Whether the panel is bound to a player's feed; warns when not.
     bool hasPlayer() const;
@@ -128,6 +139,7 @@ private:
     std::unique_ptr<FeedWidgetSource> source_;
     std::unique_ptr<ObjectModelMapper> modelMapper_;
     PropertiesMapper* propertiesMapper_ = nullptr;
+    ServerLinkState* link_ = nullptr;
     MediaLibraryProvider* mediaLibraryProvider_ = nullptr;
     FeedWidgetHeader* header_ = nullptr;
     PlaybackPreview* preview_ = nullptr;

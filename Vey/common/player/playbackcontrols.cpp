@@ -129,6 +129,12 @@ void PlaybackControls::setState(const QString& state) {
     Q_EMIT stateChangeDone();
 }
 
+void PlaybackControls::clearState() {
+    for (PushButton* button : {play_, pause_, stop_})
+        button->setChecked(false);
+    Q_EMIT stateChangeDone();
+}
+
 void PlaybackControls::setObject(Object* object) { object_ = object; }
 
 void PlaybackControls::setSeekButtonsVisible(bool visible) {

@@ -27,6 +27,8 @@ public:
     QString state() const { return state_; }
     // Checks the button of "play", "pause" or "stop"; always ends in stateChangeDone().
     void setState(const QString& state);
+    // No state button checked: the feed is gone. Ends in stateChangeDone() as well.
+    void clearState();
     // The feed object every command targets; not owned, may be null.
     void setObject(Object* object);
     // The seek-to and set in and out point buttons.

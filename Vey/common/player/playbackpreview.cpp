@@ -53,6 +53,14 @@ void PlaybackPreview::setPlayState(SourcePlayState state) const {
         session->preview()->setPlayState(sourceName_, streamIndex_, state);
 }
 
+void PlaybackPreview::setSuspended(bool suspended) {
+    suspended_ = suspended;
+    if (suspended) {
+        picture_ = QPixmap();
+        update();
+    }
+}
+
 void PlaybackPreview::setResourceConstrained(bool constrained) {
     resourceConstrained_ = constrained;
     update();
@@ -80,7 +88,8 @@ void PlaybackPreview::onStyleChange(ConfigurationOption opt, QVariant value) {
 
 void PlaybackPreview::onFrame(PreviewFrame frame, QPixmap pix) {
     // Every preview sees every feed's frames: keep only those of our own source and stream.
-    if (frame.channelName != sourceName_ || frame.frame.getStreamIndex() != streamIndex_)
+    if (suspended_ || frame.channelName != sourceName_ ||
+        frame.frame.getStreamIndex() != streamIndex_)
         return;
     picture_ = std::move(pix);
     update();

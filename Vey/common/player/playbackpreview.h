@@ -39,6 +39,10 @@ public:
     void setTextSize(const FontSize& size);
     int mainTextSize() const { return mainTextSize_; }
     int secondTextSize() const { return secondTextSize_; }
+    // While suspended (its feed gone with the server) the picture is empty and frames are
+    // refused, also those already on their way; resumed, the next frame of the source shows.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended_; }
     // The last picture of the source; null before the first.
     const QPixmap& picture() const { return picture_; }
     // Where the picture is drawn in a widget of that size (aspect kept, centred).
@@ -69,6 +73,7 @@ private:
     int streamIndex_ = -1;
     QPixmap picture_;
     bool resourceConstrained_ = false;
+    bool suspended_ = false;
     int mainTextSize_ = 24;
     int secondTextSize_ = 18;
 };

@@ -88,6 +88,8 @@ PlayerWidget::~PlayerWidget() {
 void PlayerWidget::setObject(Object* player, Scene* scene) {
     programFeed_->setObject(player ? player->findChildByName("program", false) : nullptr, scene);
     previewFeed_->setObject(player ? player->findChildByName("preview", false) : nullptr, scene);
+    // The single-media page describes this player's preview, as its feed panel shows it.
+    previewPlaylist_->setFeed(previewFeed_->feed());
     takeControls_->setObject(player, scene);
 }
 

@@ -3,6 +3,7 @@
 #include "common/commands/invokecommands.h"
 #include "common/config/configuration.h"
 #include "common/models/propertiesmapper.h"
+#include "common/player/serverlinkstate.h"
 #include "common/player/takebutton.h"
 #include "common/session/session.h"
 #include "common/widgets/doubleedit.h"
@@ -113,6 +114,11 @@ TakeControls::TakeControls(QWidget* parent) : ZvFrame(parent) {
                     if (isTakeOption(option) && !saving_)
                         followSavedChoices();
                 });
+    // Without a server a take could only sit on the undo stack; the choices stay, being the
+    // operator's own settings.
+    auto* link = new ServerLinkState(this);
+    take_->setEnabled(link->isLinked());
+    connect(link, &ServerLinkState::linkedChanged, take_, &QWidget::setEnabled);
 }
 
 TakeControls::~TakeControls() = default;

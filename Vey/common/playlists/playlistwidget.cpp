@@ -66,6 +66,11 @@ PlaylistWidget::PlaylistWidget(PlaybackViewMode mode, QWidget* parent)
 
 PlaylistWidget::~PlaylistWidget() = default;
 
+void PlaylistWidget::setFeed(GUIFeed* feed) {
+    if (singleMedia_)
+        singleMedia_->setFeed(feed);
+}
+
 void PlaylistWidget::handleEditorPinned(bool isPinned) { pinned_ = isPinned; }
 
 void PlaylistWidget::handleEntryDoubleClick() {

@@ -9,6 +9,7 @@
 
 namespace tessarine {
 
+class GUIFeed;
 class MediaSlotPanel;
 class NavigationBar;
 class PlaylistEditor;
@@ -23,6 +24,10 @@ public:
     PlaybackViewMode mode() const { return mode_; }
     bool isPinned() const { return pinned_; }
     PlaylistEditor* editor() const { return editor_; }
+    // Null on the program panel.
+    MediaSlotPanel* singleMedia() const { return singleMedia_; }
+    // The single-media page describes the media on that feed (its player's preview).
+    void setFeed(GUIFeed* feed);
 
 public Q_SLOTS:
     void handleEditorPinned(bool isPinned);

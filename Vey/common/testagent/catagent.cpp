@@ -6,6 +6,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMetaProperty>
+#include <QtGui/QAction>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtQuick/QQuickItem>
@@ -49,6 +50,20 @@ bool isInHiddenQuickWidget(const QQuickItem* item) {
             return true;
     }
     return false;
+}
+
+// An action in menus none of which is shown is nowhere on screen, whatever its own flag says.
+// Actions in no menu (shortcuts, tool buttons) keep their flag.
+bool isOnlyInHiddenMenus(const QAction* action) {
+    bool inMenu = false;
+    for (const QObject* associated : action->associatedObjects()) {
+        if (const auto* menu = qobject_cast<const QMenu*>(associated)) {
+            if (menu->isVisible())
+                return false;
+            inMenu = true;
+        }
+    }
+    return inMenu;
 }
 
 } // namespace
@@ -147,6 +162,9 @@ QJsonObject CatAgent::formatElement(QObject* object) const {
     }
     auto* item = qobject_cast<QQuickItem*>(object);
     if (item && metadata.contains(QStringLiteral("visible")) && isInHiddenQuickWidget(item))
+        metadata[QStringLiteral("visible")] = false;
+    auto* action = qobject_cast<QAction*>(object);
+    if (action && isOnlyInHiddenMenus(action))
         metadata[QStringLiteral("visible")] = false;
     metadata[QStringLiteral("isQml")] = item != nullptr;
     element[QStringLiteral("metadata")] = metadata;

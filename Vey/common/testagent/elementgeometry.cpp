@@ -112,7 +112,9 @@ bool LocatorResolverImplPrivate::resolveGlobalGeometryForAction(QAction* action,
     while (root->isWidgetType() && root->parent())
         root = root->parent();
     for (QMenu* menu : root->findChildren<QMenu*>()) {
-        if (!menu->actions().contains(action))
+        // A menu that is not shown puts its entries nowhere on screen: its last place, or the
+        // origin before it was first opened, would send a click elsewhere.
+        if (!menu->isVisible() || !menu->actions().contains(action))
             continue;
         if (findChildGlobalRect(menu, rect, action->text(), QAccessible::Name))
             return true;

@@ -86,14 +86,25 @@ bool LocatorResolverImplPrivate::getComboBoxItems(const QComboBox*,
     return true;
 }
 
-bool LocatorResolverImplPrivate::getMenuItems(const QObject*, const QAccessibleInterface* interface,
+bool LocatorResolverImplPrivate::getMenuItems(const QObject* object,
+                                              const QAccessibleInterface* interface,
                                               QList<ListItem>& items) const {
+    // Qt places the entries of a menu that is not shown where it was last shown (or at the
+    // origin), and calls them visible: they are neither.
+    const auto* menu = qobject_cast<const QMenu*>(object);
+    const bool shown = !menu || menu->isVisible();
     QList<ListItem> found;
     // Separators and other roles take numbers too, so an index is the accessible child number.
     for (int i = 0; i < interface->childCount(); ++i) {
         const QAccessibleInterface* child = interface->child(i);
-        if (child && child->role() == QAccessible::MenuItem)
-            found.append(getCellInformation(child, i));
+        if (!child || child->role() != QAccessible::MenuItem)
+            continue;
+        ListItem item = getCellInformation(child, i);
+        if (!shown) {
+            item.visible = false;
+            item.rect = QRectF();
+        }
+        found.append(item);
     }
     items = found;
     return !found.isEmpty();

@@ -13,6 +13,9 @@ Rectangle {
     enum ContentType { Properties, Color, Geometry, Volume }
 
     property int selectedPage: MediaSlotPanel.Properties
+    // The description of the media shown: the program's own, which follows the first player's
+    // preview, unless the hosting widget gives the panel another player's.
+    property var propertiesModel: mediaPropertiesModel
     // Null unless the shown media item is a collection slot.
     readonly property var slot: mediaInfo.isSlot ? mediaInfo.slot : null
     readonly property bool isSlot: slot !== null
@@ -23,7 +26,7 @@ Rectangle {
 
     MediaInformation {
         id: mediaInfo
-        mediaId: mediaPropertiesModel.mediaId
+        mediaId: panel.propertiesModel.mediaId
     }
 
     ListModel {
@@ -109,7 +112,7 @@ Rectangle {
                     }
                     MediaPropertiesList {
                         id: propertiesPage
-                        model: mediaPropertiesModel
+                        model: panel.propertiesModel
                     }
                     ColorAdjustmentPage {
                         id: colorPage

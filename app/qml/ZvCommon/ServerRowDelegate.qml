@@ -88,6 +88,14 @@ FocusScope {
         return Colors.zv_white_70
     }
 
+    // One entry of the server list for the test agent and screen readers: the server's name,
+    // and how the connection to it stands.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.rowData && row.rowData.name !== undefined ? String(row.rowData.name) : ""
+    Accessible.description: row.statusText
+    Accessible.selectable: true
+    Accessible.selected: row.selected === true
+
     implicitHeight: 36
     opacity: enabled ? 1 : 0.3
     activeFocusOnTab: true

@@ -44,7 +44,9 @@ ComboBox {
     }
 
     function stopEditing() {
-        if (!editable)
+        // Only an edit begun in place ends here: a box made editable for good (a path box)
+        // stays a text field, and its Return goes on to accept what was typed.
+        if (!editable || !enableEditing)
             return
         editingFinished()
         editable = false
