@@ -37,7 +37,7 @@ std::optional<ImageSequenceInfo> probeRun(const ImageSequenceFormat& format,
     return ImageSequenceInfo{format, *first, last};
 }
 
-struct PathHash {
+struct FilePathHash {
     size_t operator()(const std::filesystem::path& path) const {
         return std::filesystem::hash_value(path);
     }
@@ -45,7 +45,7 @@ struct PathHash {
 
 // Removes the first occurrence of each path of gone from files, keeping the order of the rest.
 void removeFirstOfEach(ImgSeqAnalyzer::Paths& files,
-                       std::unordered_set<std::filesystem::path, PathHash>& gone) {
+                       std::unordered_set<std::filesystem::path, FilePathHash>& gone) {
     ImgSeqAnalyzer::Paths kept;
     kept.reserve(files.size());
     for (std::filesystem::path& file : files) {
@@ -69,11 +69,11 @@ std::optional<ImageSequenceInfo> ImgSeqAnalyzer::extractSequence(const ImageSequ
                                                                  Paths& files) const {
     // Looked up in a set and taken out in one pass: searching and erasing the list frame by
     // frame grows with the square of a folder's size.
-    std::unordered_map<std::filesystem::path, size_t, PathHash> present;
+    std::unordered_map<std::filesystem::path, size_t, FilePathHash> present;
     present.reserve(files.size());
     for (const std::filesystem::path& file : files)
         ++present[file];
-    std::unordered_set<std::filesystem::path, PathHash> found;
+    std::unordered_set<std::filesystem::path, FilePathHash> found;
     auto sequence = probeRun(format, [&](const std::string& name) {
         std::filesystem::path frame(name);
         if (!present.contains(frame))
@@ -87,7 +87,8 @@ std::optional<ImageSequenceInfo> ImgSeqAnalyzer::extractSequence(const ImageSequ
 }
 
 std::vector<ImageSequenceInfo> ImgSeqAnalyzer::extractSequences(Paths& files) const {
-    const std::unordered_set<std::filesystem::path, PathHash> onEntry(files.begin(), files.end());
+    const std::unordered_set<std::filesystem::path, FilePathHash> onEntry(files.begin(),
+                                                                          files.end());
     std::unordered_set<std::string> probed;
     const auto frameExists = [&](const std::string& name) {
         return probed.insert(name).second && onEntry.contains(std::filesystem::path(name));
@@ -120,7 +121,7 @@ std::vector<ImageSequenceInfo> ImgSeqAnalyzer::findSequences(const Paths& paths,
     std::unordered_set<std::string> listedFolders;
     // The entries of the folders of dropped files, with how often each was listed; a frame
     // taken by a sequence is counted down, as if removed from a list.
-    std::unordered_map<std::filesystem::path, size_t, PathHash> pool;
+    std::unordered_map<std::filesystem::path, size_t, FilePathHash> pool;
     for (const std::filesystem::path& path : paths) {
         const std::filesystem::path folder = path.parent_path();
         if (path.filename().empty()) {
