@@ -2,6 +2,7 @@
 // player's media, address and timecodes and act on its own feeds; the first player's keep the
 // session's models; transport, seeks and drops reach the server on the feed they belong to.
 #include "feed_widget_fixture.h"
+#include "support/feed_picture_drop.h"
 
 #include "common/dragdrop/mediamimedata.h"
 #include "common/media/guiplaylistentry.h"
@@ -204,15 +205,6 @@ QJsonObject slotJson(int collection, int slot) {
         {QStringLiteral("durationType"), QStringLiteral("manual")}};
 }
 
-void dropOn(FeedWidget& widget, QMimeData* data) {
-    PlaybackPreview* picture = widget.preview();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(picture, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(picture, &drop);
-    delete data;
-}
-
 TEST_F(FeedWidgetTest, ADroppedSlotPlaysOnThePlayerItLandsOn) {
     QSignalSpy navBar(session->signalRelay(), &SignalRelay::setNavBar);
     struct Case {
@@ -232,8 +224,9 @@ TEST_F(FeedWidgetTest, ADroppedSlotPlaysOnThePlayerItLandsOn) {
         auto widget = panel(c.player, c.mode);
         navBar.clear();
         markLines();
-        dropOn(*widget, createMimeData({slotJson(1, c.slot)}, MimeItemCategory::MediaItems,
-                                       MediaItemType::Slot));
+        testing::dropOnFeedPicture(*widget, createMimeData({slotJson(1, c.slot)},
+                                                           MimeItemCategory::MediaItems,
+                                                           MediaItemType::Slot));
         const std::string url = "core://collections/1/slots/" + std::to_string(c.slot);
         EXPECT_EQ(waitForLines(1),
                   std::vector<std::string>{invokeLine(feedPath(c.player, c.mode), "playMedia",
@@ -254,8 +247,9 @@ TEST_F(FeedWidgetTest, ADroppedEntryPlaysOnThePlayerItLandsOn) {
     // The entry as the playlist views drag it.
     const auto entry = playlists()->entry(1, EntryAddress(2, 0));
     ASSERT_NE(entry, nullptr);
-    dropOn(*widget, createMimeData({entry->toJson()}, MimeItemCategory::MediaItems,
-                                   MediaItemType::PlaylistEntry));
+    testing::dropOnFeedPicture(*widget,
+                               createMimeData({entry->toJson()}, MimeItemCategory::MediaItems,
+                                              MediaItemType::PlaylistEntry));
     EXPECT_EQ(waitForLines(1), std::vector<std::string>{
                                    invokeLine("/device/players/1/program", "playMedia",
                                               R"({"mediaUrl":"core://playlists/1/entries/2.0"})")});
@@ -269,8 +263,9 @@ TEST_F(FeedWidgetTest, ADropWhileResourceConstrainedPlaysNothing) {
     ASSERT_NO_FATAL_FAILURE(take(1, 3.0));
     ASSERT_TRUE(waitFor([&] { return widget->isResourceConstrained(); }));
     markLines();
-    dropOn(*widget, createMimeData({slotJson(1, 2)}, MimeItemCategory::MediaItems,
-                                   MediaItemType::Slot));
+    testing::dropOnFeedPicture(
+        *widget,
+        createMimeData({slotJson(1, 2)}, MimeItemCategory::MediaItems, MediaItemType::Slot));
     // A step sent after the drop: once the server has it, it has all sent before.
     widget->playbackControls()->handleNextFrame();
     EXPECT_EQ(waitForLines(1), std::vector<std::string>{invokeLine(

@@ -2,6 +2,7 @@
 // describes the media on that player's own preview, and without the server every player shows
 // an empty feed with its controls off, coming back with the server's state on reconnection.
 #include "player_page_fixture.h"
+#include "support/feed_picture_drop.h"
 
 #include "common/commands/invokecommands.h"
 #include "common/dragdrop/mediamimedata.h"
@@ -78,14 +79,9 @@ protected:
     }
     // The operator's drop of a library slot on a feed's picture.
     static void dropSlot(FeedWidget& widget, const GuiMediaSlot& slot) {
-        QMimeData* data =
-            createMimeData({slot.toJson()}, MimeItemCategory::MediaItems, MediaItemType::Slot);
-        PlaybackPreview* picture = widget.preview();
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(picture, &enter);
-        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(picture, &drop);
-        delete data;
+        testing::dropOnFeedPicture(
+            widget,
+            createMimeData({slot.toJson()}, MimeItemCategory::MediaItems, MediaItemType::Slot));
     }
     static QString headerAddress(const FeedWidget& widget) {
         return widget.header()->mediaAddressLabel()->text();
