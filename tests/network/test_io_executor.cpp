@@ -55,7 +55,9 @@ struct Concurrency {
                 tids.insert(static_cast<pid_t>(syscall(SYS_gettid)));
                 most = std::max(most, ++inside);
                 changed.notify_all();
-                changed.wait_for(lock, patience, [&] { return inside >= together; });
+                // Waits for the peak, not the present count: the first to leave lowers it, and
+                // the others must not go back to waiting for company that has already come.
+                changed.wait_for(lock, patience, [&] { return most >= together; });
                 --inside;
                 ++done;
                 changed.notify_all();
@@ -84,11 +86,15 @@ int completionsAfterInitWithFourThreads() {
             oldThread = *seen.tids.begin();
         }
         BoostExecutor::init(new BoostThreadPoolRunner(4));
-        if (std::filesystem::exists("/proc/self/task/" + std::to_string(oldThread)))
+        // init joined the thread, but the kernel wakes the joiner a moment before it drops the
+        // thread's task entry, so the entry may still be there for a short while.
+        const std::string oldTask = "/proc/self/task/" + std::to_string(oldThread);
+        if (!testing::eventually([&] { return !std::filesystem::exists(oldTask); }))
             return (2);
         Peers peers(4);
         Concurrency seen;
-        seen.run(peers, 4);
+        // Generous: on a loaded machine the four threads may be slow to be scheduled together.
+        seen.run(peers, 4, 20s);
         return (seen.done == 4 && seen.most == 4 && seen.threads.size() == 4 ? 0 : 1);
 }
 
