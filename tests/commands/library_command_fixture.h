@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 #include <functional>
 
@@ -103,8 +104,19 @@ protected:
         api->setConnection(QStringLiteral("127.0.0.1"), session->getQNetworkAccessManager());
         api->setPort(server->httpPort());
         api->listenChanges();
-        ASSERT_TRUE(waitFor([&] { return api->isListening(); })) << "no change stream";
+        ASSERT_TRUE(waitFor([&] { return changeStreamAnswered(); })) << "no change stream";
         notificationsBefore = NotificationManagerImpl::instance()->notifications().size();
+    }
+
+    // A running stream request is not enough: a change the server makes before it took the
+    // stream in never reaches the replica. The server answers only once it has.
+    bool changeStreamAnswered() const {
+        const auto replies = session->getQNetworkAccessManager()->findChildren<QNetworkReply*>();
+        for (const QNetworkReply* reply : replies)
+            if (reply->isRunning() && reply->url().path().endsWith(QStringLiteral("/sse")) &&
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+                return true;
+        return false;
     }
 
 public:
