@@ -9,6 +9,7 @@
 #include "network/tcp_client_private.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
@@ -186,7 +187,9 @@ void HttpConnectionPrivate::lingeringClose(HttpConnection& c) {
 
 void HttpConnectionPrivate::writeStream(const Ref<HttpConnection>& self, std::shared_ptr<std::string> text,
                                         bool header) {
-    asio::dispatch(socketOf(self->client).get_executor(), [self, text, header] {
+    // Posted, never run inline: a handler that opens a stream and then subscribes it has done
+    // both before the client can read the header and act on a stream it takes for live.
+    asio::post(socketOf(self->client).get_executor(), [self, text, header] {
         asio::async_write(socketOf(self->client), asio::buffer(*text),
                           [self, text, header](const error_code& error, std::size_t) {
                               if (error) {

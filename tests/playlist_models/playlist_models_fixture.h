@@ -33,7 +33,7 @@ inline const char* const kToneSlot = "core://collections/1/slots/3";
 inline const char* const kLoopSlot = "core://collections/1/slots/4";
 
 // Playlist 1 plays the demo clips with every end action and transition; playlist 2 two of
-// them; playlist 9 takes the probes of the change stream; playlist 20 has no minor number left
+// them; playlist 9 is empty; playlist 20 has no minor number left
 // after its only entry; playlist 21 no room between its entries; playlist 22 no number after
 // its last entry.
 inline std::string playlistLibraryText() {
@@ -97,17 +97,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return replicaLibrary() == serverLibrary(); }))
             << nlohmann::json::diff(replicaLibrary(), serverLibrary()).dump();
         api->listenChanges();
-        ASSERT_TRUE(waitFor([&] { return api->isListening(); })) << "no change stream";
-        // The server registers the stream some time after its request: probe changes are made
-        // until one comes back.
-        QSignalSpy modified(api, &MediaLibraryApi::libraryModified);
-        for (int i = 0; i < 60 && modified.isEmpty(); ++i) {
-            ASSERT_NO_FATAL_FAILURE(serverPatch(
-                R"([{"op": "replace", "path": "/playlists/9/name", "value": "probe )" +
-                std::to_string(i) + "\"}]"));
-            waitFor([&] { return !modified.isEmpty(); }, std::chrono::milliseconds(500));
-        }
-        ASSERT_FALSE(modified.isEmpty()) << "no change came back on the stream";
+        ASSERT_TRUE(waitFor([&] { return changeStreamAnswered(); })) << "no change stream";
         ASSERT_TRUE(waitFor([&] { return replicaLibrary() == serverLibrary(); }));
         SceneObjectProvider* objects = session->sceneObjectProvider();
         previewFeed = objects->previewFeed();
