@@ -3,6 +3,7 @@
 // (agent_client.py, AGENT_CLIENT_SCRIPT) speaks it: requests on one connection, one JSON object
 // per reply. The event loop runs while the client does, so that a program started by the test
 // is read and never blocks on a full pipe.
+#include "support/patience.h"
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
@@ -16,7 +17,7 @@ namespace tessarine::test {
 
 class AgentScript {
 public:
-    static constexpr int kPatienceMs = 60000;
+    static inline const int kPatienceMs = tessarine::testing::patienceMs(60000);
 
     static bool agentListens() {
         QTcpSocket probe;
