@@ -3,6 +3,7 @@
 // the dialogs the end of a connection closes, and the main menu's show and network entries
 // reaching the objects that carry them out.
 #include "main_window_fixture.h"
+#include "support/patience.h"
 
 #include "common/session/previewthread.h"
 #include "glimvane/network/preview_client.h"
@@ -178,7 +179,8 @@ protected:
             QStringLiteral("mainNavigationBar-mainmenu-button"));
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->mainMenu()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->mainMenu()->isVisible(); },
+                                    testing::patienceMs(10000)));
     }
     void choose(const QString& text) {
         ASSERT_NO_FATAL_FAILURE(openMenu());
@@ -187,7 +189,8 @@ protected:
         const QRect place = window->mainMenu()->actionGeometry(action);
         ASSERT_TRUE(place.isValid()) << text.toStdString();
         QTest::mouseClick(window->mainMenu(), Qt::LeftButton, Qt::NoModifier, place.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->mainMenu()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->mainMenu()->isVisible(); },
+                                    testing::patienceMs(10000)));
     }
     // "text: on|off, ..." of the entries that follow the link.
     std::string linkEntries() const {
@@ -211,7 +214,8 @@ TEST_F(WindowMenuClicks, TheShowsImportAndExportStayEnabledAfterTheMenusDisconne
                              "Export show: on");
 
     ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Disconnect from server")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                testing::patienceMs(20000)));
     const std::string disconnected = "Connect to server...: on, Disconnect from server: off, "
                                      "Device Reboot: off, Clear show: off, Import show: on, "
                                      "Export show: on";

@@ -3,6 +3,7 @@
 // an empty feed with its controls off, coming back with the server's state on reconnection.
 #include "player_page_fixture.h"
 #include "support/feed_picture_drop.h"
+#include "support/patience.h"
 
 #include "common/commands/invokecommands.h"
 #include "common/dragdrop/mediamimedata.h"
@@ -339,7 +340,7 @@ TEST_F(PlayerPagePlayersTest, TheMediaMenuPlacesMediaByThePaneWorkedIn) {
         QPointer<MediaMenu> closing(menu);
         menu->hide();
         // The menu deletes itself later: Qt's own wait hands out such deletions at this level.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, testing::patienceMs(10000)));
     };
     // The operator's clicks on entries of the panes, then a right click in the library with the
     // "Tone 1 kHz" slot selected and the insert entry chosen. A library read anew resets the
