@@ -5,6 +5,8 @@
 #include "main_window_fixture.h"
 #include "support/patience.h"
 
+#include "common/notifications/notification.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/previewthread.h"
 #include "glimvane/network/preview_client.h"
 #include "common/shell/mainmenu.h"
@@ -221,7 +223,11 @@ TEST_F(WindowMenuClicks, TheShowsImportAndExportStayEnabledAfterTheMenusDisconne
                                      "Export show: on";
     EXPECT_EQ(linkEntries(), disconnected);
 
-    // Both can still be chosen; without a server the show manager refuses them itself.
+    // Both can still be chosen; without a server the show manager refuses them itself, and
+    // says so.
+    NotificationManagerImpl* notices = NotificationManagerImpl::instance();
+    ASSERT_TRUE(notices);
+    notices->clear();
     QSignalSpy imports(window->mainMenu(), &MainMenu::importShowClicked);
     QSignalSpy exports(window->mainMenu(), &MainMenu::exportShowClicked);
     ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Import show")));
@@ -229,6 +235,15 @@ TEST_F(WindowMenuClicks, TheShowsImportAndExportStayEnabledAfterTheMenusDisconne
     EXPECT_EQ(imports.size(), 1);
     EXPECT_EQ(exports.size(), 1);
     EXPECT_FALSE(visibleWidget(QStringLiteral("importShowDialog")));
+    QStringList told;
+    for (const QSharedPointer<Notification>& notice : notices->notifications())
+        told << notice->title() + QStringLiteral(": ") + notice->details();
+    told.sort();
+    EXPECT_EQ(told.join(QStringLiteral(" | ")).toStdString(),
+              "Show export failed: No server is connected. | "
+              "Show import failed: No server is connected.");
+    // The notices would lie over the window of the tests after this one.
+    notices->clear();
     EXPECT_EQ(linkEntries(), disconnected);
 }
 
