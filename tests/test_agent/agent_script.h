@@ -28,6 +28,10 @@ public:
     // One connection, the requests one after another: one JSON object per reply.
     static QList<QJsonObject> ask(const QStringList& requests, int patienceMs = kPatienceMs) {
         QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
+                           QString::number(std::max(1, patienceMs / 1000)));
+        client.setProcessEnvironment(environment);
         client.start(QStringLiteral("python3"),
                      QStringList{QStringLiteral(AGENT_CLIENT_SCRIPT)} + requests);
         if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, patienceMs) ||
