@@ -99,6 +99,12 @@ void Scene::notifyChangeDelayed(int count, const SceneChange* changes) {
 }
 
 void Scene::notifyPropertyChange(Object* object, PropertyInfo* property, const Variant& value) {
+    // The listeners hold this value from now on, whether the object took it or not (a feed
+    // playing a playlist keeps its entry's end action): the object's next check compares
+    // with it, so that a value the object holds instead is told then. Compared with the value
+    // recorded before, a value that came back to it before the check would never be told.
+    if (object && property)
+        object->lastValues_[property] = value;
     SceneChange change{SceneChangeType::modified, object, property, value};
     notifyChange(1, &change);
 }
@@ -147,8 +153,11 @@ void Scene::update() {
     for (SceneChange& change : changes) {
         Variant now;
         if (change.type == SceneChangeType::modified && change.object && change.property &&
-            change.object->getProperty(change.property, now))
+            change.object->getProperty(change.property, now)) {
+            // Told as read now, and so compared with at the next check.
+            change.object->lastValues_[change.property] = now;
             change.value = std::move(now);
+        }
     }
 
     // Sleeping objects that were woken since are walked again, in their places. An address

@@ -4,6 +4,7 @@
 #include "feed_models_fixture.h"
 
 #include "common/commands/commandids.h"
+#include "common/session/sceneobjectprovider.h"
 
 #include "glimvane/media/playlist_entry.h"
 #include "glimvane/playback/playbackenums.h"
@@ -100,20 +101,65 @@ TEST_F(FeedModelsTest, EachFeedShowsWhatTheServerPlaysOnIt) {
     EXPECT_EQ(cell(preview, FeedModel::DurationColumn), bars->getDuration());
 }
 
-TEST_F(FeedModelsTest, EndActionOfAPlayingEntryIsEditedThroughAnUndoableCommand) {
+// When the end action of the playing entry is edited: while the clip plays, or once it has
+// ended and its end action has paused it.
+enum class EditTiming { whilePlaying, onceEnded };
+
+class EndActionEditTest : public FeedModelsTest, public ::testing::WithParamInterface<EditTiming> {
+protected:
+    void TearDown() override {
+        peer.reset();
+        FeedModelsTest::TearDown();
+    }
+
+    std::string previewState() {
+        return property("/device/players/0/preview/properties/state").asString();
+    }
+    // Returns once everything the server told the session before now has reached the replica:
+    // a change that a second client makes is told to every client after what was told before.
+    bool fence() {
+        if (!peer) {
+            peer = std::make_unique<SceneReplica>();
+            if (!peer->connect(kLinkPort))
+                return false;
+        }
+        const std::string name = "fence " + std::to_string(++fences);
+        return peer->send(
+                   R"([{"op":"replace","path":"/device/players/0/properties/name","value":")" +
+                   name + R"("}])") &&
+               waitFor([&] { return playerName(0) == name; });
+    }
+    // "" once the replica reads as the server's scene, with nothing older on its way that could
+    // undo the agreement.
+    std::string settledDifference() {
+        if (!fence())
+            return "no fence";
+        return differenceFromServer();
+    }
+
+    std::unique_ptr<SceneReplica> peer;
+    int fences = 0;
+};
+
+TEST_P(EndActionEditTest, EndActionOfAPlayingEntryIsEditedThroughAnUndoableCommand) {
     ASSERT_NO_FATAL_FAILURE(playEntry(true, 1, EntryAddress(2, 0)));
     ASSERT_TRUE(waitForMedia(preview, kBarsEntry, kPlaylist));
     ASSERT_TRUE(waitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kPause; }));
+    const char* const state = GetParam() == EditTiming::whilePlaying ? "play" : "pause";
+    ASSERT_TRUE(waitFor([&] { return previewState() == state; })) << previewState();
+    ASSERT_TRUE(fence());
     stack->clear();
 
     ASSERT_TRUE(preview->setData(preview->index(0, FeedModel::EndActionColumn), kRepeat));
     ASSERT_EQ(stack->count(), 1);
     EXPECT_EQ(stack->command(0)->id(), EditPlaylistEntryCommandId);
-    // The server's feed takes its entry's new end action, and the model the feed's.
-    EXPECT_TRUE(waitFor([&] { return serverEndAction(*this, 1, "2.0") == "repeat"; }));
-    // The replica took the feed's end action at once; the server's feed follows its entry.
+    // The replica takes the feed's end action at once.
     EXPECT_EQ(cell(preview, FeedModel::EndActionColumn), kRepeat);
-    ASSERT_EQ(differenceFromServer(), "");
+    // The server's feed follows its entry once the entry has the new end action (until then it
+    // holds the entry's old one, and may say so), and the model the feed's.
+    EXPECT_TRUE(waitFor([&] { return serverEndAction(*this, 1, "2.0") == "repeat"; }));
+    ASSERT_TRUE(fence());
+    EXPECT_TRUE(waitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kRepeat; }));
     EXPECT_EQ(property("/device/players/0/preview/properties/endAction").as<EndAction>(),
               EndAction::repeat);
     EXPECT_EQ(cell(preview, FeedModel::EntryColumn), QStringLiteral("2.0"));
@@ -121,7 +167,36 @@ TEST_F(FeedModelsTest, EndActionOfAPlayingEntryIsEditedThroughAnUndoableCommand)
     stack->undo();
     EXPECT_TRUE(waitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kPause; }));
     EXPECT_EQ(serverEndAction(*this, 1, "2.0"), "pause");
+    ASSERT_EQ(settledDifference(), "");
+    EXPECT_EQ(cell(preview, FeedModel::EndActionColumn), kPause);
     EXPECT_TRUE(newNotifications().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, EndActionEditTest,
+                         ::testing::Values(EditTiming::whilePlaying, EditTiming::onceEnded),
+                         [](const ::testing::TestParamInfo<EditTiming>& info) {
+                             return info.param == EditTiming::whilePlaying ? "WhilePlaying"
+                                                                           : "OnceEnded";
+                         });
+
+TEST_F(FeedModelsTest, EndActionWrittenToAFeedThatPlaysAnEntryComesBackToTheEntrys) {
+    // The feed's end action alone, as the model writes it beside the entry's: the server's
+    // feed keeps its entry's, and the replica, told the written value first, follows it.
+    ASSERT_NO_FATAL_FAILURE(playEntry(true, 1, EntryAddress(2, 0)));
+    ASSERT_TRUE(waitForMedia(preview, kBarsEntry, kPlaylist));
+    ASSERT_TRUE(waitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kPause; }));
+    const QPointer<GUIFeed> feed = session->sceneObjectProvider()->previewFeed();
+    ASSERT_TRUE(feed);
+    stack->clear();
+
+    feed->setEndAction(EndAction::stop);
+    EXPECT_EQ(cell(preview, FeedModel::EndActionColumn), kStop);
+    EXPECT_TRUE(waitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kPause; }));
+    EXPECT_EQ(property("/device/players/0/preview/properties/endAction").as<EndAction>(),
+              EndAction::pause);
+    EXPECT_EQ(serverEndAction(*this, 1, "2.0"), "pause");
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(differenceFromServer(), "");
 }
 
 TEST_F(FeedModelsTest, EndActionOfAPlayingSlotIsTheFeedsAlone) {

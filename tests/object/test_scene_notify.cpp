@@ -136,7 +136,7 @@ TEST_F(SceneNotifyTest, DelayedRecordsTellTheValueHeldAtTheTick) {
     // before the tick: the report goes out with the client's value. Told with the value it
     // recorded, it would undo the change everywhere the changes are told.
     Object* system = scene->findObject("/device/system");
-    ASSERT_TRUE(scene->replaceProperty("/device/system/properties/hostname", Variant("before")));
+    static_cast<TestSystem*>(system)->hostname = "before";
     scene->checkAndNotifyChangedProperties(system);
     ChangeJournal journal;
     journal.attach(*scene);
@@ -156,6 +156,68 @@ TEST_F(SceneNotifyTest, DelayedRecordsTellTheValueHeldAtTheTick) {
     scene->notifyChangeDelayed(1, &unreadable);
     scene->update();
     EXPECT_EQ(journal.flat(), Lines{"modified /device/system = x"});
+}
+
+TEST_F(SceneNotifyTest, ACheckComparesWithTheValueAWriteTold) {
+    // A write is told with the value as given. The object may not keep it (a feed that plays
+    // a playlist keeps its entry's end action), or change it back on its own before the next
+    // tick; either way the listeners hold what was told, and the next check must tell them
+    // what the object holds. A value the object keeps is not told a second time.
+    struct Case {
+        const char* name;
+        const char* ownValueAfterTheWrite; // null: the object keeps the written value
+        Lines told;
+    };
+    const std::vector<Case> cases = {
+        {"kept", nullptr, {"modified /device/players/0/mappings/0/properties/target = hdmi1"}},
+        {"back to the value before",
+         "",
+         {"modified /device/players/0/mappings/0/properties/target = hdmi1",
+          "modified /device/players/0/mappings/0/properties/target = "}},
+        {"another value",
+         "sdi2",
+         {"modified /device/players/0/mappings/0/properties/target = hdmi1",
+          "modified /device/players/0/mappings/0/properties/target = sdi2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = new Scene(new TestDevice);
+        ASSERT_TRUE(scene->addObject("/device/players/0"));
+        ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
+        auto* mapping = static_cast<TestMapping*>(
+            Scene::asObjectArray(player(0)->findChildByName("mappings", false))->at(0));
+        scene->update(); // first report of every property
+        ChangeJournal journal;
+        journal.attach(*scene);
+        ASSERT_TRUE(scene->replaceProperty("/device/players/0/mappings/0/properties/target",
+                                           Variant("hdmi1")));
+        if (c.ownValueAfterTheWrite)
+            mapping->target = c.ownValueAfterTheWrite;
+        scene->update();
+        scene->update();
+        EXPECT_EQ(journal.flat(), c.told);
+        scene->removeChangeCallback(&journal);
+    }
+}
+
+TEST_F(SceneNotifyTest, ACheckComparesWithTheValueADelayedRecordToldAtTheTick) {
+    // Queued between ticks with one value, told at the tick with the one held then: the next
+    // check compares with the value told, so the first value coming back is told again.
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    scene->checkAndNotifyChangedProperties(player(0));
+    scene->update();
+    ChangeJournal journal;
+    journal.attach(*scene);
+    player(0)->volume = 0.5;
+    scene->checkAndNotifyChangedProperties(player(0));
+    player(0)->volume = 1.0;
+    scene->update();
+    EXPECT_EQ(journal.flat(), Lines{"modified /device/players/0/properties/volume = 1.0"});
+    journal.batches.clear();
+    player(0)->volume = 0.5;
+    scene->checkAndNotifyChangedProperties(player(0));
+    scene->update();
+    EXPECT_EQ(journal.flat(), Lines{"modified /device/players/0/properties/volume = 0.5"});
 }
 
 TEST_F(SceneNotifyTest, PolledObjectsReportTheirOwnChangesOnUpdate) {
