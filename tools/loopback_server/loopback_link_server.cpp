@@ -1,12 +1,16 @@
-#include "recording_link_server.h"
+#include "loopback_link_server.h"
 
 #include "traffic_record.h"
 
 #include "glimvane/network/abstract_tcp_client.h"
 #include "glimvane/network/json_client.h"
+#include "glimvane/network/json_scene_client.h"
+#include "glimvane/object/scene.h"
+#include "glimvane/util/log.h"
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace tessarine {
 
@@ -76,10 +80,62 @@ private:
 
 } // namespace
 
-RecordingJsonServer::RecordingJsonServer(std::shared_ptr<TrafficRecord> record) : record_(std::move(record)) {}
+LoopbackLinkServer::LoopbackLinkServer(Scene* scene, std::shared_ptr<TrafficRecord> record)
+    : record_(std::move(record)), scene_(scene) {
+    setScene(scene);
+}
 
-void RecordingJsonServer::onConnection(std::shared_ptr<AbstractTcpClient> client) {
-    JsonServer::onConnection(std::make_shared<RecordingTransport>(std::move(client), record_));
+void LoopbackLinkServer::onConnection(std::shared_ptr<AbstractTcpClient> client) {
+    std::shared_ptr<AbstractTcpClient> transport =
+        record_ ? std::make_shared<RecordingTransport>(std::move(client), record_)
+                : std::move(client);
+    std::unique_lock lock(clientsMutex_);
+    const Ref<Scene> scene = scene_;
+    if (!scene || closing_) {
+        lock.unlock();
+        transport->disconnect();
+        return;
+    }
+    transport->setNoDelay(true);
+    auto sceneClient = std::make_shared<JsonSceneClient>(std::move(transport));
+    // Connections that went are forgotten as new ones come.
+    std::erase_if(clients_,
+                  [](const std::weak_ptr<JsonSceneClient>& known) { return known.expired(); });
+    clients_.push_back(sceneClient);
+    lock.unlock();
+    // Bound before the first read, so that every received patch meets the scene.
+    sceneClient->setScene(scene.get());
+    sceneClient->doRead();
+}
+
+bool LoopbackLinkServer::closeConnections(std::chrono::milliseconds patience) {
+    stopAccepting();
+    std::vector<std::weak_ptr<JsonSceneClient>> clients;
+    {
+        std::lock_guard lock(clientsMutex_);
+        closing_ = true;
+        clients.swap(clients_);
+        scene_ = nullptr;
+    }
+    setScene(nullptr);
+    for (const auto& known : clients) {
+        if (const std::shared_ptr<JsonSceneClient> client = known.lock()) {
+            client->setScene(nullptr);
+            client->disconnect();
+        }
+    }
+    // Their last reads and writes end on the I/O threads, which then drop them.
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (const auto& known : clients) {
+        while (!known.expired()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                TLOG_WARNING("Link connections still held after {} ms", patience.count());
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
 }
 
 } // namespace tessarine
