@@ -173,9 +173,10 @@ TEST_F(LoopbackServerTest, PatchRefusedPartWayChangesNothing) {
         // An operation the library does not take.
         "[" + rename + R"({"op":"get","path":"/collections/1"}])",
         // Changes of every member, then a value that does not read.
-        "[" + rename + R"({"op":"replace","path":"/playlists/1/name","value":"Never"},)"
-                       R"({"op":"replace","path":"/cuegroups/1/name","value":"Never"},)"
-                       R"({"op":"add","path":"/playlists/7","value":"not a playlist"}])",
+        "[" + rename +
+            R"({"op":"replace","path":"/playlists/1/name","value":"Never"},)"
+            R"({"op":"replace","path":"/cuegroups/1/name","value":"Never"},)"
+            R"({"op":"add","path":"/playlists/7","value":"not a playlist"}])",
         // Refused at its first operation.
         R"([{"op":"remove","path":"/collections/99"},)" + rename.substr(0, rename.size() - 1) + "]",
     };

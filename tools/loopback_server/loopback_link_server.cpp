@@ -20,7 +20,8 @@ namespace {
 // cuts them (at a line feed or an end-of-transmission byte) and recorded.
 class RecordingTransport : public AbstractTcpClient {
 public:
-    RecordingTransport(std::shared_ptr<AbstractTcpClient> inner, std::shared_ptr<TrafficRecord> record)
+    RecordingTransport(std::shared_ptr<AbstractTcpClient> inner,
+                       std::shared_ptr<TrafficRecord> record)
         : inner_(std::move(inner)), record_(std::move(record)) {}
 
     bool connect(const std::string& host, uint16_t port, uint32_t timeoutMs, int* error) override {
@@ -35,11 +36,12 @@ public:
         inner_->writeAsync(data, length, std::move(callback));
     }
     void readAsync(void* buffer, uint64_t capacity, Callback callback) override {
-        inner_->readAsync(buffer, capacity, [this, buffer, callback = std::move(callback)](int64_t received) {
-            if (received > 0)
-                take(static_cast<const char*>(buffer), static_cast<size_t>(received));
-            callback(received);
-        });
+        inner_->readAsync(
+            buffer, capacity, [this, buffer, callback = std::move(callback)](int64_t received) {
+                if (received > 0)
+                    take(static_cast<const char*>(buffer), static_cast<size_t>(received));
+                callback(received);
+            });
     }
     int64_t write(const void* data, uint64_t length, uint32_t timeoutMs) override {
         return inner_->write(data, length, timeoutMs);
@@ -50,7 +52,9 @@ public:
             take(static_cast<const char*>(buffer), static_cast<size_t>(received));
         return received;
     }
-    bool resolve(const std::string& host, std::string& address) override { return inner_->resolve(host, address); }
+    bool resolve(const std::string& host, std::string& address) override {
+        return inner_->resolve(host, address);
+    }
     void setVerbose(bool on) override { inner_->setVerbose(on); }
 
 private:
@@ -58,7 +62,8 @@ private:
         std::lock_guard lock(mutex_);
         const char* end = data + length;
         while (data != end) {
-            const char* stop = std::find_if(data, end, [](char byte) { return byte == '\n' || byte == '\x04'; });
+            const char* stop =
+                std::find_if(data, end, [](char byte) { return byte == '\n' || byte == '\x04'; });
             // The link drops a peer whose line grows past its limit; the record keeps no more.
             const size_t room = kLimit > pending_.size() ? kLimit - pending_.size() : 0;
             pending_.append(data, std::min(size_t(stop - data), room));
