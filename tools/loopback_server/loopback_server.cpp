@@ -283,7 +283,9 @@ bool LoopbackServer::saveState() {
     const bool showSaved = shows_->saveAll();
     if (libraryFile_->isOverwriteRefused())
         return showSaved;
-    libraryFile_->saveFile();
+    // Only what the automatic saves have not written yet: the file already holds every change
+    // that was saved, and a large library written again for nothing kept a stop waiting.
+    libraryFile_->update(nowMs());
     return libraryFile_->wait() && showSaved;
 }
 
