@@ -76,8 +76,7 @@ TEST_F(LoopbackLinkWritersTest, TheServerStopsCleanlyWhileLinksWrite) {
         std::this_thread::yield();
     EXPECT_EQ(ended, 0) << "a link was refused before the stop";
     EXPECT_EQ(server->stopWithin(kStopPatience), std::optional<int>(0));
-    for (auto& replica : replicas)
-        replica->disconnect();
+    // Each writer's next send fails once the server has gone.
     for (std::thread& writer : writers)
         writer.join();
 }
