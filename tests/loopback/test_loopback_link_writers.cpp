@@ -58,6 +58,40 @@ TEST_F(LoopbackLinkWritersTest, EveryReplicaEqualsTheServerOnceTheWritersStop) {
     EXPECT_EQ(server->stopWithin(kStopPatience), std::optional<int>(0));
 }
 
+// Replicas that connect while the others write: each answer lands between changes, and the
+// changes told after it build on it.
+TEST_F(LoopbackLinkWritersTest, ReplicasJoiningWhileOthersWriteEqualTheServer) {
+    connectAll();
+    std::atomic<int> sent{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> writers;
+    for (int link = 0; link < kLinks; ++link)
+        writers.emplace_back([&, link] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (replicas[link]->send(change(link, round)))
+                    ++sent;
+                else
+                    ++refused;
+            }
+        });
+    std::vector<std::unique_ptr<SceneReplica>> late;
+    for (int joined = 0; joined < kLinks / 2; ++joined) {
+        // Each joins once more changes have been sent since the last one joined.
+        const int after = sent + 2;
+        while (sent < after && sent + refused < kLinks * kRounds)
+            std::this_thread::yield();
+        late.push_back(std::make_unique<SceneReplica>());
+        EXPECT_TRUE(late.back()->connect(server->linkPort())) << "late replica " << joined;
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    ASSERT_EQ(refused, 0);
+    for (size_t joined = 0; joined < late.size(); ++joined)
+        EXPECT_EQ(late[joined]->differenceFromServer(), "") << "late replica " << joined;
+    for (int link = 0; link < kLinks; ++link)
+        EXPECT_EQ(replicas[link]->differenceFromServer(), "") << "replica " << link;
+}
+
 // SIGTERM arrives while every link still writes and is told the others' changes.
 TEST_F(LoopbackLinkWritersTest, TheServerStopsCleanlyWhileLinksWrite) {
     connectAll();
