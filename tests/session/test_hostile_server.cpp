@@ -13,6 +13,7 @@
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/previewthread.h"
+#include "common/session/session.h"
 
 #include "glimvane/media/media_library.h"
 #include "glimvane/object/scene.h"
@@ -183,7 +184,7 @@ private:
     qsizetype longest_ = 0;
 };
 
-TEST(HostileChangeStream, AStreamOverItsLimitTwiceIsGivenUpWithBoundedLogLinesAndANotice) {
+TEST(HostileChangeStream, AStreamOverItsLimitTwiceIsGivenUpWithBoundedLogLines) {
     REQUIRE_PROCESS_NETWORK_NAMESPACE();
     const qsizetype limitMiB = MediaLibraryApi::kMaxHeldStreamBytes >> 20;
     testing::PeerProcess peer(
@@ -202,6 +203,53 @@ TEST(HostileChangeStream, AStreamOverItsLimitTwiceIsGivenUpWithBoundedLogLinesAn
     EXPECT_EQ(givenUp.count(), 1);
     EXPECT_FALSE(api.isListening());
     EXPECT_LT(lengths.longest(), 4096);
+}
+
+
+// The session tells the operator once of each channel it gave up or lost.
+class HostileSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        registerPlaceholderTypes();
+        NotificationManagerImpl::instance()->clear();
+        session = new Session();
+        Session::initializeWith(session);
+    }
+    void TearDown() override {
+        delete session;
+        NotificationManagerImpl::instance()->clear();
+    }
+    Session* session = nullptr;
+};
+
+TEST_F(HostileSessionTest, AGivenUpChangeStreamIsToldOnce) {
+    const qsizetype limitMiB = MediaLibraryApi::kMaxHeldStreamBytes >> 20;
+    testing::PeerProcess peer(
+        {"python3", peerScript("endless_stream_peer.py"), std::to_string(limitMiB + 2)});
+    ASSERT_NE(peer.readUntil("listening\n").find("listening"), std::string::npos);
+    MediaLibraryApi* api = session->getMediaLibraryApi();
+    QSignalSpy givenUp(api, &MediaLibraryApi::changeStreamGivenUp);
+    api->setConnection(QStringLiteral("127.0.0.1"), session->getQNetworkAccessManager());
+    api->listenChanges();
+    ASSERT_TRUE(waitFor([&] { return givenUp.count() > 0; }, 300s)) << "never given up";
+    const auto told = notificationsTitled(QStringLiteral("Media library changes not followed"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first()->type(), Notification::MessageType::ErrorMessage);
+}
+
+TEST_F(HostileSessionTest, ALostPreviewStreamIsToldOnceAndOpenedAgain) {
+    testing::PeerProcess peer({"python3", peerScript("preview_drop_peer.py")});
+    ASSERT_NE(peer.readUntil("listening\n").find("listening"), std::string::npos);
+    session->subscribePreview(QStringLiteral("127.0.0.1"));
+    ASSERT_NE(peer.readUntil("again\n", 60s).find("again"), std::string::npos);
+    ASSERT_TRUE(waitFor(
+        [&] { return !notificationsTitled(QStringLiteral("Preview stream lost")).isEmpty(); },
+        60s));
+    const auto told = notificationsTitled(QStringLiteral("Preview stream lost"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first()->details().contains(QStringLiteral("127.0.0.1")));
+    session->unsubscribePreview();
 }
 
 } // namespace
