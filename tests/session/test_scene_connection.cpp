@@ -4,6 +4,7 @@
 #include "gui_thread_watch.h"
 
 #include "loopback/loopback_clients.h"
+#include "support/log_capture.h"
 
 #include "common/session/abstractconnectionfactory.h"
 #include "common/session/abstractpatchconnection.h"
@@ -162,6 +163,37 @@ TEST_F(SceneConnectionTest, MoreChangesWaitingThanTheLimitDropTheLinkOnce) {
     Q_EMIT factory.link->patchReceived(false, burst);
     EXPECT_EQ(exceeded.count(), 1);
     EXPECT_EQ(connection->backlogSize(), 0u);
+}
+
+TEST_F(SceneConnectionTest, RemovalsOfTheFixedObjectsAreRefusedBeforeTheyReachTheScene) {
+    Q_EMIT factory.link->patchReceived(true, Patch());
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    Patch bad;
+    const std::vector<std::string> fixed{"/",
+                                         "/device",
+                                         "/device/players",
+                                         "/device/system",
+                                         "/device/system/gpus",
+                                         "/device/system/storages",
+                                         "/device/system/jobs",
+                                         "/device/system/discovery",
+                                         "/device/timecodes",
+                                         "/device/timecodes/sources",
+                                         "/device/showConfiguration"};
+    for (int round = 0; round < 10; ++round)
+        for (const std::string& path : fixed)
+            bad.append(PatchOp::remove(path));
+    // An item of a container stays the server's to remove.
+    bad.append(PatchOp::remove("/device/players/0"));
+    LogCapture log(LogLevel::WARNING);
+    Q_EMIT factory.link->patchReceived(false, bad);
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+    for (const std::string& path : fixed)
+        EXPECT_NE(scene->findObject(path), nullptr) << path;
+    EXPECT_EQ(scene->findObject("/device/players/0"), nullptr);
+    // None of them cost the scene a walk and a warning of its own.
+    for (const std::string& message : log.messages())
+        EXPECT_EQ(message.find("Can't remove"), std::string::npos) << message;
 }
 
 } // namespace

@@ -26,6 +26,33 @@ bool isInTree(const Scene* scene, const Object* object) {
     return false;
 }
 
+// Whether path names the root, the device or one of the fixed objects and containers every
+// scene is built with: the scene never removes them, so a removal of one is refused before it
+// costs a walk and a log line of its own.
+bool namesFixedObject(const Path& path) {
+    const std::size_t depth = static_cast<std::size_t>(path.end() - path.begin());
+    if (depth == 0)
+        return true;
+    const PathElement* at = path.begin();
+    if (at[0].text != "device")
+        return false;
+    if (depth == 1)
+        return true;
+    const std::string& child = at[1].text;
+    if (depth == 2)
+        return child == "showConfiguration" || child == "system" || child == "timecodes" ||
+               child == "players";
+    if (depth == 3) {
+        const std::string& grandchild = at[2].text;
+        if (child == "system")
+            return grandchild == "gpus" || grandchild == "storages" || grandchild == "jobs" ||
+                   grandchild == "discovery";
+        if (child == "timecodes")
+            return grandchild == "sources";
+    }
+    return false;
+}
+
 } // namespace
 
 SceneConnection::SceneConnection(Scene* scene, AbstractConnectionFactory* factory, QObject* parent)
@@ -113,7 +140,17 @@ void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data
     const std::size_t needed = backlog_.size() + data.size();
     if (needed > backlog_.capacity())
         backlog_.reserve(std::max(needed, 2 * backlog_.capacity()));
-    backlog_.insert(backlog_.end(), data.begin(), data.end());
+    std::size_t refused = 0;
+    for (const PatchOp& op : data) {
+        if (op.op == PatchOpType::remove && namesFixedObject(op.path)) {
+            ++refused;
+            continue;
+        }
+        backlog_.push_back(op);
+    }
+    if (refused > 0)
+        qWarning() << "Refused" << refused << "removals of the scene's fixed objects from"
+                   << connectedAddress();
     // Changes are applied as they come while they fit in one slice; only the rest waits.
     if (!applyPosted_)
         applyBacklog();
