@@ -337,6 +337,49 @@ TEST(EngineWithScriptedPeer, Table) {
     }
 }
 
+// The peer closes the control connection, without a reply, at one step of a transfer (the
+// first time only): the transfer fails as disconnected, and the engine connects, logs in and
+// transfers again.
+TEST(EngineWithScriptedPeer, ALinkLostInATransfersPreparationFailsItAndTheEngineServesOn) {
+    const QByteArray clip = QByteArray("clip bytes ").repeated(1000);
+    struct LostStep {
+        const char* scenario;
+        bool upload;
+        const char* error;
+    };
+    const LostStep steps[] = {
+        {"close_on_size", false, "Downloading file failed:\nServer disconnected"},
+        {"close_on_allo", true, "Uploading file failed:\nServer disconnected"},
+    };
+    for (const LostStep& step : steps) {
+        SCOPED_TRACE(step.scenario);
+        PythonPeer peer("scripted_ftp_peer.py", {step.scenario});
+        ASSERT_NE(peer.port(), 0);
+        EngineRun run;
+        ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+        QBuffer device;
+        const auto transfer = [&] {
+            device.close();
+            device.setData(step.upload ? clip : QByteArray());
+            device.open(step.upload ? QIODevice::ReadOnly : QIODevice::WriteOnly);
+            return step.upload ? run.ftp.put(&device, QStringLiteral("/clip.mov"))
+                               : run.ftp.get(QStringLiteral("/clip.mov"), &device);
+        };
+        const int lost = transfer();
+        ASSERT_TRUE(run.awaitFailure(lost));
+        EXPECT_EQ(run.errors.value(lost), QString::fromLatin1(step.error));
+        EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+        EXPECT_FALSE(run.ftp.hasPendingCommands());
+
+        ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+        ASSERT_TRUE(run.await(transfer()));
+        if (!step.upload)
+            EXPECT_EQ(device.data(), clip);
+        const QStringList sent = peer.linesUntil(step.upload ? "STOR" : "RETR");
+        EXPECT_EQ(sent.count(QStringLiteral("USER u")), 2);
+    }
+}
+
 TEST(EngineIds, RiseByOneAcrossEngines) {
     QFtp first;
     QFtp second;

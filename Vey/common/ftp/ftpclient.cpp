@@ -135,7 +135,7 @@ FtpClientPrivate::~FtpClientPrivate() {
 bool FtpClientPrivate::isLoading() const {
     const int state = worker_->ftpState();
     return activeCommand_.id != 0 || activeCommand_.command != QFtp::None ||
-           (state != QFtp::Unconnected && state != QFtp::LoggedIn);
+           lostTransfer_.id != 0 || (state != QFtp::Unconnected && state != QFtp::LoggedIn);
 }
 
 void FtpClientPrivate::setCurrentServer(const QString& host, int port) {
@@ -234,9 +234,12 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now disconnected from" << currentHost;
         Q_EMIT client->isServerConnectedChanged(false);
         const ActiveCommand lost = activeCommand_;
+        // A transfer's device is still the worker's until the engine has let its command go:
+        // the request ends, as failed, with that finish. Any other request ends here.
+        if (lost.command == QFtp::Get || lost.command == QFtp::Put)
+            lostTransfer_ = lost;
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
-        // Its own finish can no longer match a record: the request ends here, as failed.
-        if (isRequest(lost.command))
+        if (isRequest(lost.command) && lostTransfer_.id != lost.id)
             finishRequest(lost, false);
         if (reconnect_) {
             ++reconnectAttempts_;
@@ -288,6 +291,12 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
     } else {
         qCDebug(LogFilesClientFtp) << "Finished FTP command request on host" << currentHost
                                    << "with ID:" << requestId << "- Current request:" << previous;
+    }
+    if (lostTransfer_.id != 0 && lostTransfer_.id == requestId) {
+        const ActiveCommand lost = lostTransfer_;
+        lostTransfer_ = ActiveCommand{};
+        Q_EMIT client->isLoadingChanged(isLoading());
+        finishRequest(lost, false);
     }
     // The finish of a keepalive, or of a connect whose login is under way, leaves the record of
     // the request it is not.

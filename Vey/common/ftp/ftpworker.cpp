@@ -31,6 +31,10 @@ void FtpWorker::run() {
         engine, &QFtp::commandFinished, engine,
         [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
     connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
+    // A transfer dropped from the queue (behind a command that failed) never finishes on its
+    // own: once the queue is empty its device goes home and its end is reported as failed.
+    connect(
+        engine, &QFtp::done, engine, [this] { releaseDroppedTransfer(); }, Qt::DirectConnection);
     connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
     connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
     connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
@@ -171,6 +175,17 @@ void FtpWorker::onDataTransferProgress(qint64 bytesDone, qint64 bytesTotal) {
     if (bytesDone == 0 && bytesTotal > 0 && engine_)
         if (auto* file = qobject_cast<QFile*>(engine_->currentDevice()))
             file->resize(bytesTotal);
+}
+
+void FtpWorker::releaseDroppedTransfer() {
+    if (!transferDevice_ || !engine_ || engine_->currentId() == transferId_)
+        return;
+    const int id = transferId_;
+    transferDevice_->moveToThread(deviceHome_);
+    transferDevice_ = nullptr;
+    deviceHome_ = nullptr;
+    transferId_ = 0;
+    Q_EMIT commandFinished(id, true);
 }
 
 void FtpWorker::onEngineCommandFinished(int id, bool error) {

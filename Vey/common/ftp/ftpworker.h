@@ -63,6 +63,7 @@ private:
     Result callEngine(Result none, Call call);
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
     void onEngineCommandFinished(int id, bool error);
+    void releaseDroppedTransfer();
 
     QFtp* engine_ = nullptr;
     QMutex lock_;
