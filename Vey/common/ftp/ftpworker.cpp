@@ -30,6 +30,12 @@ void FtpWorker::run() {
     connect(
         engine, &QFtp::commandFinished, engine,
         [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
+    // The state is kept where the caller reads it without a round trip through this thread:
+    // the client asks for it several times per request.
+    connect(
+        engine, &QFtp::stateChanged, engine,
+        [this](int state) { state_.store(state, std::memory_order_release); },
+        Qt::DirectConnection);
     connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
     // A transfer dropped from the queue (behind a command that failed) never finishes on its
     // own: once the queue is empty its device goes home and its end is reported as failed.
@@ -51,6 +57,7 @@ void FtpWorker::run() {
     QMutexLocker locker(&lock_);
     delete engine_;
     engine_ = nullptr;
+    state_.store(QFtp::Unconnected, std::memory_order_release);
 }
 
 template <typename Result, typename Call>
@@ -65,9 +72,7 @@ Result FtpWorker::callEngine(Result none, Call call) {
     return result;
 }
 
-int FtpWorker::ftpState() {
-    return callEngine<int>(QFtp::Unconnected, [](QFtp& ftp) { return int(ftp.state()); });
-}
+int FtpWorker::ftpState() { return state_.load(std::memory_order_acquire); }
 
 int FtpWorker::connectToHost(const QString& host, quint16 port) {
     return callEngine<int>(0, [&](QFtp& ftp) { return ftp.connectToHost(host, port); });

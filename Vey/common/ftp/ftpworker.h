@@ -1,13 +1,16 @@
 #pragma once
 // The thread on which one FTP client's engine runs. Each call is carried into that thread and,
-// but for the keepalive, waits there for the engine's answer (a command id, the state, the
-// error); the engine's signals come back out as the worker's own.
+// but for the keepalive and the state (kept as the engine last reported it), waits there for
+// the engine's answer (a command id, the error); the engine's signals come back out as the
+// worker's own.
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QWaitCondition>
+
+#include <atomic>
 
 class QFile;
 
@@ -74,6 +77,8 @@ private:
     QThread* deviceHome_ = nullptr;
     qint64 transferDone_ = 0;
     int dataConnectionTimeoutMs_ = 30000;
+    // The engine's state as it last reported it; Unconnected while there is no engine.
+    std::atomic<int> state_{QFtp::Unconnected};
 };
 
 } // namespace tessarine
