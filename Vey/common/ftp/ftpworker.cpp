@@ -5,6 +5,10 @@
 
 namespace tessarine {
 
+namespace {
+constexpr qint64 kProgressIntervalMs = 20;
+} // namespace
+
 FtpWorker::FtpWorker(QObject* parent) : QThread(parent) {}
 
 FtpWorker::~FtpWorker() {
@@ -44,7 +48,10 @@ void FtpWorker::run() {
     connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
     connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
     connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
-    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::dataTransferProgress);
+    connect(
+        engine, &QFtp::dataTransferProgress, engine,
+        [this](qint64 done, qint64 total) { forwardProgress(done, total); },
+        Qt::DirectConnection);
     connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress,
             Qt::DirectConnection);
     {
@@ -182,6 +189,27 @@ void FtpWorker::onDataTransferProgress(qint64 bytesDone, qint64 bytesTotal) {
             file->resize(bytesTotal);
 }
 
+void FtpWorker::forwardProgress(qint64 done, qint64 total) {
+    // A transfer reports every block; the caller hears of it a few dozen times a second, with
+    // its start, its last block and the last word before the command's end.
+    const bool edge = done == 0 || (total > 0 && done >= total);
+    if (edge || !progressSent_.isValid() || progressSent_.elapsed() >= kProgressIntervalMs) {
+        heldProgress_.reset();
+        progressSent_.start();
+        Q_EMIT dataTransferProgress(done, total);
+        return;
+    }
+    heldProgress_ = std::make_pair(done, total);
+}
+
+void FtpWorker::flushProgress() {
+    if (!heldProgress_)
+        return;
+    const auto [done, total] = *heldProgress_;
+    heldProgress_.reset();
+    Q_EMIT dataTransferProgress(done, total);
+}
+
 void FtpWorker::releaseDroppedTransfer() {
     if (!transferDevice_ || !engine_ || engine_->currentId() == transferId_)
         return;
@@ -194,6 +222,7 @@ void FtpWorker::releaseDroppedTransfer() {
 }
 
 void FtpWorker::onEngineCommandFinished(int id, bool error) {
+    flushProgress();
     if (id != transferId_ || !transferDevice_)
         return;
     // A download that did not arrive whole keeps only what arrived, not the length it was

@@ -6,11 +6,14 @@
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 
 class QFile;
 
@@ -67,6 +70,8 @@ private:
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
     void onEngineCommandFinished(int id, bool error);
     void releaseDroppedTransfer();
+    void forwardProgress(qint64 done, qint64 total);
+    void flushProgress();
 
     QFtp* engine_ = nullptr;
     QMutex lock_;
@@ -77,6 +82,9 @@ private:
     QThread* deviceHome_ = nullptr;
     qint64 transferDone_ = 0;
     int dataConnectionTimeoutMs_ = 30000;
+    // Progress not yet forwarded, and when progress was last forwarded (worker thread only).
+    std::optional<std::pair<qint64, qint64>> heldProgress_;
+    QElapsedTimer progressSent_;
     // The engine's state as it last reported it; Unconnected while there is no engine.
     std::atomic<int> state_{QFtp::Unconnected};
 };
