@@ -456,6 +456,39 @@ TEST(ClientWithScriptedPeer, ATransfersDeviceIsBackWhenItsEndIsReported) {
     }
 }
 
+// Each client's engine runs on a thread of its own: two uploads at the same time each store
+// their own bytes.
+TEST(ClientsSideBySide, UploadAtTheSameTimeEachItsOwnBytes) {
+    PureFtpd server;
+    testing::TempDir local;
+    const std::string first(24 << 20, 'a');
+    const std::string second(24 << 20, 'b');
+    test::writeText(local.file("a.bin"), first);
+    test::writeText(local.file("b.bin"), second);
+    server.give("");
+    FtpClient one;
+    FtpClient two;
+    ClientRecord oneRecord(one);
+    ClientRecord twoRecord(two);
+    for (FtpClient* client : {&one, &two}) {
+        client->setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+        ASSERT_TRUE(client->connectToServer(QStringLiteral("127.0.0.1"), server.port()));
+    }
+    ASSERT_EQ(oneRecord.next(), QStringLiteral("connected ok"));
+    ASSERT_EQ(twoRecord.next(), QStringLiteral("connected ok"));
+    QFile a(QString::fromStdString(local.file("a.bin")));
+    QFile b(QString::fromStdString(local.file("b.bin")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(one.write(QStringLiteral("/a.bin"), &a, 0));
+    ASSERT_TRUE(two.write(QStringLiteral("/b.bin"), &b, 0));
+    EXPECT_EQ(oneRecord.next(), QStringLiteral("write /a.bin ok"));
+    EXPECT_EQ(twoRecord.next(), QStringLiteral("write /b.bin ok"));
+    EXPECT_TRUE(testing::readFile(server.media("a.bin")) == first);
+    EXPECT_TRUE(testing::readFile(server.media("b.bin")) == second);
+}
+
 TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
     PureFtpd server;
     test::writeText(server.media("large.bin"), std::string(64 << 20, 'l'));
