@@ -423,6 +423,39 @@ TEST(ClientWithScriptedPeer, ALinkLostInATransfersPreparationIsFollowedByAReconn
     }
 }
 
+// A file that notes each use the FTP worker and the caller make of it, in memory of the
+// test's own: ThreadSanitizer sees there a use by one thread that is not ordered after the
+// other's (the uses inside Qt's own code it leaves unchecked).
+class NotingFile : public QFile {
+public:
+    using QFile::QFile;
+    qint64 size() const override {
+        ++uses_;
+        return QFile::size();
+    }
+    bool resize(qint64 size) override {
+        ++uses_;
+        return QFile::resize(size);
+    }
+    void close() override {
+        ++uses_;
+        QFile::close();
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        ++uses_;
+        return QFile::writeData(data, length);
+    }
+    qint64 readData(char* data, qint64 length) override {
+        ++uses_;
+        return QFile::readData(data, length);
+    }
+
+private:
+    mutable int uses_ = 0;
+};
+
 // The caller may touch a transfer's device once its end is reported, as the server file system
 // does (it closes the file): by then the worker thread has handed the device back. Under
 // ThreadSanitizer a close that races the worker's last use of the file is reported.
@@ -436,7 +469,7 @@ TEST(ClientWithScriptedPeer, ATransfersDeviceIsBackWhenItsEndIsReported) {
         ASSERT_TRUE(side.connected);
         testing::TempDir local;
         test::writeText(local.file("clip.mov"), "some bytes to send");
-        QFile file(QString::fromStdString(local.file("clip.mov")));
+        NotingFile file(QString::fromStdString(local.file("clip.mov")));
         ASSERT_TRUE(file.open(step.upload ? QIODevice::ReadOnly : QIODevice::WriteOnly));
         bool ended = false;
         bool deviceWasHome = false;

@@ -16,66 +16,131 @@ FtpWorker::~FtpWorker() {
     // its own thread as run() returns, and the thread is joined.
     quit();
     wait();
+    // The thread's last step, seen by ThreadSanitizer (Qt's join it does not see): what the
+    // thread did comes before the members go.
+    const std::lock_guard<std::mutex> ended(callsLock_);
 }
 
 void FtpWorker::startEngine() {
-    QMutexLocker locker(&lock_);
     start();
-    // Calls made before the engine exists would start nothing.
-    while (!engine_ && isRunning())
-        engineMade_.wait(&lock_);
+    // Calls made before the engine exists would start nothing. A standard condition variable:
+    // Qt's unlocks its mutex where ThreadSanitizer cannot see it, which reads as a double lock.
+    std::unique_lock<std::mutex> locker(engineMadeLock_);
+    engineMadeSignal_.wait(locker, [this] { return engineMade_; });
 }
 
 void FtpWorker::run() {
     auto* engine = new QFtp();
     engine->setDataConnectionTimeout(dataConnectionTimeoutMs_);
     engine->setTransferMode(QFtp::Passive);
-    // The worker's own handling of a finished transfer comes before the client hears of it.
+    // Everything the engine reports is handled here first, on this thread, and then sent on as
+    // the worker's own signal, which reaches the client's thread queued. (Direct handlers of
+    // this thread's own, not signal-to-signal connections to an object of the client's thread,
+    // whose bookkeeping the two threads would share.)
     connect(
         engine, &QFtp::commandFinished, engine,
-        [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
-    // The state is kept where the caller reads it without a round trip through this thread:
-    // the client asks for it several times per request.
+        [this](int id, bool error) {
+            // The worker's own handling of a finished transfer comes before the client hears.
+            onEngineCommandFinished(id, error);
+            Q_EMIT commandFinished(id, error);
+        },
+        Qt::DirectConnection);
     connect(
         engine, &QFtp::stateChanged, engine,
-        [this](int state) { state_.store(state, std::memory_order_release); },
+        [this](int state) {
+            // Kept where the caller reads it without a round trip through this thread: the
+            // client asks for it several times per request.
+            state_.store(state, std::memory_order_release);
+            Q_EMIT stateChanged(state);
+        },
         Qt::DirectConnection);
-    connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
     // A transfer dropped from the queue (behind a command that failed) never finishes on its
     // own: once the queue is empty its device goes home and its end is reported as failed.
     connect(
         engine, &QFtp::done, engine, [this] { releaseDroppedTransfer(); }, Qt::DirectConnection);
-    connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
-    connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
-    connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
+    connect(
+        engine, &QFtp::listInfo, engine, [this](const QUrlInfo& info) { Q_EMIT listInfo(info); },
+        Qt::DirectConnection);
+    connect(
+        engine, &QFtp::commandStarted, engine, [this](int id) { Q_EMIT commandStarted(id); },
+        Qt::DirectConnection);
     connect(
         engine, &QFtp::dataTransferProgress, engine,
-        [this](qint64 done, qint64 total) { forwardProgress(done, total); },
+        [this](qint64 done, qint64 total) {
+            onDataTransferProgress(done, total);
+            forwardProgress(done, total);
+        },
         Qt::DirectConnection);
-    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress,
-            Qt::DirectConnection);
+    auto* port = new FtpWorkerPort(this);
     {
         QMutexLocker locker(&lock_);
         delete engine_;
         engine_ = engine;
-        engineMade_.wakeAll();
+        port_ = port;
     }
+    {
+        const std::lock_guard<std::mutex> made(engineMadeLock_);
+        engineMade_ = true;
+    }
+    engineMadeSignal_.notify_all();
     exec();
-    QMutexLocker locker(&lock_);
-    delete engine_;
-    engine_ = nullptr;
-    state_.store(QFtp::Unconnected, std::memory_order_release);
+    {
+        QMutexLocker locker(&lock_);
+        delete engine_;
+        engine_ = nullptr;
+        delete port_;
+        port_ = nullptr;
+        state_.store(QFtp::Unconnected, std::memory_order_release);
+    }
+    // The thread's last step: the destructor takes this lock after the join.
+    const std::lock_guard<std::mutex> ending(callsLock_);
+}
+
+FtpWorkerPort::FtpWorkerPort(FtpWorker* worker) : worker_(worker) {}
+
+void FtpWorkerPort::runCalls() { worker_->runPendingCalls(); }
+
+void FtpWorker::post(std::function<void()> call) {
+    {
+        const std::lock_guard<std::mutex> calls(callsLock_);
+        calls_.push_back(std::move(call));
+        ++callsQueued_;
+    }
+    // Named, so that the event is Qt's own making: the call itself travels through the queue
+    // above, whose lock ThreadSanitizer sees (Qt's event queue locks it does not).
+    QMetaObject::invokeMethod(port_, "runCalls", Qt::QueuedConnection);
+}
+
+void FtpWorker::runPendingCalls() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            const std::lock_guard<std::mutex> calls(callsLock_);
+            if (calls_.empty())
+                return;
+            call = std::move(calls_.front());
+            calls_.pop_front();
+        }
+        call();
+        {
+            const std::lock_guard<std::mutex> calls(callsLock_);
+            ++callsRun_;
+        }
+        callsDone_.notify_all();
+    }
 }
 
 template <typename Result, typename Call>
 Result FtpWorker::callEngine(Result none, Call call) {
     QMutexLocker locker(&lock_);
-    if (!engine_ || !isRunning())
+    if (!engine_ || !port_ || !isRunning())
         return none;
     Result result = none;
     QFtp* engine = engine_;
-    QMetaObject::invokeMethod(
-        engine, [&] { result = call(*engine); }, Qt::BlockingQueuedConnection);
+    post([&] { result = call(*engine); });
+    std::unique_lock<std::mutex> calls(callsLock_);
+    const quint64 ticket = callsQueued_;
+    callsDone_.wait(calls, [&] { return callsRun_ >= ticket; });
     return result;
 }
 
@@ -102,9 +167,8 @@ void FtpWorker::abort() {
 
 void FtpWorker::noop() {
     QMutexLocker locker(&lock_);
-    if (engine_)
-        QMetaObject::invokeMethod(
-            engine_, [engine = engine_] { engine->noop(); }, Qt::QueuedConnection);
+    if (engine_ && port_)
+        post([engine = engine_] { engine->noop(); });
 }
 
 int FtpWorker::login(const QString& user, const QString& password) {
@@ -144,15 +208,11 @@ int FtpWorker::transfer(QIODevice* device, std::function<int(QFtp&)> queue) {
         return queued;
     });
     // Nothing started: the device stays where it was.
-    if (!id && device) {
-        QMutexLocker locker(&lock_);
-        if (engine_)
-            QMetaObject::invokeMethod(
-                engine_, [device, home] { device->moveToThread(home); },
-                Qt::BlockingQueuedConnection);
-        else
+    if (!id && device && !callEngine<bool>(false, [device, home](QFtp&) {
             device->moveToThread(home);
-    }
+            return true;
+        }))
+        device->moveToThread(home);
     return id;
 }
 
@@ -214,10 +274,7 @@ void FtpWorker::releaseDroppedTransfer() {
     if (!transferDevice_ || !engine_ || engine_->currentId() == transferId_)
         return;
     const int id = transferId_;
-    transferDevice_->moveToThread(deviceHome_);
-    transferDevice_ = nullptr;
-    deviceHome_ = nullptr;
-    transferId_ = 0;
+    handBack();
     Q_EMIT commandFinished(id, true);
 }
 
@@ -231,10 +288,23 @@ void FtpWorker::onEngineCommandFinished(int id, bool error) {
         if (auto* file = qobject_cast<QFile*>(transferDevice_))
             if (file->isOpen() && file->size() > transferDone_)
                 file->resize(transferDone_);
+    handBack();
+}
+
+void FtpWorker::handBack() {
     transferDevice_->moveToThread(deviceHome_);
+    {
+        const std::lock_guard<std::mutex> handedBack(handBackLock_);
+        handedBackId_ = transferId_;
+    }
     transferDevice_ = nullptr;
     deviceHome_ = nullptr;
     transferId_ = 0;
+}
+
+bool FtpWorker::isDeviceHandedBack(int id) {
+    const std::lock_guard<std::mutex> handedBack(handBackLock_);
+    return id != 0 && handedBackId_ == id;
 }
 
 } // namespace tessarine
