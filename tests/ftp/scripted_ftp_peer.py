@@ -290,6 +290,23 @@ def scenario_close_on_allo(session):
     serving_files(session, "ALLO")
 
 
+def scenario_close_in_passive(session):
+    """The first session names a passive port that never opens, then closes the control
+    connection; later sessions list a folder."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    if CUTS["done"] < 1:
+        def cut(s, t):
+            CUTS["done"] += 1
+            s.never_opening_passive()
+            return "stop"
+        replies["PASV"] = cut
+    else:
+        replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a.mov\r\n"])
+    session.serve(replies)
+
+
 def scenario_close_on_retr(session):
     """Sends part of the file, then closes both connections without a reply."""
     session.send("220 Ready\r\n")

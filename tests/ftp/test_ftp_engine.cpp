@@ -380,6 +380,22 @@ TEST(EngineWithScriptedPeer, ALinkLostInATransfersPreparationFailsItAndTheEngine
     }
 }
 
+// The link is lost while the engine waits for a data connection to open: the listing fails,
+// and the next connection does not wait for that data connection any more.
+TEST(EngineWithScriptedPeer, ALinkLostWhileADataConnectionOpensLeavesTheNextConnectionFree) {
+    PythonPeer peer("scripted_ftp_peer.py", {"close_in_passive"});
+    ASSERT_NE(peer.port(), 0);
+    EngineRun run;
+    ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+    const int lost = run.ftp.list(QStringLiteral("/"));
+    ASSERT_TRUE(run.awaitFailure(lost));
+    EXPECT_EQ(run.errors.value(lost),
+              QStringLiteral("Listing directory failed:\nServer disconnected"));
+    ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+    EXPECT_EQ(run.names(), QStringList({"a.mov"}));
+}
+
 TEST(EngineIds, RiseByOneAcrossEngines) {
     QFtp first;
     QFtp second;
