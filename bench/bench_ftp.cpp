@@ -1,11 +1,12 @@
 // The FTP client (engine on its worker thread, the caller on the GUI thread) beside curl and
 // lftp, against one pure-ftpd on 127.0.0.1, in the same run: 1 GiB down and up, and listings
-// of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Everything is written under a temporary folder, removed at
-// the end. Needs root (pure-ftpd locks its sessions into the folder).
+// of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Everything is
+// written under a temporary folder, removed at the end. Needs root (pure-ftpd locks its sessions
+// into the folder).
 //   build/bin/bench_ftp
-// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp); gui_stall_ms, the longest gap
-// between two ticks of a 16 ms timer on the GUI thread while the client worked (0 for the
-// peers, which run as processes of their own).
+// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp);
+// gui_stall_ms, the longest gap between two ticks of a 16 ms timer on the GUI thread while the
+// client worked (0 for the peers, which run as processes of their own).
 #include "common/ftp/ftpclient.h"
 #include "support/command_output.h"
 #include "support/ftp_server_process.h"
@@ -284,8 +285,7 @@ void BM_LftpList(benchmark::State& state) {
     runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"),
             false);
     // The peer's own count, so that both sides are seen to list the same.
-    std::string count =
-        side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/");
+    std::string count = side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/");
     count.replace(count.rfind(">/dev/null"), std::string(">/dev/null").size(), "| wc -l");
     const auto listed = testing::commandOutput(count);
     if (listed)

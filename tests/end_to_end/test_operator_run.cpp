@@ -188,8 +188,7 @@ TEST_F(OperatorRun, ShowsThumbnailsWithEveryObjectOnItsOwnThread) {
     }
     // The agent answers once the program has handled what came before.
     ASSERT_TRUE(waitFor(QStringLiteral("/mediaView"), "visible", true));
-    const QStringList output =
-        (program->errors() + program->output()).split(QLatin1Char('\n'));
+    const QStringList output = (program->errors() + program->output()).split(QLatin1Char('\n'));
     for (const char* text : {"Cannot create children for a parent that is in a different thread",
                              "Timers cannot be stopped from another thread",
                              "Timers cannot be started from another thread",

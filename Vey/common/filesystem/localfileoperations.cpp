@@ -336,7 +336,7 @@ void LocalFileSystemPrivate::transferFile(TransferOperation& operation) {
         return;
     }
     const auto finished = [move, source, destination, failed](TransferOperation& transfer,
-                                                             bool succeeded) {
+                                                              bool succeeded) {
         if (!succeeded) {
             failed(transfer);
             return;
