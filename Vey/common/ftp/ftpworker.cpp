@@ -47,12 +47,7 @@ void FtpWorker::run() {
         Qt::DirectConnection);
     connect(
         engine, &QFtp::stateChanged, engine,
-        [this](int state) {
-            // Kept where the caller reads it without a round trip through this thread: the
-            // client asks for it several times per request.
-            state_.store(state, std::memory_order_release);
-            Q_EMIT stateChanged(state);
-        },
+        [this](int state) { Q_EMIT stateChanged(state); },
         Qt::DirectConnection);
     // A transfer dropped from the queue (behind a command that failed) never finishes on its
     // own: once the queue is empty its device goes home and its end is reported as failed.
@@ -90,7 +85,6 @@ void FtpWorker::run() {
         engine_ = nullptr;
         delete port_;
         port_ = nullptr;
-        state_.store(QFtp::Unconnected, std::memory_order_release);
     }
     // The thread's last step: the destructor takes this lock after the join.
     const std::lock_guard<std::mutex> ending(callsLock_);
@@ -144,7 +138,11 @@ Result FtpWorker::callEngine(Result none, Call call) {
     return result;
 }
 
-int FtpWorker::ftpState() { return state_.load(std::memory_order_acquire); }
+// Asked on the worker thread, after whatever the caller asked for before (a close, a connect)
+// has started: the answer counts those in.
+int FtpWorker::ftpState() {
+    return callEngine<int>(QFtp::Unconnected, [](QFtp& ftp) { return int(ftp.state()); });
+}
 
 int FtpWorker::connectToHost(const QString& host, quint16 port) {
     return callEngine<int>(0, [&](QFtp& ftp) { return ftp.connectToHost(host, port); });

@@ -1,8 +1,7 @@
 #pragma once
 // The thread on which one FTP client's engine runs. Each call is carried into that thread and,
-// but for the keepalive and the state (kept as the engine last reported it), waits there for
-// the engine's answer (a command id, the error); the engine's signals come back out as the
-// worker's own.
+// but for the keepalive, waits there for the engine's answer (a command id, the state, the
+// error); the engine's signals come back out as the worker's own.
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
 
@@ -10,7 +9,6 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -121,8 +119,6 @@ private:
     // Progress not yet forwarded, and when progress was last forwarded (worker thread only).
     std::optional<std::pair<qint64, qint64>> heldProgress_;
     QElapsedTimer progressSent_;
-    // The engine's state as it last reported it; Unconnected while there is no engine.
-    std::atomic<int> state_{QFtp::Unconnected};
 };
 
 } // namespace tessarine
