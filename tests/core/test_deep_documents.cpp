@@ -14,12 +14,12 @@
 namespace tessarine {
 namespace {
 
-constexpr int kLevels = 100000;
+constexpr int kDeepLevels = 100000;
 
 using testing::grownByPatches;
 using testing::onSmallStack;
 
-std::string nestedText(int levels) {
+std::string deepNestedText(int levels) {
     std::string text;
     for (int at = 0; at < levels; ++at)
         text += R"({"d":)";
@@ -28,9 +28,9 @@ std::string nestedText(int levels) {
 
 TEST(DeepDocuments, JsonAndPatchesCarryingItWorkOnASmallStack) {
     onSmallStack([] {
-        Json document = grownByPatches(kLevels);
+        Json document = grownByPatches(kDeepLevels);
         const std::string text = document.toString();
-        EXPECT_EQ(text, nestedText(kLevels));
+        EXPECT_EQ(text, deepNestedText(kDeepLevels));
         {
             Json copy(document);
             EXPECT_TRUE(copy == document);
@@ -53,7 +53,7 @@ TEST(DeepDocuments, JsonAndPatchesCarryingItWorkOnASmallStack) {
 // compares, converts back and is freed on a small stack.
 TEST(DeepDocuments, VariantsOfDeepDocumentsAreRefusedOrWork) {
     onSmallStack([] {
-        for (const int levels : {kLevels, 1000, 100, 10}) {
+        for (const int levels : {kDeepLevels, 1000, 100, 10}) {
             SCOPED_TRACE(levels);
             const Json document = grownByPatches(levels);
             Variant value;
@@ -83,7 +83,7 @@ TEST(DeepDocuments, VariantsOfDeepDocumentsAreRefusedOrWork) {
 TEST(DeepDocuments, TheDeepestAcceptedValueWorksOnASmallStack) {
     onSmallStack([] {
         int accepted = 0;
-        for (int levels = 16; levels <= kLevels; levels *= 2) {
+        for (int levels = 16; levels <= kDeepLevels; levels *= 2) {
             Variant value;
             if (!toVariant(grownByPatches(levels), value, VariantType::VariantMap))
                 break;

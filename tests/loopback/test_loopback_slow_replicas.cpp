@@ -14,18 +14,18 @@
 namespace tessarine::test {
 namespace {
 
-constexpr int kWriters = 32;
-constexpr int kRounds = 40;
+constexpr int kSameWriters = 32;
+constexpr int kSameRounds = 40;
 constexpr int kSlowReplicas = 4;
 
 // The same three properties of player 0 for every writer, each value told apart by writer and
 // round.
-std::string change(int link, int round) {
-    const int serial = link * kRounds + round;
+std::string sameChange(int link, int round) {
+    const int serial = link * kSameRounds + round;
     return R"([{"op":"replace","path":"/device/players/0/properties/name","value":"w)" +
            std::to_string(link) + "r" + std::to_string(round) + R"("},)" +
            R"({"op":"replace","path":"/device/players/0/program/properties/volume","value":)" +
-           std::to_string(double(serial) / (kWriters * kRounds)) + "}," +
+           std::to_string(double(serial) / (kSameWriters * kSameRounds)) + "}," +
            R"({"op":"replace","path":"/device/players/0/take/properties/transitionDuration","value":)" +
            std::to_string(serial % 50 / 10.0) + "}]";
 }
@@ -111,37 +111,37 @@ TEST_F(LoopbackSlowReplicasTest, SlowReplicasEqualTheServerAfterWritersOfTheSame
         ASSERT_TRUE(slow.back()->connected());
     }
     std::vector<std::unique_ptr<SceneReplica>> writers;
-    for (int link = 0; link < kWriters; ++link) {
+    for (int link = 0; link < kSameWriters; ++link) {
         writers.push_back(std::make_unique<SceneReplica>());
         ASSERT_TRUE(writers.back()->connect(server->linkPort())) << "link " << link;
     }
     std::atomic<int> refused{0};
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
-    for (int link = 0; link < kWriters; ++link)
+    for (int link = 0; link < kSameWriters; ++link)
         threads.emplace_back([&, link] {
-            for (int round = 0; round < kRounds; ++round)
-                if (!writers[link]->send(change(link, round)))
+            for (int round = 0; round < kSameRounds; ++round)
+                if (!writers[link]->send(sameChange(link, round)))
                     ++refused;
             ++finished;
         });
     // The slow replicas read a little, one after another, while the writers write (a read
     // that finds nothing waits for the next change, the uptime's at the latest).
-    while (finished < kWriters)
+    while (finished < kSameWriters)
         for (auto& replica : slow)
             ASSERT_TRUE(replica->readSome(64));
     for (std::thread& thread : threads)
         thread.join();
     ASSERT_EQ(refused, 0);
     // Each link is read in order: once a writer's marker is answered, all its changes are in.
-    for (int link = 0; link < kWriters; ++link)
+    for (int link = 0; link < kSameWriters; ++link)
         ASSERT_TRUE(writers[link]->sync()) << "writer " << link;
     for (int n = 0; n < kSlowReplicas; ++n) {
         ASSERT_TRUE(slow[n]->catchUp()) << "slow replica " << n;
         EXPECT_EQ(firstDifference(slow[n]->save(), writers[0]->serverSave()), "")
             << "slow replica " << n;
     }
-    for (int link = 0; link < kWriters; ++link)
+    for (int link = 0; link < kSameWriters; ++link)
         EXPECT_EQ(writers[link]->differenceFromServer(), "") << "writer " << link;
 }
 
