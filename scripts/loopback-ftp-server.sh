@@ -11,6 +11,9 @@
 # its standard input (so it goes with the process that started it). Needs root: pure-ftpd
 # locks every session into the folder and drops to nobody.
 set -euo pipefail
+# pure-ftpd lives in /usr/sbin, which an ordinary user's PATH (a user namespace's root keeps
+# it) does not name; appended, so that a PATH of the caller's own still comes first.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 USER_NAME="lorbanet"
 PASSWORD="galvorin"

@@ -233,6 +233,11 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Unconnected: {
         qCDebug(LogFilesClientFtp) << "FTP is now disconnected from" << currentHost;
         Q_EMIT client->isServerConnectedChanged(false);
+        // An attempt of ours (not a disconnection asked for) that never logged in.
+        const bool failedAttempt = reconnect_ && !attemptLoggedIn_;
+        const bool loginRefused = attemptLoginRefused_;
+        attemptLoggedIn_ = false;
+        attemptLoginRefused_ = false;
         const ActiveCommand lost = activeCommand_;
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
         // Its own finish can no longer match a record: the request ends here, as failed.
@@ -246,6 +251,8 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
                                                  << currentPort << " in " << delay << " ms";
             reconnectTimer->start(static_cast<int>(delay));
         }
+        if (failedAttempt)
+            Q_EMIT client->connectionFailed(loginRefused);
         break;
     }
     case QFtp::HostLookup: setReconnect(true); break;
@@ -262,6 +269,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now connected to" << currentHost;
         // A login that worked starts the back-off afresh.
         reconnectAttempts_ = 0;
+        attemptLoggedIn_ = true;
         // The login is over once the server took it, though the engine's finish of it arrives
         // only after this state: dropped now, so that a request made on the news below is not
         // refused as busy (the later finish finds no record and does nothing).
@@ -296,8 +304,10 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
         if (previous.command == QFtp::Login) {
             // Refused credentials: rather than stay connected and refuse every request, drop
             // the connection; it is tried again after the back-off.
-            if (error)
+            if (error) {
+                attemptLoginRefused_ = true;
                 worker_->disconnectServer();
+            }
         } else if (isRequest(previous.command)) {
             finishRequest(previous, !error && !previous.aborted);
         } else {
