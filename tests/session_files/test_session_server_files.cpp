@@ -233,6 +233,9 @@ TEST_F(SessionServerFilesTest, AStorageThatFailsIsToldOnceForEachConnection) {
                                   QStringLiteral("galvorin"));
     ASSERT_TRUE(waitFor([&] { return files->isConnectedToServer(); }));
     disconnectSession();
+    // Its storage session ends too: pure-ftpd's session processes outlive the server.
+    files->disconnectServer();
+    ASSERT_TRUE(waitFor([&] { return !files->isConnectedToServer() && !files->isLoading(); }));
 
     // No FTP server at all, as where pure-ftpd could not be started beside the server.
     ASSERT_EQ(servers_->ftp().stop(), 0);

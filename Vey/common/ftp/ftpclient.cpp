@@ -235,9 +235,11 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         Q_EMIT client->isServerConnectedChanged(false);
         // An attempt of ours (not a disconnection asked for) that never logged in.
         const bool failedAttempt = reconnect_ && !attemptLoggedIn_;
-        const bool loginRefused = attemptLoginRefused_;
+        // The server answered but did not take the login (it may close the connection itself
+        // before the refusal's finish arrives).
+        const bool loginRefused = attemptAnswered_;
+        attemptAnswered_ = false;
         attemptLoggedIn_ = false;
-        attemptLoginRefused_ = false;
         const ActiveCommand lost = activeCommand_;
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
         // Its own finish can no longer match a record: the request ends here, as failed.
@@ -260,6 +262,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Closing: break;
     case QFtp::Connected: {
         qCDebug(LogFilesClientFtp) << "Requesting FTP login... Host:" << currentHost;
+        attemptAnswered_ = true;
         const int id = worker_->login(credentials_.username, credentials_.password);
         setActiveCommand(QFtp::Login, id, QList<QVariant>());
         setReconnect(true);
@@ -304,10 +307,8 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
         if (previous.command == QFtp::Login) {
             // Refused credentials: rather than stay connected and refuse every request, drop
             // the connection; it is tried again after the back-off.
-            if (error) {
-                attemptLoginRefused_ = true;
+            if (error)
                 worker_->disconnectServer();
-            }
         } else if (isRequest(previous.command)) {
             finishRequest(previous, !error && !previous.aborted);
         } else {

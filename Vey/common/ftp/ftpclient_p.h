@@ -76,9 +76,9 @@ private:
     int lastState_ = QFtp::Unconnected;
     bool reconnect_ = false;
     qint32 reconnectAttempts_ = 0;
-    // Of the attempt under way: whether it got as far as logged in, or had its login refused.
+    // How far the attempt under way got: the server answered, and it logged in.
+    bool attemptAnswered_ = false;
     bool attemptLoggedIn_ = false;
-    bool attemptLoginRefused_ = false;
 
     friend QDebug operator<<(QDebug debug, const ActiveCommand& command);
 };
