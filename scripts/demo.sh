@@ -19,6 +19,12 @@ scripts="$(cd "$(dirname "$0")" && pwd)"
 # What the servers say goes to files beside the data, so the program's terminal stays its own.
 state="$data/run"
 mkdir -p "$state"
+# Outside a desktop login (a plain terminal, su, xvfb-run) there is no runtime folder: Qt would
+# take a shared one under /tmp and warn about it.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$state/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 # Refuse to run anywhere but in a namespace of its own: the servers listen on fixed ports.
 if [ "$(readlink /proc/self/ns/net)" = "$(readlink /proc/1/ns/net 2>/dev/null || true)" ]; then
