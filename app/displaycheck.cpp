@@ -43,13 +43,13 @@ QString missingDisplayMessage(int argc, char** argv,
                 return {};
     }
     const QString program = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
-    return QStringLiteral(
-               "%1: needs a display to show its window, and there is none (%2).\n"
-               "Start it from a desktop session, or on a virtual display:\n"
-               "  xvfb-run -a -s \"-screen 0 1920x1080x24\" \"%1\" [OPTIONS]\n")
-        .arg(program, platforms.isEmpty()
-                          ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
-                          : QStringLiteral("the platform xcb was asked for, and DISPLAY is not set"));
+    return QStringLiteral("%1: needs a display to show its window, and there is none (%2).\n"
+                          "Start it from a desktop session, or on a virtual display:\n"
+                          "  xvfb-run -a -s \"-screen 0 1920x1080x24\" \"%1\" [OPTIONS]\n")
+        .arg(program,
+             platforms.isEmpty()
+                 ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                 : QStringLiteral("the platform xcb was asked for, and DISPLAY is not set"));
 }
 
 } // namespace tessarine

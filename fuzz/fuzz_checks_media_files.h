@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets of the stand-in media module's file readers do with one input (see
-// fuzz_checks.h): the input is a whole Y4M, WAV or Matroska file. Whatever lands in a server's media
-// folder is opened, so opening answers true or false and never throws; what opens has a time
+// fuzz_checks.h): the input is a whole Y4M, WAV or Matroska file. Whatever lands in a server's
+// media folder is opened, so opening answers true or false and never throws; what opens has a time
 // line without gaps or overflow, and every packet decodes to a picture or sound of the stream's
 // shape. The readers' sources are compiled into the targets (they belong to a loadable module,
 // not to the library).
@@ -159,7 +159,7 @@ inline void checkY4m(const uint8_t* data, size_t size) {
 
 inline void checkMatroska(const uint8_t* data, size_t size) {
     checkMediaFile<tessarine::modules::MatroskaDemuxer, tessarine::modules::RawVideoDecoder>(data,
-                                                                                            size);
+                                                                                             size);
 }
 
 inline void checkWav(const uint8_t* data, size_t size) {

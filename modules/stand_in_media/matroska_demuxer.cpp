@@ -191,9 +191,8 @@ void readCluster(Reader& reader, const Element& cluster, std::vector<Block>& blo
         const std::optional<Element> e = reader.element(at, cluster.end);
         if (!e)
             break;
-        if (cluster.unknownSize &&
-            std::find(std::begin(kSegmentLevel), std::end(kSegmentLevel), e->id) !=
-                std::end(kSegmentLevel))
+        if (cluster.unknownSize && std::find(std::begin(kSegmentLevel), std::end(kSegmentLevel),
+                                             e->id) != std::end(kSegmentLevel))
             break;
         if (e->id == kSimpleBlock) {
             const auto track = reader.number(e->data, 8, false);
@@ -258,8 +257,8 @@ bool MatroskaDemuxer::index(std::ifstream& file, uint64_t fileSize) {
     });
     if (playable == tracks.end())
         return false;
-    const uint64_t frameSize =
-        playable->width * playable->height + 2 * ((playable->width + 1) / 2) * ((playable->height + 1) / 2);
+    const uint64_t frameSize = playable->width * playable->height +
+                               2 * ((playable->width + 1) / 2) * ((playable->height + 1) / 2);
     // Frames of a rate over 1000 a second, or under one in ten seconds, are none the demo wrote.
     uint64_t frameDuration = playable->defaultDuration;
     if (frameDuration < 1000000 || frameDuration > 10000000000)
@@ -286,7 +285,8 @@ bool MatroskaDemuxer::index(std::ifstream& file, uint64_t fileSize) {
     stream_.width = int(playable->width);
     stream_.height = int(playable->height);
     stream_.fps = 1e9 / double(frameDuration);
-    stream_.frameCount = int32_t(std::min<size_t>(packets_.size(), size_t(std::numeric_limits<int32_t>::max())));
+    stream_.frameCount =
+        int32_t(std::min<size_t>(packets_.size(), size_t(std::numeric_limits<int32_t>::max())));
     return true;
 }
 

@@ -226,8 +226,8 @@ TEST_F(LogManagerTest, TheTerminalGetsDebugAndInfoLinesOnlyWithTheDebugSwitch) {
         bool shown;
     };
     const Case cases[] = {
-        {false, QtDebugMsg, false}, {false, QtInfoMsg, false},   {false, QtWarningMsg, true},
-        {false, QtCriticalMsg, true}, {true, QtDebugMsg, true}, {true, QtInfoMsg, true},
+        {false, QtDebugMsg, false},   {false, QtInfoMsg, false}, {false, QtWarningMsg, true},
+        {false, QtCriticalMsg, true}, {true, QtDebugMsg, true},  {true, QtInfoMsg, true},
         {true, QtWarningMsg, true},
     };
     int number = 0;

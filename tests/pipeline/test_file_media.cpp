@@ -140,7 +140,8 @@ TEST_F(FileMedia, UncompressedMatroskaPicturesMatchFfmpegsRawOutput) {
             EXPECT_NEAR(stream.fps, c.fps, 0.001);
             const int chromaWidth = (c.width + 1) / 2;
             const int chromaHeight = (c.height + 1) / 2;
-            const size_t frameSize = size_t(c.width) * c.height + 2 * size_t(chromaWidth) * chromaHeight;
+            const size_t frameSize =
+                size_t(c.width) * c.height + 2 * size_t(chromaWidth) * chromaHeight;
             ASSERT_FALSE(frames.empty()) << name;
             ASSERT_EQ(expected.size(), frameSize * frames.size()) << name;
             EXPECT_EQ(stream.frameCount, int32_t(frames.size()));
@@ -175,15 +176,17 @@ TEST_F(FileMedia, UncompressedMatroskaPicturesMatchFfmpegsRawOutput) {
         // Matroska of other pictures, and other files named .mkv, are not played.
         const std::string ffv1 = temp.file("ffv1.mkv");
         ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                        "testsrc=size=64x48:rate=25:duration=0.2 -c:v ffv1 '" + ffv1 + "'"));
+                        "testsrc=size=64x48:rate=25:duration=0.2 -c:v ffv1 '" +
+                        ffv1 + "'"));
         const std::string yuv422 = temp.file("yuv422.mkv");
         ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
                         "testsrc=size=64x48:rate=25:duration=0.2 -pix_fmt yuv422p -c:v rawvideo '" +
                         yuv422 + "'"));
         const std::string y4m = temp.file("y4m.mkv");
-        ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                        "testsrc=size=64x48:rate=25:duration=0.2 -pix_fmt yuv420p -f yuv4mpegpipe '" +
-                        y4m + "'"));
+        ASSERT_TRUE(
+            run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                "testsrc=size=64x48:rate=25:duration=0.2 -pix_fmt yuv420p -f yuv4mpegpipe '" +
+                y4m + "'"));
         for (const std::string& path : {ffv1, yuv422, y4m}) {
             Ref<Demuxer> demuxer = Formats::get()->findDemuxer(path);
             ASSERT_TRUE(demuxer) << path;

@@ -56,11 +56,11 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
             EXPECT_TRUE(message.isEmpty()) << trace << ": " << message.toStdString();
             continue;
         }
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.said))) << trace << ": "
-                                                                 << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.said)))
+            << trace << ": " << message.toStdString();
         // How to give it one, with the program's own path.
-        EXPECT_TRUE(message.contains(
-            QStringLiteral("xvfb-run -a -s \"-screen 0 1920x1080x24\" \"/opt/zrv/Vantorix Vree ZRV\"")))
+        EXPECT_TRUE(message.contains(QStringLiteral(
+            "xvfb-run -a -s \"-screen 0 1920x1080x24\" \"/opt/zrv/Vantorix Vree ZRV\"")))
             << message.toStdString();
     }
 }

@@ -396,8 +396,7 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
             120000);
         EXPECT_TRUE(reached && seen == wanted)
             << locator.toStdString() << " " << key << ": "
-            << QJsonDocument(QJsonArray{seen}).toJson(QJsonDocument::Compact).toStdString()
-            << "\n"
+            << QJsonDocument(QJsonArray{seen}).toJson(QJsonDocument::Compact).toStdString() << "\n"
             << command.output().toStdString();
         return reached && seen == wanted;
     };
@@ -415,8 +414,8 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
     // public release, so nothing warns about it.
     ASSERT_TRUE(waitForValue(QStringLiteral("/statusBar-ServerConnection"), "text",
                              QStringLiteral("Connected to")));
-    ASSERT_TRUE(waitForValue(QStringLiteral("/statusBar-ServerVersion"), "text",
-                             QStringLiteral("1.4.0")));
+    ASSERT_TRUE(
+        waitForValue(QStringLiteral("/statusBar-ServerVersion"), "text", QStringLiteral("1.4.0")));
     for (const char* warning : {"Internal server version", "Incompatible server version"})
         EXPECT_FALSE(programLogs(command).contains(warning)) << warning;
 
@@ -454,7 +453,6 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
     ASSERT_TRUE(waitForValue(QStringLiteral("/statusBar-ServerDisconnected"), "visible", true));
     EXPECT_EQ(value(QStringLiteral("/unitCardList"), "count"), QJsonValue(1));
     EXPECT_EQ(value(QStringLiteral("/unitName"), "text"), QJsonValue(QStringLiteral("loopback")));
-
 }
 
 TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt) {
@@ -470,7 +468,8 @@ TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt)
         << command.output().toStdString();
 
     // The demo's data lies under the user's data folder, its media where the FTP server serves.
-    const QString data = command.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
+    const QString data =
+        command.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/media")).isDir());
 
     // All of it runs in a namespace other than the test's.

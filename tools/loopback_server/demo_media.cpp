@@ -106,11 +106,10 @@ std::string ebmlUnsigned(uint32_t id, uint64_t value) {
 // simple block a picture: a container the program's file lists show (a Y4M file they do not),
 // which FFmpeg reads as well.
 bool writeMatroska(const std::string& path, const DemoClip& clip, const Painter& paint) {
-    const std::string header =
-        ebml(0x1A45DFA3, ebmlUnsigned(0x4286, 1) + ebmlUnsigned(0x42F7, 1) +
-                             ebmlUnsigned(0x42F2, 4) + ebmlUnsigned(0x42F3, 8) +
-                             ebml(0x4282, "matroska") + ebmlUnsigned(0x4287, 4) +
-                             ebmlUnsigned(0x4285, 2));
+    const std::string header = ebml(
+        0x1A45DFA3, ebmlUnsigned(0x4286, 1) + ebmlUnsigned(0x42F7, 1) + ebmlUnsigned(0x42F2, 4) +
+                        ebmlUnsigned(0x42F3, 8) + ebml(0x4282, "matroska") +
+                        ebmlUnsigned(0x4287, 4) + ebmlUnsigned(0x4285, 2));
     const uint64_t frameNs = 1000000000ull / uint64_t(clip.framesPerSecond);
     // Times in milliseconds (the default scale); the duration as a double of them.
     const double durationMs = 1000.0 * clip.frames / clip.framesPerSecond;
@@ -121,16 +120,17 @@ bool writeMatroska(const std::string& path, const DemoClip& clip, const Painter&
         duration[size_t(i)] = char((bits >> (56 - 8 * i)) & 0xff);
     const std::string info =
         ebml(0x1549A966, ebmlUnsigned(0x2AD7B1, 1000000) + ebml(0x4489, duration) +
-                             ebml(0x4D80, "glim-loopback-server") + ebml(0x5741, "glim-loopback-server"));
+                             ebml(0x4D80, "glim-loopback-server") +
+                             ebml(0x5741, "glim-loopback-server"));
     // Full range, as the Y4M clips' "420jpeg" says.
-    const std::string video =
-        ebml(0xE0, ebmlUnsigned(0xB0, uint64_t(clip.width)) + ebmlUnsigned(0xBA, uint64_t(clip.height)) +
-                       ebml(0x2EB524, "I420") + ebml(0x55B0, ebmlUnsigned(0x55B9, 2)));
+    const std::string video = ebml(
+        0xE0, ebmlUnsigned(0xB0, uint64_t(clip.width)) + ebmlUnsigned(0xBA, uint64_t(clip.height)) +
+                  ebml(0x2EB524, "I420") + ebml(0x55B0, ebmlUnsigned(0x55B9, 2)));
     const std::string tracks =
-        ebml(0x1654AE6B, ebml(0xAE, ebmlUnsigned(0xD7, 1) + ebmlUnsigned(0x73C5, 1) +
-                                        ebmlUnsigned(0x83, 1) + ebmlUnsigned(0x9C, 0) +
-                                        ebml(0x86, "V_UNCOMPRESSED") +
-                                        ebmlUnsigned(0x23E383, frameNs) + video));
+        ebml(0x1654AE6B,
+             ebml(0xAE, ebmlUnsigned(0xD7, 1) + ebmlUnsigned(0x73C5, 1) + ebmlUnsigned(0x83, 1) +
+                            ebmlUnsigned(0x9C, 0) + ebml(0x86, "V_UNCOMPRESSED") +
+                            ebmlUnsigned(0x23E383, frameNs) + video));
     // One cluster: the clips are a few seconds long, within its 16-bit relative times.
     std::string blocks = ebmlUnsigned(0xE7, 0);
     for (int frame = 0; frame < clip.frames; ++frame) {
@@ -248,8 +248,10 @@ bool writeDemoContainers(const std::string& folder) {
             folder + "/" + std::filesystem::path(clip.file).replace_extension(".mkv").string();
         if (std::filesystem::exists(path, error))
             continue;
-        const std::string partial = folder + "/.partial-" + std::filesystem::path(path).filename().string();
-        if (writeMatroska(partial, clip, demoPainters()[i]) && !std::rename(partial.c_str(), path.c_str()))
+        const std::string partial =
+            folder + "/.partial-" + std::filesystem::path(path).filename().string();
+        if (writeMatroska(partial, clip, demoPainters()[i]) &&
+            !std::rename(partial.c_str(), path.c_str()))
             continue;
         TLOG_ERROR("The demo file {} could not be written", path);
         std::filesystem::remove(partial, error);
