@@ -59,7 +59,7 @@ fi
 
 # The namespace below needs newuidmap and newgidmap (Debian's uidmap) when run as an ordinary
 # user; the whole list is installed here, once, and is a quick check when present.
-bash "$ROOT/scripts/install-deps.sh"
+bash "$ROOT/scripts/install-deps.sh" --program
 
 # Whether /etc/subuid (or /etc/subgid) gives the user a range.
 has_range() {
