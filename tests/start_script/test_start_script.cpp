@@ -4,6 +4,7 @@
 // loopback server, pure-ftpd and the program connected to them inside a namespace of their
 // own, and stops both servers when the program ends. An ordinary user gets the same demo in a
 // user namespace of its own, and keeps the files the demo leaves.
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,8 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
     const QString toolsHome = command.folder("tools-home");
     QDir().mkpath(toolsHome);
     tools.insert(QStringLiteral("HOME"), toolsHome);
+    tools.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
+                 QString::number(tessarine::testing::patienceMs(60000) / 1000));
     const auto value = [&](const QString& locator, const char* key) {
         return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
     };
@@ -393,7 +396,7 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
                 seen = value(locator, key);
                 return seen == wanted || !command.running();
             },
-            120000);
+            tessarine::testing::patienceMs(120000));
         EXPECT_TRUE(reached && seen == wanted)
             << locator.toStdString() << " " << key << ": "
             << QJsonDocument(QJsonArray{seen}).toJson(QJsonDocument::Compact).toStdString() << "\n"
@@ -445,8 +448,18 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
 
     // The demo's server is found by its heartbeats, and still listed once disconnected from.
     waitForValue(QStringLiteral("/unitName"), "text", QStringLiteral("loopback"));
-    click(QStringLiteral("/mainNavigationBar-mainmenu-button"));
-    ASSERT_TRUE(waitForValue(QStringLiteral("/mainNavigationBar-mainmenu"), "visible", true));
+    // A busy window may miss a click: the button is clicked again until the menu shows.
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
+        click(QStringLiteral("/mainNavigationBar-mainmenu-button"));
+        menuShown = QTest::qWaitFor(
+            [&] {
+                return value(QStringLiteral("/mainNavigationBar-mainmenu"), "visible") ==
+                       QJsonValue(true);
+            },
+            tessarine::testing::patienceMs(10000));
+    }
+    ASSERT_TRUE(menuShown) << "the main menu never opened";
     // The menu's first entry (connect) is off while connected: the first one down disconnects.
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
