@@ -71,8 +71,9 @@ wait_for_line() {
 }
 
 # The server reports the program's own version (app/main.cpp) as a public release, as a server
-# in the field would (the program warns of anything else); VANTORIX_DEMO_FIRMWARE=internal keeps the loopback
-# server's internal version, any other value is reported as a public release of that version.
+# in the field would (the program warns of anything else); VANTORIX_DEMO_FIRMWARE=internal
+# keeps the loopback server's internal version, any other value is reported as a public
+# release of that version.
 firmware="${VANTORIX_DEMO_FIRMWARE:-1.4.0}"
 firmware_options=(--firmware "$firmware" --public-release)
 [ "$firmware" != internal ] || firmware_options=()
