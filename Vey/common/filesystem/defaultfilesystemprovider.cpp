@@ -66,7 +66,7 @@ void tellStorageFailed(ServerFileSystem* fileSystem, bool loginRefused) {
     const QString host = url.host().toHtmlEscaped();
     const int port = url.port(21);
     if (loginRefused) {
-        qWarning().noquote() << "The storage of" << url.host() << "refused the storage login";
+        qInfo().noquote() << "The storage of" << url.host() << "refused the storage login";
         notifications->createNotification(
             Notification::MessageType::WarningMessage,
             DefaultFileSystemProvider::tr("Server storage login refused"),
@@ -77,7 +77,7 @@ void tellStorageFailed(ServerFileSystem* fileSystem, bool loginRefused) {
                 .arg(port));
         return;
     }
-    qWarning().noquote() << "The storage of" << url.host() << "(FTP, port" << port
+    qInfo().noquote() << "The storage of" << url.host() << "(FTP, port" << port
                          << ") cannot be reached";
     notifications->createNotification(
         Notification::MessageType::WarningMessage,
