@@ -171,6 +171,8 @@ void Application::registerTypes() {
     AudioRenderer::registerType();
     registerPipeline();
     registerNetwork();
+    // The scene's timecode objects: without them a replica's "/device/timecodes" has no type
+    // and its methods cannot be invoked.
     registerTimecode();
     registerMetadataEvents();
     registerMedialibraryEvents();
