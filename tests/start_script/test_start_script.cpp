@@ -428,6 +428,11 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
         waitForValue(QStringLiteral("/%1-FeedWidget-Header-MediaName").arg(QLatin1String(feed)),
                      "text", QLatin1String(name));
 
+    // The terminal, all this while: the build's word, the demo's own lines and the program's
+    // warnings, not its debug lines nor a decoder's complaints about the demo's displays.
+    const QStringList lines = command.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_LT(lines.size(), 50) << command.output().toStdString();
+
     // The storage: the FILES page lists what lftp lists in the demo's FTP server, the demo's
     // clips in a container it shows among them.
     const QStringList names = storageNames(program, tools);
@@ -440,11 +445,6 @@ void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
         if (!name.endsWith(QStringLiteral(".y4m")))
             shown << name;
     waitForValue(QStringLiteral("/serverFilesBrowser/fileList"), "count", int(shown.size()));
-
-    // The terminal, all this while: the build's word, the demo's own lines and the program's
-    // warnings, not its debug lines nor a decoder's complaints about the demo's displays.
-    const QStringList lines = command.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_LT(lines.size(), 50) << command.output().toStdString();
 
     // The demo's server is found by its heartbeats, and still listed once disconnected from.
     waitForValue(QStringLiteral("/unitName"), "text", QStringLiteral("loopback"));
