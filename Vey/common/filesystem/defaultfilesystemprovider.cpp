@@ -78,7 +78,7 @@ void tellStorageFailed(ServerFileSystem* fileSystem, bool loginRefused) {
         return;
     }
     qInfo().noquote() << "The storage of" << url.host() << "(FTP, port" << port
-                         << ") cannot be reached";
+                      << ") cannot be reached";
     notifications->createNotification(
         Notification::MessageType::WarningMessage,
         DefaultFileSystemProvider::tr("Server storage unreachable"),
