@@ -70,10 +70,13 @@ protected:
         bar.resize(1200, 32);
         bar.show();
     }
+    // The version check's notifications. No FTP server runs beside the loopback server here:
+    // the notification that its storage cannot be reached is not the status bar's.
     QStringList notificationTitles() const {
         QStringList titles;
         for (const auto& notification : NotificationManagerImpl::instance()->notifications())
-            titles << notification->title();
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                titles << notification->title();
         return titles;
     }
     bool versionShown(const QString& version) const {
