@@ -6,11 +6,13 @@
 #include "common/playlists/playlistwidget.h"
 #include "common/session/session.h"
 #include "common/widgets/textsize.h"
+#include "common/widgets/zvscrollbar.h"
 #include "common/widgets/zvsplitter.h"
 
 #include "glimvane/core/object.h"
 
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpacerItem>
 
 namespace tessarine {
@@ -24,8 +26,8 @@ const QString kSplitterGroup = QStringLiteral("Playback_default");
 // The playlist panels' minimum width by text size.
 int playlistMinimumWidth(FontSize size) {
     switch (size) {
-    case Small: return 400;
-    case Medium: return 500;
+    case Small: return 0;
+    case Medium: return 0;
     case Large: return 630;
     case Huge: return 790;
     }
@@ -69,7 +71,21 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     layout->addWidget(previewSplitter_, 1);
     layout->addLayout(middle, 0);
     layout->addWidget(programSplitter_, 1);
-    setLayout(layout);
+    // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
+    // columns would cut their times and lie over the take controls.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("playerContent"));
+    content->setLayout(layout);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("playerScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBar(new ZvScrollBar(scroll));
+    scroll->setVerticalScrollBar(new ZvScrollBar(scroll));
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     setTextSize(configuredFontSize());
     if (Configuration* configuration = sessionConfiguration())
