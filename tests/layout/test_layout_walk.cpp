@@ -12,6 +12,9 @@
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationpresenter.h"
+#include "common/notifications/notificationstatusbar.h"
+#include "common/shell/statusbar.h"
+#include "common/widgets/stackedtabwidget.h"
 #include "common/outputs/modelinedialog.h"
 #include "common/player/feedwidget.h"
 #include "common/player/playerwidget.h"
@@ -24,10 +27,12 @@
 #include "common/widgets/zvaction.h"
 #include "common/widgets/zvdialog.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace tessarine::test {
 namespace {
@@ -120,6 +125,44 @@ protected:
             found.push_back(covered);
         if (!found.empty())
             faults[name.toStdString()] = describe(found);
+    }
+
+    // The same for a dialog written in QML, a window of its own.
+    void check(QQuickWindow* shown, const QString& state) {
+        settle();
+        const QString name = QString::fromLatin1(GetParam().name) + QLatin1Char('-') + state;
+        savePicture(shown->grabWindow(), QStringLiteral(LAYOUT_SCREENSHOT_DIR), name);
+        const std::vector<TextFault> found = textFaults(shownTexts(shown));
+        if (!found.empty())
+            faults[name.toStdString()] = describe(found);
+    }
+
+    static std::set<QQuickWindow*> shownQmlWindows() {
+        std::set<QQuickWindow*> shown;
+        for (QWindow* top : QGuiApplication::topLevelWindows())
+            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
+                shown.insert(quick);
+        return shown;
+    }
+    // Opens a QML dialog by an action and walks it once it is shown and laid out.
+    void checkQmlDialog(const std::function<void()>& open, const QString& state) {
+        const std::set<QQuickWindow*> before = shownQmlWindows();
+        open();
+        QQuickWindow* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QQuickWindow* shown : shownQmlWindows())
+                    if (!before.count(shown) && shown->contentItem() &&
+                        !shown->contentItem()->childItems().isEmpty())
+                        dialog = shown;
+                return dialog != nullptr;
+            },
+            10000))
+            << "no dialog for " << state.toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        check(dialog, state);
+        dialog->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10000));
     }
 
     template <typename T> T* child(const char* name) const {
@@ -227,8 +270,18 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     QTest::mouseClick(edit, Qt::LeftButton);
     if (auto* modeline = shownDialog<ModelineDialog>()) {
         check(modeline, QStringLiteral("modeline-auto"));
-        modeline->findChild<SwitchSelect*>(QStringLiteral("modeline-mode-switch"))
-            ->setValue(QStringLiteral("custom"));
+        // As the operator switches it: the switch's click shows the manual page.
+        for (QAbstractButton* mode :
+             modeline->findChild<SwitchSelect*>(QStringLiteral("modeline-mode-switch"))
+                 ->findChildren<QAbstractButton*>())
+            if (mode->text() == QLatin1String("Manual"))
+                QTest::mouseClick(mode, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* manual = modeline->findChild<QWidget*>(QStringLiteral("modeline-manual-page"));
+                return manual && manual->isVisible();
+            },
+            10000));
         check(modeline, QStringLiteral("modeline-manual"));
         modeline->hide();
     }
@@ -255,10 +308,59 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
         }
     }
 
+    // The dialogs written in QML: the notification list, the connect dialog and the
+    // network configuration.
+    if (QAction* entry = menuEntry(QStringLiteral("Notifications")))
+        ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { entry->trigger(); },
+                                               QStringLiteral("notifications")));
+    ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { window->serverStatusBar()->connectClicked(); },
+                                           QStringLiteral("connect")));
+    if (QAction* entry = menuEntry(QStringLiteral("Network configuration")))
+        ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { entry->trigger(); },
+                                               QStringLiteral("network-configuration")));
+
     std::string report;
     for (const auto& [state, found] : faults)
         report += state + ":\n" + found;
     EXPECT_TRUE(faults.empty()) << report;
+}
+
+using VersionWarning = MainWindowTest;
+
+// The demo's server is an internal version: its warning stands above the status bar while it
+// is pending, the pages give it room instead of lying under it, and once closed it leaves
+// neither the room nor an empty pill box behind.
+TEST_F(VersionWarning, StandsBesideThePagesAndLeavesNothingOnceClosed) {
+    NotificationManagerImpl::instance()->clear();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1280, 720), QPoint(0, 0), false}));
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    QSharedPointer<Notification> warning;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+                if (notification->title() == QLatin1String("Internal server version"))
+                    warning = notification;
+            return !warning.isNull();
+        },
+        20000));
+    NotificationPresenter* popups = window->notificationPresenter();
+    const auto pagesBottom = [&] {
+        return window->tabs()->mapTo(window.get(), QPoint(0, window->tabs()->height())).y();
+    };
+    const int statusBarTop = window->serverStatusBar()->mapTo(window.get(), QPoint(0, 0)).y();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagesBottom() <= popups->y(); }, 10000))
+        << "the pages end at " << pagesBottom() << ", the popups start at " << popups->y();
+    EXPECT_EQ(popups->y() + popups->height(), statusBarTop);
+    QWidget* pills = window->serverStatusBar()->findChild<NotificationStatusBar*>();
+    ASSERT_NE(pills, nullptr);
+    EXPECT_GT(pills->width(), 0);
+
+    warning->setIsAccepted(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagesBottom() == statusBarTop; }, 10000))
+        << "the pages take the room back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->width() == 0; }, 10000))
+        << "no empty pill box is left in the status bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachSize, LayoutWalk, ::testing::ValuesIn(kLooks),

@@ -23,17 +23,6 @@ constexpr int kPlayerMargin = 6;
 const QList<int> kColumnSizes{500, 200};
 const QString kSplitterGroup = QStringLiteral("Playback_default");
 
-// The playlist panels' minimum width by text size.
-int playlistMinimumWidth(FontSize size) {
-    switch (size) {
-    case Small: return 0;
-    case Medium: return 0;
-    case Large: return 630;
-    case Huge: return 790;
-    }
-    return -1;
-}
-
 ZvSplitter* feedColumn(FeedWidget* feed, PlaylistWidget* playlist, ConfigurationOption option) {
     auto* splitter = new ZvSplitter(Qt::Vertical);
     splitter->setDefaultSizes(kColumnSizes);
@@ -87,9 +76,6 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    setTextSize(configuredFontSize());
-    if (Configuration* configuration = sessionConfiguration())
-        connect(configuration, &Configuration::optionChanged, this, &PlayerWidget::onStyleChange);
     previewSplitter_->restoreConfiguration();
     programSplitter_->restoreConfiguration();
 }
@@ -107,19 +93,6 @@ void PlayerWidget::setObject(Object* player, Scene* scene) {
     // The single-media page describes this player's preview, as its feed panel shows it.
     previewPlaylist_->setFeed(previewFeed_->feed());
     takeControls_->setObject(player, scene);
-}
-
-void PlayerWidget::setTextSize(const FontSize& size) {
-    const int width = playlistMinimumWidth(size);
-    if (width < 0)
-        return;
-    previewPlaylist_->setMinimumWidth(width);
-    programPlaylist_->setMinimumWidth(width);
-}
-
-void PlayerWidget::onStyleChange(ConfigurationOption option, const QVariant& value) {
-    if (option == TEXT_SIZE)
-        setTextSize(fontSizeFromVariant(value));
 }
 
 } // namespace tessarine

@@ -5,6 +5,7 @@
 #include <QtWidgets/QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessarine {
 
@@ -91,7 +92,8 @@ void PushButton::applyDimensions() {
     // At the current text size the caption is measured, not extrapolated: the width never
     // leaves less than the caption and icon need inside the style's border and padding.
     const int current = fontSize();
-    const int measured = QFontMetrics(font()).horizontalAdvance(text()) +
+    // Rounded up: whole-pixel advances can fall short of what the glyphs take.
+    const int measured = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
                          (current >= Small && current <= Huge
                               ? iconWidths.value(static_cast<FontSize>(current))
                               : 0);
