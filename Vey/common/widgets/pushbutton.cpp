@@ -67,9 +67,20 @@ void PushButton::showEvent(QShowEvent* event) {
 
 void PushButton::changeEvent(QEvent* event) {
     ZvButton::changeEvent(event);
-    // A new text size reaches the font after the sizes were set from the old one.
-    if (event->type() == QEvent::FontChange && !dimensions_.isEmpty() && isVisible())
-        applyDimensions();
+    // A new text size reaches the font only after the sizes were set from the old one, and
+    // the style's font after its change events: measured again once the restyle is done.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        !dimensions_.isEmpty() && isVisible() && !reapplyQueued_) {
+        reapplyQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                reapplyQueued_ = false;
+                if (isVisible())
+                    applyDimensions();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 int PushButton::styleFrameWidth() const {

@@ -37,6 +37,7 @@ private:
 
     QMap<FontSize, QSize> dimensions_;
     bool applyingDimensions_ = false;
+    bool reapplyQueued_ = false;
 };
 
 } // namespace tessarine
