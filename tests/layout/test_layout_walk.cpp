@@ -6,6 +6,7 @@
 
 #include "main_window/main_window_fixture.h"
 #include "shell/window_picture.h"
+#include "support/namespaced_servers.h"
 #include "support/text_size_scope.h"
 
 #include "common/mediaviews/mediapanelwidget.h"
@@ -81,6 +82,28 @@ protected:
             if (qobject_cast<ZvDialog*>(widget))
                 widget->hide();
         MainWindowTest::TearDown();
+        servers.reset();
+    }
+
+    // The demo's servers: the loopback server playing the demo, and the FTP server on its
+    // media, which the FILES and MEDIA pages list.
+    void startDemoServers() {
+        servers = std::make_unique<testing::NamespacedServers>(folder.file("demo"),
+                                                               std::vector<std::string>{"--play-demo"});
+        ASSERT_TRUE(servers->ready()) << "the demo's servers did not start";
+    }
+
+    // Waits until the window shows a text that ends so (a file of the server's media, say).
+    void waitForText(const QString& ending) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const ShownText& text : shownTexts(window.get()))
+                    if (text.text.endsWith(ending))
+                        return true;
+                return false;
+            },
+            30000))
+            << "no text ending in " << ending.toStdString();
     }
 
     // Layouts, deferred polish and QML bindings run on the event loop; a popup that rises or
@@ -228,6 +251,7 @@ protected:
     }
 
     std::map<std::string, std::string> faults;
+    std::unique_ptr<testing::NamespacedServers> servers;
 };
 
 TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
@@ -235,7 +259,7 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     TextSizeScope textSize(look.textSize);
     // The demo server is an internal version: its warning is pending, as in the demo.
     NotificationManagerImpl::instance()->clear();
-    ASSERT_NO_FATAL_FAILURE(startServer({"--play-demo"}));
+    ASSERT_NO_FATAL_FAILURE(startDemoServers());
     ASSERT_NO_FATAL_FAILURE(connectServer());
     ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
     ASSERT_EQ(window->size(), look.window);
@@ -261,6 +285,9 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     };
     for (const auto& [button, state] : pages) {
         ASSERT_NO_FATAL_FAILURE(selectTab(button));
+        // The server's files come over FTP: the pages that list them wait for the demo's.
+        if (QByteArray(state) != "outputs")
+            waitForText(QStringLiteral(".wav"));
         check(window.get(), QString::fromLatin1(state));
     }
 
