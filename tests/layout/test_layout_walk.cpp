@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace tessarine::test {
@@ -43,6 +44,8 @@ struct Look {
     QSize window;
     const char* name;
 };
+
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
 
 const Look kLooks[] = {
     {Small, {1280, 720}, "small_1280x720"},
