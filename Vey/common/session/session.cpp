@@ -31,6 +31,7 @@
 #include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
+#include "common/player/playbackcontrolsprovider.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/disconnecthandler.h"
@@ -235,6 +236,9 @@ void Session::doInit() {
     // Library edits made by the provider are undoable like any other command.
     connect(mediaLibraryProvider(), &AbstractMediaLibraryProvider::libraryCommandExec, this,
             &Session::executeCommand);
+    // Direct plays go out through the undo stack like every other command; unheard, the
+    // provider would drop them.
+    m_compositeProxy->playbackControls()->handCommandsTo(this);
 }
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }
