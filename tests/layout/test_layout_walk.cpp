@@ -105,7 +105,7 @@ protected:
                     if (text.text.endsWith(ending))
                         return true;
                 return false;
-            }, testing::patienceMs(30000))
+            }, testing::patienceMs(30000)))
             << "no text ending in " << ending.toStdString();
     }
 
@@ -114,7 +114,7 @@ protected:
     void settle() const {
         for (int i = 0; i < 5; ++i)
             QTest::qWait(0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return popupsAtRest(); }, testing::patienceMs(20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popupsAtRest(); }, testing::patienceMs(20000)))
             << "the notification popups do not come to rest";
     }
     bool popupsAtRest() const {
@@ -182,12 +182,12 @@ protected:
                         !shown->contentItem()->childItems().isEmpty())
                         dialog = shown;
                 return dialog != nullptr;
-            }, testing::patienceMs(10000))
+            }, testing::patienceMs(10000)))
             << "no dialog for " << state.toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         check(dialog, state);
         dialog->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, testing::patienceMs(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, testing::patienceMs(10000)));
     }
 
     template <typename T> T* child(const char* name) const {
@@ -210,7 +210,7 @@ protected:
 
     // The demo's players with their media: the feed headers name it and the durations are in.
     void waitForDemo() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 3; }, testing::patienceMs(30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 3; }, testing::patienceMs(30000)))
             << "no pane for each of the demo's two players";
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -222,7 +222,7 @@ protected:
                     if (label->fullText().isEmpty())
                         return false;
                 return true;
-            }, testing::patienceMs(30000))
+            }, testing::patienceMs(30000)))
             << "the feeds do not name the demo's media";
     }
 
@@ -246,7 +246,7 @@ protected:
                         if (dialog->isVisible())
                             found = dialog;
                 return found != nullptr;
-            }, testing::patienceMs(10000));
+            }, testing::patienceMs(10000)));
         return found;
     }
 
@@ -307,7 +307,7 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
             [&] {
                 auto* manual = modeline->findChild<QWidget*>(QStringLiteral("modeline-manual-page"));
                 return manual && manual->isVisible();
-            }, testing::patienceMs(10000));
+            }, testing::patienceMs(10000)));
         check(modeline, QStringLiteral("modeline-manual"));
         modeline->hide();
     }
@@ -368,13 +368,13 @@ TEST_F(VersionWarning, StandsBesideThePagesAndLeavesNothingOnceClosed) {
                 if (notification->title() == QLatin1String("Internal server version"))
                     warning = notification;
             return !warning.isNull();
-        }, testing::patienceMs(20000));
+        }, testing::patienceMs(20000)));
     NotificationPresenter* popups = window->notificationPresenter();
     const auto pagesBottom = [&] {
         return window->tabs()->mapTo(window.get(), QPoint(0, window->tabs()->height())).y();
     };
     const int statusBarTop = window->serverStatusBar()->mapTo(window.get(), QPoint(0, 0)).y();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pagesBottom() <= popups->y(); }, testing::patienceMs(10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagesBottom() <= popups->y(); }, testing::patienceMs(10000)))
         << "the pages end at " << pagesBottom() << ", the popups start at " << popups->y();
     EXPECT_EQ(popups->y() + popups->height(), statusBarTop);
     QWidget* pills = window->serverStatusBar()->findChild<NotificationStatusBar*>();
@@ -382,9 +382,9 @@ TEST_F(VersionWarning, StandsBesideThePagesAndLeavesNothingOnceClosed) {
     EXPECT_GT(pills->width(), 0);
 
     warning->setIsAccepted(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pagesBottom() == statusBarTop; }, testing::patienceMs(10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagesBottom() == statusBarTop; }, testing::patienceMs(10000)))
         << "the pages take the room back";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->width() == 0; }, testing::patienceMs(10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->width() == 0; }, testing::patienceMs(10000)))
         << "no empty pill box is left in the status bar";
 }
 
