@@ -71,6 +71,8 @@ public:
     // Bytes of the change stream held unparsed (a cut line plus the event being assembled)
     // before the stream is dropped and opened anew.
     static constexpr qsizetype kMaxHeldStreamBytes = 64 << 20;
+    // Streams of one connection that broke that limit before the stream is given up.
+    static constexpr int kMaxStreamOverflows = 2;
 
     MediaLibraryApi(const QString& host, QNetworkAccessManager* manager, MediaLibrary* library,
                     QObject* parent = nullptr);
@@ -147,6 +149,9 @@ Q_SIGNALS:
     void mediaChanged(tessarine::MediaAddress address);
     void mediaRemoved(tessarine::MediaAddress address);
     void libraryModified(const tessarine::LibraryModifications& modifications);
+    // The change stream broke its size limit too often and is opened no more until the next
+    // connection.
+    void changeStreamGivenUp();
 
 private:
     QNetworkReply* get(const QString& base, const QString& suffix);
@@ -171,6 +176,8 @@ private:
     std::vector<Patch> queuedPatches_;
     QTimer* reopenTimer_ = nullptr;
     int reopenDelayMs_;
+    int streamOverflows_ = 0;
+    bool streamGivenUp_ = false;
 };
 
 } // namespace tessarine

@@ -56,6 +56,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "notification-pill-count"
+                    textFormat: Text.PlainText
                     anchors.left: pillIcon.right
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
