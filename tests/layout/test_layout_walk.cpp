@@ -381,7 +381,10 @@ TEST_F(VersionWarning, StandsBesideThePagesAndLeavesNothingOnceClosed) {
     ASSERT_NE(pills, nullptr);
     EXPECT_GT(pills->width(), 0);
 
+    // The server here has no storage: its notice may be pending too, and is closed with it.
     warning->setIsAccepted(true);
+    for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+        notification->setIsAccepted(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pagesBottom() == statusBarTop; }, testing::patienceMs(10000)))
         << "the pages take the room back";
     EXPECT_TRUE(QTest::qWaitFor([&] { return pills->width() == 0; }, testing::patienceMs(10000)))

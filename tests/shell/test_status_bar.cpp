@@ -224,10 +224,12 @@ TEST_F(StatusBarTest, AClosedVersionWarningDoesNotComeBackForTheSameServer) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(version)); }, 20000));
     };
+    // The status bar's own notices: the server here has no storage, whose notice is not one.
     const auto pending = [] {
         int count = 0;
         for (const auto& notification : NotificationManagerImpl::instance()->notifications())
-            count += notification->isAccepted() ? 0 : 1;
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                count += notification->isAccepted() ? 0 : 1;
         return count;
     };
 
