@@ -1,5 +1,6 @@
 #include "common/ftp/ftpworker.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMetaObject>
 
@@ -128,6 +129,10 @@ template <typename Result, typename Call>
 Result FtpWorker::callEngine(Result none, Call call) {
     QMutexLocker locker(&lock_);
     if (!engine_ || !port_ || !isRunning())
+        return none;
+    // Once the application is gone (objects destroyed as the process ends), nothing delivers
+    // the call to the worker's loop any more: waiting for it would hang the exit.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return none;
     Result result = none;
     QFtp* engine = engine_;
