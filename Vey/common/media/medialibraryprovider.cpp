@@ -55,8 +55,11 @@ QList<std::shared_ptr<GuiMediaSlot>> MediaLibraryProvider::slots_(int collection
     if (found == collectionSlots_.end())
         return list;
     list.reserve(static_cast<qsizetype>(found->second.size()));
-    for (const auto& slot : found->second)
+    for (const auto& slot : found->second) {
+        const SlotIdentifier id = slot->getId();
+        handOut(MediaAddress{id.collection, id.slot}, slot);
         list.append(slot);
+    }
     return list;
 }
 
@@ -67,7 +70,20 @@ std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(MediaItemIdentifier id)
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(SlotIdentifier id) const {
     const auto found = slotObjects_.find(MediaAddress{id.collection, id.slot});
-    return found == slotObjects_.end() ? nullptr : found->second;
+    if (found == slotObjects_.end())
+        return nullptr;
+    handOut(found->first, found->second);
+    return found->second;
+}
+
+void MediaLibraryProvider::handOut(MediaAddress address,
+                                   const std::shared_ptr<GuiMediaSlot>& object) const {
+    if (patchers_.count(address))
+        return;
+    // The patcher's snapshot is the object as it is now: what the server said last, as it
+    // would have been had the patcher watched all along with server changes copied in quietly.
+    auto* self = const_cast<MediaLibraryProvider*>(this);
+    patchers_.emplace(address, new MediaSlotPatcher(self, object));
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -146,7 +162,6 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     const auto found = slotObjects_.find(address);
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
-        patchers_.emplace(address, new MediaSlotPatcher(this, fresh));
         collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
         return;
     }
@@ -155,10 +170,15 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
 }
 
 void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot& values) {
-    MediaSlotPatcher* patcher = patchers_.at(address);
-    patcher->setEnabled(false);
+    const auto patcher = patchers_.find(address);
+    if (patcher == patchers_.end()) {
+        // Not handed out yet: nobody can have edited it, and its patcher starts from it.
+        slotObjects_.at(address)->apply(values);
+        return;
+    }
+    patcher->second->setEnabled(false);
     slotObjects_.at(address)->apply(values);
-    patcher->setEnabled(true);
+    patcher->second->setEnabled(true);
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {

@@ -1,8 +1,8 @@
 #pragma once
 // The collections and slots of the session's media library replica as stable GUI objects. A
 // slot object lives as long as the provider and is updated in place (a removed slot becomes an
-// empty one), so views may hold it across resets; each carries a patcher that sends the
-// operator's edits of it, switched off while server changes are copied in.
+// empty one), so views may hold it across resets; each one handed out carries a patcher that
+// sends the operator's edits of it, switched off while server changes are copied in.
 #include "common/media/abstractmedialibraryprovider.h"
 
 #ifndef Q_MOC_RUN
@@ -61,6 +61,10 @@ public Q_SLOTS:
 private:
     bool populateSingleSlot(MediaAddress address);
     void setSingleSlot(MediaAddress address, const std::shared_ptr<GuiMediaSlot>& fresh);
+    // Gives the object its patcher the first time it leaves the provider: only an object
+    // handed out can be edited, and a library of tens of thousands of slots is mostly never
+    // looked at.
+    void handOut(MediaAddress address, const std::shared_ptr<GuiMediaSlot>& object) const;
     // Copies the slot in with its patcher off.
     void applyQuietly(MediaAddress address, const GuiMediaSlot& values);
     void populateSingleCollection(int index, bool replace);
@@ -77,7 +81,7 @@ private:
     std::map<uint32_t, std::shared_ptr<GuiMediaCollection>> collections_;
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
-    std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+    mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
 };
 
 } // namespace tessarine
