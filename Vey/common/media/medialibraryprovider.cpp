@@ -9,6 +9,7 @@
 #include "glimvane/media/media_library_utils.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThread>
 
 #include <cstdint>
 
@@ -32,7 +33,28 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 
 } // namespace
 
+// Slot objects in ascending address, as a reset walks the library.
+struct MediaLibraryProvider::PreparedSlots {
+    std::vector<std::pair<MediaAddress, std::shared_ptr<GuiMediaSlot>>> slots;
+};
+
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
+
+std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& library,
+                                                         QThread* thread) {
+    auto prepared = std::make_shared<PreparedSlots>();
+    for (const auto& [index, collection] : library.collections.getCollections())
+        for (const auto& [slotIndex, sdkSlot] : collection.slots) {
+            auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
+            object->moveWithAdjustmentsToThread(thread);
+            prepared->slots.emplace_back(MediaAddress{index, slotIndex}, std::move(object));
+        }
+    return prepared;
+}
+
+void MediaLibraryProvider::setPreparedSlotsSource(std::function<std::shared_ptr<void>()> source) {
+    preparedSlotsSource_ = std::move(source);
+}
 
 MediaLibraryProvider::~MediaLibraryProvider() = default;
 
@@ -206,9 +228,24 @@ void MediaLibraryProvider::populateSlots() {
         qWarning("MediaLibrary not assigned to provider");
         return;
     }
+    // Objects built ahead for this library are taken where their address matches; the others
+    // are built here.
+    const std::shared_ptr<PreparedSlots> prepared =
+        preparedSlotsSource_ ? std::static_pointer_cast<PreparedSlots>(preparedSlotsSource_())
+                             : nullptr;
+    size_t next = 0;
     // The replica changes on this thread only, so it is walked in place.
     for (const auto& [index, collection] : library_->collections.getCollections())
-        populateCollectionSlots(index, collection);
+        for (const auto& [slotIndex, sdkSlot] : collection.slots) {
+            const MediaAddress address{index, slotIndex};
+            if (prepared && next < prepared->slots.size() &&
+                prepared->slots[next].first == address) {
+                setSingleSlot(address, prepared->slots[next++].second);
+                continue;
+            }
+            setSingleSlot(
+                address, std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot));
+        }
 }
 
 void MediaLibraryProvider::onReset() {

@@ -10,6 +10,7 @@
 #include "glimvane/media/media_address.h"
 #endif
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -53,6 +54,12 @@ public:
     // Builds the slot objects of one SDK collection; signals nothing.
     void populateCollectionSlots(int collectionIndex, const MediaCollection& collection);
 
+    // The slot objects of a whole library built ahead, on any thread, for objects that live in
+    // thread; a reset over that library takes them instead of building its own.
+    static std::shared_ptr<void> prepareSlots(const MediaLibrary& library, QThread* thread);
+    // Where a reset finds the slot objects prepared for the library it reads (null: none).
+    void setPreparedSlotsSource(std::function<std::shared_ptr<void>()> source);
+
 public Q_SLOTS:
     void onReset() override;
     CollectionLibraryModifications
@@ -70,6 +77,7 @@ private:
     void populateSingleCollection(int index, bool replace);
     void populateCollections();
     void populateSlots();
+    struct PreparedSlots;
     void onCollectionAdded(ChangeSet& changes, int index);
     void onCollectionChanged(ChangeSet& changes, int index);
     void onCollectionRemoved(ChangeSet& changes, int index);
@@ -82,6 +90,7 @@ private:
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
     mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+    std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 
 } // namespace tessarine

@@ -109,6 +109,8 @@ struct MediaLibraryApi::LibraryRead {
     quint64 serial = 0;
     QByteArray body;
     Ref<MediaLibrary> library;
+    // What the read preparer made of the library.
+    std::shared_ptr<void> prepared;
     MediaLibrary::Members members;
     bool parsed = false;
     bool json = false;
@@ -261,6 +263,12 @@ bool MediaLibraryApi::isLoadingLibrary() const { return fullRequestsRunning_ > 0
 
 void MediaLibraryApi::setMaxLibraryAnswerBytes(qint64 bytes) { maxLibraryAnswerBytes_ = bytes; }
 
+void MediaLibraryApi::setReadPreparer(ReadPreparer preparer) {
+    readPreparer_ = std::move(preparer);
+}
+
+std::shared_ptr<void> MediaLibraryApi::preparedReplacement() const { return preparedReplacement_; }
+
 MediaLibraryApi::FullRequest* MediaLibraryApi::findFullRequest(QNetworkReply* reply) {
     for (const std::unique_ptr<FullRequest>& request : fullRequests_)
         if (request->reply == reply)
@@ -360,10 +368,12 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
     reply->deleteLater();
     // Reading a large library takes long: the GUI thread goes on meanwhile, and the answer is
     // handed over whole when read.
-    readers_->start([this, read] {
+    readers_->start([this, read, prepare = readPreparer_] {
         read->library = new MediaLibrary;
         const std::string_view text(read->body.constData(), static_cast<size_t>(read->body.size()));
         read->parsed = read->library->parseJsonText(text, read->members);
+        if (read->parsed && prepare)
+            read->prepared = prepare(*read->library);
         if (!read->parsed) {
             Json json;
             read->json = Json::parseString(text, json);
@@ -377,6 +387,8 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
 void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
     // The old content is freed on the reader's thread as well.
     const auto freeElsewhere = [this, read] {
+        // What was prepared belongs to this thread by now, and goes here.
+        read->prepared.reset();
         readers_->start([read] { read->library.reset(); });
     };
     if (read->connection != connectionSerial_) {
@@ -408,8 +420,10 @@ void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
         if (read->members.playlists)
             std::swap(library_->playlists, fresh.playlists);
     }
+    preparedReplacement_ = std::move(read->prepared);
     freeElsewhere();
     Q_EMIT mediaLibraryReplaced();
+    preparedReplacement_.reset();
     Q_EMIT mediaLibraryChanged();
     applyQueuedPatches();
 }

@@ -20,6 +20,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -101,6 +102,14 @@ public:
     // meanwhile are applied after it. The answer is read on a thread of the client's own and
     // handed over whole; an answer of a connection that has ended meanwhile is dropped.
     void requestMediaLibrary();
+    // Work on a library just read, done on the reader's thread before the library is handed
+    // over (objects built ahead for it, say); what it gives is held while
+    // mediaLibraryReplaced() is emitted for that library.
+    using ReadPreparer = std::function<std::shared_ptr<void>(const MediaLibrary& library)>;
+    void setReadPreparer(ReadPreparer preparer);
+    // While mediaLibraryReplaced() is emitted for a library read: what the preparer gave for
+    // it; null otherwise.
+    std::shared_ptr<void> preparedReplacement() const;
     // Whether a full-library request has not finished yet (its answer being received or read).
     bool isLoadingLibrary() const;
     // For tests: a lower bound than kMaxLibraryAnswerBytes.
@@ -197,6 +206,8 @@ private:
     // The request whose answer the replica holds: an older answer read later is dropped.
     quint64 appliedRequestSerial_ = 0;
     qint64 maxLibraryAnswerBytes_ = kMaxLibraryAnswerBytes;
+    ReadPreparer readPreparer_;
+    std::shared_ptr<void> preparedReplacement_;
     std::vector<Patch> queuedPatches_;
     QTimer* reopenTimer_ = nullptr;
     int reopenDelayMs_;
