@@ -106,6 +106,10 @@ void MediaLibraryProvider::handOut(MediaAddress address,
     // would have been had the patcher watched all along with server changes copied in quietly.
     auto* self = const_cast<MediaLibraryProvider*>(this);
     patchers_.emplace(address, new MediaSlotPatcher(self, object));
+    // Whoever holds it may give it another URL.
+    GuiMediaSlot* watched = object.get();
+    connect(watched, &GuiMediaSlot::urlChanged, this,
+            [this, address, watched] { indexUrl(address, watched->getUrl()); });
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -127,11 +131,38 @@ std::optional<SlotIdentifier> MediaLibraryProvider::slotIdForEntryId(EntryIdenti
 }
 
 QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
+    if (!urlIndexBuilt_) {
+        urlIndexBuilt_ = true;
+        for (const auto& [address, slot] : slotObjects_)
+            indexUrl(address, slot->getUrl());
+    }
     QList<SlotIdentifier> ids;
-    for (const auto& [address, slot] : slotObjects_)
-        if (slot->getUrl() == url)
-            ids.append(SlotIdentifier{address.collection, address.slot});
+    const auto found = slotsByUrl_.constFind(url);
+    if (found == slotsByUrl_.constEnd())
+        return ids;
+    for (const MediaAddress& address : *found)
+        ids.append(SlotIdentifier{address.collection, address.slot});
     return ids;
+}
+
+void MediaLibraryProvider::indexUrl(MediaAddress address, const QUrl& url) const {
+    if (!urlIndexBuilt_)
+        return;
+    const auto known = indexedUrls_.find(address);
+    if (known != indexedUrls_.end()) {
+        if (known->second == url)
+            return;
+        const auto old = slotsByUrl_.find(known->second);
+        if (old != slotsByUrl_.end()) {
+            old->erase(address);
+            if (old->empty())
+                slotsByUrl_.erase(old);
+        }
+        known->second = url;
+    } else {
+        indexedUrls_.emplace(address, url);
+    }
+    slotsByUrl_[url].insert(address);
 }
 
 std::optional<SlotIdentifier> MediaLibraryProvider::resolveSlotId(MediaItemIdentifier id) const {
@@ -185,6 +216,7 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
         collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
+        indexUrl(address, fresh->getUrl());
         return;
     }
     applyQuietly(address, *fresh);
@@ -192,15 +224,17 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
 }
 
 void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot& values) {
+    const std::shared_ptr<GuiMediaSlot>& object = slotObjects_.at(address);
     const auto patcher = patchers_.find(address);
     if (patcher == patchers_.end()) {
         // Not handed out yet: nobody can have edited it, and its patcher starts from it.
-        slotObjects_.at(address)->apply(values);
-        return;
+        object->apply(values);
+    } else {
+        patcher->second->setEnabled(false);
+        object->apply(values);
+        patcher->second->setEnabled(true);
     }
-    patcher->second->setEnabled(false);
-    slotObjects_.at(address)->apply(values);
-    patcher->second->setEnabled(true);
+    indexUrl(address, object->getUrl());
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {

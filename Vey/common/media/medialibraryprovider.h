@@ -11,6 +11,8 @@
 #endif
 
 #include <functional>
+#include <QtCore/QHash>
+
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -90,6 +92,13 @@ private:
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
     mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+    // The slot objects by URL, built when first asked for and then kept up with each object's
+    // URL: views ask for every thumbnail and state change, and a walk of every object for each
+    // is what a large library cannot afford.
+    void indexUrl(MediaAddress address, const QUrl& url) const;
+    mutable bool urlIndexBuilt_ = false;
+    mutable QHash<QUrl, std::set<MediaAddress>> slotsByUrl_;
+    mutable std::map<MediaAddress, QUrl> indexedUrls_;
     std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 
