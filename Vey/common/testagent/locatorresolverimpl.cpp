@@ -172,16 +172,46 @@ QObject* LocatorResolverImplPrivate::getParent(const QObject* object,
     if (!item || object->parent())
         return object->parent();
     // The root item of a QQuickWidget has no QObject parent: the widget shows it.
-    for (QObject* root : roots) {
-        if (!root)
-            continue;
-        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
-            if (widget->rootObject() == item)
-                return widget;
-    }
+    if (QQuickWidget* widget = showingWidget(item, roots))
+        return widget;
     if (QQmlEngine* engine = qmlEngine(item))
         return engine->parent();
     return item->parentItem();
+}
+
+QQuickWidget* LocatorResolverImplPrivate::showingWidget(const QQuickItem* item,
+                                                        const QList<QObject*>& roots) const {
+    if (steady) {
+        const auto known = steadyShowingWidgets.constFind(item);
+        if (known != steadyShowingWidgets.constEnd())
+            return *known;
+        steady = false;
+        QQuickWidget* widget = showingWidget(item, roots);
+        steady = true;
+        steadyShowingWidgets.insert(item, widget);
+        return widget;
+    }
+    const auto isAmongRoots = [&roots](const QWidget* widget) {
+        for (const QObject* at = widget; at; at = at->parent())
+            if (roots.contains(const_cast<QObject*>(at)) && at != widget)
+                return true;
+        return false;
+    };
+    if (QQuickWidget* known = showingWidgets.value(item);
+        known && known->rootObject() == item && isAmongRoots(known))
+        return known;
+    for (QObject* root : roots) {
+        if (!root)
+            continue;
+        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>()) {
+            if (widget->rootObject() == item) {
+                showingWidgets.insert(item, widget);
+                return widget;
+            }
+        }
+    }
+    showingWidgets.remove(item);
+    return nullptr;
 }
 
 QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& candidates,
@@ -217,6 +247,11 @@ LocatorResolverImpl::LocatorResolverImpl(QObject* parent)
 LocatorResolverImpl::~LocatorResolverImpl() { delete d; }
 
 bool LocatorResolverImpl::ignoreNamespace() const { return d->ignoreNamespace; }
+
+void LocatorResolverImpl::setSteady(bool steady) {
+    d->steady = steady;
+    d->steadyShowingWidgets.clear();
+}
 
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
     if (d->ignoreNamespace == ignore)
@@ -260,8 +295,9 @@ QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QS
 }
 
 QString LocatorResolverImpl::getLocator(const QObject* object) const {
+    // The top-level widgets: their descendants are every widget there is.
     QList<QObject*> roots;
-    for (QWidget* widget : QApplication::allWidgets())
+    for (QWidget* widget : QApplication::topLevelWidgets())
         roots.append(widget);
     return getLocator(object, roots);
 }

@@ -4,10 +4,14 @@
 // (listeditems.cpp).
 #include "common/testagent/locatorresolverimpl.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QAccessible>
 
 class QAction;
 class QComboBox;
+class QQuickItem;
+class QQuickWidget;
 class QWidget;
 
 namespace tessarine {
@@ -26,6 +30,8 @@ public:
     bool parseIdentifier(const QString& identifier, QString& name, qint64& index) const;
     QList<QObject*> getChildren(const QObject* object) const;
     QObject* getParent(const QObject* object, const QList<QObject*>& roots) const;
+    // The QQuickWidget among the roots and their descendants that shows item as its root.
+    QQuickWidget* showingWidget(const QQuickItem* item, const QList<QObject*>& roots) const;
     QList<QObject*> findObjects(const QList<QObject*>& candidates, const QString& identifier,
                                 bool recursive) const;
 
@@ -49,6 +55,12 @@ public:
 
     LocatorResolverImpl* owner;
     bool ignoreNamespace = true;
+    // The widget last found showing a root item: a whole tree's locators ask for the same few
+    // over and over, and a search of every root's descendants is far dearer than a check.
+    mutable QHash<const QQuickItem*, QPointer<QQuickWidget>> showingWidgets;
+    // While steady: for each root item asked about, the widget that shows it or null.
+    mutable bool steady = false;
+    mutable QHash<const QQuickItem*, QQuickWidget*> steadyShowingWidgets;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
