@@ -159,10 +159,14 @@ QJsonObject CatAgent::formatElement(QObject* object) const {
     const QMetaObject* meta = object->metaObject();
     const bool hideText = hidesTypedText(object);
     for (int i = 0; i < meta->propertyCount(); ++i) {
-        const char* name = meta->property(i).name();
+        const QMetaProperty property = meta->property(i);
+        const char* name = property.name();
         if (hideText && isTypedTextProperty(name))
             continue;
-        const QVariant value = object->property(name);
+        // Read through the property at hand, not looked up by name again: a QML item has
+        // scores of them. A name declared again by a subclass is read twice, the subclass's
+        // value (later) winning as before.
+        const QVariant value = property.read(object);
         if (value.metaType().isValid())
             metadata[QString::fromUtf8(name)] = QJsonValue::fromVariant(value);
     }

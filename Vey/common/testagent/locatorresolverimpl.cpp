@@ -182,14 +182,15 @@ QObject* LocatorResolverImplPrivate::getParent(const QObject* object,
 QQuickWidget* LocatorResolverImplPrivate::showingWidget(const QQuickItem* item,
                                                         const QList<QObject*>& roots) const {
     if (steady) {
-        const auto known = steadyShowingWidgets.constFind(item);
-        if (known != steadyShowingWidgets.constEnd())
-            return *known;
-        steady = false;
-        QQuickWidget* widget = showingWidget(item, roots);
-        steady = true;
-        steadyShowingWidgets.insert(item, widget);
-        return widget;
+        if (!steadyWidgetsKnown) {
+            steadyWidgetsKnown = true;
+            for (QObject* root : roots)
+                if (root)
+                    for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
+                        if (!steadyShowingWidgets.contains(widget->rootObject()))
+                            steadyShowingWidgets.insert(widget->rootObject(), widget);
+        }
+        return steadyShowingWidgets.value(item);
     }
     const auto isAmongRoots = [&roots](const QWidget* widget) {
         for (const QObject* at = widget; at; at = at->parent())
@@ -250,7 +251,9 @@ bool LocatorResolverImpl::ignoreNamespace() const { return d->ignoreNamespace; }
 
 void LocatorResolverImpl::setSteady(bool steady) {
     d->steady = steady;
+    d->steadyWidgetsKnown = false;
     d->steadyShowingWidgets.clear();
+    d->steadyTopLevels.clear();
 }
 
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
@@ -296,9 +299,13 @@ QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QS
 
 QString LocatorResolverImpl::getLocator(const QObject* object) const {
     // The top-level widgets: their descendants are every widget there is.
+    if (d->steady && !d->steadyTopLevels.isEmpty())
+        return getLocator(object, d->steadyTopLevels);
     QList<QObject*> roots;
     for (QWidget* widget : QApplication::topLevelWidgets())
         roots.append(widget);
+    if (d->steady)
+        d->steadyTopLevels = roots;
     return getLocator(object, roots);
 }
 

@@ -58,9 +58,12 @@ public:
     // The widget last found showing a root item: a whole tree's locators ask for the same few
     // over and over, and a search of every root's descendants is far dearer than a check.
     mutable QHash<const QQuickItem*, QPointer<QQuickWidget>> showingWidgets;
-    // While steady: for each root item asked about, the widget that shows it or null.
-    mutable bool steady = false;
+    // While steady: the QQuickWidgets among the descendants of the roots first asked with, by
+    // the item each shows, and the top-level widgets.
+    bool steady = false;
+    mutable bool steadyWidgetsKnown = false;
     mutable QHash<const QQuickItem*, QQuickWidget*> steadyShowingWidgets;
+    mutable QList<QObject*> steadyTopLevels;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
