@@ -18,6 +18,7 @@
 #include "glimvane/object/register_objects.h"
 #include "glimvane/pipeline/pipeline.h"
 #include "glimvane/time/clock.h"
+#include "glimvane/timecode/register_timecode.h"
 #include "glimvane/util/libglim.h"
 #include "glimvane/util/log.h"
 #include "glimvane/util/malloc_pool_allocator.h"
@@ -170,6 +171,9 @@ void Application::registerTypes() {
     AudioRenderer::registerType();
     registerPipeline();
     registerNetwork();
+    // The scene's timecode objects: without them a replica's "/device/timecodes" has no type
+    // and its methods cannot be invoked.
+    registerTimecode();
     registerMetadataEvents();
     registerMedialibraryEvents();
     registerCueLibraryEvents();

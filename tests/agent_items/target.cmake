@@ -21,7 +21,7 @@ if(XVFB_RUN AND DBUS_RUN_SESSION)
                      ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
                      QT_SCALE_FACTOR=${scale}
                      $<TARGET_FILE:${target}> --gtest_filter=AgentItems.*)
-    set_tests_properties(AgentItemsOnXvfbAtScale${scale} PROPERTIES TIMEOUT 600
+    set_tests_properties(AgentItemsOnXvfbAtScale${scale} PROPERTIES TIMEOUT 600 COST 1000
                          ${GLIM_TEST_SANITIZER_PROPERTIES})
   endforeach()
 endif()

@@ -5,8 +5,10 @@
 
 #include "support/namespaced_servers.h"
 #include "support/network_namespace.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRectF>
 
 #include <memory>
@@ -14,7 +16,7 @@
 namespace tessarine::test {
 namespace {
 
-constexpr int kPatienceMs = 60000;
+const int kPatienceMs = tessarine::testing::patienceMs(60000);
 
 QRectF rectOf(const QJsonValue& element) {
     const QJsonObject at = element["position"].toObject();
@@ -100,12 +102,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("/mainNavigationBar-mainmenu-button")));
         QJsonObject entry;
         QJsonObject last;
+        // A click that a busy window took before it could open the menu opens nothing: the
+        // button is clicked again (at most every few seconds) while the menu stays shut.
+        QElapsedTimer sinceClick;
+        sinceClick.start();
         ASSERT_TRUE(waitFor([&] {
             last = element(QStringLiteral("//mainWindow//mainNavigationBar-mainmenu"));
             for (const QJsonValue& row : last["items"].toArray())
                 if (row[0]["values"]["name"].toString() == name && row[0]["visible"].toBool() &&
                     row[0]["enabled"].toBool())
                     entry = row[0].toObject();
+            if (entry.isEmpty() && !metadata(last, "visible").toBool() &&
+                sinceClick.elapsed() > kPatienceMs / 10) {
+                click(QStringLiteral("/mainNavigationBar-mainmenu-button"));
+                sinceClick.restart();
+            }
             return !entry.isEmpty();
         })) << name.toStdString()
             << " " << text(last);

@@ -225,6 +225,9 @@ TEST_F(ApplicationTest, DestructionUnregistersTheTypesAndAllowsRegisteringAgain)
     EXPECT_EQ(TypeInfo::get("Pipeline"), nullptr);
     Application::registerTypes();
     EXPECT_NE(TypeInfo::get("Pipeline"), nullptr);
+    // The scene's timecode objects too: the desktop program registers nothing beside this.
+    for (const char* name : {"TimecodeSource", "TimecodesObject"})
+        EXPECT_NE(TypeInfo::get(name), nullptr) << name;
     Application::unregisterTypes();
     EXPECT_EQ(TypeInfo::get("Pipeline"), nullptr);
 }

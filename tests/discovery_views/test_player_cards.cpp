@@ -1,5 +1,6 @@
 // Player cards: what a card shows of its player, its thumbnail address, its input, and the
 // thumbnail's polling and double buffering against the loopback server's picture route.
+#include "support/patience.h"
 #include "discovery_views_support.h"
 
 #include "support/loopback_server_process.h"
@@ -13,7 +14,7 @@
 namespace tessarine::test {
 namespace {
 
-constexpr int kPatienceMs = 20000;
+const int kPatienceMs = tessarine::testing::patienceMs(20000);
 
 std::unique_ptr<QQuickWindow> cardWindow(const QByteArray& properties) {
     return showDiscoveryWindow("PlayerCard { objectName: 'card'; x: 10; y: 10; width: 236\n" +

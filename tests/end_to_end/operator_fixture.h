@@ -3,6 +3,7 @@
 // the loopback server in the test program's own network namespace, on the display of the Xvfb
 // run. Locators and rectangles come from the agent; clicks, drags and typing go through
 // xdotool; every wait is on an answer (the agent's or the server's), bounded by a patience.
+#include "support/patience.h"
 #include "test_agent/agent_program.h"
 
 #include "support/ftp_server_process.h"
@@ -28,7 +29,7 @@ namespace tessarine::test {
 
 class OperatorFixture : public ::testing::Test, protected AgentScript {
 protected:
-    static constexpr int kPatienceMs = 60000;
+    static inline const int kPatienceMs = tessarine::testing::patienceMs(60000);
 
     void SetUp() override {
         REQUIRE_PROCESS_NETWORK_NAMESPACE();
@@ -185,9 +186,19 @@ protected:
     // An entry of the main menu, opened from the navigation bar, by its name.
     static bool clickMainMenuEntry(const QString& name) {
         const QString menu = QStringLiteral("//mainWindow//mainNavigationBar-mainmenu");
-        if (!click(QStringLiteral("/mainNavigationBar-mainmenu-button")) ||
-            !waitFor(menu, "visible", true))
+        // A click that a busy window took before it could open the menu opens nothing: the
+        // button is clicked again while the menu stays shut.
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            if (!click(QStringLiteral("/mainNavigationBar-mainmenu-button")))
+                return false;
+            open = QTest::qWaitFor([&] { return value(menu, "visible") == QJsonValue(true); },
+                                   kPatienceMs / 3);
+        }
+        if (!open) {
+            ADD_FAILURE() << "the main menu does not open";
             return false;
+        }
         for (const QJsonValue& row : element(menu)["items"].toArray())
             if (row[0]["values"]["name"].toString() == name)
                 return clickElement(row[0].toObject());

@@ -3,6 +3,7 @@
 // read slowly, so that an import runs long enough to be seen) and pure-ftpd on its media
 // folder, in the program's own network namespace. The session connects to it; its server file
 // system logs in to pure-ftpd.
+#include "support/patience.h"
 #include "lftp_client.h"
 
 #include "common/files/filesystemoperations.h"
@@ -29,7 +30,7 @@
 
 namespace tessarine::test {
 
-constexpr int kPatienceMs = 30000;
+inline const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 inline bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);

@@ -1,6 +1,7 @@
 #pragma once
 // A Qt client of an FTP control connection, for the tests: one command, its whole reply
 // (pure-ftpd's greeting spans many lines), and passive data connections.
+#include "support/patience.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QHostAddress>
@@ -8,7 +9,7 @@
 
 namespace tessarine::test {
 
-constexpr int kPatienceMs = 30000;
+inline const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 class FtpControl {
 public:

@@ -3,7 +3,10 @@
 // the dialogs the end of a connection closes, and the main menu's show and network entries
 // reaching the objects that carry them out.
 #include "main_window_fixture.h"
+#include "support/patience.h"
 
+#include "common/notifications/notification.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/previewthread.h"
 #include "glimvane/network/preview_client.h"
 #include "common/shell/mainmenu.h"
@@ -16,6 +19,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QWindow>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
 
 #include <functional>
@@ -167,6 +171,80 @@ TEST_F(WindowConnection, TheMenusShowEntryReachesTheShowManager) {
         [&] { return (dialog = visibleWidget(QStringLiteral("clearShowDialog"))) != nullptr; },
         10000));
     dialog->close();
+}
+
+// The operator's way through the menu: the hamburger button opens it, a click chooses an entry.
+class WindowMenuClicks : public WindowConnection {
+protected:
+    void openMenu() {
+        auto* button = window->findChild<QAbstractButton*>(
+            QStringLiteral("mainNavigationBar-mainmenu-button"));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->mainMenu()->isVisible(); },
+                                    testing::patienceMs(10000)));
+    }
+    void choose(const QString& text) {
+        ASSERT_NO_FATAL_FAILURE(openMenu());
+        QAction* action = menuEntry(text);
+        ASSERT_TRUE(action);
+        const QRect place = window->mainMenu()->actionGeometry(action);
+        ASSERT_TRUE(place.isValid()) << text.toStdString();
+        QTest::mouseClick(window->mainMenu(), Qt::LeftButton, Qt::NoModifier, place.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->mainMenu()->isVisible(); },
+                                    testing::patienceMs(10000)));
+    }
+    // "text: on|off, ..." of the entries that follow the link.
+    std::string linkEntries() const {
+        std::string entries;
+        for (const char* text : {"Connect to server...", "Disconnect from server", "Device Reboot",
+                                 "Clear show", "Import show", "Export show"}) {
+            QAction* action = menuEntry(QString::fromLatin1(text));
+            entries += (entries.empty() ? "" : ", ") + std::string(text) +
+                       (action && action->isEnabled() ? ": on" : ": off");
+        }
+        return entries;
+    }
+};
+
+TEST_F(WindowMenuClicks, TheShowsImportAndExportStayEnabledAfterTheMenusDisconnect) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    EXPECT_EQ(linkEntries(), "Connect to server...: off, Disconnect from server: on, "
+                             "Device Reboot: on, Clear show: on, Import show: on, "
+                             "Export show: on");
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Disconnect from server")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                testing::patienceMs(20000)));
+    const std::string disconnected = "Connect to server...: on, Disconnect from server: off, "
+                                     "Device Reboot: off, Clear show: off, Import show: on, "
+                                     "Export show: on";
+    EXPECT_EQ(linkEntries(), disconnected);
+
+    // Both can still be chosen; without a server the show manager refuses them itself, and
+    // says so.
+    NotificationManagerImpl* notices = NotificationManagerImpl::instance();
+    ASSERT_TRUE(notices);
+    notices->clear();
+    QSignalSpy imports(window->mainMenu(), &MainMenu::importShowClicked);
+    QSignalSpy exports(window->mainMenu(), &MainMenu::exportShowClicked);
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Import show")));
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Export show")));
+    EXPECT_EQ(imports.size(), 1);
+    EXPECT_EQ(exports.size(), 1);
+    EXPECT_FALSE(visibleWidget(QStringLiteral("importShowDialog")));
+    QStringList told;
+    for (const QSharedPointer<Notification>& notice : notices->notifications())
+        told << notice->title() + QStringLiteral(": ") + notice->details();
+    told.sort();
+    EXPECT_EQ(told.join(QStringLiteral(" | ")).toStdString(),
+              "Show export failed: No server is connected. | "
+              "Show import failed: No server is connected.");
+    // The notices would lie over the window of the tests after this one.
+    notices->clear();
+    EXPECT_EQ(linkEntries(), disconnected);
 }
 
 TEST_F(WindowConnection, TheNetworkConfigurationFollowsTheLinkAndIsDroppedWhenClosed) {

@@ -3,6 +3,7 @@
 // demo library: collection 1 "Demo clips" of four slots, collection 2 "Stills" of two) and
 // pure-ftpd on its media folder, in the program's own network namespace. The view is made
 // before the session connects, as the program makes its pages.
+#include "support/patience.h"
 #include "common/config/configuration.h"
 #include "common/filesystem/filesystem.h"
 #include "common/media/medialibraryprovider.h"
@@ -30,7 +31,7 @@
 
 namespace tessarine::test {
 
-constexpr int kPatienceMs = 30000;
+inline const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 inline bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);

@@ -135,6 +135,9 @@ TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
         y4m("W4 H", 1, 12),
         y4m("W H2", 1, 12),
         y4m("W4 H2 F1:10000000000", 1, 12),
+        y4m("W4 H2 F1:5000000000", 1, 12),
+        y4m("W4 H2 F1:1000000000000000000", 1, 12),
+        y4m("W4 H2 F1:100000000000000000000", 1, 12),
         y4m("W4 H2 F10000000000:1", 1, 12),
         y4m("W4 H2 F2147483647:1", 1, 12),      // a frame under half a nanosecond
         y4m("W1 H1 Cmono F1:2147483647", 5, 1), // the fifth frame ends past the time line

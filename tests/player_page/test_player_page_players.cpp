@@ -3,27 +3,38 @@
 // an empty feed with its controls off, coming back with the server's state on reconnection.
 #include "player_page_fixture.h"
 #include "support/feed_picture_drop.h"
+#include "support/patience.h"
 
 #include "common/commands/invokecommands.h"
 #include "common/dragdrop/mediamimedata.h"
 #include "common/media/guimediaslot.h"
 #include "common/media/medialibraryprovider.h"
+#include "common/mediaviews/mediagrid.h"
+#include "common/mediaviews/medialisting.h"
+#include "common/mediaviews/mediamenu.h"
+#include "common/mediaviews/mediapanelwidget.h"
 #include "common/mediaviews/mediaslotpanel.h"
 #include "common/models/mediapropertiesmodel.h"
+#include "common/models/playlisteditormodel.h"
 #include "common/models/singlemediamodel.h"
 #include "common/player/feedwidget.h"
 #include "common/player/feedwidgetfooter.h"
 #include "common/player/feedwidgetheader.h"
+#include "common/player/mediatimecodewidget.h"
 #include "common/player/playbackcontrols.h"
 #include "common/player/playbackpreview.h"
 #include "common/player/playerwidget.h"
 #include "common/player/takebutton.h"
+#include "common/playlists/playlistcontainer.h"
+#include "common/playlists/playlisteditor.h"
+#include "common/playlists/playlistview.h"
 #include "common/playlists/playlistwidget.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/fixedpushbuttons.h"
 #include "common/widgets/seekslider.h"
 #include "common/widgets/seekslidermarkers.h"
 #include "common/widgets/zvlabel.h"
+#include "common/widgets/zvlistview.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
@@ -288,6 +299,107 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
                     button(*backup, "-PlaybackControls-Pause")->isChecked() ||
                     button(*backup, "-PlaybackControls-Stop")->isChecked());
     }
+}
+
+// Both players' preview editors show the one preview playlist, each pane with a selection of its
+// own: the library's media menu places the chosen slot by the pane the operator clicked last, and
+// by the pane clicked before once that pane goes.
+TEST_F(PlayerPagePlayersTest, TheMediaMenuPlacesMediaByThePaneWorkedIn) {
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    PlaylistEditorModel* shown = session->previewPlaylistEditorModel();
+    shown->setPlaylistNumber(1);
+    // The media names of the demo's playlist 1 as the editors show them, top to bottom.
+    const auto names = [&] {
+        QStringList text;
+        for (int row = 0; row < shown->rowCount(); ++row)
+            text << shown->index(row, PlaylistModel::MediaColumn).data().toString();
+        return text.join(QLatin1Char('|')).toStdString();
+    };
+    ASSERT_TRUE(waitFor([&] { return names() == "Countdown|Colour bars|Loop"; })) << names();
+    const auto table = [&](int pane) -> PlaylistView* {
+        PlayerWidget* widget = player(pane);
+        return widget ? widget->previewPlaylist()->editor()->container()->list() : nullptr;
+    };
+    using Row = std::pair<int, int>; // pane, row
+    const auto clickRow = [&](Row at) {
+        PlaylistView* view = table(at.first);
+        ASSERT_TRUE(view && view->isVisible()) << "pane " << at.first;
+        const QRect place = view->visualRect(shown->index(at.second, PlaylistModel::MediaColumn));
+        ASSERT_TRUE(place.isValid() && view->viewport()->rect().contains(place.center()))
+            << "pane " << at.first << " row " << at.second;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    };
+    const auto selects = [&](Row at) {
+        PlaylistView* view = table(at.first);
+        const QModelIndexList rows = view ? view->selectedRows() : QModelIndexList();
+        return rows.size() == 1 && rows.first().row() == at.second;
+    };
+    MediaListing* listing = page->libraryPanel()->mediaPanel()->collections();
+    const QStringList tone{QStringLiteral("core://collections/1/slots/3")};
+    const auto closeMenu = [&](MediaMenu* menu) {
+        QPointer<MediaMenu> closing(menu);
+        menu->hide();
+        // The menu deletes itself later: Qt's own wait hands out such deletions at this level.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, testing::patienceMs(10000)));
+    };
+    // The operator's clicks on entries of the panes, then a right click in the library with the
+    // "Tone 1 kHz" slot selected and the insert entry chosen. A library read anew resets the
+    // listing and the tables, their selections with them: the steps are taken again until
+    // the menu stands over the selections made.
+    const auto insert = [&](const std::vector<Row>& clicks, const char* suffix) {
+        MediaMenu* menu = nullptr;
+        for (int attempt = 0; attempt < 20 && !menu; ++attempt) {
+            for (Row at : clicks)
+                ASSERT_NO_FATAL_FAILURE(clickRow(at));
+            ASSERT_TRUE(waitFor([&] {
+                listing->clearSelection();
+                return listing->selectSlotNumber(3);
+            }));
+            Q_EMIT listing->grid()->view()->customContextMenuRequested(QPoint(10, 10));
+            ASSERT_TRUE(waitFor([&] {
+                menu = listing->findChild<MediaMenu*>();
+                return menu && menu->isVisible();
+            }));
+            bool standing = listing->getSelectedMediaUrls() == tone;
+            for (Row at : clicks)
+                standing = standing && selects(at);
+            if (!standing) {
+                ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
+                menu = nullptr;
+            }
+        }
+        ASSERT_TRUE(menu) << "the selections never stayed";
+        QMenu* entries = menu->insertMenu();
+        QAction* chosen =
+            entries->findChild<QAction*>(entries->objectName() + QLatin1String(suffix));
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(chosen->isEnabled()) << suffix;
+        chosen->trigger();
+        ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
+    };
+
+    // Clicked in the second pane, then in the first: placed before the first pane's entry.
+    ASSERT_NO_FATAL_FAILURE(insert({{1, 0}, {0, 1}}, "-Before-Action"));
+    ASSERT_TRUE(waitFor([&] { return names() == "Countdown|Tone 1 kHz|Colour bars|Loop"; }))
+        << names();
+
+    // Back in the second pane: after its entry.
+    ASSERT_NO_FATAL_FAILURE(insert({{1, 3}}, "-After-Action"));
+    ASSERT_TRUE(waitFor([&] {
+        return names() == "Countdown|Tone 1 kHz|Colour bars|Loop|Tone 1 kHz";
+    })) << names();
+
+    // The second pane goes with its player: the first pane's selection counts again.
+    ASSERT_NO_FATAL_FAILURE(clickRow({0, 0}));
+    ASSERT_NO_FATAL_FAILURE(clickRow({1, 2}));
+    ASSERT_TRUE(selects({0, 0}) && selects({1, 2}));
+    ASSERT_TRUE(send(R"([{"op":"remove","path":"/device/players/1"}])"));
+    ASSERT_TRUE(waitFor([&] { return page->count() == 2; })) << page->count();
+    ASSERT_TRUE(selects({0, 0}));
+    ASSERT_NO_FATAL_FAILURE(insert({}, "-Replace-Action"));
+    ASSERT_TRUE(waitFor([&] {
+        return names() == "Tone 1 kHz|Tone 1 kHz|Colour bars|Loop|Tone 1 kHz";
+    })) << names();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Waiting on the GUI thread the way the program does, in its event loop (not in sleeps, which
 // would delay its timers), and a watch of that loop: a timer of one frame's period whose
 // ticks show whether anything held the thread up meanwhile.
+#include "support/patience.h"
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -36,7 +37,7 @@ inline bool waitFor(const std::function<bool()>& done,
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start();
-    limit.start(static_cast<int>(patience.count()));
+    limit.start(tessarine::testing::patienceMs(static_cast<int>(patience.count())));
     loop.exec();
     return done();
 }

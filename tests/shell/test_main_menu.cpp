@@ -1,7 +1,7 @@
 // The main menu against the loopback server: which entries are enabled before, during and after
-// a connection (the show's import and export only while connected, also after a failed attempt),
-// the requests its entries make, the reboot that reaches the server's system object, and the
-// dialogs it opens.
+// a connection (the show's import and export always, also after a failed attempt and after a
+// disconnect), the requests its entries make, the reboot that reaches the server's system object,
+// and the dialogs it opens.
 #include "shell_fixture.h"
 
 #include "common/config/configurationdialog.h"
@@ -40,8 +40,8 @@ const std::pair<const char*, EnabledWhen> kEntries[] = {
     {"Disconnect from server", EnabledWhen::Connected},
     {"Device Reboot", EnabledWhen::Connected},
     {"Clear show", EnabledWhen::Connected},
-    {"Import show", EnabledWhen::Connected},
-    {"Export show", EnabledWhen::Connected},
+    {"Import show", EnabledWhen::Always},
+    {"Export show", EnabledWhen::Always},
     {"Save diagnostics...", EnabledWhen::Always},
     {"Notifications", EnabledWhen::Always},
     {"Configuration", EnabledWhen::Always},
@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, ServerEntriesAreEnabledOnlyWhileConnected) {
     EXPECT_EQ(entry(menu, "Disconnect from server")->objectName(),
               QStringLiteral("mainNavigationBar-mainmenu-DisconnectFromServer-action"));
 
-    // A host that refuses: the show entries must not talk to it.
+    // A host that refuses: the server entries stay off.
     provider()->connectServer({QStringLiteral("127.0.0.3")});
     ASSERT_TRUE(QTest::qWaitFor(
         [] {

@@ -4,6 +4,7 @@
 // 1 kHz, 4 Loop), collection 2 "Stills" (1 Logo, 2 Black), playlists 1 "Show" (three entries)
 // and 2 "Stills" (one). The server records every request, so that a test reads what the
 // program sent and what the server's library holds afterwards.
+#include "support/patience.h"
 #include "loopback/loopback_clients.h"
 
 #include "support/namespaced_servers.h"
@@ -35,7 +36,7 @@
 
 namespace tessarine::test {
 
-constexpr int kPatienceMs = 30000;
+inline const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 inline bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);

@@ -27,6 +27,9 @@ struct SessionQmlOptions {
     bool styled = false;
     // Runs once the session is made, before the QML manager.
     std::function<void()> afterSession;
+    // Fills the type registry instead of the loopback server's scene types: a test program that
+    // links the program's start-up steps gives the program's own registration here.
+    std::function<void()> registerTypes;
 };
 
 class SessionQmlEnvironment : public ::testing::Environment {
@@ -44,7 +47,10 @@ public:
         }
         // The scene types, each building placeholders, as in the desktop program: the player
         // lists find the players of their replicas by type.
-        registerLoopbackPlaceholderTypes();
+        if (options_.registerTypes)
+            options_.registerTypes();
+        else
+            registerLoopbackPlaceholderTypes();
         Session::initialize();
         if (options_.afterSession)
             options_.afterSession();

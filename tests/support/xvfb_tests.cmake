@@ -2,8 +2,14 @@
 # target.cmake and runs the same program again under Xvfb, on the xcb platform, limited to a
 # gtest filter:
 #   glim_add_xvfb_test(<test name> <screen, e.g. 1920x1080x24> <gtest filter> [<timeout s>])
-# Where xvfb-run is missing, no such test is added.
-find_program(XVFB_RUN xvfb-run)
+# Where Xvfb is missing, no such test is added. XVFB_RUN takes xvfb-run's "-a -s ARGS" form but
+# lets Xvfb choose the display number, so runs side by side never race for one.
+find_program(GLIM_XVFB_PROGRAM Xvfb)
+if(GLIM_XVFB_PROGRAM)
+  set(XVFB_RUN ${PROJECT_SOURCE_DIR}/tests/support/extra/run_on_xvfb.sh)
+else()
+  unset(XVFB_RUN)
+endif()
 
 function(glim_add_xvfb_test name screen filter)
   if(NOT XVFB_RUN)
@@ -17,5 +23,8 @@ function(glim_add_xvfb_test name screen filter)
            COMMAND ${XVFB_RUN} -a -s "-screen 0 ${screen}"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb
                    $<TARGET_FILE:${target}> --gtest_filter=${filter})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ${GLIM_TEST_SANITIZER_PROPERTIES})
+  # Whole-program runs are the suite's longest: started first, they do not trail behind the rest
+  # on a fresh build folder, where ctest knows no earlier times.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} COST 1000
+                       ${GLIM_TEST_SANITIZER_PROPERTIES})
 endfunction()

@@ -8,19 +8,22 @@ two unframed bytes "{}"; any other is a framed request: an 8-byte big-endian len
 many bytes of indented JSON with sorted keys.
 """
 import json
+import os
 import socket
 import struct
 import sys
 import time
 
 HOST, PORT = "127.0.0.1", 13370
+# How long to wait for the program: the calling test stretches it on a loaded machine.
+PATIENCE_S = float(os.environ.get("AGENT_CLIENT_PATIENCE_S", "60"))
 
 
-def connect(patience_s=60.0):
+def connect(patience_s=PATIENCE_S):
     deadline = time.monotonic() + patience_s
     while True:
         try:
-            return socket.create_connection((HOST, PORT), timeout=60)
+            return socket.create_connection((HOST, PORT), timeout=PATIENCE_S)
         except OSError:
             if time.monotonic() > deadline:
                 raise

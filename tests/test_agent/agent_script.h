@@ -3,6 +3,7 @@
 // (agent_client.py, AGENT_CLIENT_SCRIPT) speaks it: requests on one connection, one JSON object
 // per reply. The event loop runs while the client does, so that a program started by the test
 // is read and never blocks on a full pipe.
+#include "support/patience.h"
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
@@ -16,7 +17,7 @@ namespace tessarine::test {
 
 class AgentScript {
 public:
-    static constexpr int kPatienceMs = 60000;
+    static inline const int kPatienceMs = tessarine::testing::patienceMs(60000);
 
     static bool agentListens() {
         QTcpSocket probe;
@@ -27,6 +28,10 @@ public:
     // One connection, the requests one after another: one JSON object per reply.
     static QList<QJsonObject> ask(const QStringList& requests, int patienceMs = kPatienceMs) {
         QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
+                           QString::number(std::max(1, patienceMs / 1000)));
+        client.setProcessEnvironment(environment);
         client.start(QStringLiteral("python3"),
                      QStringList{QStringLiteral(AGENT_CLIENT_SCRIPT)} + requests);
         if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, patienceMs) ||

@@ -30,5 +30,5 @@ if(XVFB_RUN AND DBUS_RUN_SESSION)
                    ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
                    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
                    $<TARGET_FILE:${target}> --gtest_filter=AgentWire.*:AgentQmlLists.*)
-  set_tests_properties(TestAgentProgramOnXvfb PROPERTIES TIMEOUT 600)
+  set_tests_properties(TestAgentProgramOnXvfb PROPERTIES TIMEOUT 600 COST 1000)
 endif()

@@ -92,6 +92,48 @@ TEST_F(CueListEdits, GroupHeaderEditsReachTheServerAndFoldingStaysLocal) {
     EXPECT_EQ(libraryPatches().size(), patches);
 }
 
+// A click writes the switch itself; afterwards it must still show what the group holds, however
+// the group changes: an undo, a redo, another client.
+TEST_F(CueListEdits, TheGroupSwitchFollowsTheGroupAfterItWasClicked) {
+    QQuickItem* groupSwitch = inCard(1, "enableGroupSwitch");
+    ASSERT_TRUE(groupSwitch);
+    const auto showsOn = [&](bool on) {
+        return waitFor([&] { return groupSwitch->property("checked").toBool() == on; });
+    };
+    const std::string on = "1:Show:on[1=Opening 2=Unset 3=Stop all] 5:Spare:off[]";
+    const std::string off = "1:Show:off[1=Opening 2=Unset 3=Stop all] 5:Spare:off[]";
+    ASSERT_NO_FATAL_FAILURE(click(groupSwitch));
+    ASSERT_EQ(awaitServerCueGroups(off), off);
+    ASSERT_TRUE(showsOn(false));
+
+    QUndoStack* undo = session()->getQUndoStack();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    ASSERT_EQ(awaitServerCueGroups(on), on);
+    ASSERT_TRUE(waitFor([&] { return mirrorCueGroups() == on; })) << mirrorCueGroups();
+    EXPECT_TRUE(showsOn(true)) << "the group is active again, the switch must say so";
+
+    undo->redo();
+    ASSERT_EQ(awaitServerCueGroups(off), off);
+    EXPECT_TRUE(showsOn(false));
+
+    // Switched on by another client.
+    ASSERT_TRUE(succeeded(
+        libraryRequest("PATCH",
+                       R"([{"op": "replace", "path": "/cuegroups/1/active", "value": true}])")
+            .first));
+    ASSERT_TRUE(waitFor([&] { return mirrorCueGroups() == on; })) << mirrorCueGroups();
+    EXPECT_TRUE(showsOn(true));
+
+    // And clicked again after all that: off, and back on with a second click.
+    ASSERT_NO_FATAL_FAILURE(click(groupSwitch));
+    ASSERT_EQ(awaitServerCueGroups(off), off);
+    EXPECT_TRUE(showsOn(false));
+    ASSERT_NO_FATAL_FAILURE(click(groupSwitch));
+    ASSERT_EQ(awaitServerCueGroups(on), on);
+    EXPECT_TRUE(showsOn(true));
+}
+
 TEST_F(CueListEdits, CueCellEditsReachTheServerAndReorderTheTable) {
     // The label: focus the cell, a second click edits, Return finishes.
     QQuickItem* label = inRow(1, 1, "cueLabel");

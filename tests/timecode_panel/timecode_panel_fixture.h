@@ -2,6 +2,7 @@
 // The session connected to the loopback server (run with a record of what it receives) in the
 // program's own network namespace, with the scene and the media library loaded; helpers that
 // read what the server received and change the server's state behind the program's back.
+#include "support/patience.h"
 #include "common/commands/setcommand.h"
 #include "common/config/configuration.h"
 #include "common/media/cuegroupprovider.h"
@@ -41,7 +42,7 @@
 
 namespace tessarine::test {
 
-constexpr int kPatienceMs = 30000;
+inline const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 inline bool waitFor(const std::function<bool()>& condition, int ms = kPatienceMs) {
     return QTest::qWaitFor(condition, ms);

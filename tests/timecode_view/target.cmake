@@ -2,8 +2,9 @@
 # ports, in the program's own network namespace; its own main. The server fixture is the one
 # of the panel's model tests.
 include(${PROJECT_SOURCE_DIR}/tests/support/namespaced_servers.cmake)
-target_link_libraries(${target} PRIVATE VantorixFramework VantorixApplicationResources
-                      ZvCommonModule Qt6::Test Qt6::QuickWidgets glim_loopback_device)
+target_link_libraries(${target} PRIVATE VantorixFramework VantorixStartup
+                      VantorixApplicationResources ZvCommonModule Qt6::Test Qt6::QuickWidgets
+                      glim_loopback_device)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server
                            ${PROJECT_SOURCE_DIR}/tests/timecode_panel)
 target_compile_definitions(${target} PRIVATE

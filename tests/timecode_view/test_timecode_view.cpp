@@ -5,6 +5,7 @@
 #include "timecode_view_fixture.h"
 
 #include "common/shell/qmlmanager.h"
+#include "support/log_capture.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
@@ -224,6 +225,39 @@ TEST_F(TimecodeViewTest, TheGeneratorControlsReachTheServer) {
     ASSERT_TRUE(waitFor([&] { return runningTimecode() == QStringLiteral("00:00:10:00"); }))
         << runningTimecode().toStdString();
     EXPECT_EQ(text("internalTimecodeJumpEdit"), QStringLiteral("00:00:10:00"));
+}
+
+// The scene the program builds on connecting takes every property of the timecode objects, and
+// START and STOP reach the generator from there.
+TEST_F(TimecodeViewTest, TheProgramsSceneTakesTheTimecodeObjectsAndStartsTheGenerator) {
+    QSignalSpy gone(session(), &Session::disconnected);
+    session()->connectionProvider()->disconnectServer();
+    ASSERT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
+    std::vector<std::string> complaints;
+    {
+        LogCapture log(LogLevel::WARNING);
+        QSignalSpy loaded(session()->connectionProvider(),
+                          &ConnectionProvider::sceneLoadingFinished);
+        session()->connectionProvider()->connectServer({QStringLiteral("127.0.0.1")});
+        ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); })) << "no scene";
+        for (const std::string& message : log.messages())
+            if (message.find("/device/timecodes") != std::string::npos)
+                complaints.push_back(message);
+    }
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+    ASSERT_TRUE(waitFor([&] { return generator()->timecode().frameRate != 0.0; }));
+
+    ASSERT_NO_FATAL_FAILURE(showView());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("internalTimecodeStopButton")));
+    ASSERT_TRUE(waitFor([&] { return invocations("stopTimecode").size() == 1; }));
+    // Stopped at midnight, in the show's format (29.97 drop-frame).
+    ASSERT_TRUE(waitFor([&] { return runningTimecode() == QStringLiteral("00:00:00;00"); }))
+        << runningTimecode().toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("internalTimecodeStartButton")));
+    ASSERT_TRUE(waitFor([&] { return invocations("playTimecode").size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return runningTimecode() != QStringLiteral("00:00:00;00"); }))
+        << "the running timecode stands";
+    EXPECT_EQ(text("timecodeStatusLabel"), QStringLiteral("Synced, Internal"));
 }
 
 TEST_F(TimecodeViewTest, TheJumpFieldIsReExpressedInTheGeneratorsFormat) {

@@ -71,6 +71,8 @@ private:
     FtpWorker* worker_;
     ClientCredentials credentials_;
     ActiveCommand activeCommand_;
+    // A transfer whose connection was lost, until the worker has handed its device back.
+    ActiveCommand lostTransfer_;
     ActiveFileListing activeFileListing_;
     QHash<QString, ClientFileSystemType> pathTypes_;
     int lastState_ = QFtp::Unconnected;

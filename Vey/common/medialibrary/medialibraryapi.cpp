@@ -1,6 +1,7 @@
 #include "common/medialibrary/medialibraryapi.h"
 
 #include "common/network/ssestreamparser.h"
+#include "util/logexcerpt.h"
 
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
@@ -148,6 +149,8 @@ void MediaLibraryApi::setConnection(const QString& host, QNetworkAccessManager* 
     manager_ = manager;
     queuedPatches_.clear();
     reopenDelayMs_ = kFirstReopenDelayMs;
+    streamOverflows_ = 0;
+    streamGivenUp_ = false;
 }
 
 void MediaLibraryApi::reset() {
@@ -507,7 +510,7 @@ void MediaLibraryApi::onStreamFinished(QNetworkReply* reply) {
     streamParser_->reset();
     // The link is up while a host is set: a stream that the server or the network ended is
     // opened again, and the library read again for the changes missed meanwhile.
-    if (!manager_ || host_.isEmpty())
+    if (!manager_ || host_.isEmpty() || streamGivenUp_)
         return;
     const bool delivered = reply->error() == QNetworkReply::NoError ||
                            reply->error() == QNetworkReply::RemoteHostClosedError;
@@ -519,10 +522,10 @@ void MediaLibraryApi::onStreamFinished(QNetworkReply* reply) {
 
 void MediaLibraryApi::onStreamData(QNetworkReply* reply) {
     const QByteArray chunk = reply->readAll();
-    qDebug() << "Received SSE data: " << chunk;
+    qDebug() << "Received SSE data: " << logExcerpt(chunk);
     const SseStreamParser::Result result = streamParser_->feed(chunk);
     for (const QByteArray& line : result.otherFields)
-        qWarning() << "Unhandled field in SSE stream: " << line;
+        qWarning() << "Unhandled field in SSE stream: " << logExcerpt(line);
     for (const QByteArray& data : result.events) {
         handleStreamEvent(data);
         // A receiver may have closed the stream meanwhile.
@@ -532,15 +535,23 @@ void MediaLibraryApi::onStreamData(QNetworkReply* reply) {
     if (result.overflowed) {
         qWarning() << "Media library change stream dropped: more than" << kMaxHeldStreamBytes
                    << "bytes without an event";
-        // Its end opens it anew, as for a stream the server ended.
+        // Its end opens it anew, as for a stream the server ended; a server that breaks the
+        // limit again would only do so for ever, and is listened to no more.
+        if (++streamOverflows_ >= kMaxStreamOverflows) {
+            qWarning() << "Media library change stream given up after" << streamOverflows_
+                       << "streams over the limit";
+            streamGivenUp_ = true;
+        }
         reply->abort();
+        if (streamGivenUp_)
+            Q_EMIT changeStreamGivenUp();
     }
 }
 
 void MediaLibraryApi::handleStreamEvent(const QByteArray& data) {
     Patch patch;
     if (!patch.parseString(data.toStdString())) {
-        qWarning() << "Failed to parse message: " << data;
+        qWarning() << "Failed to parse message: " << logExcerpt(data);
         return;
     }
     if (fullRequestsRunning_ > 0) {
@@ -572,7 +583,8 @@ bool MediaLibraryApi::applyMediaLibraryPatch(const Patch& patch) {
             before->restore(*library_);
     }
     if (!applied) {
-        qWarning() << "Media library change refused:" << QString::fromStdString(patch.toString());
+        qWarning() << "Media library change refused:"
+                   << logExcerpt(QByteArray::fromStdString(patch.toString()));
         return false;
     }
     emitLibraryChanges(changesOf(patch));

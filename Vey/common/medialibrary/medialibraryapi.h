@@ -73,6 +73,8 @@ public:
     // Bytes of the change stream held unparsed (a cut line plus the event being assembled)
     // before the stream is dropped and opened anew.
     static constexpr qsizetype kMaxHeldStreamBytes = 64 << 20;
+    // Streams of one connection that broke that limit before the stream is given up.
+    static constexpr int kMaxStreamOverflows = 2;
     // The largest full-library answer read; a larger one is dropped unread. Far above the
     // answer of 255 full collections (some 60 MB).
     static constexpr qint64 kMaxLibraryAnswerBytes = qint64(256) << 20;
@@ -168,6 +170,9 @@ Q_SIGNALS:
     void mediaChanged(tessarine::MediaAddress address);
     void mediaRemoved(tessarine::MediaAddress address);
     void libraryModified(const tessarine::LibraryModifications& modifications);
+    // The change stream broke its size limit too often and is opened no more until the next
+    // connection.
+    void changeStreamGivenUp();
 
 private:
     QNetworkReply* get(const QString& base, const QString& suffix);
@@ -213,6 +218,8 @@ private:
     int reopenDelayMs_;
     // One thread: answers are read in the order they came.
     std::unique_ptr<QThreadPool> readers_;
+    int streamOverflows_ = 0;
+    bool streamGivenUp_ = false;
 };
 
 } // namespace tessarine

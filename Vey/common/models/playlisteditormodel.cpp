@@ -362,6 +362,21 @@ void PlaylistEditorModel::setSelectionModel(PlaylistSelectionModel* selection) {
         return;
     }
     selection_ = selection;
+    if (!selection)
+        return;
+    const bool known = registered_.contains(selection);
+    registered_.removeAll(selection);
+    registered_.prepend(selection);
+    if (known)
+        return;
+    // A pane that goes hands the media menus back to the pane worked in before it, rather than
+    // to none.
+    connect(selection, &QObject::destroyed, this, [this] {
+        registered_.removeIf(
+            [](const QPointer<PlaylistSelectionModel>& gone) { return gone.isNull(); });
+        if (!selection_ && !registered_.isEmpty())
+            selection_ = registered_.first();
+    });
 }
 
 PlaylistSelectionModel* PlaylistEditorModel::selectionModel() const { return selection_; }

@@ -62,6 +62,9 @@ public:
                                 const EntryAddress& address, const QList<QString>& media);
 
     // The selection of the view that shows this model; a selection of another model is refused.
+    // Several views may show it (each player's preview editor), each registering its own when
+    // the operator works in it: the one registered last counts, and when it goes the one
+    // registered before it counts again.
     void setSelectionModel(PlaylistSelectionModel* selection);
     PlaylistSelectionModel* selectionModel() const;
 
@@ -84,6 +87,8 @@ private:
     void insertBySelection(AddMediaToPlaylistCommand::AddMode mode, const QList<QString>& media);
 
     QPointer<PlaylistSelectionModel> selection_;
+    // Every selection registered and still alive, the one registered last first.
+    QList<QPointer<PlaylistSelectionModel>> registered_;
 };
 
 } // namespace tessarine

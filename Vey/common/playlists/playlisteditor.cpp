@@ -22,6 +22,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtGui/QCursor>
 #include <QtGui/QDragEnterEvent>
 #include <QtWidgets/QHeaderView>
@@ -39,6 +40,29 @@ constexpr int kHoverInterval = 200;
 constexpr int kScrollBand = 20;
 // Share of a row, from its edges, in which a drop goes between rows rather than onto the row.
 constexpr double kEdgeBand = 20.0;
+
+// Each player's pane has a preview editor over the one preview model: a click into a pane's
+// table, or the focus reaching it, makes that pane's selection the one the media menus place
+// media by.
+class PlaylistPaneWorkWatch : public QObject {
+public:
+    PlaylistPaneWorkWatch(PlaylistSelectionModel* selection, QObject* parent)
+        : QObject(parent), selection_(selection) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress ||
+            type == QEvent::ContextMenu) {
+            Session* session = Session::instance();
+            if (session && selection_ && session->playlistSelection() != selection_)
+                session->setPlaylistSelection(selection_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<PlaylistSelectionModel> selection_;
+};
 
 } // namespace
 
@@ -76,6 +100,9 @@ PlaylistEditor::PlaylistEditor(PlaybackViewMode mode, QWidget* parent)
         selectionModel_ = new PlaylistSelectionModel(model_, this);
         session->setPlaylistSelection(selectionModel_);
         container_->setSelectionModel(selectionModel_);
+        auto* watch = new PlaylistPaneWorkWatch(selectionModel_, this);
+        view->installEventFilter(watch);
+        view->viewport()->installEventFilter(watch);
         menu_ = new PlaylistMenu(this);
         menu_->setList(view);
         connect(model_, &PlaylistModel::entriesAdded, view, &PlaylistView::updateSelection);

@@ -140,11 +140,10 @@ void MainMenu::followConnection(bool connected) {
         action->setEnabled(connected);
 }
 
-// Import and export talk to the connected server: without one they would reach the last host
-// tried, even one that never answered.
+// Import and export stay enabled whatever the link: the show manager itself refuses them, with
+// a notice, while no server is connected.
 QList<ZvAction*> MainMenu::serverActions() const {
-    return {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data(),
-            importShowAction_.data(), exportShowAction_.data()};
+    return {disconnectAction_.data(), rebootAction_.data(), clearShowAction_.data()};
 }
 
 void MainMenu::rebootServer() const {

@@ -55,6 +55,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "notification-pill-count"
+                    textFormat: Text.PlainText
                     anchors.left: pillIcon.right
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

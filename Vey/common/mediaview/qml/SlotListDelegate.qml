@@ -87,7 +87,9 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 2
                 fillMode: Image.PreserveAspectFit
-                asynchronous: true
+                // The thumbnails provider looks the picture up in objects of the GUI thread: it
+                // must be asked there, not from Qt's image-loading thread.
+                asynchronous: false
                 source: row.isEmpty || !model.thumb ? "" : model.thumb
             }
         }

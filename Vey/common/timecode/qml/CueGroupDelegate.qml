@@ -137,11 +137,15 @@ Item {
             }
             Item { Layout.fillWidth: true }
             ZvSwitch {
+                id: enableGroupSwitch
                 objectName: "enableGroupSwitch"
                 checked: card.groupEnabled
                 onToggled: (state) => {
                     if (card.hasGroup)
                         card.cueGroup.isActive = state
+                    // The click wrote checked and so cut it loose from the group: bound again,
+                    // it follows the group's state (an undo, the server) whatever was clicked.
+                    enableGroupSwitch.checked = Qt.binding(() => card.groupEnabled)
                 }
             }
             ZvFlatButton {
