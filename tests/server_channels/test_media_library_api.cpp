@@ -4,6 +4,9 @@
 #include "channels_fixture.h"
 #include "framework/qt_message_capture.h"
 
+#include "common/media/guimediaslot.h"
+#include "common/media/medialibraryprovider.h"
+#include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 
 #include "glimvane/core/json.h"
@@ -15,6 +18,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
@@ -560,6 +564,29 @@ TEST_F(MediaLibraryServerTest, TheWholeLibraryFillsTheReplica) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(replica->collections.find(1), nullptr);
     EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+TEST_F(MediaLibraryServerTest, SlotObjectsMadeWithTheReadAreKeptAndUpdatedInPlace) {
+    MediaLibraryProxy proxy(replica, api.get());
+    MediaLibraryProvider* provider = proxy.mediaLibraryProvider();
+    connectAndLoad();
+    const std::shared_ptr<GuiMediaSlot> first = provider->slot(SlotIdentifier{1, 1});
+    ASSERT_TRUE(first);
+    // Made on the reader's thread, they live on this one, as their adjustments do.
+    EXPECT_EQ(first->thread(), QThread::currentThread());
+    EXPECT_EQ(first->geometry()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->colors()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->volume()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->getName().toStdString(), replica->collections.find(1)->slots.at(1).getName());
+    // Renamed on the server while no change is followed: only the next read brings the name.
+    api->stopListening();
+    edit(patchOf(
+        R"({"op": "replace", "path": "/collections/1/slots/1/name", "value": "read again"})"));
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    EXPECT_EQ(provider->slot(SlotIdentifier{1, 1}), first);
+    EXPECT_EQ(first->getName(), QStringLiteral("read again"));
 }
 
 TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {
