@@ -20,6 +20,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -375,13 +377,15 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
         read->library = new MediaLibrary;
         const std::string_view text(read->body.constData(), static_cast<size_t>(read->body.size()));
         read->parsed = read->library->parseJsonText(text, read->members);
-        if (read->parsed && prepare)
-            read->prepared = prepare(*read->library);
         if (!read->parsed) {
             Json json;
             read->json = Json::parseString(text, json);
         }
+        // The answer's text goes before the objects are made: the two together were the
+        // peak of a large library's load.
         read->body = QByteArray();
+        if (read->parsed && prepare)
+            read->prepared = prepare(*read->library);
         QMetaObject::invokeMethod(
             this, [this, read] { onLibraryRead(read); }, Qt::QueuedConnection);
     });
@@ -392,7 +396,12 @@ void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
     const auto freeElsewhere = [this, read] {
         // What was prepared belongs to this thread by now, and goes here.
         read->prepared.reset();
-        readers_->start([read] { read->library.reset(); });
+        readers_->start([read] {
+            read->library.reset();
+            // What a large library's reading and the old content took goes back to the system
+            // rather than staying with the reader's heap.
+            malloc_trim(0);
+        });
     };
     if (read->connection != connectionSerial_) {
         freeElsewhere();
