@@ -13,6 +13,9 @@
 # number of entries pure-ftpd puts in one listing (its own cap otherwise). Needs root: pure-ftpd
 # locks every session into the folder and drops to nobody.
 set -euo pipefail
+# pure-ftpd lives in /usr/sbin, which an ordinary user's PATH (a user namespace's root keeps
+# it) does not name; appended, so that a PATH of the caller's own still comes first.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 USER_NAME="lorbanet"
 PASSWORD="galvorin"

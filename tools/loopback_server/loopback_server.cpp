@@ -148,7 +148,13 @@ bool LoopbackServer::start() {
         }
     }
     displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
-    if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
+    std::vector<VirtualDisplay> displays = defaultDisplays(options_.edidFolder);
+    if (!options_.displays.empty()) {
+        displays.clear();
+        for (const auto& [output, file] : options_.displays)
+            displays.push_back({output, file});
+    }
+    if (!displays_->start(options_.moduleFolder, displays))
         return false;
 
     Ref<MediaLibrary> library(new MediaLibrary);
@@ -169,6 +175,9 @@ bool LoopbackServer::start() {
         library_->reset(*makeDemoLibrary(options_.extraSlots));
         writeDemoMedia(mediaFolders.media);
     }
+    // Before the catalog starts, so that they are media from its first listing on.
+    if (options_.playDemo)
+        writeDemoContainers(mediaFolders.media);
 
     // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;

@@ -231,6 +231,13 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Unconnected: {
         qCDebug(LogFilesClientFtp) << "FTP is now disconnected from" << currentHost;
         Q_EMIT client->isServerConnectedChanged(false);
+        // An attempt of ours (not a disconnection asked for) that never logged in.
+        const bool failedAttempt = reconnect_ && !attemptLoggedIn_;
+        // The server answered but did not take the login (it may close the connection itself
+        // before the refusal's finish arrives).
+        const bool loginRefused = attemptAnswered_;
+        attemptAnswered_ = false;
+        attemptLoggedIn_ = false;
         const ActiveCommand lost = activeCommand_;
         // A transfer's device is still the worker's until the engine has let its command go:
         // the request ends, as failed, with that finish. Any other request ends here.
@@ -247,6 +254,8 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
                                                  << currentPort << " in " << delay << " ms";
             reconnectTimer->start(static_cast<int>(delay));
         }
+        if (failedAttempt)
+            Q_EMIT client->connectionFailed(loginRefused);
         break;
     }
     case QFtp::HostLookup: setReconnect(true); break;
@@ -254,6 +263,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Closing: break;
     case QFtp::Connected: {
         qCDebug(LogFilesClientFtp) << "Requesting FTP login... Host:" << currentHost;
+        attemptAnswered_ = true;
         const int id = worker_->login(credentials_.username, credentials_.password);
         setActiveCommand(QFtp::Login, id, QList<QVariant>());
         setReconnect(true);
@@ -263,6 +273,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now connected to" << currentHost;
         // A login that worked starts the back-off afresh.
         reconnectAttempts_ = 0;
+        attemptLoggedIn_ = true;
         // The login is over once the server took it, though the engine's finish of it arrives
         // only after this state: dropped now, so that a request made on the news below is not
         // refused as busy (the later finish finds no record and does nothing).

@@ -78,6 +78,9 @@ private:
     int lastState_ = QFtp::Unconnected;
     bool reconnect_ = false;
     qint32 reconnectAttempts_ = 0;
+    // How far the attempt under way got: the server answered, and it logged in.
+    bool attemptAnswered_ = false;
+    bool attemptLoggedIn_ = false;
 
     friend QDebug operator<<(QDebug debug, const ActiveCommand& command);
 };
