@@ -182,7 +182,7 @@ void measure(benchmark::State& state, const char* kind) {
 void BM_LibraryShownInMedia(benchmark::State& state) { measure(state, "ours"); }
 BENCHMARK(BM_LibraryShownInMedia)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The replica alone, without the providers and the model: the part of the figures that is the
+// The replica alone, without the providers and the model: how much of the figures is the
 // SDK's library.
 void BM_ReplicaOnly(benchmark::State& state) { measure(state, "replica"); }
 BENCHMARK(BM_ReplicaOnly)->Unit(benchmark::kSecond)->Iterations(1);
