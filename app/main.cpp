@@ -2,6 +2,7 @@
 // graphics API, the SDK types, the session and the QML engine, shows the main window and runs
 // the event loop. Everything else lives in the framework and SDK libraries.
 #include "commandline.h"
+#include "displaycheck.h"
 #include "fonts.h"
 #include "graphicsapi.h"
 #include "sdktypes.h"
@@ -81,6 +82,13 @@ void deinitializeQml() {
 
 int main(int argc, char* argv[]) {
     using namespace tessarine;
+    // Said before anything else, the log files included, is made.
+    const QString noDisplay = missingDisplayMessage(
+        argc, argv, [](const char* name) { return qEnvironmentVariable(name); });
+    if (!noDisplay.isEmpty()) {
+        std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     ustclock_init();
     Log::add_callback(&Log::terminal_logger, stderr);
     Thread::setMainThread();

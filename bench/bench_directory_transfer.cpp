@@ -1,12 +1,12 @@
 // Folder trees between the local disk and pure-ftpd through the operation factory's folder
-// operations (one sub-operation per entry, each started on the folder runner's 50 ms tick)
+// operations (one sub-operation per entry, each started as soon as the one before has stopped)
 // beside lftp's `mirror -R`, `mirror` and `rm -r` of the same tree against the same server, in
 // the same run: 1,000 files of 4 KiB in a three-level tree (10 folders of 10 folders of 10
 // files), uploaded, downloaded and removed. Everything lives under a temporary folder, removed
 // at the end. Needs root (pure-ftpd locks its sessions into the folder).
 //   build/bin/bench_directory_transfer
-// Counters: files_per_s; tick_floor_s, the least time the 50 ms tick allows for the
-// sub-operations of the tree (one tick each), which the folder operations cannot beat.
+// Counters: files_per_s. Read as ratios: run with --benchmark_repetitions=3 and compare the
+// medians of ours and lftp's.
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/files/operationfactory.h"
@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFanOut = 10;
 constexpr int kFiles = kFanOut * kFanOut * kFanOut;
-constexpr int kFolders = 1 + kFanOut + kFanOut * kFanOut;
-constexpr double kTickSeconds = 0.050;
 const char* const kUser = "lorbanet";
 const char* const kPassword = "galvorin";
 
@@ -160,10 +158,9 @@ double secondsOf(const std::function<bool()>& work, bool* passed) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void counters(benchmark::State& state, double seconds, int subOperations) {
+void counters(benchmark::State& state, double seconds) {
     state.SetIterationTime(seconds);
     state.counters["files_per_s"] = kFiles / seconds;
-    state.counters["tick_floor_s"] = subOperations * kTickSeconds;
 }
 
 void clearServer() { fs::remove_all(side().media() / "tree"); }
@@ -191,7 +188,7 @@ void BM_OursUpload(benchmark::State& state) {
             &passed);
         if (!passed)
             state.SkipWithError("upload failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 
@@ -206,7 +203,7 @@ void BM_LftpMirrorUpload(benchmark::State& state) {
             &passed);
         if (!passed)
             state.SkipWithError("lftp failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 
@@ -229,7 +226,7 @@ void BM_OursDownload(benchmark::State& state) {
             &passed);
         if (!passed)
             state.SkipWithError("download failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 
@@ -248,7 +245,7 @@ void BM_LftpMirrorDownload(benchmark::State& state) {
             &passed);
         if (!passed)
             state.SkipWithError("lftp failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 
@@ -268,7 +265,7 @@ void BM_OursRemove(benchmark::State& state) {
             &passed);
         if (!passed || fs::exists(side().media() / "tree"))
             state.SkipWithError("removal failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 
@@ -281,7 +278,7 @@ void BM_LftpRemove(benchmark::State& state) {
         const double seconds = secondsOf([&] { return side().lftp("rm -r /tree"); }, &passed);
         if (!passed || fs::exists(side().media() / "tree"))
             state.SkipWithError("lftp failed");
-        counters(state, seconds, kFiles + kFolders);
+        counters(state, seconds);
     }
 }
 

@@ -1,11 +1,12 @@
 // The FTP client (engine on its worker thread, the caller on the GUI thread) beside curl and
 // lftp, against one pure-ftpd on 127.0.0.1, in the same run: 1 GiB down and up, and listings
-// of 10,000 and 50,000 entries. Everything is written under a temporary folder, removed at
-// the end. Needs root (pure-ftpd locks its sessions into the folder).
+// of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Everything is
+// written under a temporary folder, removed at the end. Needs root (pure-ftpd locks its sessions
+// into the folder).
 //   build/bin/bench_ftp
-// Counters: MiB_per_s for transfers, entries for listings; gui_stall_ms, the longest gap
-// between two ticks of a 16 ms timer on the GUI thread while the client worked (0 for the
-// peers, which run as processes of their own).
+// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp);
+// gui_stall_ms, the longest gap between two ticks of a 16 ms timer on the GUI thread while the
+// client worked (0 for the peers, which run as processes of their own).
 #include "common/ftp/ftpclient.h"
 #include "support/command_output.h"
 #include "support/ftp_server_process.h"
@@ -66,9 +67,12 @@ public:
             for (int i = 0; i < count; ++i)
                 std::ofstream(media() / folder / ("clip_" + std::to_string(i) + ".mov"));
         }
+        // pure-ftpd cuts a listing at 10,000 entries unless told otherwise: the 50,000-entry
+        // case must list 50,000.
         server_ = std::make_unique<testing::FtpServerProcess>(
             media().string(), (root_ / "state").string(),
-            std::vector<std::string>{"--port", std::to_string(freePort())});
+            std::vector<std::string>{"--port", std::to_string(freePort()), "--list-limit",
+                                     "60000"});
     }
     ~FtpSide() {
         server_.reset();
@@ -229,6 +233,9 @@ void BM_ClientList(benchmark::State& state) {
         QObject::disconnect(connection);
         state.SetIterationTime(seconds);
     }
+    // "." and ".." besides the files.
+    if (entries < state.range(0))
+        state.SkipWithError("the listing was cut short");
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["gui_stall_ms"] = stall;
 }
@@ -277,6 +284,12 @@ void BM_CurlList(benchmark::State& state) {
 void BM_LftpList(benchmark::State& state) {
     runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"),
             false);
+    // The peer's own count, so that both sides are seen to list the same.
+    std::string count = side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/");
+    count.replace(count.rfind(">/dev/null"), std::string(">/dev/null").size(), "| wc -l");
+    const auto listed = testing::commandOutput(count);
+    if (listed)
+        state.counters["entries"] = std::stod(*listed);
 }
 
 #define TRANSFER(name)                                                                             \

@@ -4,9 +4,13 @@
 // removed at the end.
 //   build/bin/bench_local_copy
 // Counters: MiB_per_s; gui_freeze_ms, the longest gap between two ticks of a 16 ms timer on
-// the GUI thread while the copy ran (a copy that runs on that thread freezes it throughout).
+// the GUI thread while the copy ran (a copy that runs on that thread freezes it throughout);
+// gui_stall_ms, the longest time the GUI thread was held up outside its event loop's wait
+// between two ticks, as the session tests sample it (which leaves out a late tick on a busy
+// machine).
 #include "common/filesystem/localfilesystem.h"
 #include "common/files/filetransferoperation.h"
+#include "session/gui_thread_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,11 +87,13 @@ SourceFolder& sourceFolder() {
     return folder;
 }
 
-void finishCounters(benchmark::State& state, double totalSeconds, double longestFreezeMs) {
+void finishCounters(benchmark::State& state, double totalSeconds, double longestFreezeMs,
+                    double longestStallMs) {
     const double mib = static_cast<double>(kFolderBytes) / double(1 << 20);
     state.counters["MiB_per_s"] =
         benchmark::Counter(mib * static_cast<double>(state.iterations()) / totalSeconds);
     state.counters["gui_freeze_ms"] = longestFreezeMs;
+    state.counters["gui_stall_ms"] = longestStallMs;
 }
 
 void BM_LocalFileSystemCopy(benchmark::State& state) {
@@ -96,8 +103,10 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
     LocalFileSystem local;
     double total = 0.0;
     double longestFreeze = 0.0;
+    double longestStall = 0.0;
     for (auto _ : state) {
         fs::remove_all(folder.destination());
+        std::optional<test::GuiThreadWatch> watch;
         auto operation = QSharedPointer<FileTransferOperation>::create(
             FileSystemTarget{&local, QString::fromStdString(folder.source().string())},
             FileSystemTarget{&local, QString::fromStdString(folder.destination().string())},
@@ -117,6 +126,7 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
             QTimer::singleShot(kTickMs, &app, [&] { app.quit(); });
         });
         QTimer::singleShot(0, &app, [&] {
+            watch.emplace();
             sinceTick.start();
             ping.start();
             wall.start();
@@ -133,9 +143,10 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
         state.SetIterationTime(seconds);
         total += seconds;
         longestFreeze = std::max(longestFreeze, gap);
+        longestStall = std::max(longestStall, static_cast<double>(watch->longestWaitMs()));
     }
     fs::remove_all(folder.destination());
-    finishCounters(state, total, longestFreeze);
+    finishCounters(state, total, longestFreeze, longestStall);
 }
 
 void BM_CpRecursive(benchmark::State& state) {
@@ -158,7 +169,7 @@ void BM_CpRecursive(benchmark::State& state) {
     }
     fs::remove_all(folder.destination());
     // cp runs in a process of its own: the GUI thread is not involved.
-    finishCounters(state, total, 0.0);
+    finishCounters(state, total, 0.0, 0.0);
 }
 
 // Alternating, so that both see the same page cache.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -612,6 +613,54 @@ BENCHMARK(BM_StartToReady65025Slots)->Iterations(3)->Unit(benchmark::kMillisecon
 
 void BM_StartToReadyDemoLibrary(benchmark::State& state) { startToReady(state, 0); }
 BENCHMARK(BM_StartToReadyDemoLibrary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From SIGTERM to the server's exit with 65,025 slots in its library file, on its kept data
+// folder: right after the ready line, while the start's write-back of the loaded library (in
+// the current format) still runs, and once that write-back has replaced the file, with the
+// server at rest. Beside it, the same server's start to its ready line in the same run.
+ino_t fileIdentity(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+void stopTime(benchmark::State& state, bool atRest) {
+    testing::TempDir data;
+    const std::vector<std::string> arguments{"--any-ports", "--extra-slots", "65025"};
+    const std::string library = data.file("server") + "/shows/default/medialibrary.json";
+    {
+        LoopbackServerProcess first(data.file("server"), arguments);
+        first.stop();
+    }
+    std::vector<double> readyMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ino_t before = fileIdentity(library);
+        const auto started = std::chrono::steady_clock::now();
+        LoopbackServerProcess server(data.file("server"), arguments, std::chrono::seconds(120));
+        readyMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+        if (!server.ready())
+            state.SkipWithError("no ready line");
+        // The write-back is one rename of a new file over the old one.
+        while (atRest && fileIdentity(library) == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        if (server.stop() != 0)
+            state.SkipWithError("the server did not save its state");
+    }
+    std::sort(readyMs.begin(), readyMs.end());
+    state.counters["start_to_ready_ms_median"] = readyMs.empty() ? 0 : readyMs[readyMs.size() / 2];
+}
+
+void BM_StopRightAfterReady65025Slots(benchmark::State& state) { stopTime(state, false); }
+BENCHMARK(BM_StopRightAfterReady65025Slots)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_StopAtRest65025Slots(benchmark::State& state) { stopTime(state, true); }
+BENCHMARK(BM_StopAtRest65025Slots)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double percentile(std::vector<double> samples, double share) {
     if (samples.empty())

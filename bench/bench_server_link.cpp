@@ -4,7 +4,9 @@
 // beside the SDK's JsonClient doing the same on its own thread and Scene::apply of the same
 // save alone; and a stream of one-change patches from another client, as patches per second
 // through the link with the GUI thread's time per delivered patch (median and p99), beside the
-// JsonClient receiving the same stream and Scene::apply of one such patch alone.
+// JsonClient receiving the same stream and Scene::apply of one such patch alone; and 1,000
+// changes a second to the players for a few seconds, as the share of a core the receiving side
+// takes, beside the JsonClient applying the same on its own thread.
 // The link's port is the program's fixed one, so the run enters a network namespace of its own
 // first (as root, like the tests). Threads keep malloc's own heaps, as in the program: with one
 // heap for all, the link's worker and the GUI thread would contend for its lock on every patch.
@@ -19,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 
 #include "link_line.h"
+#include "offscreen_application.h"
 #include "run_until.h"
 #include "scene_types.h"
 #include "support/loopback.h"
@@ -30,6 +35,8 @@
 #include "support/temp_dir.h"
 
 #include "common/session/connectionfactory.h"
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
 #include "common/session/patchconnection.h"
 #include "common/session/sceneconnection.h"
 
@@ -360,6 +367,202 @@ void BM_JsonClient_PatchStream(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonClient_PatchStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// --- 1,000 changes a second for a while, each to another player of the 10,014-object scene,
+// as a server with busy players sends them: whether the link keeps up (no disconnection, the
+// last change arrives) and what share of one core the receiving side takes meanwhile. The
+// writer's own thread is left out of the share; the server is another process. ---
+constexpr int kPacedPerSecond = 1000;
+constexpr int kPacedSeconds = 6;
+
+std::string playerChange(int n) {
+    return R"({"op":"replace","path":"/device/players/)" + std::to_string(n % 2500) +
+           R"(/properties/name","value":"p)" + std::to_string(n) + R"("})";
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Sends the paced stream; its own CPU time goes to writerCpu.
+void sendPaced(int first, double& writerCpu) {
+    const double cpuStart = threadCpuSeconds();
+    LinkLine writer(kLinkPort);
+    const auto start = Clock::now();
+    const int total = kPacedPerSecond * kPacedSeconds;
+    for (int n = 0; n < total; ++n) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(n * 1000000LL /
+                                                                        kPacedPerSecond));
+        writer.send(playerChange(first + n));
+    }
+    writer.send(R"({"op":"get","path":"/schema"})");
+    writer.line();
+    writerCpu = threadCpuSeconds() - cpuStart;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string lastPacedName(int first) {
+    return "p" + std::to_string(first + kPacedPerSecond * kPacedSeconds - 1);
+}
+
+std::string lastPacedPath(int first) {
+    return "/device/players/" +
+           std::to_string((first + kPacedPerSecond * kPacedSeconds - 1) % 2500) +
+           "/properties/name";
+}
+
+void BM_SceneConnection_PacedStream(benchmark::State& state) {
+    SceneServer& fixture = sharedServer();
+    if (!fixture.ready()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    ConnectionFactory factory;
+    Ref<Scene> replica(new Scene);
+    SceneConnection connection(replica.get(), &factory);
+    bool loaded = false;
+    int drops = 0;
+    QObject::connect(&connection, &SceneConnection::sceneLoaded, [&] { loaded = true; });
+    QObject::connect(&connection, &SceneConnection::serverDisconnected, [&] { ++drops; });
+    connection.connectServer({"127.0.0.1"});
+    runUntil([&] { return loaded; });
+    std::vector<double> shares;
+    int first = 0;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const auto start = Clock::now();
+        double writerCpu = 0;
+        std::thread writer(sendPaced, first, std::ref(writerCpu));
+        const std::string last = lastPacedName(first);
+        const std::string path = lastPacedPath(first);
+        runUntil([&] {
+            Variant name;
+            replica->getProperty(path, name);
+            return name.asString() == last || drops > 0;
+        });
+        writer.join();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        shares.push_back(100.0 * (processCpuSeconds() - cpuStart - writerCpu) / wall);
+        first += kPacedPerSecond * kPacedSeconds;
+    }
+    state.counters["cpu_pct_of_core_median"] = median(shares);
+    state.counters["disconnections"] = drops;
+    bool down = false;
+    QObject::connect(&connection, &SceneConnection::serverDisconnected, [&] { down = true; });
+    connection.disconnectServer();
+    runUntil([&] { return down || drops > 0; });
+}
+BENCHMARK(BM_SceneConnection_PacedStream)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The same through the whole session of the program (scene object wrappers, models and their
+// change handling beside the link), as the program takes it.
+void BM_Session_PacedStream(benchmark::State& state) {
+    SceneServer& fixture = sharedServer();
+    if (!fixture.ready()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    static Session* session = [] {
+        auto* made = new Session();
+        Session::initializeWith(made);
+        return made;
+    }();
+    ConnectionProvider* provider = session->connectionProvider();
+    Scene* replica = session->getScene();
+    bool loaded = false;
+    int drops = 0;
+    QObject context;
+    QObject::connect(provider, &ConnectionProvider::sceneLoadingFinished, &context,
+                     [&] { loaded = true; });
+    QObject::connect(provider, &ConnectionProvider::serverDisconnected, &context,
+                     [&](QString, bool manual) { drops += manual ? 0 : 1; });
+    provider->connectServer({"127.0.0.1"});
+    runUntil([&] { return loaded; });
+    std::vector<double> shares;
+    int first = 4000000;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const auto start = Clock::now();
+        double writerCpu = 0;
+        std::thread writer(sendPaced, first, std::ref(writerCpu));
+        const std::string last = lastPacedName(first);
+        const std::string path = lastPacedPath(first);
+        runUntil([&] {
+            Variant name;
+            replica->getProperty(path, name);
+            return name.asString() == last || drops > 0;
+        });
+        writer.join();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        shares.push_back(100.0 * (processCpuSeconds() - cpuStart - writerCpu) / wall);
+        first += kPacedPerSecond * kPacedSeconds;
+    }
+    state.counters["cpu_pct_of_core_median"] = median(shares);
+    state.counters["disconnections"] = drops;
+    provider->disconnectServer();
+}
+BENCHMARK(BM_Session_PacedStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Peer: the SDK's client with a replica of its own, applying the same paced stream on its
+// reading thread.
+void BM_JsonClient_PacedStream(benchmark::State& state) {
+    SceneServer& fixture = sharedServer();
+    if (!fixture.ready()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    Ref<Scene> replica(new Scene);
+    ReplicaClient client(*replica);
+    if (!client.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    client.waitForPatches(1);
+    std::vector<double> shares;
+    int first = 2000000;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const auto start = Clock::now();
+        double writerCpu = 0;
+        std::thread writer(sendPaced, first, std::ref(writerCpu));
+        const std::string last = lastPacedName(first);
+        const std::string path = lastPacedPath(first);
+        writer.join();
+        for (;;) {
+            Variant name;
+            {
+                std::lock_guard lock(*replica->getMutex());
+                replica->getProperty(path, name);
+            }
+            if (name.asString() == last)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        shares.push_back(100.0 * (processCpuSeconds() - cpuStart - writerCpu) / wall);
+        first += kPacedPerSecond * kPacedSeconds;
+    }
+    state.counters["cpu_pct_of_core_median"] = median(shares);
+}
+BENCHMARK(BM_JsonClient_PacedStream)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 // Peer: one such patch applied to the replica alone.
 void BM_SceneApply_OneChange(benchmark::State& state) {
     SceneServer& fixture = sharedServer();
@@ -387,7 +590,7 @@ int main(int argc, char** argv) {
                      failure.c_str());
         return 1;
     }
-    QCoreApplication app(argc, argv);
+    tessarine::bench::startOffscreenApplication("bench_server_link");
     registerLoopbackPlaceholderTypes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

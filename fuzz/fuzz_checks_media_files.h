@@ -1,13 +1,14 @@
 #pragma once
 // What the fuzz targets of the stand-in media module's file readers do with one input (see
-// fuzz_checks.h): the input is a whole Y4M or WAV file. Whatever lands in a server's media
-// folder is opened, so opening answers true or false and never throws; what opens has a time
+// fuzz_checks.h): the input is a whole Y4M, WAV or Matroska file. Whatever lands in a server's
+// media folder is opened, so opening answers true or false and never throws; what opens has a time
 // line without gaps or overflow, and every packet decodes to a picture or sound of the stream's
 // shape. The readers' sources are compiled into the targets (they belong to a loadable module,
 // not to the library).
 #include "fuzz_checks.h"
 
 #include "file_demuxer.h"
+#include "matroska_demuxer.h"
 #include "raw_decoders.h"
 #include "wav_demuxer.h"
 #include "y4m_demuxer.h"
@@ -154,6 +155,11 @@ void checkMediaFile(const uint8_t* data, size_t size) {
 
 inline void checkY4m(const uint8_t* data, size_t size) {
     checkMediaFile<tessarine::modules::Y4mDemuxer, tessarine::modules::RawVideoDecoder>(data, size);
+}
+
+inline void checkMatroska(const uint8_t* data, size_t size) {
+    checkMediaFile<tessarine::modules::MatroskaDemuxer, tessarine::modules::RawVideoDecoder>(data,
+                                                                                             size);
 }
 
 inline void checkWav(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the project needs to build, test and run.
-# Safe to run again: apt-get skips what is already installed.
+# Installs every Debian 12 package the project needs to build, test and run, and what only the
+# tests need besides (skipped with --program). Safe to run again: apt-get skips what is already
+# installed.
 set -euo pipefail
 
 SUDO=""
@@ -65,6 +66,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
       $SUDO update-rc.d pure-ftpd disable >/dev/null 2>&1 || true
     fi
   fi
+fi
+
+# What only the tests need (a second locale, a second FTP server and its user) is left to the
+# test command: the start command asks for the packages alone (--program), so that a first
+# start neither generates locales nor downloads anything beyond the packages.
+if [ "${1:-}" = "--program" ]; then
+  exit 0
 fi
 
 # A locale with a decimal comma, so that the tests can show that wire texts do not follow the

@@ -3,14 +3,19 @@
 # pure-ftpd, for the tests and for any program or script that runs the loopback server.
 #
 #   loopback-ftp-server.sh --media FOLDER --state FOLDER [--address A] [--port P]
+#                          [--list-limit N]
 #
 # The one login is the desktop program's default storage login, which its settings use
 # unless changed. Sessions run as nobody, locked into the media folder; the login database,
 # the pid file and pure-ftpd's session records stay in the state folder. Prints
 # "ready ftp=PORT" once the server greets, then serves until SIGTERM, SIGINT or the end of
-# its standard input (so it goes with the process that started it). Needs root: pure-ftpd
+# its standard input (so it goes with the process that started it). --list-limit raises the
+# number of entries pure-ftpd puts in one listing (its own cap otherwise). Needs root: pure-ftpd
 # locks every session into the folder and drops to nobody.
 set -euo pipefail
+# pure-ftpd lives in /usr/sbin, which an ordinary user's PATH (a user namespace's root keeps
+# it) does not name; appended, so that a PATH of the caller's own still comes first.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 USER_NAME="lorbanet"
 PASSWORD="galvorin"
@@ -18,11 +23,11 @@ SESSION_USER="nobody"
 SESSION_GROUP="nogroup"
 
 usage() {
-  echo "usage: $0 --media FOLDER --state FOLDER [--address A] [--port P]" >&2
+  echo "usage: $0 --media FOLDER --state FOLDER [--address A] [--port P] [--list-limit N]" >&2
   exit 2
 }
 
-media="" state="" address="127.0.0.1" port=21
+media="" state="" address="127.0.0.1" port=21 list_limit=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -30,12 +35,14 @@ while [ $# -gt 0 ]; do
     --state) state="$2" ;;
     --address) address="$2" ;;
     --port) port="$2" ;;
+    --list-limit) list_limit="$2" ;;
     *) usage ;;
   esac
   shift 2
 done
 [ -n "$media" ] && [ -n "$state" ] || usage
 case "$port" in '' | *[!0-9]*) usage ;; esac
+case "$list_limit" in *[!0-9]*) usage ;; esac
 if [ "$(id -u)" -ne 0 ]; then
   echo "$0: needs root (pure-ftpd locks its sessions into the media folder)" >&2
   exit 2
@@ -67,7 +74,7 @@ exec 3<&0
 setpriv --pdeathsig TERM -- unshare --mount --propagation private -- \
   /bin/sh -c 'mount --bind "$0" /run && exec "$@"' "$state/run" \
   pure-ftpd -f none -S "$address,$port" -l "puredb:$state/users.pdb" -E -A -H \
-  -g "$state/pure-ftpd.pid" </dev/null 3<&- &
+  -g "$state/pure-ftpd.pid" ${list_limit:+-L "$list_limit:5"} </dev/null 3<&- &
 server=$!
 reader=""
 stop() {

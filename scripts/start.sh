@@ -58,8 +58,9 @@ Start it from a desktop session, or on a virtual display:
 fi
 
 # The namespace below needs newuidmap and newgidmap (Debian's uidmap) when run as an ordinary
-# user; the whole list is installed here, once, and is a quick check when present.
-bash "$ROOT/scripts/install-deps.sh"
+# user; the packages are installed here, once, and are a quick check when present (what only the
+# tests need besides is left to the test command).
+bash "$ROOT/scripts/install-deps.sh" --program
 
 # Whether /etc/subuid (or /etc/subgid) gives the user a range.
 has_range() {

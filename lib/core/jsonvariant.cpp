@@ -53,21 +53,29 @@ VariantType shapeType(const Json& json) {
     }
 }
 
-std::optional<Variant> convert(const Json& json, VariantType type);
+// How many vectors and maps a converted value may nest. Variants are copied, printed, compared
+// and freed by recursion, so a value nested as deep as patches can grow a Json (far beyond what
+// the parser reads) would overflow the stack later, wherever it went: it is refused here, on
+// its way in. Eight times the parser's own limit; well under a kilobyte of stack a level.
+constexpr int kMaxNesting = 256;
+
+std::optional<Variant> convert(const Json& json, VariantType type, int nesting);
 
 // Null elements have no type to be read as and fail the whole container.
-std::optional<Variant> convertElement(const Json& element) {
+std::optional<Variant> convertElement(const Json& element, int nesting) {
     const VariantType type = shapeType(element);
     if (type == VariantType::Undefined)
         return std::nullopt;
-    return convert(element, type);
+    return convert(element, type, nesting);
 }
 
-std::optional<Variant> convertVector(const Json& json) {
+std::optional<Variant> convertVector(const Json& json, int nesting) {
+    if (nesting > kMaxNesting)
+        return std::nullopt;
     VariantVector values;
     values.reserve(json.size());
     for (const Json& element : json) {
-        std::optional<Variant> value = convertElement(element);
+        std::optional<Variant> value = convertElement(element, nesting);
         if (!value)
             return std::nullopt;
         values.push_back(std::move(*value));
@@ -77,10 +85,12 @@ std::optional<Variant> convertVector(const Json& json) {
     return result;
 }
 
-std::optional<Variant> convertMap(const Json& json) {
+std::optional<Variant> convertMap(const Json& json, int nesting) {
+    if (nesting > kMaxNesting)
+        return std::nullopt;
     VariantMap values;
     for (const auto& [key, member] : json.asObject()) {
-        std::optional<Variant> value = convertElement(member);
+        std::optional<Variant> value = convertElement(member, nesting);
         if (!value)
             return std::nullopt;
         values.emplace_hint(values.end(), key, std::move(*value));
@@ -90,7 +100,8 @@ std::optional<Variant> convertMap(const Json& json) {
     return result;
 }
 
-std::optional<Variant> convert(const Json& json, VariantType type) {
+// nesting: the vectors and maps around json, itself included when it is one.
+std::optional<Variant> convert(const Json& json, VariantType type, int nesting) {
     switch (type) {
     case VariantType::Undefined:
         return Variant();
@@ -131,11 +142,11 @@ std::optional<Variant> convert(const Json& json, VariantType type) {
     case VariantType::VariantVector:
         if (json.type() != JSON_ARRAY)
             return std::nullopt;
-        return convertVector(json);
+        return convertVector(json, nesting + 1);
     case VariantType::VariantMap:
         if (json.type() != JSON_OBJECT)
             return std::nullopt;
-        return convertMap(json);
+        return convertMap(json, nesting + 1);
     default:
         // IntArray, ByteArray, Pointer and values outside the enumeration.
         return std::nullopt;
@@ -216,7 +227,7 @@ std::optional<Json> jsonOf(const Variant& value) {
 } // namespace
 
 bool toVariant(const Json& json, Variant& out, VariantType type) {
-    std::optional<Variant> converted = convert(json, type);
+    std::optional<Variant> converted = convert(json, type, 0);
     if (!converted)
         return false;
     out = std::move(*converted);

@@ -1,5 +1,7 @@
 #include "glimvane/core/patch.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <utility>
 
@@ -10,7 +12,15 @@
 namespace tessarine {
 
 void Patch::merge(Patch other) {
-    ops.reserve(ops.size() + other.ops.size());
+    if (ops.empty()) {
+        ops.swap(other.ops);
+        return;
+    }
+    // Growing to the exact size on every merge would move the whole list each time: merging
+    // many small patches into one would cost the square of their number.
+    const std::size_t needed = ops.size() + other.ops.size();
+    if (needed > ops.capacity())
+        ops.reserve(std::max(needed, 2 * ops.capacity()));
     for (PatchOp& op : other.ops)
         ops.push_back(std::move(op));
 }

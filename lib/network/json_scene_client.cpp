@@ -78,14 +78,27 @@ void saveWhatIsLeft(Scene& scene, std::vector<Path>& requested, Patch& saved) {
 
 JsonSceneClient::~JsonSceneClient() { setScene(nullptr); }
 
+Ref<Scene> JsonSceneClient::boundScene() const {
+    std::lock_guard lock(sceneMutex_);
+    return scene_;
+}
+
 void JsonSceneClient::setScene(Scene* scene) {
-    if (scene_)
-        scene_->removeChangeCallback(this);
-    scene_ = scene;
-    if (!scene_)
+    if (const Ref<Scene> old = boundScene()) {
+        // Under the old scene's mutex: a patch being applied to it is finished first.
+        std::lock_guard sceneLock(*old->getMutex());
+        old->removeChangeCallback(this);
+        std::lock_guard lock(sceneMutex_);
+        scene_ = nullptr;
+    }
+    if (!scene)
         return;
+    {
+        std::lock_guard lock(sceneMutex_);
+        scene_ = scene;
+    }
     std::weak_ptr<JsonClient> weak = weak_from_this();
-    scene_->addChangeCallback(
+    scene->addChangeCallback(
         [weak](Scene* changed, int count, const SceneChange* changes, void*) {
             const std::shared_ptr<JsonClient> self = weak.lock();
             if (self)
@@ -95,10 +108,14 @@ void JsonSceneClient::setScene(Scene* scene) {
 }
 
 void JsonSceneClient::onPatch(Patch patch) {
-    if (!scene_)
+    const Ref<Scene> scene = boundScene();
+    if (!scene)
         return;
     {
-        std::lock_guard lock(*scene_->getMutex());
+        std::lock_guard lock(*scene->getMutex());
+        // Let go of meanwhile: the patch meets no scene.
+        if (boundScene() != scene)
+            return;
         Patch reply = onPatchUnlocked(patch);
         // Queued before the scene is let go: a change made after the answer was read is then
         // told after it. Queued later, such a change could go first, and the peer would lay

@@ -16,9 +16,19 @@ namespace tessarine {
 
 namespace {
 
-// Drops every operation whose path an earlier one already has. The set points into the
-// operations, which stay in place until the walk is over.
-void dropRepeatedPaths(Patch& patch) {
+// Whether op empties an array or a map: a container described anew, its items after it.
+bool emptiesContainer(const PatchOp& op) {
+    return op.op == PatchOpType::replace &&
+           (op.value.type() == JSON_ARRAY || op.value.type() == JSON_OBJECT) && op.value.empty();
+}
+
+// Drops every operation whose path an earlier one already has. starts holds where the
+// description of each requested path begins. A later description that empties a container
+// anew takes away what earlier ones put inside it, so their paths count as undescribed again
+// and its own items stay: else a part asked for before its container would be lost on a
+// scene that applies the save. The set points into the operations, which stay in place
+// until the walk is over.
+void dropRepeatedPaths(Patch& patch, const std::vector<size_t>& starts) {
     struct Hash {
         size_t operator()(const Path* path) const { return PathHash()(*path); }
     };
@@ -28,8 +38,22 @@ void dropRepeatedPaths(Patch& patch) {
     std::unordered_set<const Path*, Hash, Equal> seen;
     seen.reserve(patch.ops.size());
     std::vector<bool> repeated(patch.ops.size());
-    for (size_t i = 0; i < patch.ops.size(); ++i)
-        repeated[i] = !seen.insert(&patch.ops[i].path).second;
+    size_t description = 0;
+    for (size_t i = 0; i < patch.ops.size(); ++i) {
+        while (description + 1 < starts.size() && starts[description + 1] <= i)
+            ++description;
+        const PatchOp& op = patch.ops[i];
+        repeated[i] = !seen.insert(&op.path).second;
+        if (repeated[i] || description == 0 || !emptiesContainer(op))
+            continue;
+        const PathView container(op.path);
+        for (size_t earlier = 0; earlier < starts[description]; ++earlier) {
+            const PathView inner(patch.ops[earlier].path);
+            if (!repeated[earlier] && inner.size() > container.size() &&
+                std::equal(container.begin(), container.end(), inner.begin()))
+                seen.erase(&patch.ops[earlier].path);
+        }
+    }
     seen.clear();
     size_t index = 0;
     std::erase_if(patch.ops, [&](const PatchOp&) { return repeated[index++]; });
@@ -239,20 +263,18 @@ private:
     bool mayRepeat_ = false;
 };
 
-// Whether each path lies inside another one of the list (or repeats an earlier one). The
-// other's description holds it whole; described again on its own, the part would come before
-// or after its container's emptying replace, and on a rebuilt scene be lost with it.
+// Whether each path lies inside an earlier one of the list (or repeats it). The earlier
+// description already holds every operation of its own, so that describing it again would add
+// only operations that are dropped as repeats. A path inside a later one is described in its
+// turn: the result is the single saves in the order asked for, with repeats dropped.
 std::vector<bool> coveredPaths(std::span<const Path> paths) {
     std::vector<bool> covered(paths.size(), false);
-    for (size_t at = 0; at < paths.size(); ++at) {
+    for (size_t at = 1; at < paths.size(); ++at) {
         const PathView path(paths[at]);
-        for (size_t other = 0; other < paths.size() && !covered[at]; ++other) {
+        for (size_t other = 0; other < at && !covered[at]; ++other) {
             const PathView outer(paths[other]);
-            if (other == at || outer.size() > path.size())
-                continue;
-            if (outer.size() == path.size() && other > at)
-                continue; // the first of two equal paths stays
-            covered[at] = std::equal(outer.begin(), outer.end(), path.begin());
+            if (outer.size() <= path.size())
+                covered[at] = std::equal(outer.begin(), outer.end(), path.begin());
         }
     }
     return covered;
@@ -267,10 +289,34 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
     // Two requested paths may overlap, and they share their ancestors' adds.
     bool mayRepeat = paths.size() > 1;
     const std::vector<bool> covered = coveredPaths(paths);
+    // What a single save of the path would not refuse at once.
+    const auto describable = [this](const Path& path) {
+        if (PathView(path).empty())
+            return true;
+        const ScenePointer pointer = find(PathView(path));
+        Path objectPath;
+        switch (pointer.kind) {
+        case ScenePointer::Kind::Object:
+        case ScenePointer::Kind::Element: return pointer.deref() != nullptr;
+        case ScenePointer::Kind::Property:
+            return pointer.object && pathOf(pointer.object, objectPath) &&
+                   pointer.object->findProperty(pointer.element.text) != nullptr;
+        case ScenePointer::Kind::Properties:
+            return pointer.object && pathOf(pointer.object, objectPath);
+        default: return false;
+        }
+    };
+    std::vector<size_t> starts;
+    starts.reserve(paths.size());
     for (size_t at = 0; at < paths.size(); ++at) {
-        if (covered[at])
-            continue;
         const Path& path = paths[at];
+        starts.push_back(patch.ops.size());
+        if (covered[at]) {
+            // Its operations are repeats, but it must still name something to describe.
+            if (!describable(path))
+                return false;
+            continue;
+        }
         if (PathView(path).empty()) {
             SaveWalk walk(path, patch);
             if (!walk.object(this))
@@ -322,7 +368,7 @@ bool Scene::save(std::span<const Path> paths, Patch& patch) {
         }
     }
     if (mayRepeat)
-        dropRepeatedPaths(patch);
+        dropRepeatedPaths(patch, starts);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The module "stand_in_media": stand-in media for tests of the decode pipeline. The "test"
-// protocol's synthetic media with their pass-through decoders, Y4M and WAV files with raw
-// decoders, and a renderer whose hardware contexts keep pictures in memory.
+// protocol's synthetic media with their pass-through decoders, Y4M, WAV and uncompressed
+// Matroska files with raw decoders, and a renderer whose hardware contexts keep pictures in memory.
+#include "matroska_demuxer.h"
 #include "memory_renderer.h"
 #include "passthrough_decoder.h"
 #include "raw_decoders.h"
@@ -37,6 +38,7 @@ __attribute__((visibility("default"))) int module_init(ModuleInfo* info) {
     registerOwnType<SyntheticDemuxer>(info);
     registerOwnType<Y4mDemuxer>(info);
     registerOwnType<WavDemuxer>(info);
+    registerOwnType<MatroskaDemuxer>(info);
     registerOwnType<PassThroughDecoder>(info);
     registerOwnType<RawVideoDecoder>(info);
     registerOwnType<RawAudioDecoder>(info);
@@ -46,9 +48,11 @@ __attribute__((visibility("default"))) int module_init(ModuleInfo* info) {
     formats->registerDemuxer(typeid(SyntheticDemuxer), "test", 0);
     formats->registerDemuxer(typeid(Y4mDemuxer), ".y4m", 0);
     formats->registerDemuxer(typeid(WavDemuxer), ".wav", 0);
+    formats->registerDemuxer(typeid(MatroskaDemuxer), ".mkv", 0);
     formats->registerDecoder(typeid(PassThroughDecoder), "test-video", 0);
     formats->registerDecoder(typeid(PassThroughDecoder), "test-audio", 0);
     formats->registerDecoder(typeid(RawVideoDecoder), "rawvideo-y4m", 0);
+    formats->registerDecoder(typeid(RawVideoDecoder), "rawvideo", 0);
     for (const char* codec : {"pcm_u8", "pcm_s16le", "pcm_s24le", "pcm_s32le", "pcm_f32le"})
         formats->registerDecoder(typeid(RawAudioDecoder), codec, 0);
     info->modversion = "3.6.0";

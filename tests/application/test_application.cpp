@@ -90,6 +90,9 @@ TEST_F(ApplicationTest, RunLogsTheCommandLineRegistersTypesAndRunsMain) {
     EXPECT_TRUE(Application::typesRegistered);
     EXPECT_NE(TypeInfo::get("Pipeline"), nullptr);
     EXPECT_NE(TypeInfo::get("Config"), nullptr);
+    // The timecode types too: without them a scene takes no timecode source from a patch.
+    EXPECT_NE(TypeInfo::get("TimecodeSource"), nullptr);
+    EXPECT_NE(TypeInfo::get("TimecodesObject"), nullptr);
     EXPECT_EQ(app.getArguments(), (std::vector<std::string>{"-x", "it's"}));
     EXPECT_EQ(app.getExecutablePath(), exe);
 

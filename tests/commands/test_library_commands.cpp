@@ -7,6 +7,7 @@
 #include "common/commands/cuegroupcommands.h"
 #include "common/commands/playlistcommands.h"
 #include "common/commands/playlistentrycommands.h"
+#include "common/commands/scenesetcommands.h"
 
 #include "glimvane/media/cue_group.h"
 
@@ -272,6 +273,82 @@ TEST_F(LibraryCommandTest, ARefusalIsToldAndTheStackFollowsTheServer) {
                                         "20:Twenty[1.2147483646=1]"),
               "");
     EXPECT_EQ(newNotifications().size(), 1);
+}
+
+} // namespace
+} // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// A scene edit made after a library edit that the server then refuses keeps its value on the
+// server and its step in the history: the refusal takes back the library edit alone. Once
+// with the redo refused (the library edit still under the scene edit on the stack) and once
+// with the undo refused (the scene edit pushed the library edit off the stack).
+TEST_F(LibraryCommandTest, ASceneEditAfterARefusedLibraryEditKeepsItsValue) {
+    const std::string muted = "/device/players/0/preview/properties/muted";
+    const std::string withoutTen =
+        "1:One[1.0=1 2.0=2] 2:Two[1.0=1 2.0=2 3.0=3] 20:Twenty[1.2147483646=1]";
+    struct Case {
+        const char* name;
+        bool refuseUndo;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"redo refused", false, "<b>The server refused to redo \"Rename playlist 10\"</b>"},
+        {"undo refused", true, "<b>The server refused to undo \"Rename playlist 10\"</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack->clear();
+        ASSERT_NO_FATAL_FAILURE(startFrom(startLibraryText()));
+        ASSERT_FALSE(property(muted).as<bool>());
+        auto* rename = new RenamePlaylistCommand();
+        ASSERT_TRUE(rename->init(*session->getMediaLibrary(), 10, "Dix"));
+        if (c.refuseUndo) {
+            session->executeCommand(rename);
+            ASSERT_EQ(awaitSection("playlists", "1:One[1.0=1 2.0=2] 10:Dix[] 2:Two[1.0=1 2.0=2 "
+                                                "3.0=3] 20:Twenty[1.2147483646=1]"),
+                      "");
+        }
+        // Another client takes playlist 10 away: the rename's step fails on the server.
+        ASSERT_EQ(rawRequest(server->httpPort(), "PATCH", "/api/core/v1/medialibrary",
+                             R"([{"op":"remove","path":"/playlists/10"}])")
+                      .status,
+                  204);
+        ASSERT_EQ(awaitSection("playlists", withoutTen), "");
+        const qsizetype told = newNotifications().size();
+
+        // Both in one go: the library's answer comes only once the scene edit is made.
+        if (c.refuseUndo)
+            stack->undo();
+        else
+            session->executeCommand(rename);
+        auto* mute = new MuteCommand();
+        mute->init(Path("/device/players/0/preview"), true);
+        const QString muteText = mute->text();
+        session->executeCommand(mute);
+        ASSERT_TRUE(waitFor([&] { return newNotifications().size() > told; }));
+        EXPECT_EQ(newNotifications().back()->title().toStdString(), c.refusal.toStdString());
+
+        EXPECT_TRUE(property(muted).as<bool>());
+        EXPECT_EQ(differenceFromServer(), "");
+        EXPECT_TRUE(property(muted).as<bool>()) << "the server undid the scene edit";
+        EXPECT_TRUE(stack->canUndo());
+        EXPECT_EQ(stack->undoText().toStdString(), muteText.toStdString());
+        EXPECT_EQ(awaitSection("playlists", withoutTen), "");
+
+        // The scene edit is still the operator's to undo, and the refused one never comes back.
+        stack->undo();
+        EXPECT_FALSE(property(muted).as<bool>());
+        EXPECT_TRUE(waitFor([&] { return stack->count() == 1 && stack->index() == 0; }))
+            << stack->count() << " steps, index " << stack->index();
+        EXPECT_FALSE(stack->canUndo());
+        EXPECT_EQ(stack->redoText().toStdString(), muteText.toStdString());
+        EXPECT_EQ(differenceFromServer(), "");
+        EXPECT_EQ(awaitSection("playlists", withoutTen), "");
+        EXPECT_EQ(newNotifications().size(), told + 1);
+    }
 }
 
 } // namespace

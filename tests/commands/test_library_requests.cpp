@@ -43,8 +43,16 @@ protected:
         EXPECT_TRUE(command->init(*library, 5, "Cinq"));
         return command;
     }
+    // The notifications since the test began, the commands' own: no FTP server runs beside
+    // the loopback server here, and the one telling that its storage cannot be reached is not
+    // theirs.
     QList<QSharedPointer<Notification>> newNotifications() const {
-        return NotificationManagerImpl::instance()->notifications().mid(notificationsBefore);
+        QList<QSharedPointer<Notification>> found;
+        for (const QSharedPointer<Notification>& notification :
+             NotificationManagerImpl::instance()->notifications().mid(notificationsBefore))
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                found << notification;
+        return found;
     }
 
     Session* session = nullptr;

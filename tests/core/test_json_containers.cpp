@@ -1,6 +1,7 @@
 // JsonArray and JsonObject: the vector and map operations code relies on, checked against
 // std::vector and std::map doing the same steps, and trees too deep for recursive walks.
 #include "glimvane/core/json.h"
+#include "glimvane/core/patch.h"
 
 #include <map>
 #include <random>
@@ -218,6 +219,47 @@ TEST(JsonTrees, DeepTreesCopyComparePrintAndFree) {
     copy = Json(); // frees the whole tree
     deep.reset();
     EXPECT_EQ(deep.type(), JSON_NULL);
+}
+
+} // namespace
+} // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// Built the way a peer can build it: patches of short paths only, each level an add beside the
+// document and two moves (into the new member, and back under the old name), arrays and
+// objects alternating. The library accepts every step, so it must print, copy, compare and
+// carry such a document in a patch, whatever its depth.
+TEST(JsonTrees, DeepDocumentsBuiltByPatchesPrintAndCopy) {
+    constexpr int kLevels = 100000;
+    Json document(JsonObject{{"d", Json("leaf")}});
+    Patch level;
+    ASSERT_TRUE(level.parseString(R"([{"op":"add","path":"/t","value":{}},)"
+                                  R"({"op":"move","from":"/d","path":"/t/d"},)"
+                                  R"({"op":"move","from":"/t","path":"/d"},)"
+                                  R"({"op":"add","path":"/t","value":[]},)"
+                                  R"({"op":"move","from":"/d","path":"/t/0"},)"
+                                  R"({"op":"move","from":"/t","path":"/d"}])"));
+    for (int at = 0; at < kLevels; at += 2)
+        ASSERT_TRUE(level.apply(document)) << "at level " << at;
+
+    const std::string text = document.toString();
+    EXPECT_EQ(text.size(), std::size_t(kLevels / 2 * (6 + 2) + 6 + 6));
+    Json copy(document);
+    EXPECT_TRUE(copy == document);
+    EXPECT_EQ(copy.toString(), text);
+
+    // In a patch: copied with it, printed as its line.
+    Patch carrying;
+    carrying.append(PatchOp::replace("/deep", document));
+    const Patch copied = carrying;
+    const std::string line = copied.toString();
+    EXPECT_NE(line.find(text), std::string::npos);
+    Patch all;
+    for (int n = 0; n < 3; ++n)
+        all.append(copied.ops.front());
+    EXPECT_EQ(all.toString().size(), 3 * line.size() - 2 * 2 + 2 * 1);
 }
 
 } // namespace

@@ -13,7 +13,13 @@ const QString kUnitName = QStringLiteral("operator-unit");
 class OperatorRun : public OperatorFixture {
 protected:
     std::vector<std::string> serverArguments() const override {
-        return {"--name", kUnitName.toStdString()};
+        return {"--name", kUnitName.toStdString(), "--record", record()};
+    }
+    // The record of every request the server took.
+    std::string record() const { return folder.file("requests.txt"); }
+    int recorded(const QByteArray& text) const {
+        QFile file(QString::fromStdString(record()));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(text)) : 0;
     }
 };
 
@@ -149,6 +155,45 @@ TEST_F(OperatorRun, ShowsTheLostServerAndReconnectsWhenItIsBack) {
     EXPECT_EQ(value(QStringLiteral("/statusBar-ServerDisconnected"), "visible"), QJsonValue(false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return connectionsLogged() == 2; }, kPatienceMs))
         << connectionsLogged();
+}
+
+// FILES and MEDIA show thumbnails of the server's media, which the program fetches over HTTP:
+// every object of that road (the network resource collection, its network access manager and
+// timers) is used on its own thread, so the program's output has no Qt warning of an object
+// used from another one.
+TEST_F(OperatorRun, ShowsThumbnailsWithEveryObjectOnItsOwnThread) {
+    ASSERT_NO_FATAL_FAILURE(startFtpServer());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QByteArray thumbnails = "/api/core/v1/thumbnails/";
+    ASSERT_TRUE(click(kNavigation.arg(QStringLiteral("files"))));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !element(QStringLiteral("/serverFilesBrowser/fileList"))["items"]
+                        .toArray()
+                        .isEmpty() &&
+                   recorded(thumbnails) > 0;
+        },
+        kPatienceMs))
+        << "FILES fetched no thumbnail";
+    const int filesFetched = recorded(thumbnails);
+    ASSERT_TRUE(click(kNavigation.arg(QStringLiteral("media"))));
+    ASSERT_TRUE(waitFor(QStringLiteral("/mediaView"), "visible", true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded(thumbnails) > filesFetched; }, kPatienceMs))
+        << "MEDIA fetched no thumbnail";
+    // Back and forth, so that thumbnails are asked for again while others arrive.
+    for (const char* page : {"files", "media", "files", "media"}) {
+        ASSERT_TRUE(click(kNavigation.arg(QString::fromLatin1(page))));
+        ASSERT_TRUE(waitFor(QString::fromLatin1(page[0] == 'f' ? "/filesView" : "/mediaView"),
+                            "visible", true));
+    }
+    // The agent answers once the program has handled what came before.
+    ASSERT_TRUE(waitFor(QStringLiteral("/mediaView"), "visible", true));
+    const QStringList output = (program->errors() + program->output()).split(QLatin1Char('\n'));
+    for (const char* text : {"Cannot create children for a parent that is in a different thread",
+                             "Timers cannot be stopped from another thread",
+                             "Timers cannot be started from another thread",
+                             "Cannot send events to objects owned by a different thread"})
+        EXPECT_EQ(output.filter(QLatin1String(text)).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

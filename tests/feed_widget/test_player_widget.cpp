@@ -1,6 +1,6 @@
 // A player's playback area against the loopback server: each player's area shows and drives
 // that player (its feeds, its take), the columns split 500 : 200 until the operator moves them,
-// and the playlist panels follow the text size.
+// and a pane too small for its columns scrolls instead of squeezing them.
 #include "feed_widget_fixture.h"
 
 #include "common/config/configuration.h"
@@ -9,6 +9,9 @@
 #include "common/player/takecontrols.h"
 #include "common/playlists/playlistwidget.h"
 #include "common/widgets/zvsplitter.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace tessarine::test {
 namespace {
@@ -52,7 +55,7 @@ TEST_F(PlayerWidgetTest, EachPlayersAreaShowsAndTakesOnThatPlayer) {
               "core://collections/1/slots/1");
 }
 
-TEST_F(PlayerWidgetTest, ColumnsSplitAsDefaultAndPlaylistPanelsFollowTheTextSize) {
+TEST_F(PlayerWidgetTest, ColumnsSplitAsDefaultAndScrollRatherThanSqueeze) {
     PlayerWidget widget;
     widget.resize(1600, 900);
     widget.show();
@@ -63,22 +66,34 @@ TEST_F(PlayerWidgetTest, ColumnsSplitAsDefaultAndPlaylistPanelsFollowTheTextSize
         EXPECT_NEAR(double(sizes[0]) / double(sizes[1]), 500.0 / 200.0, 0.1)
             << sizes[0] << " : " << sizes[1];
     }
-    struct Case {
-        QVariant size;
-        int width;
-    };
-    const Case cases[] = {{QVariant::fromValue(Huge), 790},
-                          {QVariant::fromValue(Small), 400},
-                          // Outside the sizes: the widths stay.
-                          {QVariant::fromValue(static_cast<FontSize>(7)), 400},
-                          {QVariant::fromValue(Large), 630},
-                          {QVariant::fromValue(Medium), 500}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size.toInt());
-        session->configuration()->setValue(TEXT_SIZE, c.size);
-        EXPECT_EQ(widget.previewPlaylist()->minimumWidth(), c.width);
-        EXPECT_EQ(widget.programPlaylist()->minimumWidth(), c.width);
+    auto* scroll = widget.findChild<QScrollArea*>(QStringLiteral("playerScrollArea"));
+    ASSERT_NE(scroll, nullptr);
+    // At each text size, in a pane wide enough and in one far too narrow: the columns keep
+    // what their panels need and never reach under the take controls; the pane scrolls to
+    // what it cannot show.
+    for (FontSize size : {Small, Medium}) {
+        session->configuration()->setValue(TEXT_SIZE, QVariant::fromValue(size));
+        for (int width : {1600, 420}) {
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(width));
+            widget.resize(width, 900);
+            QCoreApplication::processEvents();
+            for (QWidget* column :
+                 {static_cast<QWidget*>(widget.previewPlaylist()),
+                  static_cast<QWidget*>(widget.previewFeed()),
+                  static_cast<QWidget*>(widget.programPlaylist()),
+                  static_cast<QWidget*>(widget.programFeed())})
+                EXPECT_GE(column->width(), column->minimumSizeHint().width());
+            const QWidget* content = scroll->widget();
+            const int previewRight =
+                widget.previewSplitter()->mapTo(content, QPoint(widget.previewSplitter()->width(), 0)).x();
+            const int takeLeft = widget.takeControls()->mapTo(content, QPoint(0, 0)).x();
+            const int programLeft = widget.programSplitter()->mapTo(content, QPoint(0, 0)).x();
+            EXPECT_LE(previewRight, takeLeft);
+            EXPECT_LE(takeLeft + widget.takeControls()->width(), programLeft);
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, width < 1000);
+        }
     }
+    session->configuration()->setValue(TEXT_SIZE, QVariant::fromValue(Medium));
 }
 
 TEST_F(PlayerWidgetTest, APlayerWithoutFeedsLeavesItsPanelsEmpty) {

@@ -11,8 +11,12 @@
 #include "framework/qt_printers.h"
 #include "local_tree.h"
 #include "operation_signal_recorder.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
 
 namespace tessarine {
 namespace {
@@ -38,6 +42,8 @@ void expectOutcome(const QSharedPointer<Operation>& operation, const TreePair& t
     test::OperationSignalRecorder recorder(operation.data());
     test::QtMessageCapture capture;
     operation->run();
+    // A copy's bytes move on a thread of the pool: it ends from the event loop.
+    ASSERT_TRUE(test::waitUntil([&] { return operation->hasFinished(); }));
     if (reference) {
         EXPECT_EQ(trees.runReference(reference), 0) << reference;
         EXPECT_EQ(operation->state(), RunnableOperation::Passed);
@@ -125,10 +131,41 @@ TEST(LocalCopy, LeavesHiddenEntriesBehind) {
         FileSystemTarget{&local, trees.ours("src/show")},
         FileSystemTarget{&local, trees.ours("dst")}, TransferOperation::Copy);
     operation->run();
+    ASSERT_TRUE(test::waitUntil([&] { return operation->hasFinished(); }));
     EXPECT_EQ(operation->state(), RunnableOperation::Passed);
     EXPECT_TRUE(QFile::exists(trees.ours("dst/show/clip.mov")));
     EXPECT_FALSE(QFile::exists(trees.ours("dst/show/.clip.mov")));
     EXPECT_FALSE(QDir(trees.ours("dst/show/.cache")).exists());
+}
+
+// A copy's bytes move beside the GUI thread: run() comes back with the copy under way, the
+// event loop serves meanwhile, and the end arrives from it. An abort meanwhile stays the end.
+TEST(LocalCopy, CopiesBesideTheGuiThread) {
+    for (const char* from : {"src/show", "src/a.mov"}) {
+        SCOPED_TRACE(from);
+        TreePair trees;
+        LocalFileSystem local;
+        auto copy = QSharedPointer<FileTransferOperation>::create(
+            FileSystemTarget{&local, trees.ours(from)}, FileSystemTarget{&local, trees.ours("dst")},
+            TransferOperation::Copy);
+        copy->run();
+        EXPECT_TRUE(copy->isRunning());
+        ASSERT_TRUE(test::waitUntil([&] { return copy->hasFinished(); }));
+        EXPECT_EQ(copy->state(), RunnableOperation::Passed);
+
+        auto aborted = QSharedPointer<FileTransferOperation>::create(
+            FileSystemTarget{&local, trees.ours(from)},
+            FileSystemTarget{&local, trees.ours("dst/sub")}, TransferOperation::Copy);
+        test::OperationSignalRecorder recorder(aborted.data());
+        aborted->run();
+        aborted->abort();
+        // The pool's answer comes and changes nothing.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(aborted->state(), RunnableOperation::Failed);
+        EXPECT_EQ(recorder.take(),
+                  QStringList({"started", "errors", "aborted", "failed", "stopped"}));
+    }
 }
 
 TEST(LocalMove, GivesTheTreesOfMv) {

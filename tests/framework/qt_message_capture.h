@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,17 @@ public:
     };
 
     QtMessageCapture() {
-        active() = this;
+        {
+            // Other threads may log right now: the capture they record into is set under the
+            // lock they take.
+            const std::lock_guard<std::mutex> lock(activeLock());
+            active() = this;
+        }
         m_previous = qInstallMessageHandler(&QtMessageCapture::record);
     }
     ~QtMessageCapture() {
         qInstallMessageHandler(m_previous);
+        const std::lock_guard<std::mutex> lock(activeLock());
         active() = nullptr;
     }
     QtMessageCapture(const QtMessageCapture&) = delete;
@@ -56,7 +63,13 @@ private:
         static QtMessageCapture* current = nullptr;
         return current;
     }
+    static std::mutex& activeLock() {
+        static std::mutex lock;
+        return lock;
+    }
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        // Held while recording, so that the capture cannot go meanwhile.
+        const std::lock_guard<std::mutex> current(activeLock());
         QtMessageCapture* self = active();
         if (!self)
             return;

@@ -215,6 +215,44 @@ TEST_F(LogManagerTest, StandardOutputEchoFollowsTheSwitch) {
     EXPECT_NE(out.find(" *W* - shown echo"), std::string::npos) << out;
 }
 
+TEST_F(LogManagerTest, TheTerminalGetsDebugAndInfoLinesOnlyWithTheDebugSwitch) {
+    LogCategory printed = category(QStringLiteral("default"), QString());
+    printed.print = true;
+    FixedSettingsReader reader({printed});
+    manager()->setSettingsReader(&reader);
+    struct Case {
+        bool debugSwitch;
+        QtMsgType type;
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, QtDebugMsg, false},   {false, QtInfoMsg, false}, {false, QtWarningMsg, true},
+        {false, QtCriticalMsg, true}, {true, QtDebugMsg, true},  {true, QtInfoMsg, true},
+        {true, QtWarningMsg, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral("terminal case %1").arg(++number);
+        manager()->setLogToStdOut(c.debugSwitch);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        switch (c.type) {
+        case QtDebugMsg: qDebug().noquote() << text; break;
+        case QtInfoMsg: qInfo().noquote() << text; break;
+        case QtWarningMsg: qWarning().noquote() << text; break;
+        default: qCritical().noquote() << text; break;
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        (void)testing::internal::GetCapturedStdout();
+        EXPECT_EQ(errors.find(text.toStdString()) != std::string::npos, c.shown)
+            << number << ": " << errors;
+        // The log file keeps every line, whatever the terminal shows.
+        EXPECT_TRUE(currentFile(QStringLiteral("vantorix_log.txt")).contains(text.toUtf8()))
+            << number;
+    }
+    manager()->setLogToStdOut(false);
+}
+
 TEST_F(LogManagerTest, LinesOfManyThreadsNeverInterleave) {
     FixedSettingsReader reader({category(QStringLiteral("default"), QString())});
     manager()->setSettingsReader(&reader);

@@ -240,6 +240,90 @@ def scenario_hostile_tree(session):
     session.serve(replies)
 
 
+# Connections cut so far by the scenarios that cut the first ones only.
+CUTS = {"done": 0}
+
+
+def serving_files(session, cut_on, cuts=1):
+    """Serves RETR and STOR of a small file; the first `cuts` sessions close their control
+    connection, without a reply, when the client sends the verb cut_on."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["SIZE"] = "213 %d\r\n" % len(CLIP)
+    replies["ALLO"] = "202 No storage allocation necessary\r\n"
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp %d Jan 12  2021 clip.mov\r\n" % len(CLIP)])
+
+    def retr(s, t):
+        connection = s.data()
+        s.send("150 Sending\r\n")
+        connection.sendall(CLIP)
+        connection.close()
+        s.send("226 Done\r\n")
+
+    def stor(s, t):
+        connection = s.data()
+        s.send("150 Go ahead\r\n")
+        while connection.recv(65536):
+            pass
+        connection.close()
+        s.send("226 Stored\r\n")
+
+    replies["RETR"] = retr
+    replies["STOR"] = stor
+    if CUTS["done"] < cuts:
+        def cut(s, t):
+            CUTS["done"] += 1
+            return "stop"
+        replies[cut_on] = cut
+    session.serve(replies)
+
+
+CLIP = b"clip bytes " * 1000
+
+
+def scenario_close_on_size(session):
+    serving_files(session, "SIZE")
+
+
+def scenario_close_on_allo(session):
+    serving_files(session, "ALLO")
+
+
+def scenario_close_in_passive(session):
+    """The first session names a passive port that never opens, then closes the control
+    connection; later sessions list a folder."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    if CUTS["done"] < 1:
+        def cut(s, t):
+            CUTS["done"] += 1
+            s.never_opening_passive()
+            return "stop"
+        replies["PASV"] = cut
+    else:
+        replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a.mov\r\n"])
+    session.serve(replies)
+
+
+def scenario_close_on_retr(session):
+    """Sends part of the file, then closes both connections without a reply."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["SIZE"] = "213 10000000\r\n"
+
+    def retr(s, t):
+        connection = s.data()
+        s.send("150 Sending\r\n")
+        connection.sendall(b"x" * 65536)
+        connection.close()
+        return "stop"
+    replies["RETR"] = retr
+    session.serve(replies)
+
+
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         globals()["scenario_" + SCENARIO](Session(self))

@@ -370,6 +370,158 @@ TEST_F(ClientTest, TheGuiThreadNeverWaitsForTheNetwork) {
     EXPECT_LT(longest, 500);
 }
 
+// A client of a scripted peer, logged in.
+struct PeerClient {
+    explicit PeerClient(uint16_t port) {
+        client.setCredentials({QStringLiteral("u"), QStringLiteral("p")});
+        connected = client.connectToServer(QStringLiteral("127.0.0.1"), port) &&
+                    record.next() == QLatin1String("connected ok");
+    }
+    FtpClient client;
+    ClientRecord record{client};
+    bool connected = false;
+};
+
+struct LostTransfer {
+    const char* scenario;
+    bool upload;
+};
+
+// The peer closes the control connection at one step of a transfer, the first time only: the
+// request ends as failed, the client reconnects by itself, and the same transfer then works.
+TEST(ClientWithScriptedPeer, ALinkLostInATransfersPreparationIsFollowedByAReconnection) {
+    const std::string clip = QByteArray("clip bytes ").repeated(1000).toStdString();
+    for (const LostTransfer& step :
+         {LostTransfer{"close_on_size", false}, LostTransfer{"close_on_allo", true}}) {
+        SCOPED_TRACE(step.scenario);
+        PythonPeer peer("scripted_ftp_peer.py", {step.scenario});
+        PeerClient side(peer.port());
+        ASSERT_TRUE(side.connected);
+        testing::TempDir local;
+        test::writeText(local.file("clip.mov"), clip);
+        const auto transfer = [&](QFile& file) {
+            if (!file.open(step.upload ? QIODevice::ReadOnly : QIODevice::WriteOnly))
+                return false;
+            return step.upload ? side.client.write(QStringLiteral("/clip.mov"), &file, 0)
+                               : side.client.read(QStringLiteral("/clip.mov"), &file, 0);
+        };
+        const QString finished =
+            QString::fromLatin1(step.upload ? "write /clip.mov " : "read /clip.mov ");
+        QFile file(QString::fromStdString(local.file("clip.mov")));
+        ASSERT_TRUE(transfer(file));
+        QStringList ends{side.record.next(), side.record.next()};
+        ends.sort();
+        EXPECT_EQ(ends, QStringList({"connected failed", finished + "failed"}));
+        EXPECT_EQ(file.thread(), QThread::currentThread());
+        file.close();
+
+        ASSERT_TRUE(side.record.awaitNote(QStringLiteral("connected ok")));
+        ASSERT_TRUE(transfer(file));
+        EXPECT_EQ(side.record.next(), finished + "ok");
+        file.close();
+        EXPECT_EQ(testing::readFile(local.file("clip.mov")), clip);
+    }
+}
+
+// A file that notes each use the FTP worker and the caller make of it, in memory of the
+// test's own: ThreadSanitizer sees there a use by one thread that is not ordered after the
+// other's (the uses inside Qt's own code it leaves unchecked).
+class NotingFile : public QFile {
+public:
+    using QFile::QFile;
+    qint64 size() const override {
+        ++uses_;
+        return QFile::size();
+    }
+    bool resize(qint64 size) override {
+        ++uses_;
+        return QFile::resize(size);
+    }
+    void close() override {
+        ++uses_;
+        QFile::close();
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        ++uses_;
+        return QFile::writeData(data, length);
+    }
+    qint64 readData(char* data, qint64 length) override {
+        ++uses_;
+        return QFile::readData(data, length);
+    }
+
+private:
+    mutable int uses_ = 0;
+};
+
+// The caller may touch a transfer's device once its end is reported, as the server file system
+// does (it closes the file): by then the worker thread has handed the device back. Under
+// ThreadSanitizer a close that races the worker's last use of the file is reported.
+TEST(ClientWithScriptedPeer, ATransfersDeviceIsBackWhenItsEndIsReported) {
+    for (const LostTransfer& step :
+         {LostTransfer{"close_on_retr", false}, LostTransfer{"close_on_allo", true},
+          LostTransfer{"close_on_size", false}}) {
+        SCOPED_TRACE(step.scenario);
+        PythonPeer peer("scripted_ftp_peer.py", {step.scenario});
+        PeerClient side(peer.port());
+        ASSERT_TRUE(side.connected);
+        testing::TempDir local;
+        test::writeText(local.file("clip.mov"), "some bytes to send");
+        NotingFile file(QString::fromStdString(local.file("clip.mov")));
+        ASSERT_TRUE(file.open(step.upload ? QIODevice::ReadOnly : QIODevice::WriteOnly));
+        bool ended = false;
+        bool deviceWasHome = false;
+        const auto takeBack = [&] {
+            ended = true;
+            deviceWasHome = file.thread() == QThread::currentThread();
+            file.close();
+        };
+        QObject::connect(&side.client, &FileSystemClient::readFinished, takeBack);
+        QObject::connect(&side.client, &FileSystemClient::writeFinished, takeBack);
+        ASSERT_TRUE(step.upload ? side.client.write(QStringLiteral("/clip.mov"), &file, 0)
+                                : side.client.read(QStringLiteral("/clip.mov"), &file, 0));
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        EXPECT_TRUE(deviceWasHome);
+        EXPECT_FALSE(file.isOpen());
+        side.client.disconnectServer();
+    }
+}
+
+// Each client's engine runs on a thread of its own: two uploads at the same time each store
+// their own bytes.
+TEST(ClientsSideBySide, UploadAtTheSameTimeEachItsOwnBytes) {
+    PureFtpd server;
+    testing::TempDir local;
+    const std::string first(24 << 20, 'a');
+    const std::string second(24 << 20, 'b');
+    test::writeText(local.file("a.bin"), first);
+    test::writeText(local.file("b.bin"), second);
+    server.give("");
+    FtpClient one;
+    FtpClient two;
+    ClientRecord oneRecord(one);
+    ClientRecord twoRecord(two);
+    for (FtpClient* client : {&one, &two}) {
+        client->setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+        ASSERT_TRUE(client->connectToServer(QStringLiteral("127.0.0.1"), server.port()));
+    }
+    ASSERT_EQ(oneRecord.next(), QStringLiteral("connected ok"));
+    ASSERT_EQ(twoRecord.next(), QStringLiteral("connected ok"));
+    QFile a(QString::fromStdString(local.file("a.bin")));
+    QFile b(QString::fromStdString(local.file("b.bin")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(one.write(QStringLiteral("/a.bin"), &a, 0));
+    ASSERT_TRUE(two.write(QStringLiteral("/b.bin"), &b, 0));
+    EXPECT_EQ(oneRecord.next(), QStringLiteral("write /a.bin ok"));
+    EXPECT_EQ(twoRecord.next(), QStringLiteral("write /b.bin ok"));
+    EXPECT_TRUE(testing::readFile(server.media("a.bin")) == first);
+    EXPECT_TRUE(testing::readFile(server.media("b.bin")) == second);
+}
+
 TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
     PureFtpd server;
     test::writeText(server.media("large.bin"), std::string(64 << 20, 'l'));

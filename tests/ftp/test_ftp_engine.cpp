@@ -337,6 +337,65 @@ TEST(EngineWithScriptedPeer, Table) {
     }
 }
 
+// The peer closes the control connection, without a reply, at one step of a transfer (the
+// first time only): the transfer fails as disconnected, and the engine connects, logs in and
+// transfers again.
+TEST(EngineWithScriptedPeer, ALinkLostInATransfersPreparationFailsItAndTheEngineServesOn) {
+    const QByteArray clip = QByteArray("clip bytes ").repeated(1000);
+    struct LostStep {
+        const char* scenario;
+        bool upload;
+        const char* error;
+    };
+    const LostStep steps[] = {
+        {"close_on_size", false, "Downloading file failed:\nServer disconnected"},
+        {"close_on_allo", true, "Uploading file failed:\nServer disconnected"},
+    };
+    for (const LostStep& step : steps) {
+        SCOPED_TRACE(step.scenario);
+        PythonPeer peer("scripted_ftp_peer.py", {step.scenario});
+        ASSERT_NE(peer.port(), 0);
+        EngineRun run;
+        ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+        QBuffer device;
+        const auto transfer = [&] {
+            device.close();
+            device.setData(step.upload ? clip : QByteArray());
+            device.open(step.upload ? QIODevice::ReadOnly : QIODevice::WriteOnly);
+            return step.upload ? run.ftp.put(&device, QStringLiteral("/clip.mov"))
+                               : run.ftp.get(QStringLiteral("/clip.mov"), &device);
+        };
+        const int lost = transfer();
+        ASSERT_TRUE(run.awaitFailure(lost));
+        EXPECT_EQ(run.errors.value(lost), QString::fromLatin1(step.error));
+        EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+        EXPECT_FALSE(run.ftp.hasPendingCommands());
+
+        ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+        ASSERT_TRUE(run.await(transfer()));
+        if (!step.upload)
+            EXPECT_EQ(device.data(), clip);
+        const QStringList sent = peer.linesUntil(step.upload ? "STOR" : "RETR");
+        EXPECT_EQ(sent.count(QStringLiteral("USER u")), 2);
+    }
+}
+
+// The link is lost while the engine waits for a data connection to open: the listing fails,
+// and the next connection does not wait for that data connection any more.
+TEST(EngineWithScriptedPeer, ALinkLostWhileADataConnectionOpensLeavesTheNextConnectionFree) {
+    PythonPeer peer("scripted_ftp_peer.py", {"close_in_passive"});
+    ASSERT_NE(peer.port(), 0);
+    EngineRun run;
+    ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+    const int lost = run.ftp.list(QStringLiteral("/"));
+    ASSERT_TRUE(run.awaitFailure(lost));
+    EXPECT_EQ(run.errors.value(lost),
+              QStringLiteral("Listing directory failed:\nServer disconnected"));
+    ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+    EXPECT_EQ(run.names(), QStringList({"a.mov"}));
+}
+
 TEST(EngineIds, RiseByOneAcrossEngines) {
     QFtp first;
     QFtp second;

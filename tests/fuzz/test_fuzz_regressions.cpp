@@ -76,6 +76,7 @@ const Target kTargets[] = {
     {"http_router", glim_fuzz::checkHttpRouter},
     {"y4m", glim_fuzz::checkY4m},
     {"wav", glim_fuzz::checkWav},
+    {"matroska", glim_fuzz::checkMatroska},
     {"patch_line_reader", glim_fuzz::checkPatchLineReader},
     {"preview_packets", glim_fuzz::checkPreviewPackets},
     {"preview_server_input", glim_fuzz::checkPreviewServerInput},

@@ -227,7 +227,9 @@ TEST_F(StorageCommanderTest, OnlyNotificationChangesOfStorageJobsCount) {
     const int notify = static_cast<int>(JobModel::Role::NotificationRole);
     // No storage names any of them yet.
     commander.notifyStorageJobChange(jobs->index(0, 0), jobs->index(2, 0), {notify});
-    EXPECT_TRUE(NotificationManagerImpl::instance()->notifications().isEmpty());
+    // Of the jobs' kinds: the server here has no storage, whose warning is not the commander's.
+    EXPECT_TRUE(notifications(Notification::MessageType::CheckedMessage).empty() &&
+                notifications(Notification::MessageType::ErrorMessage).empty());
 
     ASSERT_TRUE(peer.send(
         R"([{"op":"replace","path":"/device/system/storages/usb-stick/properties/ingestionJob",)"
@@ -242,7 +244,9 @@ TEST_F(StorageCommanderTest, OnlyNotificationChangesOfStorageJobsCount) {
                                      {static_cast<int>(JobModel::Role::ResultRole)});
     commander.notifyStorageJobChange(jobs->index(0, 0), jobs->index(2, 0), {});
     commander.notifyStorageJobChange(jobs->index(2, 0), jobs->index(0, 0), {notify});
-    EXPECT_TRUE(NotificationManagerImpl::instance()->notifications().isEmpty());
+    // Of the jobs' kinds: the server here has no storage, whose warning is not the commander's.
+    EXPECT_TRUE(notifications(Notification::MessageType::CheckedMessage).empty() &&
+                notifications(Notification::MessageType::ErrorMessage).empty());
     // Rows 0 to 2 are a1, a2, a3: only a2 is a storage's job.
     commander.notifyStorageJobChange(jobs->index(0, 0), jobs->index(2, 0), {notify});
     const auto checked = notifications(Notification::MessageType::CheckedMessage);

@@ -26,6 +26,38 @@ std::string property(SceneReplica& replica, const std::string& path) {
     return Json::fromVariant(value, json) ? json.toString(false) : "<no JSON>";
 }
 
+// --display gives the outputs displays of other EDIDs: the demo's, which conform (the decoder
+// finds neither a failure nor a warning in them), so that nobody complains about its displays.
+TEST_F(LoopbackServerTest, DisplaysOfOtherEdidsTakeThePlaceOfTheDefaultOnes) {
+    const std::string folder = std::string(GLIM_TESTDATA_DIR) + "/edid/";
+    const std::pair<const char*, const char*> displays[] = {
+        {"HDMI-1", "Digital_Dell_DELA098_290211271D88.bin"},
+        {"DP-1", "Digital_Dell_DELA1C4_9B5BA13454C1.bin"}};
+    std::vector<std::string> arguments = server->samePorts();
+    for (const auto& [output, file] : displays)
+        arguments.insert(arguments.end(), {"--display", std::string(output) + "=" + folder + file});
+    ASSERT_EQ(server->stop(), 0);
+    start(arguments);
+    ASSERT_FALSE(HasFatalFailure());
+
+    SceneReplica replica;
+    ASSERT_TRUE(replica.connect(server->linkPort()));
+    const std::string outputs = "/device/system/gpus/0/outputs/";
+    for (int i = 0; i < 2; ++i) {
+        const std::string at = outputs + std::to_string(i) + "/properties/";
+        SCOPED_TRACE(displays[i].first);
+        EXPECT_EQ(property(replica, at + "name"), displays[i].first);
+        const std::string edid = edidText(displays[i].second);
+        EXPECT_EQ(property(replica, at + "edid"), edid);
+        EDID decoder;
+        ASSERT_TRUE(decoder.parse(std::string_view(edid)));
+        EXPECT_EQ(decoder.failureCount(), 0);
+        EXPECT_EQ(decoder.warningCount(), 0);
+        EXPECT_EQ(property(replica, at + "product"), decoder.getProductName());
+    }
+    EXPECT_EQ(property(replica, outputs + "2/properties/name"), "<none>") << "only the two";
+}
+
 TEST_F(LoopbackServerTest, OutputsShowTheTestDisplaysAndTakeModeRequests) {
     SceneReplica replica;
     ASSERT_TRUE(replica.connect(server->linkPort()));

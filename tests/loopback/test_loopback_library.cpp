@@ -155,38 +155,50 @@ TEST_F(LoopbackServerTest, ChangeStreamKeepsAReplicaEqualThroughEditsOfOtherClie
     EXPECT_TRUE(replica.followUntilEqual());
 }
 
-TEST_F(LoopbackServerTest, PatchRefusedPartWayKeepsWhatItAppliedAndTellsTheReplicas) {
+// A refused PATCH changes nothing, whichever of its operations failed: the library reads as
+// before, and a replica that follows the change stream never hears of its valid first part.
+TEST_F(LoopbackServerTest, PatchRefusedPartWayChangesNothing) {
     LibraryReplica replica(server->httpPort(), libraryUrl());
     ASSERT_TRUE(replica.load());
     const std::string before = curlRequest(libraryUrl()).body;
-    // The third operation names a missing collection: the two before it stay, the last is
-    // never applied.
-    const HttpAnswer refused = patchLibrary(
-        R"([{"op":"replace","path":"/collections/1/name","value":"Partly"},)"
-        R"({"op":"add","path":"/collections/1/slots/21","value":{"name":"Kept","contentUrl":"file:///countdown.y4m"}},)"
-        R"({"op":"remove","path":"/collections/99"},)"
-        R"({"op":"replace","path":"/playlists/1/name","value":"Never"}])");
-    EXPECT_EQ(refused.status, 400);
-    EXPECT_NE(refused.body.find("Patch operation(s) failed."), std::string::npos) << refused.body;
-    Json library;
-    ASSERT_TRUE(Json::parseString(curlRequest(libraryUrl()).body, library));
-    EXPECT_EQ(library["collections"]["1"]["name"].asString(), "Partly");
-    EXPECT_TRUE(library["collections"]["1"]["slots"].hasKey("21"));
-    EXPECT_NE(library["playlists"]["1"]["name"].asString(), "Never");
+    const std::string rename = R"({"op":"replace","path":"/collections/1/name","value":"Partly"},)";
+    const std::string refused[] = {
+        // A missing collection after a rename and a new slot.
+        "[" + rename +
+            R"({"op":"add","path":"/collections/1/slots/21","value":{"name":"Kept","contentUrl":"file:///countdown.y4m"}},)"
+            R"({"op":"remove","path":"/collections/99"},)"
+            R"({"op":"replace","path":"/playlists/1/name","value":"Never"}])",
+        // A path under no item of a member.
+        "[" + rename + R"({"op":"replace","path":"/collections/1/slots/1/nothing","value":1}])",
+        // An operation the library does not take.
+        "[" + rename + R"({"op":"get","path":"/collections/1"}])",
+        // Changes of every member, then a value that does not read.
+        "[" + rename +
+            R"({"op":"replace","path":"/playlists/1/name","value":"Never"},)"
+            R"({"op":"replace","path":"/cuegroups/1/name","value":"Never"},)"
+            R"({"op":"add","path":"/playlists/7","value":"not a playlist"}])",
+        // Refused at its first operation.
+        R"([{"op":"remove","path":"/collections/99"},)" + rename.substr(0, rename.size() - 1) + "]",
+    };
+    for (const std::string& patch : refused) {
+        SCOPED_TRACE(patch);
+        const HttpAnswer answer = patchLibrary(patch);
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_NE(answer.body.find("Patch operation(s) failed."), std::string::npos) << answer.body;
+        EXPECT_EQ(firstDifference(curlRequest(libraryUrl()).body, before), "");
+    }
 
-    // A patch refused at its first operation changes nothing.
-    EXPECT_EQ(patchLibrary(R"([{"op":"remove","path":"/collections/99"},)"
-                           R"({"op":"replace","path":"/playlists/1/name","value":"Never"}])")
-                  .status,
-              400);
-
-    // Everything told before a later change, applied as told, makes the server's library.
+    // The first change told after them is the marker's: the replica applies it to the
+    // library it loaded, and reads as the server's library.
     ASSERT_EQ(
         patchLibrary(R"([{"op":"replace","path":"/cuegroups/1/name","value":"Marker"}])").status,
         204);
     ASSERT_TRUE(replica.followThrough("/cuegroups/1/name"));
     EXPECT_EQ(firstDifference(replica.text(), curlRequest(libraryUrl()).body), "");
     EXPECT_NE(replica.text(), before);
+    Json library;
+    ASSERT_TRUE(Json::parseString(curlRequest(libraryUrl()).body, library));
+    EXPECT_NE(library["collections"]["1"]["name"].asString(), "Partly");
 }
 
 TEST_F(LoopbackServerTest, SlotChangesArriveAsEventsOnTheWebsocketAndTheEventStream) {

@@ -271,7 +271,12 @@ TEST_F(LoopbackDemoPlaybackTest, EveryFeedPlaysADemoClipRepeatingAndASavedShowKe
             EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/media", feed.media));
             EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/state", "play"));
             EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/endAction", "repeat"));
+            // A device a client can name: no sound card, so "off".
+            EXPECT_TRUE(link.becomes(std::string(feed.feed) + "/properties/audioDevice", "off"));
         }
+        // The demo's clips also in a container that the program's file lists show.
+        for (const char* clip : {"countdown.mkv", "bars.mkv", "loop.mkv"})
+            EXPECT_TRUE(std::filesystem::is_regular_file(dataFolder() + "/media/" + clip)) << clip;
         PreviewWatcher preview;
         ASSERT_TRUE(preview.connect(server->port("preview")));
         EXPECT_TRUE(

@@ -7,6 +7,8 @@
 #include "common/outputs/modelinelist.h"
 #include "common/widgets/zvdropdownmenu.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
@@ -149,6 +151,43 @@ const BoxRow* find(const std::vector<BoxRow>& rows, const QString& id) {
         if (row.id == id)
             return &row;
     return nullptr;
+}
+
+// The output views ask for an EDID's list on every refresh of their output: the decoder's
+// complaints about an EDID (few displays' EDIDs conform) are logged once, not at each refresh.
+TEST(ModelineList, AnEdidIsDecodedOnceHoweverOftenItsListIsAskedFor) {
+    // Made unlike any other test's EDID (they share the process), by one byte of the serial
+    // number; the AOC's EDID does not conform.
+    QByteArray first = testdataEdid("Digital_AOC_AOC2200_21C1A349CD43.bin");
+    ASSERT_GE(first.size(), 256);
+    first[12] = char(0x5A);
+    fixChecksum(first, 0);
+    QByteArray second = first;
+    second[13] = char(0x5B);
+    fixChecksum(second, 0);
+
+    LogCapture log(LogLevel::WARNING);
+    const auto complaints = [&] {
+        size_t count = 0;
+        for (const LogEntry& entry : log.entries())
+            count += entry.message == "EDID conformity failed";
+        return count;
+    };
+    const ModelineEntries entries = parseModelines(hexOf(first));
+    ASSERT_FALSE(entries.edidFormats.isEmpty());
+    EXPECT_EQ(complaints(), 1u);
+    const size_t lines = log.entries().size();
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        const ModelineEntries again = parseModelines(hexOf(first));
+        ASSERT_EQ(again.edidFormats.size(), entries.edidFormats.size());
+        ASSERT_EQ(again.standardFormats.size(), entries.standardFormats.size());
+        for (qsizetype i = 0; i < entries.edidFormats.size(); ++i)
+            EXPECT_EQ(again.edidFormats[i].id, entries.edidFormats[i].id);
+    }
+    EXPECT_EQ(log.entries().size(), lines) << "decoded again";
+    // Another EDID is another cause.
+    parseModelines(hexOf(second));
+    EXPECT_EQ(complaints(), 2u);
 }
 
 TEST(ModelineList, SupportedModesDimOrHideTheOthers) {

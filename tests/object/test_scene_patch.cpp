@@ -2,6 +2,7 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/object/scene_patcher.h"
 #include "save_test_types.h"
+#include "support/deep_documents.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,38 @@ TEST_F(ScenePatchTest, EnumPropertiesTravelByName) {
     EXPECT_TRUE(applyText(R"({"op":"replace","path":"/device/players/0/take/properties/mode","value":"Copy"})"));
     EXPECT_EQ(take->getMode(), TakeMode::copy);
     EXPECT_EQ(journal.flat().front(), "modified /device/players/0/properties/state = paused");
+}
+
+// A custom property keeps its value as a Variant: a value that patches nested deeper than a
+// Variant may be is refused on its way in, and what is taken prints, copies and is freed with
+// the scene, all on a small stack.
+TEST_F(ScenePatchTest, DeepValuesForACustomPropertyAreRefusedOrKeptWhole) {
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    ASSERT_TRUE(player(0)->addCustomProperty("deep", Variant(VariantMap{})));
+    testing::onSmallStack([this] {
+        for (const int levels : {100000, 200}) {
+            SCOPED_TRACE(levels);
+            Patch patch;
+            patch.append(PatchOp::replace("/device/players/0/properties/deep",
+                                          testing::grownByPatches(levels)));
+            const bool taken = scene->apply(patch, true);
+            Variant value;
+            ASSERT_TRUE(scene->getProperty("/device/players/0/properties/deep", value));
+            if (!taken) {
+                EXPECT_EQ(value.asString(), "{}");
+                continue;
+            }
+            const std::string text = value.asString();
+            EXPECT_EQ(text.size(), std::size_t(levels) * 5 + 4);
+            const Variant copy(value);
+            EXPECT_TRUE(copy == value);
+            EXPECT_EQ(journal.flat().back(),
+                      "modified /device/players/0/properties/deep = " + text);
+        }
+        journal.batches.clear();
+        scene.reset();
+    });
+    EXPECT_EQ(scene.get(), nullptr);
 }
 
 } // namespace

@@ -149,30 +149,50 @@ TEST_F(SceneSaveTest, AContainersSaveHoldsItsItems) {
                      R"({"op":"replace","path":"/device/system/storages/a/properties/capacity","value":0})"}));
 }
 
-// A path inside another requested path is described by the other's save alone, wherever it
-// stands in the list: described on its own too, it would land before its container's emptying
-// replace and be lost with it.
-TEST_F(SceneSaveTest, APathInsideAnotherIsDescribedByTheOther) {
+// Several paths describe what their single saves describe, in the order asked for, each
+// operation once at its first place; a later path that names nothing refuses the whole save,
+// also inside an earlier one. (A part asked for before a container that holds it is
+// described again after the container's emptying replace: the replica tests apply those.)
+TEST_F(SceneSaveTest, SeveralPathsAreTheSingleSavesInOrderWithoutRepeats) {
     ASSERT_TRUE(scene->addObject("/device/system/storages/sda1", {{"label", Variant("S")}}));
     ASSERT_TRUE(scene->addObject("/device/players/0"));
     ASSERT_TRUE(scene->addObject("/device/players/0/mappings/0"));
-    const struct {
-        std::vector<std::string> paths;
-        std::string alone;
-    } cases[] = {
-        {{"/device/system/storages/sda1", "/device/system"}, "/device/system"},
-        {{"/device/system", "/device/system/storages/sda1/properties/label"}, "/device/system"},
-        {{"/device/players/0/mappings/0", "/device/players/0/properties", "/device/players/0"},
-         "/device/players/0"},
-        {{"/device/players/0/mappings/0", "/device/players"}, "/device/players"},
-        {{"/device/players/0/mappings/0", "/"}, "/"},
+    const std::vector<std::vector<std::string>> described = {
+        {"/device/system", "/device/system/storages/sda1/properties/label"},
+        {"/device/players/0/properties/name", "/device/players/0"},
+        {"/device/players/0/properties", "/device/players/0/mappings/0/properties/name",
+         "/device/players/0/properties/volume"},
+        {"/device", "/device/players/0", "/device"},
+        {"/device/system/storages/sda1/properties/label", "/device/players/0/mappings/0",
+         "/device/system/storages/sda1"},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.alone);
-        const std::vector<Path> paths(test.paths.begin(), test.paths.end());
+    for (const auto& list : described) {
+        SCOPED_TRACE(list.front() + " .. " + list.back());
+        Lines expected;
+        std::set<std::string> seen;
+        for (const std::string& path : list)
+            for (const PatchOp& op : saved(path))
+                if (seen.insert(op.path.toString()).second)
+                    expected.push_back(op.toJson().toString());
+        const std::vector<Path> paths(list.begin(), list.end());
         Patch patch;
         ASSERT_TRUE(scene->save(paths, patch));
-        EXPECT_EQ(linesOf(patch), linesOf(saved(test.alone)));
+        EXPECT_EQ(linesOf(patch), expected);
+    }
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"/device", "/device/nothing"},
+        {"/device", "/device/players/7"},
+        {"/device", "/device/properties/nothing"},
+        {"/", "/device/system/storages/nothing/properties"},
+        {"/device/nothing", "/device"},
+        {"/device/players/0", "/device/players/0/methods/configure"},
+    };
+    for (const auto& list : refused) {
+        SCOPED_TRACE(list.front() + " .. " + list.back());
+        const std::vector<Path> paths(list.begin(), list.end());
+        Patch patch;
+        EXPECT_FALSE(scene->save(paths, patch));
     }
 }
 

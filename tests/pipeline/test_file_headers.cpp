@@ -76,6 +76,7 @@ protected:
 
     TempDir temp;
     int files = 0;
+    int files_ = 0;
 };
 
 TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
@@ -135,6 +136,9 @@ TEST_F(FileHeaders, Y4mHeadersOpenWithTheirValuesOrNotAtAll) {
         y4m("W4 H", 1, 12),
         y4m("W H2", 1, 12),
         y4m("W4 H2 F1:10000000000", 1, 12),
+        y4m("W4 H2 F1:5000000000", 1, 12),
+        y4m("W4 H2 F1:1000000000000000000", 1, 12),
+        y4m("W4 H2 F1:100000000000000000000", 1, 12),
         y4m("W4 H2 F10000000000:1", 1, 12),
         y4m("W4 H2 F2147483647:1", 1, 12),      // a frame under half a nanosecond
         y4m("W1 H1 Cmono F1:2147483647", 5, 1), // the fifth frame ends past the time line
@@ -219,6 +223,52 @@ TEST_F(FileHeaders, WavHeadersOpenWithTheirValuesOrNotAtAll) {
         for (const auto& c : bad) {
             SCOPED_TRACE(c.what);
             EXPECT_FALSE(opened(c.bytes, ".wav"));
+        }
+    });
+}
+
+} // namespace
+} // namespace tessarine::testing
+
+namespace tessarine::testing {
+namespace {
+
+// Files whose rates the reader refuses stop their pipeline without a picture; the extreme rates
+// it takes play from the start of the file.
+TEST_F(FileHeaders, PipelinesRefuseOrPlayFilesOfExtremeRates) {
+    const struct {
+        std::string bytes;
+        bool plays;
+    } files[] = {
+        {y4m("W4 H2 F1:1000000000000000000", 2, 12), false},
+        {y4m("W4 H2 F1:5000000000", 2, 12), false},
+        {y4m("W4 H2 F1:2147483647", 2, 12), true},
+        {y4m("W4 H2 F2000000000:1", 2, 12), true},
+    };
+    constexpr int64_t T0 = 9000000 * Ms;
+    runInApplication([&] {
+        Application::instance()->setMediaDir(temp.file(""));
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.bytes.substr(0, file.bytes.find('\n')));
+            const std::string name = "rate" + std::to_string(files_++) + ".y4m";
+            std::ofstream(temp.file(name), std::ios::binary) << file.bytes;
+            auto pipeline = makePipeline("file:///" + name, PipelineConfig{});
+            pipeline->pushEvent({PipelineEventType::ScheduleOutput, T0, true});
+            pipeline->start();
+            ASSERT_TRUE(waitUntil([&] { return pipeline->isRunning() || pipeline->isStopped(); }));
+            if (!file.plays) {
+                EXPECT_TRUE(waitUntil([&] { return pipeline->isStopped(); }));
+                pipeline->updateOutput(T0);
+                EXPECT_FALSE(pipeline->requestVideoFrame());
+                continue;
+            }
+            EXPECT_TRUE(waitUntil([&] {
+                pipeline->updateOutput(T0);
+                return pipeline->requestVideoFrame().has_value();
+            }));
+            // Far past the end: the output neither overflows nor ends the program.
+            pipeline->updateOutput(T0 + (int64_t(1) << 62));
+            EXPECT_TRUE(pipeline->requestVideoFrame().has_value());
         }
     });
 }

@@ -110,6 +110,91 @@ TEST_F(FileMedia, Y4mPicturesMatchFfmpegsRawOutput) {
     });
 }
 
+// The demo's clips are such files: uncompressed 4:2:0 pictures in Matroska, which the
+// program's file lists show (they show no Y4M file).
+TEST_F(FileMedia, UncompressedMatroskaPicturesMatchFfmpegsRawOutput) {
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg (Debian package ffmpeg) is not installed";
+    struct Case {
+        int width, height;
+        const char* rate;
+        double fps;
+    };
+    const Case cases[] = {{64, 48, "25", 25.0}, {63, 47, "30", 30.0}};
+    runInApplication([&] {
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+            const std::string mkv = temp.file(name + ".mkv");
+            const std::string raw = temp.file(name + ".raw");
+            ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + name +
+                            ":rate=" + c.rate + ":duration=0.4 -pix_fmt yuv420p -c:v rawvideo '" +
+                            mkv + "'"));
+            ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -i '" + mkv +
+                            "' -f rawvideo -pix_fmt yuv420p '" + raw + "'"));
+            const std::vector<uint8_t> expected = bytesOf(raw);
+            StreamInfo stream;
+            const std::vector<Frame> frames = decodeAll(mkv, stream);
+            EXPECT_EQ(stream.codec, "rawvideo");
+            EXPECT_EQ(stream.width, c.width);
+            EXPECT_EQ(stream.height, c.height);
+            EXPECT_NEAR(stream.fps, c.fps, 0.001);
+            const int chromaWidth = (c.width + 1) / 2;
+            const int chromaHeight = (c.height + 1) / 2;
+            const size_t frameSize =
+                size_t(c.width) * c.height + 2 * size_t(chromaWidth) * chromaHeight;
+            ASSERT_FALSE(frames.empty()) << name;
+            ASSERT_EQ(expected.size(), frameSize * frames.size()) << name;
+            EXPECT_EQ(stream.frameCount, int32_t(frames.size()));
+            for (size_t k = 0; k < frames.size(); ++k) {
+                const Surface* surface = frames[k].getSurface();
+                ASSERT_EQ(surface->type, SurfaceType::yuv420);
+                EXPECT_NEAR(double(frames[k].getPts()), double(k) * 1e9 / c.fps, 1.0 * int64_t(k));
+                const uint8_t* source = expected.data() + k * frameSize;
+                const int widths[3] = {c.width, chromaWidth, chromaWidth};
+                const int heights[3] = {c.height, chromaHeight, chromaHeight};
+                for (int plane = 0; plane < 3; ++plane)
+                    for (int row = 0; row < heights[plane]; ++row) {
+                        ASSERT_EQ(std::memcmp(surface->planes[plane] +
+                                                  size_t(row) * surface->linesizes[plane],
+                                              source, size_t(widths[plane])),
+                                  0)
+                            << name << " frame " << k << " plane " << plane << " row " << row;
+                        source += widths[plane];
+                    }
+            }
+
+            // Cut inside its last picture: the whole pictures before it play.
+            const std::vector<uint8_t> whole = bytesOf(mkv);
+            const std::string cut = temp.file(name + "-cut.mkv");
+            std::ofstream(cut, std::ios::binary)
+                .write(reinterpret_cast<const char*>(whole.data()),
+                       std::streamsize(whole.size() - frameSize / 2));
+            StreamInfo cutStream;
+            EXPECT_EQ(decodeAll(cut, cutStream).size(), frames.size() - 1) << name;
+        }
+
+        // Matroska of other pictures, and other files named .mkv, are not played.
+        const std::string ffv1 = temp.file("ffv1.mkv");
+        ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                        "testsrc=size=64x48:rate=25:duration=0.2 -c:v ffv1 '" +
+                        ffv1 + "'"));
+        const std::string yuv422 = temp.file("yuv422.mkv");
+        ASSERT_TRUE(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                        "testsrc=size=64x48:rate=25:duration=0.2 -pix_fmt yuv422p -c:v rawvideo '" +
+                        yuv422 + "'"));
+        const std::string y4m = temp.file("y4m.mkv");
+        ASSERT_TRUE(
+            run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                "testsrc=size=64x48:rate=25:duration=0.2 -pix_fmt yuv420p -f yuv4mpegpipe '" +
+                y4m + "'"));
+        for (const std::string& path : {ffv1, yuv422, y4m}) {
+            Ref<Demuxer> demuxer = Formats::get()->findDemuxer(path);
+            ASSERT_TRUE(demuxer) << path;
+            EXPECT_FALSE(demuxer->open({}, path)) << path;
+        }
+    });
+}
+
 TEST_F(FileMedia, WavSamplesMatchSoxsFloatOutput) {
     if (!haveTool("sox"))
         GTEST_SKIP() << "sox (Debian package sox) is not installed";

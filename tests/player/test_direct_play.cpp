@@ -4,6 +4,7 @@
 
 #include "common/commands/abstractsessioncommand.h"
 #include "common/commands/invokecommands.h"
+#include "common/media/compositeproxy.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/media/playlistprovider.h"
 #include "common/player/playbackcontrolsprovider.h"
@@ -168,6 +169,21 @@ TEST_F(DirectPlayTest, ACommandNobodyTakesIsDroppedNotSent) {
     orphan.directPlay(FeedType::preview, SlotIdentifier{1, 2});
     EXPECT_EQ(stack->count(), 0);
     EXPECT_EQ(linesUpToFence(), std::vector<std::string>{});
+}
+
+// The provider the session assembles, as any view that plays through the session's proxies
+// reaches it: its plays reach the server, none is dropped for want of a receiver.
+TEST_F(DirectPlayTest, TheSessionsOwnProviderPlaysOnTheServer) {
+    PlaybackControlsProvider* own = session->compositeProxy()->playbackControls();
+    ASSERT_NE(own, nullptr);
+    warnings.lines.clear();
+    markLines();
+    own->directPlay(FeedType::preview, SlotIdentifier{1, 2});
+    own->directPlay(FeedType::program, PlaylistIdentifier{2});
+    EXPECT_EQ(directPlayWarnings(), QStringList{});
+    EXPECT_EQ(linesUpToFence(),
+              (std::vector<std::string>{playLine("preview", "core://collections/1/slots/2"),
+                                        playLine("program", "core://playlists/2/entries/1.0")}));
 }
 
 using DirectPlayUnconnectedTest = SessionLinkTest;

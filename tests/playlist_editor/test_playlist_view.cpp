@@ -4,6 +4,7 @@
 #include "playlist_editor_fixture.h"
 
 #include "common/models/playlistselectionmodel.h"
+#include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlistheader.h"
 #include "common/playlists/playlistview.h"
 
@@ -12,6 +13,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace tessarine::test {
 namespace {
@@ -217,6 +222,91 @@ TEST(PlaylistViewAlone, TheHeaderPaintsItsSectionsDarkWithADivider) {
     for (int y = 0; y < header->height() && !icon; ++y)
         icon = picture.pixelColor(state, y).lightness() > 120;
     EXPECT_TRUE(icon);
+}
+
+// Columns 0 to 8 of a playlist table are as wide as the header's resize-to-contents mode would
+// make them (Qt's own measure of the column and of its header) whenever the table is painted,
+// whatever changed before: cells widened and narrowed, rows added and removed, a reset.
+TEST(PlaylistContainerAlone, ColumnsFitTheirContentsWheneverPainted) {
+    auto model = table(numbers(40));
+    for (int row = 0; row < 40; ++row) {
+        model->setItem(row, 1, new QStandardItem(QStringLiteral("Next")));
+        model->setItem(row, 6, new QStandardItem(QStringLiteral("Clip %1").arg(row)));
+        model->setItem(row, 7, new QStandardItem(QStringLiteral("00:00:10:00")));
+    }
+    PlaylistContainer container({PlaybackViewMode::Preview}, true, nullptr);
+    container.setModel(model.get());
+    container.resize(1200, 400);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    PlaylistView* view = container.list();
+    QHeaderView* header = view->horizontalHeader();
+    // "" when every fitted column has the width the header's own mode gives it now.
+    const auto unfitted = [&] {
+        for (int column : {0, 1, 2, 5, 6, 7, 8}) {
+            const int contents =
+                std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                         header->sectionSizeHint(column));
+            const int wanted =
+                std::clamp(contents, header->minimumSectionSize(), header->maximumSectionSize());
+            if (header->sectionSize(column) != wanted)
+                return "column " + std::to_string(column) + ": " +
+                       std::to_string(header->sectionSize(column)) + " wide, contents " +
+                       std::to_string(wanted);
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unfitted().empty(); })) << unfitted();
+    const QString wide = QStringLiteral("A clip whose name takes a good part of the table");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"one cell widened",
+         [&] {
+             model->item(20, 6)->setText(wide);
+         }},
+        {"the widest cell narrowed",
+         [&] {
+             model->item(20, 6)->setText(QStringLiteral("C"));
+         }},
+        {"a cell of a row far out of view",
+         [&] {
+             model->item(39, 0)->setText(QStringLiteral("2147483647.2147483647"));
+         }},
+        {"a row of cells at once",
+         [&] {
+             model->setItemData(model->index(3, 1), {{Qt::DisplayRole, QStringLiteral("Repeat")}});
+             model->dataChanged(model->index(3, 0), model->index(3, 10));
+         }},
+        {"a row added",
+         [&] {
+             model->insertRow(5, {new QStandardItem(QStringLiteral("4.5")),
+                                  new QStandardItem(QStringLiteral("Pause and wait"))});
+         }},
+        {"the widest row removed",
+         [&] {
+             model->removeRow(40);
+         }},
+        {"all rows but one removed",
+         [&] {
+             model->removeRows(1, model->rowCount() - 1);
+         }},
+        {"rows again after a reset",
+         [&] {
+             model->setRowCount(0);
+             model->appendRow({new QStandardItem(QStringLiteral("1")),
+                               new QStandardItem(QStringLiteral("Stop"))});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        // Seen by the operator in the very next paint.
+        view->viewport()->repaint();
+        EXPECT_EQ(unfitted(), "");
+    }
 }
 
 TEST(PlaylistViewAlone, ThePrecedingEntrySkipsRowsThatAreNoAddress) {

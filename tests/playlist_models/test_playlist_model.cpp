@@ -5,9 +5,11 @@
 #include "playlist_models_fixture.h"
 
 #include "common/media/guiplaylistentry.h"
+#include "common/media/mediadataaggregator.h"
 #include "common/media/mediastateprovider.h"
 #include "util/mediautils.h"
 
+#include "glimvane/media/media_metadata.h"
 #include "glimvane/media/playlist_entry.h"
 #include "glimvane/media/transitiontype.h"
 
@@ -15,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 
 #include <cmath>
+#include <set>
 
 namespace tessarine::test {
 namespace {
@@ -358,6 +361,77 @@ TEST_F(PlaylistModelOnServer, RowsShowTheirSlotsAndMedia) {
               QLocale().formattedDataSize(size, 0, QLocale::DataSizeTraditionalFormat));
     EXPECT_EQ(model->getEntriesUsingMediaUrl(QUrl("file:///countdown.y4m")).size(), 1);
     EXPECT_TRUE(model->getEntriesUsingMediaUrl(QUrl("file:///nothing.y4m")).isEmpty());
+}
+
+} // namespace
+} // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// The addresses of the rows a metadata notification of the clip announces, in text order.
+std::string notifiedRows(PlaylistModel* model, MediaDataAggregator* aggregator, const char* url) {
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    aggregator->handleMetadataChanged(QUrl(QString::fromLatin1(url)),
+                                      std::make_shared<MediaMetadata>());
+    std::set<std::string> addresses;
+    for (const QList<QVariant>& signal : changed) {
+        const auto first = signal.at(0).value<QModelIndex>();
+        const auto last = signal.at(1).value<QModelIndex>();
+        for (int row = first.row(); row <= last.row(); ++row)
+            addresses.insert(model->index(row, 0).data().toString().toStdString());
+    }
+    std::string text;
+    for (const std::string& address : addresses)
+        text += (text.empty() ? "" : " ") + address;
+    return text;
+}
+
+// A clip's metadata notification reaches exactly the rows that play it, whatever the server
+// changed since: entries added, removed and given another slot, a slot given another file,
+// and the rows reordered.
+TEST_F(PlaylistModelOnServer, MetadataNotificationsReachTheRowsThatPlayTheClip) {
+    PlaylistModel* model = makeModel({PlaybackViewMode::Preview}, 1);
+    MediaDataAggregator* aggregator = session->mediaDataAggregator();
+    model->sort(6, Qt::AscendingOrder);
+    ASSERT_EQ(rowText(model), "2 1 3 4");
+    const auto rowsOf = [&](const char* url) {
+        return notifiedRows(model, aggregator, url);
+    };
+    EXPECT_EQ(rowsOf("file:///countdown.y4m"), "1");
+    EXPECT_EQ(rowsOf("file:///bars.y4m"), "2");
+    EXPECT_EQ(rowsOf("file:///nothing.y4m"), "");
+
+    // Entry 2 plays the countdown too; a new entry 5 the bars.
+    serverPatch(R"([{"op":"replace","path":"/playlists/1/entries/2.0/mediaUrl",
+                     "value":"core://collections/1/slots/1"},
+                    {"op":"add","path":"/playlists/1/entries/5.0",
+                     "value":{"mediaUrl":"core://collections/1/slots/2"}}])");
+    ASSERT_TRUE(waitFor([&] {
+        return model->rowCount() == 5 &&
+               model->index(rowOf(model, "2"), 6).data().toString() == "Countdown";
+    })) << rowText(model);
+    EXPECT_EQ(rowsOf("file:///countdown.y4m"), "1 2");
+    EXPECT_EQ(rowsOf("file:///bars.y4m"), "5");
+
+    // Entry 1 goes; the loop's slot is given another file.
+    serverPatch(R"([{"op":"remove","path":"/playlists/1/entries/1.0"},
+                    {"op":"replace","path":"/collections/1/slots/4/contentUrl",
+                     "value":"file:///loop2.y4m"}])");
+    ASSERT_TRUE(waitFor([&] {
+        return model->rowCount() == 4 &&
+               model->getEntriesUsingMediaUrl(QUrl("file:///loop2.y4m")).size() == 1;
+    })) << rowText(model);
+    EXPECT_EQ(rowsOf("file:///countdown.y4m"), "2");
+    EXPECT_EQ(rowsOf("file:///loop.y4m"), "");
+    EXPECT_EQ(rowsOf("file:///loop2.y4m"), "3");
+
+    // Reordered: each notification still names its own entries' rows.
+    model->sort(0, Qt::DescendingOrder);
+    ASSERT_EQ(rowText(model), "5 4 3 2");
+    EXPECT_EQ(rowsOf("file:///bars.y4m"), "5");
+    EXPECT_EQ(rowsOf("file:///tone.wav"), "4");
+    EXPECT_EQ(rowsOf("file:///countdown.y4m"), "2");
 }
 
 } // namespace

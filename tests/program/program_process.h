@@ -43,6 +43,16 @@ public:
         return folder("XDG_CONFIG_HOME") + QStringLiteral("/Corvessa/Vantorix Vree ZRV.ini");
     }
 
+    // Changes the environment of the starts that follow; an empty value removes the variable.
+    void setEnvironmentVariable(const QString& name, const QString& value) {
+        QProcessEnvironment environment = process_.processEnvironment();
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+        process_.setProcessEnvironment(environment);
+    }
+
     void start(const QStringList& arguments) {
         process_.start(QStringLiteral(VANTORIX_PROGRAM), arguments);
     }

@@ -59,6 +59,24 @@ TEST(ProgramCommandLine, VersionHelpAndRefusalsAreTheParsersOwn) {
     }
 }
 
+TEST(ProgramCommandLine, WithoutADisplaySaysSoAndHowToGiveItOne) {
+    testing::TempDir folder;
+    ProgramProcess program(QString::fromStdString(folder.file("home")));
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        program.setEnvironmentVariable(QString::fromLatin1(variable), QString());
+    // Not Qt's abort (134) with its advice to reinstall the application.
+    EXPECT_EQ(program.run({QStringLiteral("--connect"), QStringLiteral("127.0.0.1")}), 2)
+        << program.errors().toStdString();
+    EXPECT_TRUE(program.errors().contains(QStringLiteral("needs a display")))
+        << program.errors().toStdString();
+    EXPECT_TRUE(program.errors().contains(QStringLiteral("xvfb-run")))
+        << program.errors().toStdString();
+    EXPECT_FALSE(program.errors().contains(QStringLiteral("Reinstalling")));
+    // Said before anything of the program's is made.
+    EXPECT_TRUE(program.logFiles().isEmpty()) << program.logFiles().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(program.settingsFile()));
+}
+
 // The parser's own layout of the options' texts (Qt wraps the renderer's lines).
 const char* const kHelpText =
     "Corvessa Vantorix ZRV\n"

@@ -1,6 +1,7 @@
 // The start-up steps that main() is made of: the geometry option, the graphics API choice and
 // names, and the command line's texts.
 #include "commandline.h"
+#include "displaycheck.h"
 #include "graphicsapi.h"
 #include "windowgeometry.h"
 
@@ -9,10 +10,60 @@
 #include <QtCore/QCommandLineParser>
 #include <QtQuick/QQuickWindow>
 
+#include <map>
 #include <optional>
 
 namespace tessarine::test {
 namespace {
+
+TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
+    struct Case {
+        std::map<std::string, QString> environment;
+        QStringList arguments;
+        const char* said; // nullptr: the program goes on
+    };
+    const Case cases[] = {
+        {{}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{{"DISPLAY", ":0"}}, {}, nullptr},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, {}, nullptr},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {}, nullptr},
+        {{{"QT_QPA_PLATFORM", "xcb"}}, {}, "the platform xcb was asked for"},
+        {{{"QT_QPA_PLATFORM", "xcb:nograb"}, {"WAYLAND_DISPLAY", "w"}}, {}, "DISPLAY is not set"},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, {}, nullptr},
+        {{{"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, nullptr},
+        {{{"QT_QPA_PLATFORM", "wayland"}}, {}, nullptr},
+        // The argument wins over the variable, as in Qt.
+        {{{"QT_QPA_PLATFORM", "xcb"}}, {"-platform", "offscreen"}, nullptr},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {"-platform", "xcb"}, "DISPLAY is not set"},
+        {{}, {"-platform"}, "neither DISPLAY"},
+        {{{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, {}, "neither DISPLAY"},
+    };
+    for (const Case& c : cases) {
+        std::vector<QByteArray> texts{QByteArrayLiteral("/opt/zrv/Vantorix Vree ZRV")};
+        for (const QString& argument : c.arguments)
+            texts.push_back(argument.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& text : texts)
+            argv.push_back(text.data());
+        const QString message =
+            missingDisplayMessage(int(argv.size()), argv.data(), [&](const char* name) {
+                const auto found = c.environment.find(name);
+                return found == c.environment.end() ? QString() : found->second;
+            });
+        const std::string trace = c.arguments.join(' ').toStdString() + " / " +
+                                  std::to_string(c.environment.size()) + " variables";
+        if (!c.said) {
+            EXPECT_TRUE(message.isEmpty()) << trace << ": " << message.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.said)))
+            << trace << ": " << message.toStdString();
+        // How to give it one, with the program's own path.
+        EXPECT_TRUE(message.contains(QStringLiteral(
+            "xvfb-run -a -s \"-screen 0 1920x1080x24\" \"/opt/zrv/Vantorix Vree ZRV\"")))
+            << message.toStdString();
+    }
+}
 
 TEST(WindowGeometry, AcceptsSizeWithOptionalPositionAndNothingElse) {
     struct Case {

@@ -322,7 +322,7 @@ TEST_F(NotificationViews, PillsCountPerTypeAndOpenTheListNewestFirst) {
     auto window = test::showWindow("  ZvNotificationStatusBar { objectName: 'bar' }\n", 400, 100);
     ASSERT_TRUE(window);
     auto* bar = test::item(window.get(), "bar");
-    EXPECT_EQ(bar->implicitWidth(), 40);
+    EXPECT_EQ(bar->implicitWidth(), 0) << "no empty box while nothing is pending";
 
     raise(Type::ErrorMessage, "first error");
     const auto warning = raise(Type::WarningMessage, "a warning");
@@ -371,6 +371,12 @@ TEST_F(NotificationViews, PillsCountPerTypeAndOpenTheListNewestFirst) {
     for (QQuickItem* entry : entries)
         EXPECT_FALSE(itemsNamed(entry, "notification-close").value(0)->isVisible());
     dialog->close();
+
+    // Once every one is closed the bar leaves no empty box behind.
+    for (const auto& notification : manager()->notifications())
+        notification->setIsAccepted(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemsNamed(bar, "notification-pill").isEmpty(); }));
+    EXPECT_EQ(bar->implicitWidth(), 0);
 }
 
 TEST_F(NotificationViews, BarTakesAnotherManager) {

@@ -7,3 +7,5 @@ if(GLIM_PRECOMPILED_HEADERS)
 endif()
 # The SDK's media library has a member named "slots": Qt's keywords stay off here.
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+# The small Python servers that misbehave on purpose.
+target_compile_definitions(${target} PRIVATE HOSTILE_PEERS="${CMAKE_CURRENT_LIST_DIR}")

@@ -4,6 +4,7 @@
 #include "gui_thread_watch.h"
 
 #include "loopback/loopback_clients.h"
+#include "support/log_capture.h"
 
 #include "common/session/abstractconnectionfactory.h"
 #include "common/session/abstractpatchconnection.h"
@@ -12,6 +13,7 @@
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/unknown_object.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
 namespace tessarine::test {
@@ -116,6 +118,82 @@ TEST_F(SceneConnectionTest, TheInactivityLimitTakesOnlyANewNonZeroValue) {
         EXPECT_EQ(changed.count(), c.signals);
     }
     EXPECT_EQ(connection->property("inactiveTimeoutMs").value<size_t>(), 2500u);
+}
+
+TEST_F(SceneConnectionTest, ALongBurstIsAppliedInSlicesThatLetTheEventLoopRunBetween) {
+    Q_EMIT factory.link->patchReceived(true, Patch());
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    const std::size_t total = 8 * SceneConnection::kOpsPerSlice;
+    Patch burst;
+    for (std::size_t i = 0; i < total; ++i)
+        burst.append(
+            PatchOp::replace("/device/players/0/properties/name", Json("n" + std::to_string(i))));
+    std::vector<std::string> seen;
+    factory.link->sent.clear();
+    Q_EMIT factory.link->patchReceived(false, burst);
+    // Something the event loop was given to do once the burst had come.
+    QTimer::singleShot(0, [&] {
+        Variant name;
+        scene->getProperty("/device/players/0/properties/name", name);
+        seen.push_back(name.asString());
+    });
+    EXPECT_GE(connection->backlogSize(), total - SceneConnection::kOpsPerSlice);
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+    Variant name;
+    scene->getProperty("/device/players/0/properties/name", name);
+    EXPECT_EQ(name.asString(), "n" + std::to_string(total - 1));
+    // It ran while the burst was still being applied.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen.front(), name.asString());
+    // The changes were the server's: nothing went back.
+    EXPECT_TRUE(factory.link->sent.empty());
+}
+
+TEST_F(SceneConnectionTest, MoreChangesWaitingThanTheLimitDropTheLinkOnce) {
+    Q_EMIT factory.link->patchReceived(true, Patch());
+    QSignalSpy exceeded(connection.get(), &SceneConnection::backlogExceeded);
+    Patch burst;
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    // Half the limit waits after the first slice of the first burst; the second is too much.
+    for (std::size_t i = 0; i < SceneConnection::kMaxBacklogOps / 2 + SceneConnection::kOpsPerSlice;
+         ++i)
+        burst.append(PatchOp::replace("/device/players/0/properties/name", Json("n")));
+    Q_EMIT factory.link->patchReceived(false, burst);
+    EXPECT_EQ(exceeded.count(), 0);
+    Q_EMIT factory.link->patchReceived(false, burst);
+    EXPECT_EQ(exceeded.count(), 1);
+    EXPECT_EQ(connection->backlogSize(), 0u);
+}
+
+TEST_F(SceneConnectionTest, RemovalsOfTheFixedObjectsAreRefusedBeforeTheyReachTheScene) {
+    Q_EMIT factory.link->patchReceived(true, Patch());
+    ASSERT_TRUE(scene->addObject("/device/players/0"));
+    Patch bad;
+    const std::vector<std::string> fixed{"/",
+                                         "/device",
+                                         "/device/players",
+                                         "/device/system",
+                                         "/device/system/gpus",
+                                         "/device/system/storages",
+                                         "/device/system/jobs",
+                                         "/device/system/discovery",
+                                         "/device/timecodes",
+                                         "/device/timecodes/sources",
+                                         "/device/showConfiguration"};
+    for (int round = 0; round < 10; ++round)
+        for (const std::string& path : fixed)
+            bad.append(PatchOp::remove(path));
+    // An item of a container stays the server's to remove.
+    bad.append(PatchOp::remove("/device/players/0"));
+    LogCapture log(LogLevel::WARNING);
+    Q_EMIT factory.link->patchReceived(false, bad);
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+    for (const std::string& path : fixed)
+        EXPECT_NE(scene->findObject(path), nullptr) << path;
+    EXPECT_EQ(scene->findObject("/device/players/0"), nullptr);
+    // None of them cost the scene a walk and a warning of its own.
+    for (const std::string& message : log.messages())
+        EXPECT_EQ(message.find("Can't remove"), std::string::npos) << message;
 }
 
 } // namespace

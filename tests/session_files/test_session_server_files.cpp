@@ -8,6 +8,8 @@
 #include "common/files/runnableoperation.h"
 #include "common/filesystem/defaultfilesystemprovider.h"
 #include "common/filesystem/serverfilesystem.h"
+#include "common/ftp/filesystemclient.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 
@@ -18,6 +20,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -192,6 +195,68 @@ TEST_F(SessionServerFilesTest, FolderTreeGoesToTheServerAndBackThroughTheQueue) 
     // The queue ran them in order, each after the one before.
     EXPECT_LE(upload->stopTime(), download->startTime());
     EXPECT_LE(download->stopTime(), removal->startTime());
+}
+
+// The titles of the notifications made so far, oldest first.
+QStringList notificationTitles() {
+    QStringList titles;
+    for (const QSharedPointer<Notification>& notification :
+         NotificationManagerImpl::instance()->notifications())
+        titles << notification->title();
+    return titles;
+}
+
+// Last of the file: it stops the suite's FTP server.
+TEST_F(SessionServerFilesTest, AStorageThatFailsIsToldOnceForEachConnection) {
+    NotificationManagerImpl* notifications = NotificationManagerImpl::instance();
+    ASSERT_TRUE(notifications);
+    const QString refused = QStringLiteral("Server storage login refused");
+    const QString unreachable = QStringLiteral("Server storage unreachable");
+
+    // A login the storage refuses.
+    connectSession();
+    ServerFileSystem* files = sessionFiles();
+    ASSERT_TRUE(files);
+    ASSERT_TRUE(waitFor([&] { return files->isConnectedToServer(); }));
+    notifications->clear();
+    QSignalSpy failures(files->client().data(), &FileSystemClient::connectionFailed);
+    DefaultFileSystemProvider* provider = Session::fileSystemProvider();
+    provider->getServerFileSystem(QUrl("ftp://127.0.0.1:21"), QStringLiteral("lorbanet"),
+                                  QStringLiteral("wrong"));
+    ASSERT_TRUE(waitFor([&] { return notificationTitles().contains(refused); }))
+        << notificationTitles().join(", ").toStdString();
+    // The client keeps trying; each refusal after the first is not told again.
+    ASSERT_TRUE(waitFor([&] { return failures.size() >= 2; }));
+    EXPECT_EQ(notificationTitles(), QStringList{refused});
+    EXPECT_TRUE(failures.first().at(0).toBool()) << "reported as not reached";
+    provider->getServerFileSystem(QUrl("ftp://127.0.0.1:21"), QStringLiteral("lorbanet"),
+                                  QStringLiteral("galvorin"));
+    ASSERT_TRUE(waitFor([&] { return files->isConnectedToServer(); }));
+    disconnectSession();
+    // Its storage session ends too: pure-ftpd's session processes outlive the server.
+    files->disconnectServer();
+    ASSERT_TRUE(waitFor([&] { return !files->isConnectedToServer() && !files->isLoading(); }));
+
+    // No FTP server at all, as where pure-ftpd could not be started beside the server.
+    ASSERT_EQ(servers_->ftp().stop(), 0);
+    notifications->clear();
+    failures.clear();
+    connectSession();
+    ASSERT_TRUE(waitFor([&] { return notificationTitles().contains(unreachable); }))
+        << notificationTitles().join(", ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return failures.size() >= 2; }));
+    EXPECT_EQ(notificationTitles(), QStringList{unreachable});
+    EXPECT_FALSE(failures.first().at(0).toBool()) << "reported as a refused login";
+    const QString details = notifications->notifications().first()->details();
+    EXPECT_TRUE(details.contains(QStringLiteral("127.0.0.1")) && details.contains("21"))
+        << details.toStdString();
+
+    // A new connection of the session is a new cause.
+    disconnectSession();
+    connectSession();
+    EXPECT_TRUE(waitFor([&] { return notificationTitles().size() == 2; }))
+        << notificationTitles().join(", ").toStdString();
+    EXPECT_EQ(notificationTitles().value(1), unreachable);
 }
 
 } // namespace

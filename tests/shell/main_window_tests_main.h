@@ -2,7 +2,7 @@
 // main() of a test program over the whole main window: one Qt application inside a network
 // namespace of the program's own, with the program's fonts and style sheet, one session and
 // the QML manager's engine. The offscreen platform gets a screen of 1920 x 1080, the size of
-// the operators' displays, so that the window (at least 1400 x 600) fits on it.
+// the operators' displays, so that the window (at least 1280 x 600) fits on it.
 #include "shell/shell_application.h"
 #include "support/gui_test_main.h"
 

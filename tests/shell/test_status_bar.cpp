@@ -70,10 +70,13 @@ protected:
         bar.resize(1200, 32);
         bar.show();
     }
+    // The version check's notifications. No FTP server runs beside the loopback server here:
+    // the notification that its storage cannot be reached is not the status bar's.
     QStringList notificationTitles() const {
         QStringList titles;
         for (const auto& notification : NotificationManagerImpl::instance()->notifications())
-            titles << notification->title();
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                titles << notification->title();
         return titles;
     }
     bool versionShown(const QString& version) const {
@@ -210,6 +213,49 @@ TEST_F(StatusBarTest, VersionCheckWarnsOncePerConnection) {
         ASSERT_NO_FATAL_FAILURE(disconnectServer());
     }
     EXPECT_EQ(notificationTitles(), (QStringList{incompatible, incompatible}));
+}
+
+// A version warning the operator closed stays closed for that server and version while the
+// program runs; another version of it, or one not yet closed, is told again.
+TEST_F(StatusBarTest, AClosedVersionWarningDoesNotComeBackForTheSameServer) {
+    const QString internal = QStringLiteral("Internal server version");
+    const auto connectAndWaitForVersion = [&](const char* version) {
+        ASSERT_NO_FATAL_FAILURE(connectServer());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(version)); }, 20000));
+    };
+    // The status bar's own notices: the server here has no storage, whose notice is not one.
+    const auto pending = [] {
+        int count = 0;
+        for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                count += notification->isAccepted() ? 0 : 1;
+        return count;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startServer({"--firmware", "3.1.0"}));
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForVersion("3.1.0"));
+    ASSERT_EQ(notificationTitles(), QStringList{internal});
+    ASSERT_NO_FATAL_FAILURE(disconnectServer());
+    // Not closed yet: the next connection tells it again.
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForVersion("3.1.0"));
+    ASSERT_EQ(notificationTitles(), (QStringList{internal, internal}));
+    for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+        notification->setIsAccepted(true);
+    ASSERT_NO_FATAL_FAILURE(disconnectServer());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(connectAndWaitForVersion("3.1.0"));
+        EXPECT_EQ(pending(), 0) << "closed, it stays closed";
+        EXPECT_EQ(notificationTitles().size(), 2);
+        ASSERT_NO_FATAL_FAILURE(disconnectServer());
+    }
+
+    // The same server with another firmware: a warning of its own.
+    ASSERT_NO_FATAL_FAILURE(startServer({"--firmware", "3.1.1"}));
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForVersion("3.1.1"));
+    EXPECT_EQ(pending(), 1);
 }
 
 TEST(StatusBar, ClicksAndMenuEntriesAskTheMainWindow) {

@@ -4,6 +4,7 @@
 // loopback server, pure-ftpd and the program connected to them inside a namespace of their
 // own, and stops both servers when the program ends. An ordinary user gets the same demo in a
 // user namespace of its own, and keeps the files the demo leaves.
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -235,56 +236,6 @@ TEST(StartScript, RefusesWhereItCannotRunTheDemoSafelyBeforeBuildingAnything) {
             GTEST_SKIP() << "runs pure-ftpd, which needs root";                                    \
     } while (false)
 
-TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt) {
-    REQUIRE_DISPLAY();
-    tessarine::testing::TempDir folder;
-    StartCommand command(folder);
-    command.environment().insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
-    command.start();
-    // The build is this test's own and up to date; the servers then start in their namespace.
-    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: loopback server ready"), 600000))
-        << command.output().toStdString();
-    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: FTP server ready"), 60000))
-        << command.output().toStdString();
-
-    // The demo's data lies under the user's data folder, its media where the FTP server serves.
-    const QString data = command.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
-    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/media")).isDir());
-
-    // The program connects to the demo's server: its log file says so.
-    const QString logs = command.folder("XDG_DATA_HOME") + QStringLiteral("/Corvessa");
-    const auto connected = [&] {
-        QDirIterator it(logs, {QStringLiteral("vantorix_log*")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (contentOf(it.next()).contains("Session connected to: 127.0.0.1"))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected() || !command.running(); }, 120000));
-    ASSERT_TRUE(connected()) << command.output().toStdString();
-
-    // All of it runs in a namespace other than the test's.
-    const QString demoNamespace = networkNamespaceOf(command.pid());
-    ASSERT_FALSE(demoNamespace.isEmpty());
-    EXPECT_NE(demoNamespace, networkNamespaceOf(QCoreApplication::applicationPid()));
-    const QList<qint64> inside = processesIn(demoNamespace);
-    qint64 program = 0;
-    for (qint64 pid : inside)
-        if (executableOf(pid) == QFileInfo(QStringLiteral(VANTORIX_PROGRAM)).canonicalFilePath())
-            program = pid;
-    ASSERT_NE(program, 0) << "the program is not in the demo's namespace";
-    EXPECT_GE(inside.size(), 4) << "the command, the program and the two servers";
-
-    // The program ends: the servers go with it, and nothing of the demo stays.
-    ASSERT_EQ(::kill(pid_t(program), SIGTERM), 0);
-    ASSERT_TRUE(command.waitForEnd(60000)) << command.output().toStdString();
-    EXPECT_TRUE(command.output().contains(QStringLiteral("demo: servers stopped")))
-        << command.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000))
-        << processesIn(demoNamespace).size() << " processes left";
-}
-
 // A user of the test's own, made with its home at the given path (in the test's folder) and
 // subordinate ids of its own, as useradd gives them; removed again at the end.
 class TestUser {
@@ -395,6 +346,165 @@ QStringList notOwnedBy(const QString& folder, uid_t user) {
     return found;
 }
 
+// The program of the demo (in the command's namespace, running the built program); 0 when it
+// did not come up.
+qint64 demoProgram(StartCommand& command) {
+    const QString demoNamespace = networkNamespaceOf(command.pid());
+    qint64 program = 0;
+    QTest::qWaitFor(
+        [&] {
+            for (qint64 pid : processesIn(demoNamespace))
+                if (executableOf(pid) ==
+                    QFileInfo(QStringLiteral(VANTORIX_PROGRAM)).canonicalFilePath())
+                    program = pid;
+            return program != 0 || !command.running();
+        },
+        60000);
+    return program;
+}
+
+// Everything the program's log files hold so far.
+QByteArray programLogs(StartCommand& command) {
+    QByteArray all;
+    QDirIterator it(command.folder("XDG_DATA_HOME") + QStringLiteral("/Corvessa"),
+                    {QStringLiteral("vantorix_log*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all += contentOf(it.next());
+    return all;
+}
+
+// What a newcomer sees of the demo, whoever started it, read through the program's test agent
+// (the program runs with --cat): connected to the demo's server without a warning about its
+// version, the demo's clips playing, the server's files on the FILES page, the demo server
+// among the discovered units (after a disconnection too), and a terminal that stayed quiet.
+void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
+    // Tools run by the test keep their files in the test's folder.
+    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
+    const QString toolsHome = command.folder("tools-home");
+    QDir().mkpath(toolsHome);
+    tools.insert(QStringLiteral("HOME"), toolsHome);
+    tools.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
+                 QString::number(tessarine::testing::patienceMs(60000) / 1000));
+    const auto value = [&](const QString& locator, const char* key) {
+        return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
+    };
+    const auto waitForValue = [&](const QString& locator, const char* key,
+                                  const QJsonValue& wanted) {
+        QJsonValue seen;
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                seen = value(locator, key);
+                return seen == wanted || !command.running();
+            },
+            tessarine::testing::patienceMs(120000));
+        EXPECT_TRUE(reached && seen == wanted)
+            << locator.toStdString() << " " << key << ": "
+            << QJsonDocument(QJsonArray{seen}).toJson(QJsonDocument::Compact).toStdString() << "\n"
+            << command.output().toStdString();
+        return reached && seen == wanted;
+    };
+    const auto click = [&](const QString& locator) {
+        const QJsonObject at = agentElement(program, locator, tools)["position"].toObject();
+        ASSERT_GT(at["width"].toDouble(), 0) << locator.toStdString();
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"),
+                           QString::number(int(at["x"].toDouble() + at["width"].toDouble() / 2)),
+                           QString::number(int(at["y"].toDouble() + at["height"].toDouble() / 2)),
+                           QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    // Connected, as the status bar says; the server reports the program's own version as a
+    // public release, so nothing warns about it.
+    ASSERT_TRUE(waitForValue(QStringLiteral("/statusBar-ServerConnection"), "text",
+                             QStringLiteral("Connected to")));
+    ASSERT_TRUE(
+        waitForValue(QStringLiteral("/statusBar-ServerVersion"), "text", QStringLiteral("1.4.0")));
+    for (const char* warning : {"Internal server version", "Incompatible server version"})
+        EXPECT_FALSE(programLogs(command).contains(warning)) << warning;
+
+    // The players show the demo's clips playing from the start, as their headers name them.
+    for (const auto& [feed, name] :
+         {std::pair{"program", "Countdown"}, std::pair{"preview", "Loop"}})
+        waitForValue(QStringLiteral("/%1-FeedWidget-Header-MediaName").arg(QLatin1String(feed)),
+                     "text", QLatin1String(name));
+
+    // The terminal, all this while: the build's word, the demo's own lines and the program's
+    // warnings, not its debug lines nor a decoder's complaints about the demo's displays.
+    const QStringList lines = command.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_LT(lines.size(), 50) << command.output().toStdString();
+
+    // The storage: the FILES page lists what lftp lists in the demo's FTP server, the demo's
+    // clips in a container it shows among them.
+    const QStringList names = storageNames(program, tools);
+    ASSERT_FALSE(names.isEmpty()) << "the demo's media folder is empty";
+    EXPECT_TRUE(names.contains(QStringLiteral("countdown.mkv"))) << names.join(' ').toStdString();
+    click(QStringLiteral("/mainNavigationBar-files-button"));
+    // The file lists show media files only: not the demo's Y4M stand-ins.
+    QStringList shown;
+    for (const QString& name : names)
+        if (!name.endsWith(QStringLiteral(".y4m")))
+            shown << name;
+    waitForValue(QStringLiteral("/serverFilesBrowser/fileList"), "count", int(shown.size()));
+
+    // The demo's server is found by its heartbeats, and still listed once disconnected from.
+    waitForValue(QStringLiteral("/unitName"), "text", QStringLiteral("loopback"));
+    // A busy window may miss a click: the button is clicked again until the menu shows.
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
+        click(QStringLiteral("/mainNavigationBar-mainmenu-button"));
+        menuShown = QTest::qWaitFor(
+            [&] {
+                return value(QStringLiteral("/mainNavigationBar-mainmenu"), "visible") ==
+                       QJsonValue(true);
+            },
+            tessarine::testing::patienceMs(10000));
+    }
+    ASSERT_TRUE(menuShown) << "the main menu never opened";
+    // The menu's first entry (connect) is off while connected: the first one down disconnects.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitForValue(QStringLiteral("/statusBar-ServerDisconnected"), "visible", true));
+    EXPECT_EQ(value(QStringLiteral("/unitCardList"), "count"), QJsonValue(1));
+    EXPECT_EQ(value(QStringLiteral("/unitName"), "text"), QJsonValue(QStringLiteral("loopback")));
+}
+
+TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt) {
+    REQUIRE_DISPLAY();
+    tessarine::testing::TempDir folder;
+    StartCommand command(folder);
+    command.environment().insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
+    command.start({QStringLiteral("--"), QStringLiteral("--cat")});
+    // The build is this test's own and up to date; the servers then start in their namespace.
+    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: loopback server ready"), 600000))
+        << command.output().toStdString();
+    ASSERT_TRUE(command.waitForOutput(QStringLiteral("demo: FTP server ready"), 60000))
+        << command.output().toStdString();
+
+    // The demo's data lies under the user's data folder, its media where the FTP server serves.
+    const QString data =
+        command.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/media")).isDir());
+
+    // All of it runs in a namespace other than the test's.
+    const QString demoNamespace = networkNamespaceOf(command.pid());
+    ASSERT_FALSE(demoNamespace.isEmpty());
+    EXPECT_NE(demoNamespace, networkNamespaceOf(QCoreApplication::applicationPid()));
+    const qint64 program = demoProgram(command);
+    ASSERT_NE(program, 0) << "the program is not in the demo's namespace\n"
+                          << command.output().toStdString();
+    EXPECT_GE(processesIn(demoNamespace).size(), 4) << "the command, the program and the servers";
+
+    checkWhatTheDemoShows(command, program);
+
+    // The program ends: the servers go with it, and nothing of the demo stays.
+    ASSERT_EQ(::kill(pid_t(program), SIGTERM), 0);
+    ASSERT_TRUE(command.waitForEnd(60000)) << command.output().toStdString();
+    EXPECT_TRUE(command.output().contains(QStringLiteral("demo: servers stopped")))
+        << command.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000))
+        << processesIn(demoNamespace).size() << " processes left";
+}
+
 TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
     REQUIRE_DISPLAY();
     tessarine::testing::TempDir folder;
@@ -409,13 +519,11 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
     environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
     environment.insert(QStringLiteral("USER"), user.name());
     environment.insert(QStringLiteral("LOGNAME"), user.name());
+    // An ordinary user's search path, without the sbin folders where pure-ftpd lives.
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    // The program's runtime folder and the display's key, both the user's, in its home.
-    const QString runtime = command.folder("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_EQ(::chmod(qPrintable(runtime), 0700), 0);
-    ASSERT_EQ(::chown(qPrintable(runtime), user.uid(), user.gid()), 0);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // No runtime folder, as in a terminal outside a desktop login.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString displayKey = command.folder("Xauthority");
     if (qEnvironmentVariableIsSet("XAUTHORITY")) {
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("XAUTHORITY"), displayKey));
@@ -432,83 +540,17 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
     const QString demoNamespace = networkNamespaceOf(command.pid());
     ASSERT_FALSE(demoNamespace.isEmpty());
     EXPECT_NE(demoNamespace, networkNamespaceOf(QCoreApplication::applicationPid()));
-    qint64 program = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (qint64 pid : processesIn(demoNamespace))
-                if (executableOf(pid) ==
-                    QFileInfo(QStringLiteral(VANTORIX_PROGRAM)).canonicalFilePath())
-                    program = pid;
-            return program != 0 || !command.running();
-        },
-        60000));
+    const qint64 program = demoProgram(command);
     ASSERT_NE(program, 0) << command.output().toStdString();
     EXPECT_TRUE(contentOf(QStringLiteral("/proc/%1/status").arg(program))
                     .contains(QStringLiteral("\nUid:\t%1\t").arg(user.uid()).toLatin1()));
 
-    // Tools run by the test keep their files in its folder.
-    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
-    tools.insert(QStringLiteral("HOME"), qs(folder.file("tools-home")));
-    QDir().mkpath(qs(folder.file("tools-home")));
-
-    // Connected, as the agent reads the status bar.
-    const auto value = [&](const QString& locator, const char* key) {
-        return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
-    };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return value(QStringLiteral("/statusBar-ServerConnection"), "text") ==
-                       QJsonValue(QStringLiteral("Connected to")) ||
-                   !command.running();
-        },
-        120000))
-        << command.output().toStdString();
-
-    // The players show the demo's clips playing from the start, as their headers name them.
-    for (const auto& [feed, name] :
-         {std::pair{"program", "Countdown"}, std::pair{"preview", "Loop"}}) {
-        const QString locator =
-            QStringLiteral("/%1-FeedWidget-Header-MediaName").arg(QLatin1String(feed));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return value(locator, "text") == QJsonValue(QLatin1String(name)) ||
-                       !command.running();
-            },
-            60000))
-            << feed << " shows " << value(locator, "text").toString().toStdString();
-    }
-
-    // The storage: the FILES page lists what lftp lists in the demo's FTP server.
-    const QStringList names = storageNames(program, tools);
-    ASSERT_FALSE(names.isEmpty()) << "the demo's media folder is empty";
-    const QJsonObject button =
-        agentElement(program, QStringLiteral("/mainNavigationBar-files-button"), tools);
-    const QJsonObject at = button["position"].toObject();
-    ASSERT_GT(at["width"].toDouble(), 0) << QJsonDocument(button).toJson().toStdString();
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"),
-                       QString::number(int(at["x"].toDouble() + at["width"].toDouble() / 2)),
-                       QString::number(int(at["y"].toDouble() + at["height"].toDouble() / 2)),
-                       QStringLiteral("click"), QStringLiteral("1")});
-    // The file lists show media files only: not the demo's Y4M stand-ins.
-    QStringList shown;
-    for (const QString& name : names)
-        if (!name.endsWith(QStringLiteral(".y4m")))
-            shown << name;
-    ASSERT_FALSE(shown.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
-    const QString list = QStringLiteral("/serverFilesBrowser/fileList");
-    QJsonValue count;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            count = value(list, "count");
-            return count == QJsonValue(shown.size());
-        },
-        60000))
-        << "the program lists " << count.toInt() << ", lftp "
-        << names.join(QLatin1Char(' ')).toStdString();
+    checkWhatTheDemoShows(command, program);
 
     // A file uploaded through the storage lands in the demo's media folder, as another user.
-    const QString upload = qs(folder.file("tools-home/uploaded.txt"));
+    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
+    tools.insert(QStringLiteral("HOME"), command.folder("tools-home"));
+    const QString upload = command.folder("tools-home") + QStringLiteral("/uploaded.txt");
     {
         QFile file(upload);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -15,10 +15,10 @@ namespace tessarine::test {
 class LogCapture {
 public:
     explicit LogCapture(LogLevel minimum = LogLevel::TRACE) : m_minimum(minimum) {
-        Log::add_callback(&LogCapture::record, this);
+        ::tessarine::Log::add_callback(&LogCapture::record, this);
     }
     // Removes every callback, not only this one: the logger has no finer removal.
-    ~LogCapture() { Log::remove_callbacks(); }
+    ~LogCapture() { ::tessarine::Log::remove_callbacks(); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

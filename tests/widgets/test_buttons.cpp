@@ -16,7 +16,10 @@
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QHBoxLayout>
+
+#include <cmath>
 
 namespace tessarine {
 namespace {
@@ -202,11 +205,31 @@ TEST(PushButton, SizesFromCaptionIconAndDimensionsWhenShown) {
     button.show();
     const QMap<FontSize, int> text = button.getTextWidths();
     EXPECT_EQ(button.size(), QSize(text.value(Medium) + 16 + 24, 24));
+    // A new text size while shown: the caption is measured again in the new font, since one
+    // extrapolated from the old font can fall short of the glyphs and cut them. The table's
+    // width holds where the style's own border and padding leave the caption and icon room;
+    // where they would not, the button is just as wide as they need.
+    const auto contentsWidth = [&] {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        option.icon = button.icon();
+        option.iconSize = button.iconSize();
+        return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+    };
     for (FontSize size : {Small, Large, Huge}) {
         SCOPED_TRACE(size);
         TextSizeScope scope(size);
-        EXPECT_EQ(button.size(), QSize(text.value(size) + 16 + dimensions.value(size).width(),
-                                       dimensions.value(size).height()));
+        QCoreApplication::processEvents();
+        const int caption = static_cast<int>(
+            std::ceil(QFontMetricsF(button.font()).horizontalAdvance(button.text())));
+        const int table = QFontMetrics(button.font()).horizontalAdvance(button.text()) + 16 +
+                          dimensions.value(size).width();
+        EXPECT_EQ(button.height(), dimensions.value(size).height());
+        EXPECT_GE(button.width(), table);
+        EXPECT_GE(contentsWidth(), caption + 16);
+        if (button.width() > table)
+            EXPECT_EQ(contentsWidth(), caption + 16);
     }
     PushButton noIcon;
     EXPECT_EQ(noIcon.getIconWidths(), (QMap<FontSize, int>{{Small, 0}, {Medium, 0}, {Large, 0}, {Huge, 0}}));

@@ -24,4 +24,9 @@ const std::vector<DemoClip>& demoClips();
 // logged, when one cannot be written.
 bool writeDemoMedia(const std::string& folder);
 
+// The demo clips once more as Matroska files ("countdown.mkv", ...) of uncompressed pictures,
+// for the demo (--play-demo): its operator sees them in the program's file lists, which show
+// no Y4M file. An existing file is kept; false, logged, when one cannot be written.
+bool writeDemoContainers(const std::string& folder);
+
 } // namespace tessarine

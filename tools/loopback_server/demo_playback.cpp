@@ -26,6 +26,9 @@ void playRepeating(Scene& scene, const std::string& path, const char* mediaUrl) 
         return;
     }
     feed->setEndAction(EndAction::repeat);
+    // A feed plays to no audio device until one is chosen, which clients read as a name they
+    // do not know; the demo has no sound card to play to.
+    feed->selectAudioDevice(AudioPlaybackDevice::off);
 }
 
 } // namespace

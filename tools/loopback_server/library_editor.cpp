@@ -47,23 +47,35 @@ Json LibraryEditor::read(const std::string& member) const {
 
 int32_t LibraryEditor::applyPatch(const Patch& patch) {
     std::lock_guard order(changeOrder_);
-    int32_t result = 0;
-    size_t applied = 0;
+    int32_t result = MediaLibraryPatcher::applied;
     {
         std::lock_guard lock(library_->getMutex());
+        // The patch goes to a draft of the members it names and is published only whole: a
+        // refused patch leaves the library, its file and every replica as they were.
+        bool named[3] = {false, false, false};
+        for (const PatchOp& op : patch.ops)
+            for (const Path* path : {&op.path, &op.from})
+                if (path->begin() != path->end())
+                    for (size_t member = 0; member < std::size(kMembers); ++member)
+                        named[member] = named[member] || path->begin()->text == kMembers[member];
+        Ref<MediaLibrary> draft(new MediaLibrary);
+        if (named[0])
+            draft->collections = library_->collections;
+        if (named[1])
+            draft->playlists = library_->playlists;
+        if (named[2])
+            draft->cueGroups = library_->cueGroups;
         MediaLibraryPatcher patcher;
-        result = patcher.patch(*library_, patch);
-        applied = patcher.appliedCount();
-        // A refused patch keeps the operations applied before the one that failed: those are
-        // told like any change, so that the replicas, the file and the slots follow them.
-        if (applied == patch.ops.size()) {
-            library_->queueNotification(patch);
-        } else if (applied > 0) {
-            Patch part;
-            part.ops.assign(patch.ops.begin(),
-                            patch.ops.begin() + static_cast<std::ptrdiff_t>(applied));
-            library_->queueNotification(part);
-        }
+        result = patcher.patch(*draft, patch);
+        if (result != MediaLibraryPatcher::applied)
+            return result;
+        if (named[0])
+            library_->collections = std::move(draft->collections);
+        if (named[1])
+            library_->playlists = std::move(draft->playlists);
+        if (named[2])
+            library_->cueGroups = std::move(draft->cueGroups);
+        library_->queueNotification(patch);
     }
     library_->deliverNotifications();
     return result;

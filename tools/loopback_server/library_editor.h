@@ -22,8 +22,8 @@ public:
     // for an empty name.
     Json read(const std::string& member) const;
 
-    // The library patcher's result code. What the patch applied is told to the listeners,
-    // also when a later operation of it failed.
+    // The library patcher's result code. All or nothing: only a patch whose every operation
+    // applied changes the library, and it is then told to the listeners.
     int32_t applyPatch(const Patch& patch);
     // Replaces the members the JSON holds (all or nothing, as the library reads it); the change
     // is told as the removals of the old items and the adds of the new ones, then the slots

@@ -17,7 +17,7 @@
 #include "playback_host.h"
 #include "playback_modules.h"
 #include "player_thumbnail_route.h"
-#include "recording_link_server.h"
+#include "loopback_link_server.h"
 #include "scene_types.h"
 #include "show_files.h"
 #include "show_routes.h"
@@ -84,6 +84,11 @@ LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
     : options_(std::move(options)), application_(application) {}
 
 LoopbackServer::~LoopbackServer() {
+    // No link peer changes the scene from here on, and none holds it past the server: their
+    // connections would otherwise go on applying patches on the I/O threads while the process
+    // ends around them.
+    if (link_)
+        link_->closeConnections(std::chrono::seconds(60));
     // No player is driven while the rest goes; nothing new arrives.
     runningPlayback_ = nullptr;
     if (playback_)
@@ -143,7 +148,13 @@ bool LoopbackServer::start() {
         }
     }
     displays_ = std::make_unique<VirtualDisplays>(application_, *scene_);
-    if (!displays_->start(options_.moduleFolder, defaultDisplays(options_.edidFolder)))
+    std::vector<VirtualDisplay> displays = defaultDisplays(options_.edidFolder);
+    if (!options_.displays.empty()) {
+        displays.clear();
+        for (const auto& [output, file] : options_.displays)
+            displays.push_back({output, file});
+    }
+    if (!displays_->start(options_.moduleFolder, displays))
         return false;
 
     Ref<MediaLibrary> library(new MediaLibrary);
@@ -164,6 +175,9 @@ bool LoopbackServer::start() {
         library_->reset(*makeDemoLibrary(options_.extraSlots));
         writeDemoMedia(mediaFolders.media);
     }
+    // Before the catalog starts, so that they are media from its first listing on.
+    if (options_.playDemo)
+        writeDemoContainers(mediaFolders.media);
 
     // Its clients come through the HTTP port's events route.
     websocket_ = new WebSocketServer;
@@ -228,8 +242,7 @@ bool LoopbackServer::start() {
     // of every object again to the clients that had just been sent the whole scene.
     scene_->update();
 
-    link_ = record_ ? Ref<JsonServer>(new RecordingJsonServer(record_)) : Ref<JsonServer>(new JsonServer);
-    link_->setScene(scene_.get());
+    link_ = new LoopbackLinkServer(scene_.get(), record_);
     if (!link_->listen(options_.address, options_.linkPort))
         return false;
 
@@ -279,7 +292,9 @@ bool LoopbackServer::saveState() {
     const bool showSaved = shows_->saveAll();
     if (libraryFile_->isOverwriteRefused())
         return showSaved;
-    libraryFile_->saveFile();
+    // Only what the automatic saves have not written yet: the file already holds every change
+    // that was saved, and a large library written again for nothing kept a stop waiting.
+    libraryFile_->update(nowMs());
     return libraryFile_->wait() && showSaved;
 }
 

@@ -15,7 +15,7 @@ namespace tessarine {
 class Application;
 class EventChannels;
 class HeartbeatSender;
-class JsonServer;
+class LoopbackLinkServer;
 class LocalFilesystem;
 class MediaCatalog;
 class MediaLibraryPersistence;
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<MediaCatalog> media_;
     Ref<WebSocketServer> websocket_;
     std::unique_ptr<EventChannels> channels_;
-    Ref<JsonServer> link_;
+    Ref<LoopbackLinkServer> link_;
     Ref<LoopbackHttpServer> http_;
     // Shared with the scene's discovery settings, which pass their changes on.
     std::shared_ptr<HeartbeatSender> heartbeat_;

@@ -12,7 +12,8 @@ const char* const kUsage =
     "usage: glim-loopback-server --data FOLDER [--address A] [--link-port P] [--http-port P]\n"
     "       [--discovery-port P] [--heartbeat-interval S] [--any-ports]\n"
     "       [--name TEXT] [--extra-slots N] [--io-threads N] [--module-folder F]\n"
-    "       [--edid-folder F] [--preview-port P] [--preview-size WxH|full]\n"
+    "       [--edid-folder F] [--display OUTPUT=EDIDFILE]... [--preview-port P]\n"
+    "       [--preview-size WxH|full]\n"
     "       [--heartbeat-interface NAME[,NAME...]]... [--firmware VERSION]\n"
     "       [--public-release] [--record FILE] [--record-content-types] [--usb NAME]...\n"
     "       [--usb-read-rate BYTES] [--play-demo]\n"
@@ -29,6 +30,8 @@ const char* const kUsage =
     "                                 that has a Content-Type header\n"
     "Line, target and body are escaped: \\\\ for a backslash, \\n, \\r, \\t, and \\xHH for\n"
     "other control bytes and, in the target, for a space.\n"
+    "--display gives the server that output with a display of that EDID file (again for more\n"
+    "of them) in place of its two default ones (HDMI-1 and DP-1 of the EDID folder).\n"
     "--preview-size draws the outputs at W by H pixels (320x180 by default) or, with full, at\n"
     "their display modes' sizes; preview pictures are the outputs fitted into 512x512.\n"
     "--usb plugs in the folder FOLDER/usb/NAME as a USB storage (again for more of them);\n"
@@ -116,7 +119,12 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.moduleFolder = value;
         else if (name == "--edid-folder")
             options.edidFolder = value;
-        else if (name == "--firmware")
+        else if (name == "--display") {
+            const size_t equals = value.find('=');
+            good = equals != std::string::npos && equals > 0 && equals + 1 < value.size();
+            if (good)
+                options.displays.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (name == "--firmware")
             options.firmwareVersion = value;
         else if (name == "--record")
             options.recordFile = value;

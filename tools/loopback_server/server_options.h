@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessarine {
@@ -44,6 +45,9 @@ struct ServerOptions {
     // Where the stand-in driver modules and the displays' EDID files lie.
     std::string moduleFolder = GLIM_MODULE_DIR;
     std::string edidFolder = GLIM_LOOPBACK_EDID_FOLDER;
+    // The outputs and the EDID files of their displays ("HDMI-1", file), in place of the
+    // default two of the EDID folder; empty: those.
+    std::vector<std::pair<std::string, std::string>> displays;
     // USB storages plugged in at start: folders of the data folder's "usb" folder, by name.
     std::vector<std::string> usbStorages;
     // How fast an ingestion reads a USB storage, in bytes per second; 0: as fast as it can.

@@ -65,8 +65,9 @@ void AbstractDiffApiCommand::queueRequest(bool redoing) {
         return;
     }
     LibraryRequestQueue* queue = LibraryRequestQueue::of(session);
-    // The stack is being put back after a refusal: the server never took these steps.
-    if (queue->isRewinding())
+    // The stack is being put back after a refusal, or the command left the history after
+    // one: the server never took these steps.
+    if (queue->isRewinding() || isObsolete())
         return;
     queue->enqueue(this, redoing ? *redoPatch_ : *undoPatch_, redoing);
 }

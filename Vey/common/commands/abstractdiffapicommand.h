@@ -6,8 +6,9 @@
 //
 // Library requests go out one at a time, in the order the undo stack asked for them. When the
 // server refuses one (or it cannot be sent), the operator is told with an error notification,
-// the requests queued behind it are dropped, and the stack is put back where it stood before
-// the refused step, so that its history says what the server holds.
+// the requests queued behind it are dropped, and the library commands of those steps are put
+// back to what the server holds: moved across the stack's index when they are next to it,
+// otherwise taken out of the history. The operator's other edits stay as they are.
 #include "common/commands/abstractsessioncommand.h"
 
 #include <QtCore/QObject>

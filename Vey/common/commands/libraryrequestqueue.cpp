@@ -32,6 +32,11 @@ QString refusalDetails(const DiffApiError& error) {
 
 LibraryRequestQueue::LibraryRequestQueue(Session* session) : QObject(session), session_(session) {
     setObjectName(QLatin1String(kQueueName));
+    // Queued: the stack is still inside the call that moved its index, and may go on using
+    // the command next to it.
+    if (QUndoStack* stack = session->getQUndoStack())
+        connect(stack, &QUndoStack::indexChanged, this,
+                &LibraryRequestQueue::dropObsoleteNeighbours, Qt::QueuedConnection);
 }
 
 LibraryRequestQueue* LibraryRequestQueue::of(Session* session) {
@@ -106,9 +111,10 @@ void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error) {
         notifications->createNotification(Notification::MessageType::ErrorMessage,
                                           QStringLiteral("<b>") + title + QStringLiteral("</b>"),
                                           Notification::plainText(refusalDetails(error)));
-    rewind(step);
+    // Told before the stack is put back, which may delete the command.
     if (step.command)
         Q_EMIT step.command->refused();
+    rewind(step);
 }
 
 void LibraryRequestQueue::rewind(const Step& step) {
@@ -121,21 +127,74 @@ void LibraryRequestQueue::rewind(const Step& step) {
     QUndoStack* stack = session_->getQUndoStack();
     if (!stack)
         return;
-    int position = -1;
-    if (step.command) {
-        const QUndoCommand* command = static_cast<const AbstractSessionCommand*>(step.command.data());
+
+    // The server holds each command of these steps as it did before the first of them. A
+    // command the stack no longer has claims nothing, whatever the server holds.
+    struct Touched {
+        QPointer<AbstractDiffApiCommand> command;
+        bool applied = false;
+    };
+    std::vector<Touched> touched;
+    const auto touch = [&touched](const Step& s) {
+        if (!s.command)
+            return;
+        for (const Touched& t : touched)
+            if (t.command == s.command)
+                return;
+        touched.push_back({s.command, !s.redoing});
+    };
+    touch(step);
+    for (const Step& later : dropped)
+        touch(later);
+
+    const auto positionOf = [stack](const AbstractDiffApiCommand* command) {
+        const QUndoCommand* wanted = static_cast<const AbstractSessionCommand*>(command);
         for (int i = 0; i < stack->count(); ++i)
-            if (stack->command(i) == command) {
-                position = i;
-                break;
-            }
-    }
+            if (stack->command(i) == wanted)
+                return i;
+        return -1;
+    };
+    // Moving the index steps over every command between, the operator's scene edits too: only
+    // a command right next to it is moved across, and then it alone is told (sending nothing).
     rewinding_ = true;
-    if (position < 0)
-        stack->clear(); // the refused step is no longer in the history: none can be told truly
-    else
-        stack->setIndex(step.redoing ? position : position + 1);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (auto t = touched.begin(); t != touched.end(); ++t) {
+            const int position = t->command ? positionOf(t->command.data()) : -1;
+            const bool done = position >= 0 && position < stack->index();
+            const bool settled = position < 0 || done == t->applied;
+            const bool below = !settled && !t->applied && position == stack->index() - 1;
+            const bool above = !settled && t->applied && position == stack->index();
+            if (!settled && !below && !above)
+                continue;
+            if (below)
+                stack->undo();
+            else if (above)
+                stack->redo();
+            touched.erase(t);
+            moved = true;
+            break;
+        }
+    }
     rewinding_ = false;
+    // The others sit behind edits made since, which stay done or undone as they are: these
+    // leave the history instead, and never send again.
+    for (const Touched& t : touched)
+        if (t.command)
+            t.command->setObsolete(true);
+    dropObsoleteNeighbours();
+}
+
+void LibraryRequestQueue::dropObsoleteNeighbours() {
+    QUndoStack* stack = session_->getQUndoStack();
+    if (!stack)
+        return;
+    // The stack deletes an obsolete command it reaches without running it, and the operator's
+    // next undo or redo then finds a step that is still in the history.
+    while (stack->index() > 0 && stack->command(stack->index() - 1)->isObsolete())
+        stack->undo();
+    while (stack->index() < stack->count() && stack->command(stack->index())->isObsolete())
+        stack->redo();
 }
 
 } // namespace tessarine

@@ -1,9 +1,9 @@
 #pragma once
 // The session's one line of media library requests: each command's redo and undo patch is
 // sent only once the request before it has been answered, so the server applies them in the
-// order the undo stack made them. A refused request is told to the operator, the requests
-// behind it are dropped (they assumed it had been applied), and the undo stack is put back
-// where it stood before the refused step.
+// order the undo stack made them. A refused request is told to the operator and the requests
+// behind it are dropped (they assumed it had been applied). Only the library commands of those
+// steps are put back to what the server holds; every other step of the history stays as it is.
 #include "common/commands/abstractdiffapicommand.h"
 
 #include "glimvane/core/patch.h"
@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 
 #include <deque>
+#include <vector>
 
 class QNetworkReply;
 
@@ -43,6 +44,8 @@ private:
     void onFinished(QNetworkReply* reply);
     void refuse(const Step& step, const DiffApiError& error);
     void rewind(const Step& step);
+    // Drops the commands taken out of the history that sit next to the stack's index.
+    void dropObsoleteNeighbours();
 
     Session* session_;
     std::deque<Step> waiting_;

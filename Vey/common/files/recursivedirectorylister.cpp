@@ -107,14 +107,38 @@ void RecursiveDirectoryLister::start() {
     notReadySince_.invalidate();
     Q_EMIT isValidChanged();
     Q_EMIT hasFinishedChanged();
-    if (fileSystem_)
+    if (fileSystem_) {
         connect(fileSystem_, &FileSystem::directoryChanged, this,
                 &RecursiveDirectoryLister::onDirectoryChanged, Qt::QueuedConnection);
+        // A file system that becomes ready or done loading gets the next request at once.
+        connect(fileSystem_, &FileSystem::isLoadingChanged, this,
+                &RecursiveDirectoryLister::scheduleNextRequest);
+        connect(fileSystem_, &FileSystem::isReadyChanged, this,
+                &RecursiveDirectoryLister::scheduleNextRequest);
+    }
     requestQueue_.append(directoryPath_);
     pathDepths_.insert(directoryPath_, 1);
     requestTimer_->start();
     isRunning_ = true;
     Q_EMIT isRunningChanged();
+    scheduleNextRequest();
+}
+
+// The next folder is asked for as soon as the last one has answered, not on the next tick: a
+// tick per folder makes a tree of a hundred folders take a second. The tick stays for the
+// patience with a file system that is not ready.
+void RecursiveDirectoryLister::scheduleNextRequest() {
+    if (nextRequestScheduled_ || !isRunning_)
+        return;
+    nextRequestScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            nextRequestScheduled_ = false;
+            if (isRunning_)
+                handleNextDirectoryRequest();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecursiveDirectoryLister::stop() {
@@ -156,6 +180,7 @@ void RecursiveDirectoryLister::handleNextDirectoryRequest() {
     if (fileSystem_->getDirectories(path, directories) && fileSystem_->getFiles(path, files)) {
         savePathContent(path, directories, files);
         currentRequest_ = QString();
+        scheduleNextRequest();
     }
 }
 
@@ -169,8 +194,10 @@ void RecursiveDirectoryLister::onDirectoryChanged(FileSystemDirectory directory)
     fileSystem_->getDirectories(directory.fullPath, directories);
     fileSystem_->getFiles(directory.fullPath, files);
     savePathContent(directory.fullPath, directories, files);
-    if (!currentRequest_.isNull() && currentRequest_ == directory.fullPath)
+    if (!currentRequest_.isNull() && currentRequest_ == directory.fullPath) {
         currentRequest_ = QString();
+        scheduleNextRequest();
+    }
 }
 
 void RecursiveDirectoryLister::handleInvalidDirectoryRequest(QString path) {
@@ -181,6 +208,7 @@ void RecursiveDirectoryLister::handleInvalidDirectoryRequest(QString path) {
     filesByPath_.remove(path);
     currentRequest_ = QString();
     ++invalidRequestCount_;
+    scheduleNextRequest();
 }
 
 void RecursiveDirectoryLister::savePathContent(const QString& path,

@@ -1,7 +1,8 @@
 #pragma once
 // Walks the folder tree under one path of one file system, breadth first, one folder request
-// at a time on a 10 ms tick, and turns what it recorded into a tree with summed sizes. It
-// works alike against a file system that answers at once and one that answers by signal.
+// at a time, each as soon as the one before has answered (a 10 ms tick checks on waits for the
+// file system), and turns what it recorded into a tree with summed sizes. It works alike
+// against a file system that answers at once and one that answers by signal.
 #include "common/filesystem/filesystem.h"
 #include "common/vey_export.h"
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void handleNextDirectoryRequest();
     void handleInvalidDirectoryRequest(QString path);
     void onDirectoryChanged(tessarine::FileSystemDirectory directory);
+    void scheduleNextRequest();
 
 private:
     void stopRequests(bool success);
@@ -76,6 +78,7 @@ private:
     bool isRunning_ = false;
     bool hasFinished_ = false;
     bool isValid_ = false;
+    bool nextRequestScheduled_ = false;
     QMap<QString, QList<FileSystemDirectory>> directoriesByPath_;
     QMap<QString, QList<FileSystemFile>> filesByPath_;
     QStringList requestQueue_;

@@ -115,6 +115,7 @@ void RecursiveOperationRunner::handleDirectoryListerHasFinishedChanged() {
     setState(RunningOperations);
     notReadySince_.invalidate();
     runTimer_->start();
+    scheduleNextOperation();
 }
 
 void RecursiveOperationRunner::runNextOperation() {
@@ -146,6 +147,14 @@ void RecursiveOperationRunner::runNextOperation() {
     for (const FileSystemTarget& target : next->operation->targets()) {
         FileSystem* fileSystem = target.fileSystem;
         if (fileSystem && (!fileSystem->isReady() || fileSystem->isLoading())) {
+            // The file system's news starts the entry at once; the tick stays as the patience.
+            if (!waitedFileSystems_.contains(fileSystem)) {
+                waitedFileSystems_.append(fileSystem);
+                connect(fileSystem, &FileSystem::isLoadingChanged, this,
+                        &RecursiveOperationRunner::scheduleNextOperation);
+                connect(fileSystem, &FileSystem::isReadyChanged, this,
+                        &RecursiveOperationRunner::scheduleNextOperation);
+            }
             qCDebug(LogFilesOperations)
                 << "Pending the next operation in queue (" << *next->operation << ") since"
                 << fileSystem->fileSystemName() << "is not ready.";
@@ -165,11 +174,31 @@ void RecursiveOperationRunner::runNextOperation() {
     currentEntry_ = pendingEntries_.takeFirst();
     connect(currentEntry_->operation.data(), &BaseOperation::progressChanged, this,
             &RecursiveOperationRunner::updateProgress);
+    // The next one starts as soon as this one has stopped, not on the next tick: a tick per
+    // entry would make a folder of many small files take minutes.
+    connect(currentEntry_->operation.data(), &BaseOperation::operationStopped, this,
+            &RecursiveOperationRunner::scheduleNextOperation);
     qCDebug(LogFilesOperations) << "Starting next sub-operation:" << *currentEntry_->operation
                                 << "- Pending:" << pendingEntries_.size();
     // Kept alive across run(): a slot may clear currentEntry_ on the way.
     const QSharedPointer<RunnableOperation> operation = currentEntry_->operation;
     operation->run();
+}
+
+void RecursiveOperationRunner::scheduleNextOperation() {
+    if (nextOperationScheduled_ || state_ != RunningOperations)
+        return;
+    nextOperationScheduled_ = true;
+    // From the event loop: the stopped operation and its file system finish their own news
+    // first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            nextOperationScheduled_ = false;
+            if (state_ == RunningOperations)
+                runNextOperation();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecursiveOperationRunner::finishRunner(bool succeeded) {
@@ -192,6 +221,10 @@ void RecursiveOperationRunner::finishRunner(bool succeeded) {
             currentEntry_.reset();
         }
         runTimer_->stop();
+        for (const QPointer<FileSystem>& fileSystem : std::as_const(waitedFileSystems_))
+            if (fileSystem)
+                disconnect(fileSystem, nullptr, this, nullptr);
+        waitedFileSystems_.clear();
         pendingEntries_.clear();
         finishedEntries_.clear();
         Q_EMIT operationsChanged();

@@ -1,7 +1,8 @@
 #pragma once
 // Turns one operation on a whole folder into operations on its entries: starts its creator's
 // lister, asks the creator for the paths and one sub-operation per path, and runs them one at
-// a time on a 50 ms tick, stopping at the first that fails, with a progress weighted by the
+// a time, each as soon as the one before has stopped and its file systems are ready (a 50 ms
+// tick checks on the waits), stopping at the first that fails, with a progress weighted by the
 // files' sizes.
 #include "common/files/operationerror.h"
 #include "common/files/recursivedirectorylister.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void runNextOperation();
     void updateProgress();
     void finishRunner(bool succeeded);
+    void scheduleNextOperation();
 
 private:
     void setState(RunnerState state);
@@ -89,6 +91,9 @@ private:
     QList<QSharedPointer<RunningEntry>> pendingEntries_;
     QList<QSharedPointer<RunningEntry>> finishedEntries_;
     QList<OperationError> errors_;
+    // File systems whose news the runner follows while an entry waits for them.
+    QList<QPointer<FileSystem>> waitedFileSystems_;
+    bool nextOperationScheduled_ = false;
     int notReadyPatienceMs_;
     QElapsedTimer notReadySince_;
 };

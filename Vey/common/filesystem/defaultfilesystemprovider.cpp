@@ -6,12 +6,14 @@
 #include "common/filesystem/serverfilesystem.h"
 #include "common/ftp/clientfactory.h"
 #include "common/ftp/filesystemclient.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
 
 #include <QtCore/QGlobalStatic>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 namespace tessarine {
@@ -41,6 +43,50 @@ ConnectionProvider* sessionConnection() {
 bool servesSession(const QUrl& url) {
     const ConnectionProvider* connection = sessionConnection();
     return connection && connection->isServerConnected() && connection->hostAddress() == url.host();
+}
+
+// The storages whose failure the operator was told of since the session last connected to
+// them (or since they last logged in): one notification per cause, not one per retry.
+QSet<QUrl>& toldUnreachable() {
+    static QSet<QUrl> told;
+    return told;
+}
+
+// Tells the operator that the session's server has no usable storage: without it the server
+// side of the file views stays empty, which alone says nothing.
+void tellStorageFailed(ServerFileSystem* fileSystem, bool loginRefused) {
+    const QUrl url = fileSystem->server();
+    if (!servesSession(url) || toldUnreachable().contains(url))
+        return;
+    NotificationManagerImpl* notifications = NotificationManagerImpl::instance();
+    if (!notifications)
+        return;
+    toldUnreachable().insert(url);
+    // The details are shown as styled text: the host is the operator's, escaped all the same.
+    const QString host = url.host().toHtmlEscaped();
+    const int port = url.port(21);
+    if (loginRefused) {
+        qInfo().noquote() << "The storage of" << url.host() << "refused the storage login";
+        notifications->createNotification(
+            Notification::MessageType::WarningMessage,
+            DefaultFileSystemProvider::tr("Server storage login refused"),
+            DefaultFileSystemProvider::tr(
+                "The storage of %1 (FTP, port %2) refused the storage login of the settings: "
+                "the server's files cannot be shown or changed. The login is tried again.")
+                .arg(host)
+                .arg(port));
+        return;
+    }
+    qInfo().noquote() << "The storage of" << url.host() << "(FTP, port" << port
+                      << ") cannot be reached";
+    notifications->createNotification(
+        Notification::MessageType::WarningMessage,
+        DefaultFileSystemProvider::tr("Server storage unreachable"),
+        DefaultFileSystemProvider::tr(
+            "The storage of %1 does not answer on FTP port %2: the server's files cannot be "
+            "shown or changed until it does. It is tried again.")
+            .arg(host)
+            .arg(port));
 }
 
 void connectLater(ServerFileSystem* fileSystem, QObject* context) {
@@ -109,6 +155,15 @@ FileSystem* DefaultFileSystemProvider::getServerFileSystem(QUrl url, QString use
     auto* fileSystem = new ServerFileSystem(url, factory, nullptr);
     fileSystem->setUsername(username);
     fileSystem->setPassword(password);
+    if (const QSharedPointer<FileSystemClient> client = fileSystem->client()) {
+        connect(client.data(), &FileSystemClient::connectionFailed, this,
+                [fileSystem](bool loginRefused) { tellStorageFailed(fileSystem, loginRefused); });
+        connect(client.data(), &FileSystemClient::isServerConnectedChanged, this,
+                [url](bool connected) {
+                    if (connected)
+                        toldUnreachable().remove(url);
+                });
+    }
     if (servesSession(url))
         connectLater(fileSystem, this);
     servers.insert(url, fileSystem);
@@ -163,6 +218,9 @@ qint64 DefaultFileSystemProvider::disconnectInactiveServerConnections() const {
 }
 
 void DefaultFileSystemProvider::handleServerConnect(QString host) {
+    for (ServerFileSystem* fileSystem : std::as_const(registry()))
+        if (fileSystem->server().host() == host)
+            toldUnreachable().remove(fileSystem->server());
     if (ServerFileSystem* fileSystem = findServerFileSystem(host))
         fileSystem->connectToServer();
 }

@@ -13,9 +13,14 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QPromise>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QThreadPool>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace tessarine {
 
@@ -283,26 +288,72 @@ void LocalFileSystemPrivate::doCopy(QWeakPointer<DirectoryTransferOperation> wea
         copyDirectoryTree(*operation);
 }
 
+void LocalFileSystemPrivate::runOffGuiThread(TransferOperation& operation,
+                                             std::function<bool(const CopyCanceled&)> work,
+                                             std::function<void(TransferOperation&, bool)> done) {
+    const QWeakPointer<TransferOperation> weak =
+        operation.sharedFromThis().staticCast<TransferOperation>();
+    auto canceled = std::make_shared<std::atomic<bool>>(false);
+    // An aborted copy stops between two files; what it copied stays.
+    connect(&operation, &RunnableOperation::operationAborted, this,
+            [canceled] { canceled->store(true); });
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, weak, done] {
+        const bool succeeded = watcher->future().result();
+        watcher->deleteLater();
+        if (const QSharedPointer<TransferOperation> transfer = weak.toStrongRef())
+            if (transfer->isRunning())
+                done(*transfer, succeeded);
+    });
+    auto promise = std::make_shared<QPromise<bool>>();
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, work = std::move(work), canceled] {
+        promise->start();
+        promise->addResult(work([canceled] { return canceled->load(); }));
+        promise->finish();
+    });
+}
+
 void LocalFileSystemPrivate::transferFile(TransferOperation& operation) {
     const bool move = operation.transferType() == TransferOperation::Move;
     const QString source = operation.from().fullPath;
     const QString destination = localFileDestination(operation);
-    if (QFile::exists(source)) {
-        if (QFileInfo::exists(destination)) {
-            qCWarning(LogFilesFileSystemLocal)
-                << (move ? "Unable to move file from" : "Unable to copy file from") << source
-                << "to" << destination << "since it already exists";
-        } else if (move ? QFile::rename(source, destination) : QFile::copy(source, destination)) {
-            qCDebug(LogFilesFileSystemLocal)
-                << (move ? "Moved file" : "Copied file from") << source << "to" << destination;
-            operation.finish();
+    const auto failed = [move, source](TransferOperation& failedOperation) {
+        qCWarning(LogFilesFileSystemLocal)
+            << (move ? "Failed to move file" : "Failed to copy file from") << source << "to"
+            << failedOperation.to().fullPath;
+        failedOperation.abort();
+    };
+    if (!QFile::exists(source)) {
+        failed(operation);
+        return;
+    }
+    if (QFileInfo::exists(destination)) {
+        qCWarning(LogFilesFileSystemLocal)
+            << (move ? "Unable to move file from" : "Unable to copy file from") << source << "to"
+            << destination << "since it already exists";
+        failed(operation);
+        return;
+    }
+    const auto finished = [move, source, destination, failed](TransferOperation& transfer,
+                                                              bool succeeded) {
+        if (!succeeded) {
+            failed(transfer);
             return;
         }
+        qCDebug(LogFilesFileSystemLocal)
+            << (move ? "Moved file" : "Copied file from") << source << "to" << destination;
+        transfer.finish();
+    };
+    if (move) {
+        finished(operation, QFile::rename(source, destination));
+        return;
     }
-    qCWarning(LogFilesFileSystemLocal)
-        << (move ? "Failed to move file" : "Failed to copy file from") << source << "to"
-        << operation.to().fullPath;
-    operation.abort();
+    // The bytes are copied on a thread of the pool: a large file must not hold the GUI thread.
+    runOffGuiThread(
+        operation,
+        [source, destination](const CopyCanceled&) { return QFile::copy(source, destination); },
+        finished);
 }
 
 void LocalFileSystemPrivate::moveDirectory(TransferOperation& operation) {
@@ -339,7 +390,17 @@ void LocalFileSystemPrivate::copyDirectoryTree(TransferOperation& operation) {
     if (QDir(destination).exists())
         destination =
             QDir(joinPath(operation.to().fullPath, fileNameFromPath(source), true)).absolutePath();
-    bool copied = false;
+    const auto finished = [source, destination](TransferOperation& transfer, bool copied) {
+        if (copied) {
+            qCDebug(LogFilesFileSystemLocal)
+                << "Copied directory from" << source << "to" << destination;
+            transfer.finish();
+            return;
+        }
+        qCWarning(LogFilesFileSystemLocal)
+            << "Failed to copy directory from" << source << "to" << destination;
+        transfer.abort();
+    };
     if (isSameOrBelowPath(destination, QDir(source).absolutePath())) {
         // The copy would list the folders it is making and never end.
         qCWarning(LogFilesFileSystemLocal) << "Unable to copy" << QDir(source).absolutePath()
@@ -349,21 +410,20 @@ void LocalFileSystemPrivate::copyDirectoryTree(TransferOperation& operation) {
         // otherwise be "copied" without anything made.
         qCWarning(LogFilesFileSystemLocal) << "Failed to create a folder" << destination;
     } else {
-        copied = copyDirectory(source, destination);
-    }
-    if (copied) {
-        qCDebug(LogFilesFileSystemLocal)
-            << "Copied directory from" << source << "to" << destination;
-        operation.finish();
+        // The tree is copied on a thread of the pool: gigabytes must not hold the GUI thread.
+        runOffGuiThread(
+            operation,
+            [source, destination](const CopyCanceled& canceled) {
+                return copyDirectory(source, destination, canceled);
+            },
+            finished);
         return;
     }
-    qCWarning(LogFilesFileSystemLocal)
-        << "Failed to copy directory from" << source << "to" << destination;
-    operation.abort();
+    finished(operation, false);
 }
 
-bool LocalFileSystemPrivate::copyDirectory(const QString& source,
-                                           const QString& destination) const {
+bool LocalFileSystemPrivate::copyDirectory(const QString& source, const QString& destination,
+                                           const CopyCanceled& canceled) {
     const QDir sourceDirectory(source);
     if (!sourceDirectory.exists()) {
         qCWarning(LogFilesFileSystemLocal)
@@ -379,7 +439,7 @@ bool LocalFileSystemPrivate::copyDirectory(const QString& source,
             qCWarning(LogFilesFileSystemLocal) << "Failed to create a folder" << destinationFolder;
             return false;
         }
-        if (!copyDirectory(sourceFolder, destinationFolder)) {
+        if (!copyDirectory(sourceFolder, destinationFolder, canceled)) {
             qCWarning(LogFilesFileSystemLocal)
                 << "Failed to copy sub-directory" << sourceFolder << "to" << destinationFolder;
             return false;
@@ -387,6 +447,8 @@ bool LocalFileSystemPrivate::copyDirectory(const QString& source,
     }
     const QStringList files = sourceDirectory.entryList(QDir::Files, QDir::NoSort);
     for (const QString& name : files) {
+        if (canceled && canceled())
+            return false;
         const QString sourceFile = joinPath(source, name);
         const QString destinationFile = joinPath(destination, name);
         if (!QFile::copy(sourceFile, destinationFile)) {

@@ -9,6 +9,8 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QWeakPointer>
 
+#include <functional>
+
 class QFileSystemWatcher;
 
 namespace tessarine {
@@ -35,8 +37,12 @@ public:
     bool initializeIncomingTransfer(QSharedPointer<FileTransferOperation>& operation);
     bool initializeOutgoingTransfer(QSharedPointer<FileTransferOperation>& operation);
     bool initializeOutgoingTransfer(QSharedPointer<DirectoryTransferOperation>& operation);
-    // Sub-folders first, then files; stops at the first failure.
-    bool copyDirectory(const QString& source, const QString& destination) const;
+    // True once the copy is to stop; called between two files.
+    using CopyCanceled = std::function<bool()>;
+    // Sub-folders first, then files; stops at the first failure. Touches nothing of the file
+    // system object: it runs on a thread of the pool.
+    static bool copyDirectory(const QString& source, const QString& destination,
+                              const CopyCanceled& canceled = {});
     void watchDirectory(const QString& path);
 
     LocalFileSystem* owner;
@@ -64,6 +70,11 @@ private:
     void transferFile(TransferOperation& operation);
     void moveDirectory(TransferOperation& operation);
     void copyDirectoryTree(TransferOperation& operation);
+    // Runs work on a thread of the pool and then done on this thread, unless the operation
+    // has stopped (or gone) meanwhile.
+    void runOffGuiThread(TransferOperation& operation,
+                         std::function<bool(const CopyCanceled&)> work,
+                         std::function<void(TransferOperation&, bool)> done);
     // fileChanged for a download's destination, with the size written so far.
     void reportDownloadGrowth(const QString& destination, qint64 size);
 };

@@ -60,6 +60,10 @@ public:
 Q_SIGNALS:
     void isServerConnectedChanged(bool isConnected);
     void isLoadingChanged(bool isLoading);
+    // An attempt to connect ended before it was logged in: the server did not answer, or
+    // (loginRefused) it answered but did not take the credentials. Said for every attempt,
+    // retries included.
+    void connectionFailed(bool loginRefused);
     void listFinished(QString path, QList<tessarine::ClientFileSystemInfo> result, bool succeeded);
     void removeFinished(QString path, tessarine::ClientFileSystemType type, bool succeeded);
     void createFinished(QString path, tessarine::ClientFileSystemType type, bool succeeded);

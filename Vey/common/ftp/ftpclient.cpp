@@ -107,16 +107,14 @@ QDebug operator<<(QDebug debug, const FtpClientPrivate::ActiveCommand& command) 
 FtpClientPrivate::FtpClientPrivate(FtpClient* client)
     : QObject(client), client(client), keepaliveTimer(new QTimer()), reconnectTimer(new QTimer()),
       worker_(new FtpWorker()) {
-    connect(worker_, &FtpWorker::commandFinished, this, &FtpClientPrivate::onFtpCommandFinished,
-            Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::stateChanged, this, &FtpClientPrivate::onFtpStateChanged,
-            Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::listInfo, this, &FtpClientPrivate::onFtpListInfo,
-            Qt::QueuedConnection);
-    connect(worker_, &FtpWorker::commandStarted, this, &FtpClientPrivate::onFtpCommandStarted,
-            Qt::QueuedConnection);
+    // The worker's signals reach this thread from its event loop, never inside a call of the
+    // client: they are handled as they come, without another turn of the loop each.
+    connect(worker_, &FtpWorker::commandFinished, this, &FtpClientPrivate::onFtpCommandFinished);
+    connect(worker_, &FtpWorker::stateChanged, this, &FtpClientPrivate::onFtpStateChanged);
+    connect(worker_, &FtpWorker::listInfo, this, &FtpClientPrivate::onFtpListInfo);
+    connect(worker_, &FtpWorker::commandStarted, this, &FtpClientPrivate::onFtpCommandStarted);
     connect(worker_, &FtpWorker::dataTransferProgress, this,
-            &FtpClientPrivate::onDataTransferProgressed, Qt::QueuedConnection);
+            &FtpClientPrivate::onDataTransferProgressed);
     connect(keepaliveTimer, &QTimer::timeout, this, &FtpClientPrivate::onKeepaliveTimer);
     connect(reconnectTimer, &QTimer::timeout, this, &FtpClientPrivate::onReconnectTimer);
     keepaliveTimer->setInterval(kKeepaliveIntervalMs);
@@ -135,7 +133,7 @@ FtpClientPrivate::~FtpClientPrivate() {
 bool FtpClientPrivate::isLoading() const {
     const int state = worker_->ftpState();
     return activeCommand_.id != 0 || activeCommand_.command != QFtp::None ||
-           (state != QFtp::Unconnected && state != QFtp::LoggedIn);
+           lostTransfer_.id != 0 || (state != QFtp::Unconnected && state != QFtp::LoggedIn);
 }
 
 void FtpClientPrivate::setCurrentServer(const QString& host, int port) {
@@ -233,10 +231,20 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Unconnected: {
         qCDebug(LogFilesClientFtp) << "FTP is now disconnected from" << currentHost;
         Q_EMIT client->isServerConnectedChanged(false);
+        // An attempt of ours (not a disconnection asked for) that never logged in.
+        const bool failedAttempt = reconnect_ && !attemptLoggedIn_;
+        // The server answered but did not take the login (it may close the connection itself
+        // before the refusal's finish arrives).
+        const bool loginRefused = attemptAnswered_;
+        attemptAnswered_ = false;
+        attemptLoggedIn_ = false;
         const ActiveCommand lost = activeCommand_;
+        // A transfer's device is still the worker's until the engine has let its command go:
+        // the request ends, as failed, with that finish. Any other request ends here.
+        if (lost.command == QFtp::Get || lost.command == QFtp::Put)
+            lostTransfer_ = lost;
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
-        // Its own finish can no longer match a record: the request ends here, as failed.
-        if (isRequest(lost.command))
+        if (isRequest(lost.command) && lostTransfer_.id != lost.id)
             finishRequest(lost, false);
         if (reconnect_) {
             ++reconnectAttempts_;
@@ -246,6 +254,8 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
                                                  << currentPort << " in " << delay << " ms";
             reconnectTimer->start(static_cast<int>(delay));
         }
+        if (failedAttempt)
+            Q_EMIT client->connectionFailed(loginRefused);
         break;
     }
     case QFtp::HostLookup: setReconnect(true); break;
@@ -253,6 +263,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
     case QFtp::Closing: break;
     case QFtp::Connected: {
         qCDebug(LogFilesClientFtp) << "Requesting FTP login... Host:" << currentHost;
+        attemptAnswered_ = true;
         const int id = worker_->login(credentials_.username, credentials_.password);
         setActiveCommand(QFtp::Login, id, QList<QVariant>());
         setReconnect(true);
@@ -262,6 +273,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now connected to" << currentHost;
         // A login that worked starts the back-off afresh.
         reconnectAttempts_ = 0;
+        attemptLoggedIn_ = true;
         // The login is over once the server took it, though the engine's finish of it arrives
         // only after this state: dropped now, so that a request made on the news below is not
         // refused as busy (the later finish finds no record and does nothing).
@@ -288,6 +300,12 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
     } else {
         qCDebug(LogFilesClientFtp) << "Finished FTP command request on host" << currentHost
                                    << "with ID:" << requestId << "- Current request:" << previous;
+    }
+    if (lostTransfer_.id != 0 && lostTransfer_.id == requestId) {
+        const ActiveCommand lost = lostTransfer_;
+        lostTransfer_ = ActiveCommand{};
+        Q_EMIT client->isLoadingChanged(isLoading());
+        finishRequest(lost, false);
     }
     // The finish of a keepalive, or of a connect whose login is under way, leaves the record of
     // the request it is not.
@@ -319,8 +337,18 @@ void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeede
                 << "FTP list operation" << command.id << "finished on host" << currentHost
                 << ", but it didn't match the last file listing operation" << activeFileListing_.id;
         break;
-    case QFtp::Get: Q_EMIT client->readFinished(p0, succeeded); break;
-    case QFtp::Put: Q_EMIT client->writeFinished(p0, succeeded); break;
+    case QFtp::Get:
+    case QFtp::Put:
+        // The worker hands the device back before it reports the command's end; reading that
+        // record here also orders the caller's next use of the device after the worker's last.
+        if (!worker_->isDeviceHandedBack(command.id))
+            qCWarning(LogFilesClientFtp) << "The transfer" << command << "ended on host"
+                                         << currentHost << "before its device was handed back";
+        if (command.command == QFtp::Get)
+            Q_EMIT client->readFinished(p0, succeeded);
+        else
+            Q_EMIT client->writeFinished(p0, succeeded);
+        break;
     case QFtp::Remove:
         if (succeeded)
             removePathType(p0);

@@ -71,11 +71,16 @@ private:
     FtpWorker* worker_;
     ClientCredentials credentials_;
     ActiveCommand activeCommand_;
+    // A transfer whose connection was lost, until the worker has handed its device back.
+    ActiveCommand lostTransfer_;
     ActiveFileListing activeFileListing_;
     QHash<QString, ClientFileSystemType> pathTypes_;
     int lastState_ = QFtp::Unconnected;
     bool reconnect_ = false;
     qint32 reconnectAttempts_ = 0;
+    // How far the attempt under way got: the server answered, and it logged in.
+    bool attemptAnswered_ = false;
+    bool attemptLoggedIn_ = false;
 
     friend QDebug operator<<(QDebug debug, const ActiveCommand& command);
 };

@@ -1,9 +1,14 @@
 #include "common/ftp/ftpworker.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMetaObject>
 
 namespace tessarine {
+
+namespace {
+constexpr qint64 kProgressIntervalMs = 20;
+} // namespace
 
 FtpWorker::FtpWorker(QObject* parent) : QThread(parent) {}
 
@@ -12,55 +17,134 @@ FtpWorker::~FtpWorker() {
     // its own thread as run() returns, and the thread is joined.
     quit();
     wait();
+    // The thread's last step, seen by ThreadSanitizer (Qt's join it does not see): what the
+    // thread did comes before the members go.
+    const std::lock_guard<std::mutex> ended(callsLock_);
 }
 
 void FtpWorker::startEngine() {
-    QMutexLocker locker(&lock_);
     start();
-    // Calls made before the engine exists would start nothing.
-    while (!engine_ && isRunning())
-        engineMade_.wait(&lock_);
+    // Calls made before the engine exists would start nothing. A standard condition variable:
+    // Qt's unlocks its mutex where ThreadSanitizer cannot see it, which reads as a double lock.
+    std::unique_lock<std::mutex> locker(engineMadeLock_);
+    engineMadeSignal_.wait(locker, [this] { return engineMade_; });
 }
 
 void FtpWorker::run() {
     auto* engine = new QFtp();
     engine->setDataConnectionTimeout(dataConnectionTimeoutMs_);
     engine->setTransferMode(QFtp::Passive);
-    // The worker's own handling of a finished transfer comes before the client hears of it.
+    // Everything the engine reports is handled here first, on this thread, and then sent on as
+    // the worker's own signal, which reaches the client's thread queued. (Direct handlers of
+    // this thread's own, not signal-to-signal connections to an object of the client's thread,
+    // whose bookkeeping the two threads would share.)
     connect(
         engine, &QFtp::commandFinished, engine,
-        [this](int id, bool error) { onEngineCommandFinished(id, error); }, Qt::DirectConnection);
-    connect(engine, &QFtp::commandFinished, this, &FtpWorker::commandFinished);
-    connect(engine, &QFtp::stateChanged, this, &FtpWorker::stateChanged);
-    connect(engine, &QFtp::listInfo, this, &FtpWorker::listInfo);
-    connect(engine, &QFtp::commandStarted, this, &FtpWorker::commandStarted);
-    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::dataTransferProgress);
-    connect(engine, &QFtp::dataTransferProgress, this, &FtpWorker::onDataTransferProgress,
-            Qt::DirectConnection);
+        [this](int id, bool error) {
+            // The worker's own handling of a finished transfer comes before the client hears.
+            onEngineCommandFinished(id, error);
+            Q_EMIT commandFinished(id, error);
+        },
+        Qt::DirectConnection);
+    connect(
+        engine, &QFtp::stateChanged, engine,
+        [this](int state) { Q_EMIT stateChanged(state); },
+        Qt::DirectConnection);
+    // A transfer dropped from the queue (behind a command that failed) never finishes on its
+    // own: once the queue is empty its device goes home and its end is reported as failed.
+    connect(
+        engine, &QFtp::done, engine, [this] { releaseDroppedTransfer(); }, Qt::DirectConnection);
+    connect(
+        engine, &QFtp::listInfo, engine, [this](const QUrlInfo& info) { Q_EMIT listInfo(info); },
+        Qt::DirectConnection);
+    connect(
+        engine, &QFtp::commandStarted, engine, [this](int id) { Q_EMIT commandStarted(id); },
+        Qt::DirectConnection);
+    connect(
+        engine, &QFtp::dataTransferProgress, engine,
+        [this](qint64 done, qint64 total) {
+            onDataTransferProgress(done, total);
+            forwardProgress(done, total);
+        },
+        Qt::DirectConnection);
+    auto* port = new FtpWorkerPort(this);
     {
         QMutexLocker locker(&lock_);
         delete engine_;
         engine_ = engine;
-        engineMade_.wakeAll();
+        port_ = port;
     }
+    {
+        const std::lock_guard<std::mutex> made(engineMadeLock_);
+        engineMade_ = true;
+    }
+    engineMadeSignal_.notify_all();
     exec();
-    QMutexLocker locker(&lock_);
-    delete engine_;
-    engine_ = nullptr;
+    {
+        QMutexLocker locker(&lock_);
+        delete engine_;
+        engine_ = nullptr;
+        delete port_;
+        port_ = nullptr;
+    }
+    // The thread's last step: the destructor takes this lock after the join.
+    const std::lock_guard<std::mutex> ending(callsLock_);
+}
+
+FtpWorkerPort::FtpWorkerPort(FtpWorker* worker) : worker_(worker) {}
+
+void FtpWorkerPort::runCalls() { worker_->runPendingCalls(); }
+
+void FtpWorker::post(std::function<void()> call) {
+    {
+        const std::lock_guard<std::mutex> calls(callsLock_);
+        calls_.push_back(std::move(call));
+        ++callsQueued_;
+    }
+    // Named, so that the event is Qt's own making: the call itself travels through the queue
+    // above, whose lock ThreadSanitizer sees (Qt's event queue locks it does not).
+    QMetaObject::invokeMethod(port_, "runCalls", Qt::QueuedConnection);
+}
+
+void FtpWorker::runPendingCalls() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            const std::lock_guard<std::mutex> calls(callsLock_);
+            if (calls_.empty())
+                return;
+            call = std::move(calls_.front());
+            calls_.pop_front();
+        }
+        call();
+        {
+            const std::lock_guard<std::mutex> calls(callsLock_);
+            ++callsRun_;
+        }
+        callsDone_.notify_all();
+    }
 }
 
 template <typename Result, typename Call>
 Result FtpWorker::callEngine(Result none, Call call) {
     QMutexLocker locker(&lock_);
-    if (!engine_ || !isRunning())
+    if (!engine_ || !port_ || !isRunning())
+        return none;
+    // Once the application is gone (objects destroyed as the process ends), nothing delivers
+    // the call to the worker's loop any more: waiting for it would hang the exit.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return none;
     Result result = none;
     QFtp* engine = engine_;
-    QMetaObject::invokeMethod(
-        engine, [&] { result = call(*engine); }, Qt::BlockingQueuedConnection);
+    post([&] { result = call(*engine); });
+    std::unique_lock<std::mutex> calls(callsLock_);
+    const quint64 ticket = callsQueued_;
+    callsDone_.wait(calls, [&] { return callsRun_ >= ticket; });
     return result;
 }
 
+// Asked on the worker thread, after whatever the caller asked for before (a close, a connect)
+// has started: the answer counts those in.
 int FtpWorker::ftpState() {
     return callEngine<int>(QFtp::Unconnected, [](QFtp& ftp) { return int(ftp.state()); });
 }
@@ -86,9 +170,8 @@ void FtpWorker::abort() {
 
 void FtpWorker::noop() {
     QMutexLocker locker(&lock_);
-    if (engine_)
-        QMetaObject::invokeMethod(
-            engine_, [engine = engine_] { engine->noop(); }, Qt::QueuedConnection);
+    if (engine_ && port_)
+        post([engine = engine_] { engine->noop(); });
 }
 
 int FtpWorker::login(const QString& user, const QString& password) {
@@ -128,15 +211,11 @@ int FtpWorker::transfer(QIODevice* device, std::function<int(QFtp&)> queue) {
         return queued;
     });
     // Nothing started: the device stays where it was.
-    if (!id && device) {
-        QMutexLocker locker(&lock_);
-        if (engine_)
-            QMetaObject::invokeMethod(
-                engine_, [device, home] { device->moveToThread(home); },
-                Qt::BlockingQueuedConnection);
-        else
+    if (!id && device && !callEngine<bool>(false, [device, home](QFtp&) {
             device->moveToThread(home);
-    }
+            return true;
+        }))
+        device->moveToThread(home);
     return id;
 }
 
@@ -173,7 +252,37 @@ void FtpWorker::onDataTransferProgress(qint64 bytesDone, qint64 bytesTotal) {
             file->resize(bytesTotal);
 }
 
+void FtpWorker::forwardProgress(qint64 done, qint64 total) {
+    // A transfer reports every block; the caller hears of it a few dozen times a second, with
+    // its start, its last block and the last word before the command's end.
+    const bool edge = done == 0 || (total > 0 && done >= total);
+    if (edge || !progressSent_.isValid() || progressSent_.elapsed() >= kProgressIntervalMs) {
+        heldProgress_.reset();
+        progressSent_.start();
+        Q_EMIT dataTransferProgress(done, total);
+        return;
+    }
+    heldProgress_ = std::make_pair(done, total);
+}
+
+void FtpWorker::flushProgress() {
+    if (!heldProgress_)
+        return;
+    const auto [done, total] = *heldProgress_;
+    heldProgress_.reset();
+    Q_EMIT dataTransferProgress(done, total);
+}
+
+void FtpWorker::releaseDroppedTransfer() {
+    if (!transferDevice_ || !engine_ || engine_->currentId() == transferId_)
+        return;
+    const int id = transferId_;
+    handBack();
+    Q_EMIT commandFinished(id, true);
+}
+
 void FtpWorker::onEngineCommandFinished(int id, bool error) {
+    flushProgress();
     if (id != transferId_ || !transferDevice_)
         return;
     // A download that did not arrive whole keeps only what arrived, not the length it was
@@ -182,10 +291,23 @@ void FtpWorker::onEngineCommandFinished(int id, bool error) {
         if (auto* file = qobject_cast<QFile*>(transferDevice_))
             if (file->isOpen() && file->size() > transferDone_)
                 file->resize(transferDone_);
+    handBack();
+}
+
+void FtpWorker::handBack() {
     transferDevice_->moveToThread(deviceHome_);
+    {
+        const std::lock_guard<std::mutex> handedBack(handBackLock_);
+        handedBackId_ = transferId_;
+    }
     transferDevice_ = nullptr;
     deviceHome_ = nullptr;
     transferId_ = 0;
+}
+
+bool FtpWorker::isDeviceHandedBack(int id) {
+    const std::lock_guard<std::mutex> handedBack(handBackLock_);
+    return id != 0 && handedBackId_ == id;
 }
 
 } // namespace tessarine

@@ -5,13 +5,33 @@
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 class QFile;
 
 namespace tessarine {
+
+class FtpWorker;
+
+// The worker's object on its own thread, where the calls queued for the engine are run.
+class FtpWorkerPort : public QObject {
+    Q_OBJECT
+public:
+    explicit FtpWorkerPort(FtpWorker* worker);
+    Q_INVOKABLE void runCalls();
+
+private:
+    FtpWorker* worker_;
+};
 
 class VEY_EXPORT FtpWorker : public QThread {
     Q_OBJECT
@@ -40,6 +60,9 @@ public:
     int put(QIODevice* device, const QString& path, QFtp::TransferType type);
     int get(const QString& path, QIODevice* device, QFtp::TransferType type);
     int getError(QString* errorString);
+    // True once the device of the transfer with that id has been handed back to its thread;
+    // the caller touches the device only then.
+    bool isDeviceHandedBack(int id);
 
     // How long a data connection may take to open.
     void setDataConnectionTimeout(int milliseconds);
@@ -63,16 +86,39 @@ private:
     Result callEngine(Result none, Call call);
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
     void onEngineCommandFinished(int id, bool error);
+    void releaseDroppedTransfer();
+    void handBack();
+    // Queues a call for the worker thread and has its port run it.
+    void post(std::function<void()> call);
+    void runPendingCalls();
+    friend class FtpWorkerPort;
+    void forwardProgress(qint64 done, qint64 total);
+    void flushProgress();
 
     QFtp* engine_ = nullptr;
     QMutex lock_;
-    QWaitCondition engineMade_;
+    FtpWorkerPort* port_ = nullptr;
+    // Calls waiting for the worker thread, and how many were queued and run so far.
+    std::mutex callsLock_;
+    std::condition_variable callsDone_;
+    std::deque<std::function<void()>> calls_;
+    quint64 callsQueued_ = 0;
+    quint64 callsRun_ = 0;
+    // The id of the transfer whose device was handed back last.
+    std::mutex handBackLock_;
+    int handedBackId_ = 0;
+    std::mutex engineMadeLock_;
+    std::condition_variable engineMadeSignal_;
+    bool engineMade_ = false;
     // The transfer running now: its command, its device and the bytes that arrived.
     int transferId_ = 0;
     QIODevice* transferDevice_ = nullptr;
     QThread* deviceHome_ = nullptr;
     qint64 transferDone_ = 0;
     int dataConnectionTimeoutMs_ = 30000;
+    // Progress not yet forwarded, and when progress was last forwarded (worker thread only).
+    std::optional<std::pair<qint64, qint64>> heldProgress_;
+    QElapsedTimer progressSent_;
 };
 
 } // namespace tessarine

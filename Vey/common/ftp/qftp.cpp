@@ -200,11 +200,16 @@ void QFtpPrivate::piError(int code, const QString& text) {
         return;
     }
     QFtpCommand* c = pending.first();
-    if (c->command == QFtp::Get && pi.currentCommand().startsWith(QLatin1String("SIZE "))) {
+    // A refused SIZE or ALLO is no failure of the transfer; a lost connection is, whatever step
+    // it cut, or the command would wait for good and every command behind it too.
+    const bool connected = state != QFtp::Unconnected;
+    if (connected && c->command == QFtp::Get &&
+        pi.currentCommand().startsWith(QLatin1String("SIZE "))) {
         pi.dtp.setBytesTotal(0);
         return;
     }
-    if (c->command == QFtp::Put && pi.currentCommand().startsWith(QLatin1String("ALLO ")))
+    if (connected && c->command == QFtp::Put &&
+        pi.currentCommand().startsWith(QLatin1String("ALLO ")))
         return;
 
     error = static_cast<QFtp::Error>(code);

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr qint64 kUploadBlockBytes = 16384;
+// Large enough that a gigabyte is not tens of thousands of turns of the event loop, each with
+// its progress report.
+constexpr qint64 kUploadBlockBytes = 256 * 1024;
 
 // A listed name with a "/" would lead out of the listed folder.
 bool isSafeEntryName(const QString& name) { return !name.contains(QLatin1Char('/')); }
@@ -152,10 +154,12 @@ void QFtpDTP::writeData() {
     if (!data_.dev)
         return;
     callWriteData_ = false;
-    static char buffer[kUploadBlockBytes];
-    const qint64 read = data_.dev->read(buffer, kUploadBlockBytes);
+    // The block is this connection's own: engines on other threads upload at the same time.
+    if (uploadBlock_.size() != kUploadBlockBytes)
+        uploadBlock_.resize(kUploadBlockBytes);
+    const qint64 read = data_.dev->read(uploadBlock_.data(), kUploadBlockBytes);
     if (read > 0) {
-        socket_->write(buffer, read);
+        socket_->write(uploadBlock_.constData(), read);
         callWriteData_ = true;
     } else if (read == 0 && (data_.dev->isSequential() || !data_.dev->atEnd())) {
         // A sequential device announces more through dataReadyRead.

@@ -84,6 +84,7 @@ private:
     } data_{nullptr};
     bool isByteArray_ = false;
     QByteArray bytesFromSocket_;
+    QByteArray uploadBlock_;
     QTimer connectTimer_;
     int connectTimeoutMs_ = 30000;
 };

@@ -43,6 +43,8 @@ bool QFtpPI::sendCommands(const QStringList& commands) {
 
 void QFtpPI::clearPendingCommands() {
     pendingCommands_.clear();
+    // The data connection is given up: nothing waits for it to open any more.
+    waitForDtpToConnect_ = false;
     dtp.abortConnection();
     currentCmd_.clear();
     state_ = Ready;
@@ -62,6 +64,12 @@ void QFtpPI::hostFound() { Q_EMIT connectState(QFtp::Connecting); }
 
 void QFtpPI::connected() {
     state_ = AwaitingGreeting;
+    // What the last connection left half done (an abort, a reply held for its data connection)
+    // belongs to it, not to this one.
+    replyText_.clear();
+    abortState_ = NotAborting;
+    waitForDtpToConnect_ = false;
+    waitForDtpToClose_ = false;
     commandSocket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Q_EMIT connectState(QFtp::Connected);
 }

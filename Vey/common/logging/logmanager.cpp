@@ -176,7 +176,10 @@ void LogManagerPrivate::handleCustomLogger(QtMsgType type, const QMessageLogCont
     if (logToStdOut && category->printToStdout)
         writeLogLine(standardOutput(), type, context, message);
 
-    if (previousHandler && category->print) {
+    // Qt's own output is the terminal the program runs in: its debug and info lines (which the
+    // log file keeps) go there only with the debug switch, so that warnings and errors stand out.
+    const bool chatter = type == QtDebugMsg || type == QtInfoMsg;
+    if (previousHandler && category->print && (!chatter || logToStdOut)) {
         QByteArray shortFile;
         if (context.file) {
             shortFile = QByteArray(context.file);

@@ -270,6 +270,7 @@ void PlaylistModel::emitDataChangedOnCell(unsigned int row, unsigned int column)
 
 void PlaylistModel::clearCachedData() {
     rows_.clear();
+    rowsOfUrlValid_ = false;
     rowMap_.clear();
     transitionDurationEditable_.clear();
 }
@@ -345,15 +346,25 @@ double PlaylistModel::calculateEffectiveMediaDuration(const EntryPtr& entry) {
 }
 
 QList<PlaylistModel::EntryPtr> PlaylistModel::getEntriesUsingMediaUrl(const QUrl& mediaUrl) const {
-    // The row's own slot is the provider's (a slot change gives the entry anew), and reading
-    // it spares a provider lookup per row on every notification.
     QList<EntryPtr> entries;
-    for (const EntryPtr& entry : rows_) {
-        const GuiMediaSlot* slot = entry ? entry->getSlot().get() : nullptr;
-        if (slot && slot->getUrl() == mediaUrl)
-            entries.append(entry);
-    }
+    for (int row : rowsUsingMediaUrl(mediaUrl))
+        entries.append(rows_.at(row));
     return entries;
+}
+
+QList<int> PlaylistModel::rowsUsingMediaUrl(const QUrl& mediaUrl) const {
+    if (!rowsOfUrlValid_) {
+        // The row's own slot is the provider's (a slot change gives the entry anew, which
+        // changes the rows and so this index).
+        rowsOfUrl_.clear();
+        for (int row = 0; row < rows_.size(); ++row) {
+            const GuiMediaSlot* slot = rows_.at(row) ? rows_.at(row)->getSlot().get() : nullptr;
+            if (slot)
+                rowsOfUrl_[slot->getUrl()].append(row);
+        }
+        rowsOfUrlValid_ = true;
+    }
+    return rowsOfUrl_.value(mediaUrl);
 }
 
 void PlaylistModel::onReset() {
@@ -441,6 +452,7 @@ void PlaylistModel::addEntry(std::set<EntryIdentifier>& added, const EntryIdenti
     beginInsertRows(QModelIndex(), row, row);
     rows_.insert(row, entry);
     rowMapValid_ = false;
+    rowsOfUrlValid_ = false;
     endInsertRows();
     added.insert(id);
 }
@@ -454,6 +466,7 @@ void PlaylistModel::removeEntry(std::set<EntryIdentifier>& removed, const EntryI
     beginRemoveRows(QModelIndex(), row, row);
     rows_.removeAt(row);
     rowMapValid_ = false;
+    rowsOfUrlValid_ = false;
     endRemoveRows();
     removed.insert(id);
 }
@@ -470,6 +483,7 @@ void PlaylistModel::changeEntry(std::set<EntryIdentifier>& changed, const EntryI
         return;
     }
     rows_[row] = entry;
+    rowsOfUrlValid_ = false;
     setTransitionDurationEditable(row, entry->getTransitionType() != TransitionType::directCut,
                                   false);
     changed.insert(id);
@@ -493,6 +507,7 @@ void PlaylistModel::sortData() {
 }
 
 void PlaylistModel::updateRowIndexes() {
+    rowsOfUrlValid_ = false;
     transitionDurationEditable_.clear();
     rowMap_.clear();
     for (int row = 0; row < rows_.size(); ++row) {
@@ -587,19 +602,13 @@ bool PlaylistModel::lessThan(const EntryPtr& a, const EntryPtr& b) const {
 }
 
 void PlaylistModel::onMetadataChanged(const QUrl& mediaUrl) {
-    for (const EntryPtr& entry : getEntriesUsingMediaUrl(mediaUrl)) {
-        const auto row = rowMap_.constFind(entry->getEntryAddress());
-        if (row != rowMap_.constEnd())
-            emitDataChangedOnRow(row.value());
-    }
+    for (int row : rowsUsingMediaUrl(mediaUrl))
+        emitDataChangedOnRow(unsigned(row));
 }
 
 void PlaylistModel::onThumbnailChanged(const QUrl& mediaUrl) {
-    for (const EntryPtr& entry : getEntriesUsingMediaUrl(mediaUrl)) {
-        const auto row = rowMap_.constFind(entry->getEntryAddress());
-        if (row != rowMap_.constEnd())
-            emitDataChangedOnCell(row.value(), ThumbnailColumn);
-    }
+    for (int row : rowsUsingMediaUrl(mediaUrl))
+        emitDataChangedOnCell(unsigned(row), ThumbnailColumn);
 }
 
 void PlaylistModel::onMediaStateChanged(const QUrl& mediaUrl) { onMetadataChanged(mediaUrl); }

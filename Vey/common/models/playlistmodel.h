@@ -16,6 +16,7 @@
 #endif
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
@@ -163,6 +164,8 @@ private:
     void setPlayingEntry(PlayingEntry& playing, unsigned int playlist, const EntryAddress& address);
     void followProgramPlaylist(const MediaItemIdentifier& id);
     static QString rowKeyText(int column, const EntryPtr& entry);
+    // The rows whose clip has this URL, in row order.
+    QList<int> rowsUsingMediaUrl(const QUrl& mediaUrl) const;
 
     AbstractPlaylistProvider* provider_;
     MediaDataAggregator* aggregator_;
@@ -180,6 +183,10 @@ private:
     int sortColumn_ = 0;
     bool ascending_ = true;
     QSet<int> transitionDurationEditable_;
+    // Rows by the URL of their clip: every metadata, thumbnail and state notification asks,
+    // so it is built once after the rows change rather than scanned per notification.
+    mutable QHash<QUrl, QList<int>> rowsOfUrl_;
+    mutable bool rowsOfUrlValid_ = false;
 };
 
 } // namespace tessarine

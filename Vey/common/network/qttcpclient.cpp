@@ -1,5 +1,7 @@
 #include "common/network/qttcpclient.h"
 
+#include "util/logexcerpt.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -252,7 +254,7 @@ qint64 QtTcpClient::tryRead(char* buffer, qint64 size) {
         if (got < 0)
             qDebug() << "Failure when reading bytes from" << peerText();
         else if (got > 0)
-            qDebug() << "Read" << QByteArray(buffer, got) << "from" << peerText();
+            qDebug() << "Read" << logExcerpt(QByteArray(buffer, got)) << "from" << peerText();
     }
     return got;
 }
@@ -263,7 +265,7 @@ qint64 QtTcpClient::tryWrite(const char* data, qint64 size) {
         if (taken < 0)
             qDebug() << "Failure when writing bytes to" << peerText();
         else if (taken == size)
-            qDebug() << "Wrote" << QByteArray(data, size) << "to" << peerText();
+            qDebug() << "Wrote" << logExcerpt(QByteArray(data, size)) << "to" << peerText();
         else
             qDebug() << "Wrote only partial amout of data (" << taken << "vs." << size << ")"
                      << QByteArray(data, taken) << "to" << peerText();

@@ -6,6 +6,7 @@
 #include "glimvane/edid/edid.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCache>
 
 namespace tessarine {
 
@@ -47,11 +48,21 @@ void addModelineEntries(ZvDropdownMenu* box, const QString& heading,
 } // namespace
 
 ModelineEntries parseModelines(const QString& normalizedEdid) {
+    // Every refresh of an output's view asks again for the same EDID: its entries are kept, so
+    // that the decoder's complaints about it (a display's EDID seldom conforms) are logged once
+    // rather than on every refresh. Only the last few EDIDs are kept: a machine has few
+    // displays. Used on the GUI thread only.
+    static QCache<QString, ModelineEntries> parsed(16);
+    if (const ModelineEntries* known = parsed.object(normalizedEdid))
+        return *known;
     EDID edid;
     const QByteArray utf8 = normalizedEdid.toUtf8();
     edid.parse(std::string_view(utf8.constData(), size_t(utf8.size())));
     const EdidModelines modelines = edid.getModelines();
-    return {modelineEntriesOf(modelines.first), modelineEntriesOf(modelines.second)};
+    ModelineEntries entries{modelineEntriesOf(modelines.first),
+                            modelineEntriesOf(modelines.second)};
+    parsed.insert(normalizedEdid, new ModelineEntries(entries));
+    return entries;
 }
 
 QString fillFormatBox(ZvDropdownMenu* box, const ModelineEntries& entries,

@@ -6,11 +6,13 @@
 #include "common/playlists/playlistwidget.h"
 #include "common/session/session.h"
 #include "common/widgets/textsize.h"
+#include "common/widgets/zvscrollbar.h"
 #include "common/widgets/zvsplitter.h"
 
 #include "glimvane/core/object.h"
 
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpacerItem>
 
 namespace tessarine {
@@ -20,17 +22,6 @@ namespace {
 constexpr int kPlayerMargin = 6;
 const QList<int> kColumnSizes{500, 200};
 const QString kSplitterGroup = QStringLiteral("Playback_default");
-
-// The playlist panels' minimum width by text size.
-int playlistMinimumWidth(FontSize size) {
-    switch (size) {
-    case Small: return 400;
-    case Medium: return 500;
-    case Large: return 630;
-    case Huge: return 790;
-    }
-    return -1;
-}
 
 ZvSplitter* feedColumn(FeedWidget* feed, PlaylistWidget* playlist, ConfigurationOption option) {
     auto* splitter = new ZvSplitter(Qt::Vertical);
@@ -69,11 +60,22 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     layout->addWidget(previewSplitter_, 1);
     layout->addLayout(middle, 0);
     layout->addWidget(programSplitter_, 1);
-    setLayout(layout);
+    // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
+    // columns would cut their times and lie over the take controls.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("playerContent"));
+    content->setLayout(layout);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("playerScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBar(new ZvScrollBar(scroll));
+    scroll->setVerticalScrollBar(new ZvScrollBar(scroll));
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
-    setTextSize(configuredFontSize());
-    if (Configuration* configuration = sessionConfiguration())
-        connect(configuration, &Configuration::optionChanged, this, &PlayerWidget::onStyleChange);
     previewSplitter_->restoreConfiguration();
     programSplitter_->restoreConfiguration();
 }
@@ -91,19 +93,6 @@ void PlayerWidget::setObject(Object* player, Scene* scene) {
     // The single-media page describes this player's preview, as its feed panel shows it.
     previewPlaylist_->setFeed(previewFeed_->feed());
     takeControls_->setObject(player, scene);
-}
-
-void PlayerWidget::setTextSize(const FontSize& size) {
-    const int width = playlistMinimumWidth(size);
-    if (width < 0)
-        return;
-    previewPlaylist_->setMinimumWidth(width);
-    programPlaylist_->setMinimumWidth(width);
-}
-
-void PlayerWidget::onStyleChange(ConfigurationOption option, const QVariant& value) {
-    if (option == TEXT_SIZE)
-        setTextSize(fontSizeFromVariant(value));
 }
 
 } // namespace tessarine

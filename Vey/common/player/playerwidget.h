@@ -2,7 +2,8 @@
 // The playback area of one player: the preview column (preview feed panel over the preview
 // playlist panel), the take controls in the middle and the program column (program feed panel
 // over the program playlist panel). The player page makes one per player through its widget
-// mapper and binds it to the player's scene object.
+// mapper and binds it to the player's scene object. Where the pane is narrower or lower than
+// the columns need, it scrolls.
 #include "common/config/configurationoption.h"
 #include "common/widgets/fontsize.h"
 #include "common/widgets/zvframe.h"
@@ -28,8 +29,6 @@ public:
     // Binds each feed panel to the player's child of its name (possibly null) and the take
     // controls to the player.
     void setObject(Object* player, Scene* scene);
-    // The playlist panels' minimum width for the text size; nothing for a size outside it.
-    void setTextSize(const FontSize& size);
 
     FeedWidget* previewFeed() const { return previewFeed_; }
     FeedWidget* programFeed() const { return programFeed_; }
@@ -38,9 +37,6 @@ public:
     PlaylistWidget* programPlaylist() const { return programPlaylist_; }
     ZvSplitter* previewSplitter() const { return previewSplitter_; }
     ZvSplitter* programSplitter() const { return programSplitter_; }
-
-public Q_SLOTS:
-    void onStyleChange(tessarine::ConfigurationOption option, const QVariant& value);
 
 private:
     FeedWidget* previewFeed_ = nullptr;

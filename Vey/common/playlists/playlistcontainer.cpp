@@ -1,6 +1,7 @@
 #include "common/playlists/playlistcontainer.h"
 
 #include "common/models/playlistmodel.h"
+#include "common/playlists/playlistcolumnfitter.h"
 #include "common/playlists/playlistdelegate.h"
 #include "common/playlists/playlistheader.h"
 #include "common/playlists/playlistview.h"
@@ -61,6 +62,12 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
     // Never sorted from the header: rows keep the playlist's order.
     header_->setSectionsClickable(false);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fitter_ = new PlaylistColumnFitter(
+        view_, {PlaylistModel::NumberColumn, PlaylistModel::EndActionColumn,
+                PlaylistModel::TransitionColumn, PlaylistModel::RuntimeBeforeColumn,
+                PlaylistModel::RuntimeAfterColumn, PlaylistModel::MediaStateColumn,
+                PlaylistModel::MediaColumn, PlaylistModel::DurationColumn,
+                PlaylistModel::TransitionDurationColumn});
 
     layout->addWidget(view_);
     connect(view_, &PlaylistView::doubleClicked, this, &PlaylistContainer::handleEntryDoubleClick);
@@ -72,6 +79,7 @@ PlaylistHeader* PlaylistContainer::header() const { return header_; }
 
 void PlaylistContainer::setModel(QAbstractItemModel* model) {
     view_->setModel(model);
+    fitter_->setModel(model);
     for (const auto& [from, to] : kSectionSwaps)
         header_->swapSections(from, to);
     updateHeaders();
@@ -91,16 +99,17 @@ void PlaylistContainer::setObjectNames(const QString& name) {
 }
 
 void PlaylistContainer::updateHeaders() {
-    QAbstractItemModel* model = view_->model();
-    const bool hasRows = model && model->rowCount() > 0;
+    // Sections 0 to 8 follow their contents through the fitter, which measures only what
+    // changed; the header's own resize-to-contents mode would measure a thousand rows of each
+    // on every cell change. An empty table keeps their widths.
     for (int section = 0; section <= PlaylistModel::TransitionDurationColumn; ++section)
-        header_->setSectionResizeMode(section,
-                                      hasRows ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+        header_->setSectionResizeMode(section, QHeaderView::Fixed);
     header_->setSectionResizeMode(PlaylistModel::ThumbnailColumn, QHeaderView::Fixed);
     header_->setStretchLastSection(true);
     view_->hideColumn(PlaylistModel::RuntimeAfterColumn);
     view_->hideColumn(PlaylistModel::RuntimeBeforeColumn);
     view_->setTextSize(configuredFontSize());
+    fitter_->scheduleRefit();
 }
 
 QSize PlaylistContainer::sizeHint() const {

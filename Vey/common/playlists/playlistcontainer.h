@@ -12,6 +12,7 @@ class QItemSelectionModel;
 
 namespace tessarine {
 
+class PlaylistColumnFitter;
 class PlaylistDelegate;
 class PlaylistHeader;
 class PlaylistView;
@@ -43,6 +44,7 @@ private:
     PlaylistView* view_ = nullptr;
     PlaylistHeader* header_ = nullptr;
     PlaylistDelegate* delegate_ = nullptr;
+    PlaylistColumnFitter* fitter_ = nullptr;
 };
 
 } // namespace tessarine

@@ -59,6 +59,26 @@ void PlaylistView::setTextSize(const FontSize& size) {
     placeholderPointSize_ = m->placeholderPointSize;
 }
 
+void PlaylistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // The base repaints the whole viewport for any change of more than one cell; one cell at a
+    // time it repaints just that cell and updates the same editors.
+    constexpr int kFewCells = 64;
+    const qint64 rows = qint64(bottomRight.row()) - topLeft.row() + 1;
+    const qint64 columns = qint64(bottomRight.column()) - topLeft.column() + 1;
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft == bottomRight ||
+        topLeft.parent() != bottomRight.parent() || rows < 1 || columns < 1 ||
+        rows * columns > kFewCells) {
+        ZvTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            const QModelIndex cell = topLeft.sibling(row, column);
+            ZvTableView::dataChanged(cell, cell, roles);
+        }
+}
+
 QModelIndex PlaylistView::findPrecedingEntry(EntryAddress address) const {
     QAbstractItemModel* m = model();
     if (!m)

@@ -54,6 +54,9 @@ public Q_SLOTS:
                          const QList<tessarine::EntryAddress>& entryAddresses) const;
 
 protected:
+    // A change of a few rows repaints those rows, not the whole viewport.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

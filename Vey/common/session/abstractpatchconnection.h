@@ -43,6 +43,8 @@ Q_SIGNALS:
     void disconnected(QString addr);
     // isFirst: the first delivery of this connection, the whole scene.
     void patchReceived(bool isFirst, tessarine::Patch data);
+    // The server sent more than the program could take in; the link is being dropped.
+    void backlogExceeded();
 };
 
 } // namespace tessarine

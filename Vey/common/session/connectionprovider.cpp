@@ -1,5 +1,6 @@
 #include "common/session/connectionprovider.h"
 
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/sceneconnection.h"
 
 namespace tessarine {
@@ -17,6 +18,13 @@ ConnectionProvider::ConnectionProvider(Scene* scene, AbstractConnectionFactory* 
             &ConnectionProvider::sceneLoadingStarted);
     connect(sceneConnection_, &SceneConnection::sceneLoaded, this,
             &ConnectionProvider::sceneLoadingFinished);
+    connect(sceneConnection_, &SceneConnection::inactivityTimeout, this, [this] {
+        dropCause_ = tr("It sent nothing for %1 s.")
+                         .arg(static_cast<double>(sceneConnection_->inactiveTimeoutMs()) / 1000.0);
+    });
+    connect(sceneConnection_, &SceneConnection::backlogExceeded, this, [this] {
+        dropCause_ = tr("It sent changes faster than the program could apply them.");
+    });
 }
 
 ConnectionProvider::~ConnectionProvider() { delete sceneConnection_; }
@@ -86,8 +94,23 @@ void ConnectionProvider::onDisconnected(QString address, bool manual) {
         setDisconnectReason(DisconnectReason::ConnectionFailed);
     else
         setDisconnectReason(DisconnectReason::ConnectionLost);
+    if (reason_ == DisconnectReason::ConnectionLost)
+        tellConnectionLost(address);
+    dropCause_.clear();
     emit serverDisconnected(address, manual);
     setConnectionStatus(ConnectionStatus::Disconnected);
+}
+
+void ConnectionProvider::tellConnectionLost(const QString& address) const {
+    NotificationManagerImpl* notifications = NotificationManagerImpl::instance();
+    if (!notifications)
+        return;
+    // The details are rich text: the host's name, which the network gave, is escaped.
+    QString details = tr("The link to the server %1 ended.").arg(Notification::plainText(address));
+    if (!dropCause_.isEmpty())
+        details += QLatin1Char(' ') + dropCause_;
+    notifications->createNotification(Notification::MessageType::ErrorMessage,
+                                      tr("Connection to the server lost"), details);
 }
 
 void ConnectionProvider::disconnectServer() {
@@ -101,6 +124,7 @@ void ConnectionProvider::disconnectServer() {
 
 void ConnectionProvider::connectServer(QStringList hosts) {
     disconnectServer();
+    dropCause_.clear();
     queuedHost_ = hosts.isEmpty() ? QString() : hosts.first();
     setHostAddress(queuedHost_);
     sceneConnection_->connectServer(hosts);

@@ -67,6 +67,8 @@ private:
     void setHostAddress(const QString& address);
     void setConnectionStatus(ConnectionStatus status);
     void setDisconnectReason(DisconnectReason reason);
+    // One notification for a link that ended while it was up, without the operator asking.
+    void tellConnectionLost(const QString& address) const;
 
     ConnectionStatus status_ = ConnectionStatus::Disconnected;
     DisconnectReason reason_ = DisconnectReason::None;
@@ -74,6 +76,8 @@ private:
     // The host as the link queued it, while hostAddress_ may hold the address it resolved to:
     // the link reports its end with the queued host.
     QString queuedHost_;
+    // Why the live link is ending, when the program itself drops it; told to the operator.
+    QString dropCause_;
     SceneConnection* sceneConnection_;
 };
 

@@ -1,6 +1,7 @@
 #include "common/session/eventclient.h"
 
 #include "common/network/ssestreamparser.h"
+#include "util/logexcerpt.h"
 
 #include "glimvane/event/event.h"
 #include "glimvane/event/event_factory.h"
@@ -165,7 +166,7 @@ void EventClient::onTextMessageReceived(QString message) {
 void EventClient::assembleSSEMessage(const QByteArray& chunk) {
     const SseStreamParser::Result result = streamParser_->feed(chunk);
     for (const QByteArray& field : result.otherFields)
-        qDebug() << "Unhandled field in SSE stream: " << field;
+        qDebug() << "Unhandled field in SSE stream: " << logExcerpt(field);
     for (const QByteArray& data : result.events)
         handleMessage(data, Channel::Stream);
     if (result.overflowed && streamReply_) {
@@ -184,7 +185,7 @@ void EventClient::onSseRead() {
 }
 
 void EventClient::handleMessage(const QByteArray& message, Channel channel) {
-    qDebug() << "Event message received" << message;
+    qDebug() << "Event message received" << logExcerpt(message);
     std::shared_ptr<Event> event;
     nlohmann::json envelope;
     try {

@@ -8,6 +8,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tessarine {
@@ -92,6 +93,12 @@ void PatchConnectionPrivate::run() {
             connectedAddress_ = address;
             state_ = kLinkConnected;
             firstDelivery_ = true;
+            {
+                std::lock_guard inboxLock(inboxMutex_);
+                hasFirst_ = false;
+                first_.clear();
+                unsafeClearInbox();
+            }
             emit owner_->connected();
             lock.unlock();
             sendPatch(PatchOp::get(std::string_view()));
@@ -178,9 +185,106 @@ void PatchConnectionPrivate::onClientData() {
         return;
     const bool isFirst = firstDelivery_;
     firstDelivery_ = false;
-    QMutexLocker lock(&mutex_);
-    if (!stopping_)
-        emit owner_->patchReceived(isFirst, std::move(patch));
+    bool post = false;
+    bool overflow = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        if (isFirst) {
+            hasFirst_ = true;
+            first_ = std::move(patch);
+        } else {
+            unsafeCoalesceInto(std::move(patch));
+            overflow = inboxLive_ > kMaxBacklogOps;
+            if (overflow)
+                unsafeClearInbox();
+        }
+        if (!overflow && !deliveryPosted_) {
+            deliveryPosted_ = true;
+            post = true;
+        }
+    }
+    if (overflow) {
+        qWarning() << "The server sends more changes than the program can apply; more than"
+                   << kMaxBacklogOps << "are waiting -> disconnecting";
+        {
+            QMutexLocker lock(&mutex_);
+            if (stopping_)
+                return;
+            emit owner_->backlogExceeded();
+        }
+        // Ends the receive loop; the link then reports its end as usual.
+        client_->disconnect();
+        return;
+    }
+    if (post) {
+        QMutexLocker lock(&mutex_);
+        if (!stopping_)
+            QMetaObject::invokeMethod(
+                owner_, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void PatchConnectionPrivate::unsafeCoalesceInto(Patch&& patch) {
+    inbox_.ops.reserve(
+        inbox_.ops.size() + patch.ops.size() > inbox_.ops.capacity()
+            ? std::max(inbox_.ops.size() + patch.ops.size(), 2 * inbox_.ops.capacity())
+            : inbox_.ops.capacity());
+    for (PatchOp& op : patch.ops) {
+        const std::size_t index = inbox_.ops.size();
+        // Only a plain value set on a property path can stand for an earlier one: an object
+        // value may set some members only, and any other operation may change what a path
+        // names, so it ends the run in which values replace each other.
+        const JsonType type = op.value.type();
+        const bool plainValue = op.op == PatchOpType::replace && type != JSON_OBJECT &&
+                                type != JSON_ARRAY && op.path.end() - op.path.begin() > 1;
+        if (!plainValue) {
+            lastValue_.clear();
+        } else {
+            auto [at, added] = lastValue_.try_emplace(op.path.toString(), index);
+            if (!added) {
+                overtaken_[at->second] = true;
+                --inboxLive_;
+                at->second = index;
+            }
+        }
+        inbox_.ops.push_back(std::move(op));
+        overtaken_.push_back(false);
+        ++inboxLive_;
+    }
+}
+
+void PatchConnectionPrivate::unsafeClearInbox() {
+    inbox_.clear();
+    overtaken_.clear();
+    lastValue_.clear();
+    inboxLive_ = 0;
+}
+
+void PatchConnectionPrivate::deliver() {
+    Patch first;
+    Patch later;
+    bool withFirst = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        deliveryPosted_ = false;
+        withFirst = hasFirst_;
+        hasFirst_ = false;
+        first.swap(first_);
+        if (inboxLive_ == inbox_.ops.size()) {
+            later.swap(inbox_);
+        } else {
+            later.reserve(inboxLive_);
+            for (std::size_t i = 0; i < inbox_.ops.size(); ++i)
+                if (!overtaken_[i])
+                    later.ops.push_back(std::move(inbox_.ops[i]));
+        }
+        unsafeClearInbox();
+    }
+    // Emitted on the owner's thread: receivers there take the batches by reference.
+    if (withFirst)
+        emit owner_->patchReceived(true, std::move(first));
+    if (!later.empty())
+        emit owner_->patchReceived(false, std::move(later));
 }
 
 void PatchConnectionPrivate::onClientDataStatic(JsonClient*, void* user) {

@@ -11,17 +11,21 @@
 #include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "glimvane/core/patch.h"
 
 namespace tessarine {
 
 class AbstractTcpClient;
 class JsonClient;
-class Patch;
 class PatchConnection;
-class PatchOp;
 
 class PatchConnectionPrivate : public QThread {
 public:
@@ -36,6 +40,11 @@ public:
     bool sendPatch(const Patch& patch) const;
     bool sendPatch(const PatchOp& op) const;
 
+    // Operations received but not yet handed to the owner's thread past which the link is
+    // dropped: a server that sends faster than the scene takes its changes would otherwise
+    // take the program's memory.
+    static constexpr std::size_t kMaxBacklogOps = 250000;
+
 private:
     void initialize();
     void run() override;
@@ -45,6 +54,13 @@ private:
     void unsafeDisconnect();
     void onClientData();
     static void onClientDataStatic(JsonClient* client, void* user);
+    // Adds the operations to the inbox, letting a later value of a property replace an
+    // earlier one that nothing else separates from it; with inboxMutex_ held.
+    void unsafeCoalesceInto(Patch&& patch);
+    // Owner's thread: hands everything received so far to the owner as one or two signals.
+    void deliver();
+    // Forgets what the inbox holds; with inboxMutex_ held.
+    void unsafeClearInbox();
 
     PatchConnection* const owner_;
     bool initialized_ = false;
@@ -65,6 +81,21 @@ private:
     std::atomic<int> state_{0};
     // The worker's get and the owner's patches are lines on one socket: one writer at a time.
     mutable std::mutex sendMutex_;
+
+    // What the worker received and the owner's thread has not taken yet. The owner's thread is
+    // told once per batch, not once per line, so a burst costs one queued call, and takes the
+    // batch whole, without a copy.
+    std::mutex inboxMutex_;
+    bool hasFirst_ = false;
+    Patch first_;
+    Patch inbox_;
+    // Live operations in inbox_ (the others were overtaken by a later value).
+    std::size_t inboxLive_ = 0;
+    std::vector<bool> overtaken_;
+    // The place in inbox_ of the last value of each property path since the last operation
+    // that was not a plain value replace.
+    std::unordered_map<std::string, std::size_t> lastValue_;
+    bool deliveryPosted_ = false;
 };
 
 } // namespace tessarine

@@ -8,7 +8,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tessarine {
@@ -64,18 +66,36 @@ void PreviewThread::unsubscribe() {
 
 void PreviewThread::run() {
     uint64_t handled = 0;
+    // Set while the stream of the request being handled is to be opened again.
+    bool reopening = false;
+    bool dropTold = false;
+    int reopenDelayMs = kFirstReopenDelayMs;
     for (;;) {
         QString host;
         {
             std::unique_lock lock(requestMutex_);
-            requestChanged_.wait(lock, [&] { return stopping_ || requestNumber_ != handled; });
+            if (reopening) {
+                // A new request or the end cuts the pause short.
+                requestChanged_.wait_for(lock, std::chrono::milliseconds(reopenDelayMs),
+                                         [&] { return stopping_ || requestNumber_ != handled; });
+                reopenDelayMs = std::min(reopenDelayMs * 2, kLongestReopenDelayMs);
+            } else {
+                requestChanged_.wait(lock, [&] { return stopping_ || requestNumber_ != handled; });
+            }
             if (stopping_)
                 return;
+            if (requestNumber_ != handled) {
+                reopening = false;
+                dropTold = false;
+                reopenDelayMs = kFirstReopenDelayMs;
+            }
             handled = requestNumber_;
             host = wantedHost_;
         }
-        if (host.isEmpty())
+        if (host.isEmpty()) {
+            reopening = false;
             continue;
+        }
         auto current = [&] {
             std::lock_guard lock(requestMutex_);
             return !stopping_ && requestNumber_ == handled;
@@ -99,7 +119,10 @@ void PreviewThread::run() {
                 reason = QString::fromLocal8Bit(std::strerror(error));
             if (current()) {
                 qWarning() << "Preview of" << host << "failed:" << reason;
-                Q_EMIT subscribeFailed(host, reason);
+                // A stream being opened again keeps trying while it is wanted; only the first
+                // attempt of a subscription reports its failure.
+                if (!reopening)
+                    Q_EMIT subscribeFailed(host, reason);
             }
             continue;
         }
@@ -108,7 +131,22 @@ void PreviewThread::run() {
             client_->disconnect();
             continue;
         }
+        framesReceived_ = 0;
         client_->run();
+        // Ended by unsubscribe, a new subscription or the destructor: nothing to reopen.
+        if (!current()) {
+            reopening = false;
+            continue;
+        }
+        client_->disconnect();
+        if (framesReceived_ > 0)
+            reopenDelayMs = kFirstReopenDelayMs;
+        qWarning() << "Preview stream of" << host << "ended; opening it again";
+        if (!dropTold) {
+            dropTold = true;
+            Q_EMIT streamDropped(host);
+        }
+        reopening = true;
     }
 }
 
@@ -124,6 +162,7 @@ void PreviewThread::setPlayState(const std::string& sourceName, int streamIndex,
 void PreviewThread::onFrameAvailable() {
     PreviewFrame frame;
     while (client_->pollFrame(frame, 0)) {
+        ++framesReceived_;
         bool appended = false;
         {
             std::lock_guard lock(mutex_);

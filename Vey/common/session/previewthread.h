@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -30,6 +31,10 @@ public:
     static constexpr uint16_t kPreviewPort = 11061;
     // A host that does not answer is given up after this long.
     static constexpr uint32_t kConnectTimeoutMs = 2000;
+    // A stream that ends while it is still wanted is opened again after a pause that grows
+    // while it keeps ending without a frame.
+    static constexpr int kFirstReopenDelayMs = 250;
+    static constexpr int kLongestReopenDelayMs = 8000;
 
     PreviewThread();
     // Ends the stream, then waits for the thread.
@@ -54,6 +59,9 @@ Q_SIGNALS:
     void onPendingFrames();
     // The host could not be reached; reason says why.
     void subscribeFailed(QString host, QString reason);
+    // The stream of host ended while it was still wanted, the first time since subscribe();
+    // it is being opened again.
+    void streamDropped(QString host);
 
 private:
     struct PlayState {
@@ -75,6 +83,9 @@ private:
     QString wantedHost_;
     uint64_t requestNumber_ = 0;
     bool stopping_ = false;
+    // Frames received since the stream was last opened: a stream that brought some is reopened
+    // at once, one that brought none after a growing pause.
+    std::atomic<uint64_t> framesReceived_{0};
 };
 
 } // namespace tessarine

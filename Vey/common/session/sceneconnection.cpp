@@ -8,7 +8,10 @@
 #include "glimvane/object/scene.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+
+#include <algorithm>
 
 namespace tessarine {
 
@@ -20,6 +23,33 @@ bool isInTree(const Scene* scene, const Object* object) {
     for (const Object* at = object; at; at = at->getParent())
         if (at == scene)
             return true;
+    return false;
+}
+
+// Whether path names the root, the device or one of the fixed objects and containers every
+// scene is built with: the scene never removes them, so a removal of one is refused before it
+// costs a walk and a log line of its own.
+bool namesFixedObject(const Path& path) {
+    const std::size_t depth = static_cast<std::size_t>(path.end() - path.begin());
+    if (depth == 0)
+        return true;
+    const PathElement* at = path.begin();
+    if (at[0].text != "device")
+        return false;
+    if (depth == 1)
+        return true;
+    const std::string& child = at[1].text;
+    if (depth == 2)
+        return child == "showConfiguration" || child == "system" || child == "timecodes" ||
+               child == "players";
+    if (depth == 3) {
+        const std::string& grandchild = at[2].text;
+        if (child == "system")
+            return grandchild == "gpus" || grandchild == "storages" || grandchild == "jobs" ||
+                   grandchild == "discovery";
+        if (child == "timecodes")
+            return grandchild == "sources";
+    }
     return false;
 }
 
@@ -56,6 +86,8 @@ void SceneConnection::initialize() {
             &SceneConnection::serverConnecting);
     connect(patchConnection_, &AbstractPatchConnection::connected, this,
             &SceneConnection::onServerConnect);
+    connect(patchConnection_, &AbstractPatchConnection::backlogExceeded, this,
+            &SceneConnection::backlogExceeded);
 }
 
 PatchTransceiver* SceneConnection::patching() const { return patchConnection_; }
@@ -81,17 +113,86 @@ void SceneConnection::connectServer(QStringList hosts) { patchConnection_->conne
 void SceneConnection::disconnectServer() { patchConnection_->disconnectFromServer(); }
 
 void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data) {
-    applying_ = true;
     inactivityTimer_->start();
     if (isFirst) {
+        // What was left of the previous connection's changes no longer applies.
+        dropBacklog();
+        applying_ = true;
         emit sceneAboutToBeLoaded();
         scene_->clear();
         scene_->apply(data, false);
         applying_ = false;
         emit sceneLoaded();
+        return;
+    }
+    if (backlogSize() + data.size() > kMaxBacklogOps) {
+        qWarning() << "More than" << kMaxBacklogOps << "changes from" << connectedAddress()
+                   << "wait to be applied -> disconnecting";
+        dropBacklog();
+        emit backlogExceeded();
+        patchConnection_->disconnectFromServer();
+        return;
+    }
+    if (backlogNext_ == backlog_.size()) {
+        backlog_.clear();
+        backlogNext_ = 0;
+    }
+    const std::size_t needed = backlog_.size() + data.size();
+    if (needed > backlog_.capacity())
+        backlog_.reserve(std::max(needed, 2 * backlog_.capacity()));
+    std::size_t refused = 0;
+    for (const PatchOp& op : data) {
+        if (op.op == PatchOpType::remove && namesFixedObject(op.path)) {
+            ++refused;
+            continue;
+        }
+        backlog_.push_back(op);
+    }
+    if (refused > 0)
+        qWarning() << "Refused" << refused << "removals of the scene's fixed objects from"
+                   << connectedAddress();
+    // Changes are applied as they come while they fit in one slice; only the rest waits.
+    if (!applyPosted_)
+        applyBacklog();
+}
+
+std::size_t SceneConnection::backlogSize() const { return backlog_.size() - backlogNext_; }
+
+void SceneConnection::dropBacklog() {
+    backlog_.clear();
+    backlog_.shrink_to_fit();
+    backlogNext_ = 0;
+}
+
+void SceneConnection::applyBacklog() {
+    applyPosted_ = false;
+    if (backlogNext_ >= backlog_.size())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    Patch slice;
+    applying_ = true;
+    // At most kOpsPerSlice, and less when they take longer than the budget.
+    const std::size_t sliceEnd = std::min(backlog_.size(), backlogNext_ + kOpsPerSlice);
+    while (backlogNext_ < sliceEnd) {
+        const std::size_t end = std::min(sliceEnd, backlogNext_ + kOpsPerSlice / 8);
+        slice.clear();
+        for (; backlogNext_ < end; ++backlogNext_)
+            slice.append(std::move(backlog_[backlogNext_]));
+        scene_->apply(slice, false);
+        if (spent.elapsed() >= kSliceBudgetMs)
+            break;
+    }
+    applying_ = false;
+    if (backlogNext_ < backlog_.size()) {
+        applyPosted_ = true;
+        QMetaObject::invokeMethod(this, &SceneConnection::applyBacklog, Qt::QueuedConnection);
     } else {
-        scene_->apply(data, false);
-        applying_ = false;
+        backlog_.clear();
+        backlogNext_ = 0;
+        // A burst's storage is given back rather than kept for the next one.
+        if (backlog_.capacity() > kOpsPerSlice)
+            backlog_.shrink_to_fit();
     }
 }
 

@@ -10,6 +10,9 @@
 #include <QtCore/QStringList>
 
 #include <cstddef>
+#include <vector>
+
+#include "glimvane/core/patch_op.h"
 
 class QTimer;
 
@@ -56,6 +59,8 @@ Q_SIGNALS:
     void serverDisconnected(QString host);
     void inactivityTimeout();
     void inactiveTimeoutMsChanged();
+    // The server sent changes faster than they could be applied; the link is being dropped.
+    void backlogExceeded();
 
 public Q_SLOTS:
     void connectServer(QStringList host);
@@ -68,14 +73,33 @@ private Q_SLOTS:
     void onServerConnect();
     void onServerDisconnect(QString address);
     void onPatchReceivingTimeout();
+    // Applies the next slice of the backlog and, while some is left, comes back after the
+    // event loop had its turn.
+    void applyBacklog();
+
+public:
+    // Changes waiting to be applied past which the link is dropped.
+    static constexpr std::size_t kMaxBacklogOps = 250000;
+    // What one pass of the event loop may spend on the backlog at most.
+    static constexpr std::size_t kOpsPerSlice = 2048;
+    static constexpr int kSliceBudgetMs = 12;
+    // Changes received but not applied yet.
+    std::size_t backlogSize() const;
 
 private:
+    void dropBacklog();
+
     Scene* scene_;
     AbstractConnectionFactory* factory_;
     AbstractPatchConnection* patchConnection_ = nullptr;
     // Set only while a server patch is applied, so that its changes are not sent back.
     bool applying_ = false;
     QTimer* inactivityTimer_ = nullptr;
+    // The server's changes after the scene's load, applied a slice per pass of the event loop
+    // from backlogNext_ on, so that a burst never holds the window.
+    std::vector<PatchOp> backlog_;
+    std::size_t backlogNext_ = 0;
+    bool applyPosted_ = false;
     size_t inactiveTimeoutMs_ = 10000;
 };
 

@@ -21,6 +21,7 @@
 #include "common/media/medialibraryprovider.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/media/mediastateprovider.h"
 #include "common/media/metadataeventclient.h"
 #include "common/media/playlistprovider.h"
@@ -31,6 +32,7 @@
 #include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/network/networkaccessmanager.h"
+#include "common/player/playbackcontrolsprovider.h"
 #include "common/session/connectionfactory.h"
 #include "common/session/connectionprovider.h"
 #include "common/session/disconnecthandler.h"
@@ -66,6 +68,14 @@ namespace tessarine {
 
 namespace {
 Session* g_session = nullptr;
+
+// A channel to the server ended or was given up: the operator hears of it once. The details are
+// rich text; the host, which the network gave, is escaped.
+void tellChannelTrouble(Notification::MessageType type, const QString& title,
+                        const QString& details) {
+    if (NotificationManagerImpl* notifications = NotificationManagerImpl::instance())
+        notifications->createNotification(type, title, details);
+}
 Q_GLOBAL_STATIC(FileSystemOperationsProvider, g_operationsProvider)
 // The server's storage is reached over FTP on its standard port. The host goes in through
 // QUrl, which puts an IPv6 literal in brackets.
@@ -180,6 +190,22 @@ void Session::doInit() {
     m_objectTreeModel->setScene(m_scene.get());
     m_mediaLibraryApi = new MediaLibraryApi(QString(), nullptr, m_mediaLibrary.get(), this);
     m_mediaLibraryProxy = std::make_unique<MediaLibraryProxy>(m_mediaLibrary, m_mediaLibraryApi);
+    connect(m_mediaLibraryApi, &MediaLibraryApi::changeStreamGivenUp, this, [this] {
+        tellChannelTrouble(
+            Notification::MessageType::ErrorMessage, tr("Media library changes not followed"),
+            tr("The server %1 sent a media library change stream over its size limit again; "
+               "the library shown is not kept up to date until the next connection.")
+                .arg(Notification::plainText(m_connectionProvider->hostAddress())));
+    });
+    connect(m_mediaLibraryApi, &MediaLibraryApi::mediaLibraryRequestFailed, this, [this] {
+        // Without a link nothing was asked of a server.
+        if (m_connectionProvider->connectionStatus() !=
+            ConnectionProvider::ConnectionStatus::Connected)
+            return;
+        tellChannelTrouble(Notification::MessageType::ErrorMessage, tr("Media library not loaded"),
+                           tr("The media library of the server %1 could not be read.")
+                               .arg(Notification::plainText(m_connectionProvider->hostAddress())));
+    });
     m_sceneProxy =
         std::make_unique<SceneProxy>(m_scene.get(), m_mediaLibraryProxy.get(), m_objectTreeModel);
     m_compositeProxy =
@@ -214,6 +240,12 @@ void Session::doInit() {
     m_jobModel = std::make_unique<JobModel>();
     m_jobModel->setJobs(sceneObjectProvider()->jobs());
     m_previewThread = std::make_unique<PreviewThread>();
+    connect(m_previewThread.get(), &PreviewThread::streamDropped, this, [](const QString& host) {
+        tellChannelTrouble(Notification::MessageType::WarningMessage, tr("Preview stream lost"),
+                           tr("The preview stream of the server %1 ended; it is being opened "
+                              "again.")
+                               .arg(Notification::plainText(host)));
+    });
     m_signalRelay = std::make_unique<SignalRelay>();
     m_systemProxy = std::make_unique<SystemProxy>();
     m_systemProxy->setSession(this);
@@ -235,6 +267,9 @@ void Session::doInit() {
     // Library edits made by the provider are undoable like any other command.
     connect(mediaLibraryProvider(), &AbstractMediaLibraryProvider::libraryCommandExec, this,
             &Session::executeCommand);
+    // Direct plays go out through the undo stack like every other command; unheard, the
+    // provider would drop them.
+    m_compositeProxy->playbackControls()->handCommandsTo(this);
 }
 
 MediaLibraryProxy* Session::mediaLibraryProxy() const { return m_mediaLibraryProxy.get(); }

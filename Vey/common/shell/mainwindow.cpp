@@ -5,6 +5,7 @@
 #include "common/devtools/inspectorwidget.h"
 #include "common/files/filesview.h"
 #include "common/hotkeys/hotkeys.h"
+#include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/mediaview/mediaview.h"
 #include "common/notifications/notificationpresenter.h"
@@ -108,7 +109,8 @@ StatusBar::ServerLookup serverListLookup(ServerListModel* servers) {
 MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(parent) {
     liveWindow = this;
     setObjectName(QStringLiteral("mainWindow"));
-    setMinimumSize(1400, 600);
+    // The smallest displays the operators use, 1280 x 720, hold the whole window.
+    setMinimumSize(1280, 600);
     Session* session = Session::instance();
 
     auto* hotkeys = new Hotkeys(this);
@@ -174,8 +176,14 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     rowLayout->addWidget(tabs_);
     row->setLayout(rowLayout);
 
+    notificationRoom_ = new QWidget(rootWidget_);
+    notificationRoom_->setObjectName(QStringLiteral("notificationRoom"));
+    notificationRoom_->setFixedHeight(0);
+    notificationRoom_->hide();
+
     rootLayout->addWidget(navigationBar_);
     rootLayout->addWidget(row);
+    rootLayout->addWidget(notificationRoom_);
     rootLayout->addWidget(statusBar_);
     navigationBar_->setActiveTab(PlayerTab);
     setCentralWidget(rootWidget_);
@@ -187,6 +195,13 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
                         repositionNotifications();
                 });
 
+    if (NotificationManager* notifications = notificationPresenter_->manager()) {
+        connect(notifications, &NotificationManager::notificationsChanged, this,
+                &MainWindow::updateNotificationRoom);
+        connect(notifications, &NotificationManager::notificationChanged, this,
+                &MainWindow::updateNotificationRoom);
+    }
+    updateNotificationRoom();
     notificationPresenter_->installEventFilter(this);
     notificationPresenter_->setFocus(Qt::MouseFocusReason);
     notificationPresenter_->setFocusPolicy(Qt::StrongFocus);
@@ -487,10 +502,24 @@ void MainWindow::repositionNotifications() {
     notificationPresenter_->move(x, y);
 }
 
+void MainWindow::updateNotificationRoom() {
+    NotificationManager* notifications = notificationPresenter_->manager();
+    bool pending = false;
+    if (notifications)
+        for (const auto& notification : notifications->notifications())
+            pending = pending || !notification->isAccepted();
+    const int height = pending ? notificationPresenter_->height() : 0;
+    if (notificationRoom_->height() != height || notificationRoom_->isVisible() != pending) {
+        notificationRoom_->setFixedHeight(height);
+        notificationRoom_->setVisible(pending);
+    }
+    repositionNotifications();
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == notificationPresenter_ && event->type() == QEvent::Resize) {
         notificationPresenter_->resize(static_cast<QResizeEvent*>(event)->size());
-        repositionNotifications();
+        updateNotificationRoom();
     }
     return QMainWindow::eventFilter(watched, event);
 }

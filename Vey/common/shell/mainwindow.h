@@ -126,6 +126,7 @@ private:
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
+    void updateNotificationRoom();
 
     QWidget* rootWidget_ = nullptr;
     OverlayWidget* overlay_ = nullptr;
@@ -142,6 +143,9 @@ private:
     StatusBar* statusBar_ = nullptr;
     ConnectDialog* connectDialog_ = nullptr;
     NotificationPresenter* notificationPresenter_ = nullptr;
+    // Room above the status bar that the pages give up while a popup is pending, so that the
+    // popup does not lie over what they show.
+    QWidget* notificationRoom_ = nullptr;
     ConnectionProvider* connectionProvider_ = nullptr;
     std::unique_ptr<ShowManager> showManager_;
 };

@@ -31,9 +31,11 @@ const char* const kShowConfigurationPath = "/device/showConfiguration";
 // The server's answer to a show it will take only with "force" (a newer show format).
 constexpr int kIncompatibleShowStatus = 409;
 
+// The details carry what the server or the system said and file paths: shown as plain text.
 void tellShowFailure(const QString& title, const QString& details) {
     if (NotificationManagerImpl* notifications = NotificationManagerImpl::instance())
-        notifications->createNotification(Notification::MessageType::ErrorMessage, title, details);
+        notifications->createPlainTextNotification(Notification::MessageType::ErrorMessage, title,
+                                                   details);
 }
 
 // What the server said about a refused request, else what went wrong on the way.

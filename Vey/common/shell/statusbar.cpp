@@ -55,7 +55,8 @@ StatusBar::StatusBar(QWidget* parent)
         animationText_->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
 
     auto* connectionArea = new ClickableLayoutWidget(new QHBoxLayout(), this);
-    connectionArea->layout()->setSpacing(2);
+    // A blank's width at least between the state, the name and the version texts.
+    connectionArea->layout()->setSpacing(6);
     grid_ = new QGridLayout();
     grid_->setContentsMargins(0, 0, 0, 0);
     setLayout(grid_);
@@ -177,10 +178,9 @@ void StatusBar::checkVersions() const {
     server.setIsPublicRelease(systemProxy_->isPublicRelease());
 
     if (!server.isPublicRelease()) {
-        notifications->createNotification(
-            Notification::MessageType::WarningMessage, tr("Internal server version"),
-            tr("Vantorix server is using an internal, unsupported firmware version! This can "
-               "cause unexpected or non-functional behaviour."));
+        warnOfVersion(tr("Internal server version"),
+                      tr("Vantorix server is using an internal, unsupported firmware version! "
+                         "This can cause unexpected or non-functional behaviour."));
         return;
     }
     // A text that does not read as a version says nothing about a mismatch.
@@ -191,11 +191,30 @@ void StatusBar::checkVersions() const {
         return;
     }
     if (server != application)
-        notifications->createNotification(
-            Notification::MessageType::WarningMessage, tr("Incompatible server version"),
+        warnOfVersion(
+            tr("Incompatible server version"),
             tr("Vantorix server is using a firmware version incompatible with this ZRV version! "
                "Please use only identical ZRV and Vantorix server versions. Using mismatching "
                "versions can cause unexpected or non-functional behaviour, and is unsupported."));
+}
+
+void StatusBar::warnOfVersion(const QString& title, const QString& details) const {
+    NotificationManagerImpl* notifications = NotificationManagerImpl::instance();
+    ConnectionProvider* provider = sessionProvider();
+    const QString server = (provider ? provider->hostAddress() : QString()) + QLatin1Char('\n') +
+                           (systemProxy_ ? systemProxy_->version() : QString());
+    const QString key = server + QLatin1Char('\n') + title;
+    if (!notifications || dismissedVersionWarnings_.contains(key))
+        return;
+    const QSharedPointer<Notification> warning =
+        notifications->createNotification(Notification::MessageType::WarningMessage, title, details);
+    if (!warning)
+        return;
+    connect(warning.data(), &Notification::isAcceptedChanged, this,
+            [this, key, notification = warning.toWeakRef()] {
+                if (const auto shown = notification.toStrongRef(); shown && shown->isAccepted())
+                    dismissedVersionWarnings_.insert(key);
+            });
 }
 
 void StatusBar::showLook(Look look) const {

@@ -6,6 +6,7 @@
 #include "common/vey_export.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -75,6 +76,7 @@ private Q_SLOTS:
 private:
     enum class Look { Disconnected, Connecting, Connected, NotResponding };
     void showLook(Look look) const;
+    void warnOfVersion(const QString& title, const QString& details) const;
 
     ElidedLabel* serverName_;
     ElidedLabel* serverVersion_;
@@ -93,6 +95,9 @@ private:
     QPointer<SystemProxy> systemProxy_;
     ServerLookup serverLookup_;
     bool applicationPublicRelease_ = true;
+    // Version warnings the operator closed, by server and version: they are not repeated on
+    // every reconnection while the program runs.
+    mutable QSet<QString> dismissedVersionWarnings_;
 };
 
 } // namespace tessarine

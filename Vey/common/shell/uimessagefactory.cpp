@@ -118,14 +118,15 @@ ZvDialog* UIMessageFactory::openEditCueActionDialog(qsizetype cueGroupIndex, qsi
 
 void UIMessageFactory::createErrorNotification(const QString& title,
                                                const QString& description) const {
-    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::ErrorMessage,
-                                                            title, description);
+    // Callers pass error texts, file paths and names from the server: shown as plain text.
+    NotificationManagerImpl::instance()->createPlainTextNotification(
+        Notification::MessageType::ErrorMessage, title, description);
 }
 
 void UIMessageFactory::createInfoNotification(const QString& title,
                                               const QString& description) const {
-    NotificationManagerImpl::instance()->createNotification(Notification::MessageType::InfoMessage,
-                                                            title, description);
+    NotificationManagerImpl::instance()->createPlainTextNotification(
+        Notification::MessageType::InfoMessage, title, description);
 }
 
 void UIMessageFactory::setCueEditing(CueEditing editing) {

@@ -12,6 +12,8 @@ ConfirmationDialog::ConfirmationDialog(QWidget* parent)
     : ZvDialog(false, parent), contentLabel_(new ZvLabel(QString())) {
     setModal(true);
     contentLabel_->setObjectName(QStringLiteral("contentLabel"));
+    // The question is the caller's own text, rich or plain; names in rich ones come escaped.
+    contentLabel_->setTextFormat(Qt::AutoText);
     contentRow()->addWidget(contentLabel_);
     // Keeps the question at the top.
     contentRow()->addSpacerItem(

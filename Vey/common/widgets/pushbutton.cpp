@@ -1,6 +1,11 @@
 #include "common/widgets/pushbutton.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessarine {
 
@@ -56,16 +61,64 @@ int PushButton::getIconWidth(FontSize size) const {
 void PushButton::showEvent(QShowEvent* event) {
     if (dimensions_.isEmpty())
         return;
+    applyDimensions();
+    ZvButton::showEvent(event);
+}
+
+void PushButton::changeEvent(QEvent* event) {
+    ZvButton::changeEvent(event);
+    // A new text size reaches the font only after the sizes were set from the old one, and
+    // the style's font after its change events: measured again once the restyle is done.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        !dimensions_.isEmpty() && isVisible() && !reapplyQueued_) {
+        reapplyQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                reapplyQueued_ = false;
+                if (isVisible())
+                    applyDimensions();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+int PushButton::styleFrameWidth() const {
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = QRect(0, 0, 1000, std::max(height(), 1));
+    option.text = text();
+    option.icon = icon();
+    option.iconSize = iconSize();
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return contents.isValid() ? std::max(0, option.rect.width() - contents.width()) : 0;
+}
+
+void PushButton::applyDimensions() {
+    if (applyingDimensions_)
+        return;
+    applyingDimensions_ = true;
     const QMap<FontSize, int> textWidths = getTextWidths();
     const QMap<FontSize, int> iconWidths = getIconWidths();
+    // At the current text size the caption is measured, not extrapolated: the width never
+    // leaves less than the caption and icon need inside the style's border and padding.
+    const int current = fontSize();
+    // Rounded up: whole-pixel advances can fall short of what the glyphs take.
+    const int measured = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
+                         (current >= Small && current <= Huge
+                              ? iconWidths.value(static_cast<FontSize>(current))
+                              : 0);
+    const int frame = styleFrameWidth();
     QMap<FontSize, QSize> sizes;
     for (FontSize size : kPushButtonTextSizes) {
         const QSize extra = dimensions_.value(size, QSize(-1, -1));
-        sizes.insert(size, QSize(textWidths.value(size) + iconWidths.value(size) + extra.width(),
-                                 extra.height()));
+        int width = textWidths.value(size) + iconWidths.value(size) + extra.width();
+        if (size == current && !text().isEmpty())
+            width = std::max(width, measured + frame);
+        sizes.insert(size, QSize(width, extra.height()));
     }
     setFixedSizes(sizes);
-    ZvButton::showEvent(event);
+    applyingDimensions_ = false;
 }
 
 } // namespace tessarine

@@ -28,9 +28,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyDimensions();
+    // What the style puts around the caption and icon: border and padding of the style sheet.
+    int styleFrameWidth() const;
+
     QMap<FontSize, QSize> dimensions_;
+    bool applyingDimensions_ = false;
+    bool reapplyQueued_ = false;
 };
 
 } // namespace tessarine

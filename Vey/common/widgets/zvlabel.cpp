@@ -15,6 +15,9 @@ ZvLabel::ZvLabel(const QString& text, QWidget* parent, Qt::WindowFlags f)
 ZvLabel::ZvLabel(QWidget* parent, Qt::WindowFlags f) : QLabel(parent, f) { followTextSize(); }
 
 void ZvLabel::followTextSize() {
+    // Labels show names and texts from the server and from files: never as markup. A label
+    // that shows a template of its own with escaped names in it says so itself.
+    setTextFormat(Qt::PlainText);
     setTextSize(configuredFontSize());
     if (Configuration* configuration = sessionConfiguration())
         connect(configuration, &Configuration::optionChanged, this, &ZvLabel::onStyleChange);

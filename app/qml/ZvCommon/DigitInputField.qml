@@ -59,6 +59,7 @@ TextInput {
 
     // Dashes in place of the digits while the value is not valid.
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         visible: !segment.isValid
         text: "-".repeat(segment.digits)

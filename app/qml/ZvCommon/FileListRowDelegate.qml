@@ -163,7 +163,9 @@ Item {
                     Image {
                         anchors.fill: parent
                         fillMode: Image.PreserveAspectFit
-                        asynchronous: true
+                        // The thumbnails provider looks the picture up in objects of the GUI
+                        // thread: it must be asked there, not from Qt's image-loading thread.
+                        asynchronous: false
                         source: cell.columnType === "thumbnail" && cell.value ? cell.value : ""
                     }
                 }

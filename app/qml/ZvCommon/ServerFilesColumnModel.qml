@@ -16,6 +16,6 @@ ListModel {
     ListElement { type: "mediaState"; width: 24; value: "qrc:/icons/check.svg" }
     ListElement { type: "name"; width: 150; value: qsTr("Name") }
     ListElement { type: "size"; width: 90; value: qsTr("Size") }
-    ListElement { type: "durationText"; width: 97; value: qsTr("Duration") }
+    ListElement { type: "durationText"; width: 112; value: qsTr("Duration") }
     ListElement { type: "videoCodec"; width: 90; value: qsTr("File type") }
 }

@@ -90,6 +90,7 @@ ShrinkableItem {
                         opacity: entry.enabled ? 1 : 0.3
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         visible: entry.text !== ""
                         text: entry.text

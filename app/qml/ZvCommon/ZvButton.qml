@@ -113,6 +113,7 @@ Button {
             }
             Text {
                 id: buttonText
+                textFormat: Text.PlainText
                 visible: button.hasText
                 text: button.text
                 font: button.font

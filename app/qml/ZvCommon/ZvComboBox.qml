@@ -160,6 +160,7 @@ ComboBox {
             }
             Text {
                 objectName: "entryText"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: entry.availableWidth
                 elide: Text.ElideRight

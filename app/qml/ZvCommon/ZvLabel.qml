@@ -3,6 +3,7 @@ import QtQuick.Controls
 
 // Text in one of the typography styles of Styles (the body style when none is given).
 Label {
+    textFormat: Text.PlainText
     property var style: null
 
     readonly property var effectiveStyle: style ? style : Styles.zv_body_1

@@ -15,7 +15,8 @@ Rectangle {
 
     color: Colors.slate_grey_900
     implicitHeight: pills.height
-    implicitWidth: Math.max(pills.width, geometry.width)
+    // Nothing pending, nothing shown: an empty pill box reads as a notification left behind.
+    implicitWidth: pills.count > 0 ? pills.width : 0
 
     ZvListView {
         id: pills
@@ -55,6 +56,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "notification-pill-count"
+                    textFormat: Text.PlainText
                     anchors.left: pillIcon.right
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

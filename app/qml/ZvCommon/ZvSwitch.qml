@@ -35,6 +35,7 @@ Item {
             NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: zvSwitch.checked ? "ON" : "OFF"
             font: Styles.zv_body_1_semibold.font

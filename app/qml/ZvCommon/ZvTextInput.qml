@@ -156,6 +156,7 @@ FocusScope {
     Text {
         id: shownText
         objectName: "textInputShown"
+        textFormat: Text.PlainText
         anchors.fill: input
         anchors.leftMargin: 4
         verticalAlignment: Text.AlignVCenter
@@ -167,6 +168,7 @@ FocusScope {
     }
     Text {
         objectName: "textInputPlaceholder"
+        textFormat: Text.PlainText
         anchors.fill: input
         anchors.leftMargin: 4
         verticalAlignment: Text.AlignVCenter

@@ -15,7 +15,8 @@ enum class VariantType : int32_t;
 // A Variant of the requested type built from json. Scalars (Bool, Int, Double, String) always
 // succeed, taking the empty value when the JSON is of another type; containers, Uuid, Color
 // and Timecode need a matching JSON shape. IntArray, ByteArray and Pointer are never read from
-// JSON. out changes only on success.
+// JSON. Vectors and maps nested more than 256 deep are refused: a Variant is walked by
+// recursion. out changes only on success.
 GLIM_EXPORT bool toVariant(const Json& json, Variant& out, VariantType type);
 
 // The type to ask toVariant for when nothing else is known: Bool, Double, String, StringArray

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <mutex>
 #include <unordered_set>
 
 namespace tessarine {
@@ -29,7 +30,9 @@ public:
     ~JsonSceneClient() override;
 
     // Binds the client to scene, or unbinds it with null. Change forwarding needs the client
-    // to be owned by a std::shared_ptr; the scene refers to it only weakly.
+    // to be owned by a std::shared_ptr; the scene refers to it only weakly. Unbinding may run
+    // on any thread while patches arrive: it waits for the one being handled, and later ones
+    // meet no scene.
     void setScene(Scene* scene);
 
     // Handles one patch from the peer and queues the reply, both under the scene's mutex.
@@ -48,6 +51,10 @@ private:
     // Queues the patch and starts writing; drops the peer instead when it is too far behind.
     void queueAndSend(Patch patch);
 
+    // The bound scene, as other threads read it; changed under sceneMutex_ and, when a scene
+    // is let go, under that scene's mutex too.
+    Ref<Scene> boundScene() const;
+    mutable std::mutex sceneMutex_;
     Ref<Scene> scene_;
     // Each requested path with a final "**"; guarded by the queue mutex.
     std::unordered_set<Path, PathHash> subscriptions_;

@@ -111,10 +111,12 @@ Item {
                             .arg(header.selectedCollectionName))
     }
     function askToRemoveCollection(collection) {
-        var label = "%1: %2".arg(collection)
-                .arg(session.mediaLibraryModel.shortenName(header.selectedCollectionName))
+        // The name comes from the server: escaped, in a question that reads as rich text.
+        var name = String(session.mediaLibraryModel.shortenName(header.selectedCollectionName))
+                .replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        var label = "%1: %2".arg(collection).arg(name)
         var dialog = uimessages.openConfirmationDialog(qsTr("Remove collection?"),
-                qsTr("Are you sure you want to remove “%1”?").arg(label))
+                "<span>" + qsTr("Are you sure you want to remove “%1”?").arg(label) + "</span>")
         if (dialog)
             dialog.confirmed.connect(function() {
                 if (!commandCenter.removeCollection(collection))

@@ -30,7 +30,7 @@ Item {
 
     // Base column widths; the name takes what the others leave.
     readonly property var baseWidths: ({ "number": 48, "thumbnail": 46, "state": 24, "name": 150,
-                                         "duration": 97 })
+                                         "duration": 112 })
     readonly property real nameWidth: Math.max(width - (baseWidths.number + baseWidths.thumbnail
             + baseWidths.state + baseWidths.duration + 2 * Styles.geometry.frame.margin) * multiplier,
             baseWidths.name * multiplier)
@@ -87,7 +87,9 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 2
                 fillMode: Image.PreserveAspectFit
-                asynchronous: true
+                // The thumbnails provider looks the picture up in objects of the GUI thread: it
+                // must be asked there, not from Qt's image-loading thread.
+                asynchronous: false
                 source: row.isEmpty || !model.thumb ? "" : model.thumb
             }
         }

@@ -8,7 +8,7 @@ Rectangle {
 
     readonly property real multiplier: fontSizes.fontMultiplier
     readonly property var baseWidths: ({ "number": 48, "thumbnail": 46, "state": 24, "name": 150,
-                                         "duration": 97 })
+                                         "duration": 112 })
     readonly property real nameWidth: Math.max(width - (baseWidths.number + baseWidths.thumbnail
             + baseWidths.state + baseWidths.duration + 2 * Styles.geometry.frame.margin) * multiplier,
             baseWidths.name * multiplier)

@@ -1,0 +1,165 @@
+#include "common/playlists/playlistcolumnfitter.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+
+#include <algorithm>
+
+namespace tessarine {
+
+namespace {
+// A change of this many rows at once is measured as a whole, later, like a reset.
+constexpr int kManyRows = 64;
+} // namespace
+
+PlaylistColumnFitter::PlaylistColumnFitter(QTableView* view, QList<int> columns)
+    : QObject(view), view_(view), columns_(std::move(columns)) {
+    refitTimer_.setSingleShot(true);
+    refitTimer_.setInterval(0);
+    connect(&refitTimer_, &QTimer::timeout, this, &PlaylistColumnFitter::refit);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+}
+
+void PlaylistColumnFitter::setModel(QAbstractItemModel* model) {
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::headerDataChanged, this,
+                &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    onDataChanged(topLeft, bottomRight);
+                });
+    }
+    scheduleRefit();
+}
+
+void PlaylistColumnFitter::scheduleRefit() {
+    refitPending_ = true;
+    refitTimer_.start();
+}
+
+bool PlaylistColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport()) {
+        if (event->type() == QEvent::Paint && refitPending_)
+            refit(); // the operator sees the columns fitted in this very paint
+        else if (event->type() == QEvent::Resize &&
+                 view_->viewport()->height() != viewportHeight_) {
+            // Other rows come into view: the header's mode measures around those in view.
+            viewportHeight_ = view_->viewport()->height();
+            scheduleRefit();
+        }
+    } else if (watched == view_ &&
+               (event->type() == QEvent::Show || event->type() == QEvent::FontChange ||
+                event->type() == QEvent::StyleChange)) {
+        scheduleRefit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PlaylistColumnFitter::fitted(int slot) const { return !view_->isColumnHidden(columns_[slot]); }
+
+int PlaylistColumnFitter::cellWidth(int row, int column) const {
+    return view_->sizeHintForIndex(model_->index(row, column)).width();
+}
+
+void PlaylistColumnFitter::refit() {
+    refitPending_ = false;
+    refitTimer_.stop();
+    QAbstractItemModel* model = model_.data();
+    rows_ = model && model == view_->model() ? model->rowCount() : 0;
+    widths_.assign(size_t(rows_) * size_t(columns_.size()), -1);
+    widest_.assign(size_t(columns_.size()), -1);
+    // An empty table keeps the widths it has.
+    if (rows_ == 0)
+        return;
+    // The rows the header's own mode measures: those in view, then alternately one above and
+    // one below them, up to its precision (every row when it is negative).
+    const int precision = view_->horizontalHeader()->resizeContentsPrecision();
+    const int limit = precision < 0 ? rows_ : std::max(precision, 1);
+    const int top = std::max(0, view_->rowAt(0));
+    int bottom = view_->rowAt(view_->viewport()->height());
+    if (!view_->isVisible() || bottom < 0)
+        bottom = rows_ - 1;
+    std::vector<int> rows;
+    for (int row = top; row <= bottom && int(rows.size()) < limit; ++row)
+        if (!view_->isRowHidden(row))
+            rows.push_back(row);
+    int above = top;
+    int below = rows.empty() ? top - 1 : rows.back();
+    while (int(rows.size()) < limit && (above > 0 || below < rows_ - 1)) {
+        const int row = (rows.size() % 2 && above > 0) || below == rows_ - 1 ? --above : ++below;
+        if (!view_->isRowHidden(row))
+            rows.push_back(row);
+    }
+    for (int slot = 0; slot < columns_.size(); ++slot) {
+        if (!fitted(slot))
+            continue;
+        for (int row : rows) {
+            const int measured = cellWidth(row, columns_[slot]);
+            width(row, slot) = measured;
+            widest_[size_t(slot)] = std::max(widest_[size_t(slot)], measured);
+        }
+        apply(slot);
+    }
+}
+
+void PlaylistColumnFitter::onDataChanged(const QModelIndex& topLeft,
+                                         const QModelIndex& bottomRight) {
+    if (refitPending_ || !model_ || topLeft.parent().isValid() || rows_ == 0)
+        return;
+    if (rows_ != model_->rowCount() || bottomRight.row() >= rows_ ||
+        bottomRight.row() - topLeft.row() >= kManyRows) {
+        scheduleRefit();
+        return;
+    }
+    for (int slot = 0; slot < columns_.size(); ++slot) {
+        const int column = columns_[slot];
+        if (column < topLeft.column() || column > bottomRight.column() || !fitted(slot))
+            continue;
+        int& widest = widest_[size_t(slot)];
+        const int before = widest;
+        bool narrower = false;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            const int old = width(row, slot);
+            const int now = cellWidth(row, column);
+            width(row, slot) = now;
+            if (now > widest)
+                widest = now;
+            else if (old == before && now < old)
+                narrower = true;
+        }
+        // The widest cell may have been this one: the widest of the others decides.
+        if (narrower && widest == before) {
+            widest = -1;
+            for (int row = 0; row < rows_; ++row)
+                widest = std::max(widest, width(row, slot));
+        }
+        if (widest != before)
+            apply(slot);
+    }
+}
+
+void PlaylistColumnFitter::apply(int slot) {
+    QHeaderView* header = view_->horizontalHeader();
+    const int column = columns_[slot];
+    const int cells = std::max(widest_[size_t(slot)], 0) + (view_->showGrid() ? 1 : 0);
+    const int size = std::clamp(std::max(cells, header->sectionSizeHint(column)),
+                                header->minimumSectionSize(), header->maximumSectionSize());
+    if (header->sectionSize(column) != size)
+        header->resizeSection(column, size);
+}
+
+} // namespace tessarine

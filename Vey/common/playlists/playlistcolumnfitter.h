@@ -1,0 +1,57 @@
+#pragma once
+// Keeps chosen columns of a table as wide as their contents, as the header's resize-to-contents
+// mode does, without that mode's cost: it measures up to a thousand rows of every such column on
+// each cell change. Here the rows are measured as a whole only when rows come, go or move, the
+// viewport's height or the text changes; a changed cell measures its own row alone, widening its
+// column, or narrowing it when that row was the widest one measured.
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <vector>
+
+class QAbstractItemModel;
+class QModelIndex;
+class QTableView;
+
+namespace tessarine {
+
+class PlaylistColumnFitter : public QObject {
+public:
+    // Fits the given logical columns of the view's horizontal header; a child of the view.
+    PlaylistColumnFitter(QTableView* view, QList<int> columns);
+
+    // Follows the view's model from now on and measures it before the view next paints.
+    void setModel(QAbstractItemModel* model);
+    // Measures every row again before the view next paints.
+    void scheduleRefit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refit();
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    int cellWidth(int row, int column) const;
+    bool fitted(int slot) const;
+    // Sets the column of the slot to its widest cell, or its header when that is wider.
+    void apply(int slot);
+    int& width(int row, int slot) {
+        return widths_[size_t(row) * size_t(columns_.size()) + size_t(slot)];
+    }
+
+    QTableView* view_;
+    QList<int> columns_;
+    QPointer<QAbstractItemModel> model_;
+    // The measured width of each cell, row by row, in the order of columns_; -1: not measured.
+    std::vector<int> widths_;
+    // The widest measured cell of each column; -1: none measured.
+    std::vector<int> widest_;
+    int rows_ = 0;
+    bool refitPending_ = false;
+    int viewportHeight_ = -1;
+    QTimer refitTimer_;
+};
+
+} // namespace tessarine

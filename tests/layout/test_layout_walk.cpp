@@ -1,0 +1,400 @@
+// Every page and dialog of the program, connected to the demo's server, at each text size the
+// configuration offers and at the smallest and the largest usual window: every text shows
+// whole, nothing covers it, and no two texts run together. Pictures of each state go to
+// build/screenshots/layout/ for people to look at.
+#include "text_walk.h"
+
+#include "main_window/main_window_fixture.h"
+#include "shell/window_picture.h"
+#include "support/namespaced_servers.h"
+#include "support/patience.h"
+#include "support/text_size_scope.h"
+
+#include "common/mediaviews/mediapanelwidget.h"
+#include "common/notifications/notification.h"
+#include "common/notifications/notificationmanagerimpl.h"
+#include "common/notifications/notificationpresenter.h"
+#include "common/notifications/notificationstatusbar.h"
+#include "common/shell/statusbar.h"
+#include "common/widgets/stackedtabwidget.h"
+#include "common/outputs/modelinedialog.h"
+#include "common/player/feedwidget.h"
+#include "common/player/playerwidget.h"
+#include "common/player/takecontrols.h"
+#include "common/playlists/playlistwidget.h"
+#include "common/shell/mainmenu.h"
+#include "common/widgets/navbutton.h"
+#include "common/widgets/pushbutton.h"
+#include "common/widgets/switchselect.h"
+#include "common/widgets/zvaction.h"
+#include "common/widgets/zvdialog.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+
+namespace tessarine::test {
+namespace {
+
+struct Look {
+    FontSize textSize;
+    QSize window;
+    const char* name;
+};
+
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
+
+const Look kLooks[] = {
+    {Small, {1280, 720}, "small_1280x720"},
+    {Medium, {1280, 720}, "medium_1280x720"},
+    {Small, {1920, 1080}, "small_1920x1080"},
+    {Medium, {1920, 1080}, "medium_1920x1080"},
+};
+
+// Where a widget's text is not under another widget: a click there reaches it.
+std::vector<TextFault> coveredTexts(QWidget* window) {
+    std::vector<TextFault> faults;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        auto* label = qobject_cast<QLabel*>(widget);
+        if ((!button && !label) || !widget->isVisibleTo(window) || widget->isHidden())
+            continue;
+        const QString text = button ? button->text() : label->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        bool scrollable = false;
+        const QRect area = walk::visibleArea(widget, window, &scrollable);
+        if (area.isEmpty())
+            continue;
+        QWidget* top = window->childAt(area.center());
+        if (!top || top == widget || widget->isAncestorOf(top) || top->isAncestorOf(widget))
+            continue;
+        faults.push_back({QStringLiteral("covered by ") + walk::pathOf(top, window),
+                          walk::pathOf(widget, window), text});
+    }
+    return faults;
+}
+
+class LayoutWalk : public MainWindowTest, public ::testing::WithParamInterface<Look> {
+protected:
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<ZvDialog*>(widget))
+                widget->hide();
+        MainWindowTest::TearDown();
+        servers.reset();
+    }
+
+    // The demo's servers: the loopback server playing the demo, and the FTP server on its
+    // media, which the FILES and MEDIA pages list.
+    void startDemoServers() {
+        servers = std::make_unique<testing::NamespacedServers>(folder.file("demo"),
+                                                               std::vector<std::string>{"--play-demo"});
+        ASSERT_TRUE(servers->ready()) << "the demo's servers did not start";
+    }
+
+    // Waits until the window shows a text that ends so (a file of the server's media, say).
+    void waitForText(const QString& ending) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const ShownText& text : shownTexts(window.get()))
+                    if (text.text.endsWith(ending))
+                        return true;
+                return false;
+            }, testing::patienceMs(30000)))
+            << "no text ending in " << ending.toStdString();
+    }
+
+    // Layouts, deferred polish and QML bindings run on the event loop; a popup that rises or
+    // sinks is waited for until it stands (or has gone).
+    void settle() const {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popupsAtRest(); }, testing::patienceMs(20000)))
+            << "the notification popups do not come to rest";
+    }
+    bool popupsAtRest() const {
+        NotificationPresenter* presenter = window ? window->notificationPresenter() : nullptr;
+        if (!presenter || !presenter->rootObject())
+            return true;
+        int pending = 0;
+        for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+            pending += notification->isAccepted() ? 0 : 1;
+        std::vector<QQuickItem*> shown;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("notification-popup"))
+                shown.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(presenter->rootObject());
+        if (static_cast<int>(shown.size()) != std::min(pending, 1))
+            return false;
+        for (QQuickItem* popup : shown)
+            if (walk::effectiveOpacity(popup) < 1)
+                return false;
+        return true;
+    }
+
+    // Walks a window in the state it is in, keeps its faults under the state's name and saves
+    // its picture.
+    void check(QWidget* shown, const QString& state) {
+        settle();
+        const QString name = QString::fromLatin1(GetParam().name) + QLatin1Char('-') + state;
+        savePicture(pictureOf(*shown), QStringLiteral(LAYOUT_SCREENSHOT_DIR), name);
+        std::vector<TextFault> found = textFaults(shownTexts(shown));
+        for (TextFault& covered : coveredTexts(shown))
+            found.push_back(covered);
+        if (!found.empty())
+            faults[name.toStdString()] = describe(found);
+    }
+
+    // The same for a dialog written in QML, a window of its own.
+    void check(QQuickWindow* shown, const QString& state) {
+        settle();
+        const QString name = QString::fromLatin1(GetParam().name) + QLatin1Char('-') + state;
+        savePicture(shown->grabWindow(), QStringLiteral(LAYOUT_SCREENSHOT_DIR), name);
+        const std::vector<TextFault> found = textFaults(shownTexts(shown));
+        if (!found.empty())
+            faults[name.toStdString()] = describe(found);
+    }
+
+    static std::set<QQuickWindow*> shownQmlWindows() {
+        std::set<QQuickWindow*> shown;
+        for (QWindow* top : QGuiApplication::topLevelWindows())
+            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
+                shown.insert(quick);
+        return shown;
+    }
+    // Opens a QML dialog by an action and walks it once it is shown and laid out.
+    void checkQmlDialog(const std::function<void()>& open, const QString& state) {
+        const std::set<QQuickWindow*> before = shownQmlWindows();
+        open();
+        QQuickWindow* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QQuickWindow* shown : shownQmlWindows())
+                    if (!before.count(shown) && shown->contentItem() &&
+                        !shown->contentItem()->childItems().isEmpty())
+                        dialog = shown;
+                return dialog != nullptr;
+            }, testing::patienceMs(10000)))
+            << "no dialog for " << state.toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        check(dialog, state);
+        dialog->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, testing::patienceMs(10000)));
+    }
+
+    template <typename T> T* child(const char* name) const {
+        auto* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    template <typename T> std::vector<T*> children(const char* name) const {
+        std::vector<T*> found;
+        for (T* widget : window->findChildren<T*>(QString::fromLatin1(name)))
+            found.push_back(widget);
+        return found;
+    }
+
+    void selectTab(const char* button) {
+        auto* tab = child<PushButton>(button);
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+    }
+
+    // The demo's players with their media: the feed headers name it and the durations are in.
+    void waitForDemo() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 3; }, testing::patienceMs(30000)))
+            << "no pane for each of the demo's two players";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto names = window->findChildren<ElidedLabel*>(
+                    QRegularExpression(QStringLiteral("FeedWidget-Header-MediaName$")));
+                if (names.size() < 4)
+                    return false;
+                for (ElidedLabel* label : names)
+                    if (label->fullText().isEmpty())
+                        return false;
+                return true;
+            }, testing::patienceMs(30000)))
+            << "the feeds do not name the demo's media";
+    }
+
+    QAction* menuEntry(const QString& text) const {
+        for (QAction* action : window->mainMenu()->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+        return nullptr;
+    }
+
+    template <typename T> T* shownDialog() const {
+        T* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible())
+                        found = dialog;
+                if (!found)
+                    for (T* dialog : window->findChildren<T*>())
+                        if (dialog->isVisible())
+                            found = dialog;
+                return found != nullptr;
+            }, testing::patienceMs(10000)));
+        return found;
+    }
+
+    std::map<std::string, std::string> faults;
+    std::unique_ptr<testing::NamespacedServers> servers;
+};
+
+TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
+    const Look look = GetParam();
+    TextSizeScope textSize(look.textSize);
+    // The demo server is an internal version: its warning is pending, as in the demo.
+    NotificationManagerImpl::instance()->clear();
+    ASSERT_NO_FATAL_FAILURE(startDemoServers());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
+    ASSERT_EQ(window->size(), look.window);
+    ASSERT_NO_FATAL_FAILURE(waitForDemo());
+
+    // The PLAYER page in each of its tab states.
+    ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
+    check(window.get(), QStringLiteral("player"));
+    QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
+    check(window.get(), QStringLiteral("player-playlists"));
+    QTest::mouseClick(child<NavButton>("mediaPanelWidget-collections-button"), Qt::LeftButton);
+    for (NavButton* tab : children<NavButton>("preview-SingleMedia-Button"))
+        QTest::mouseClick(tab, Qt::LeftButton);
+    check(window.get(), QStringLiteral("player-single-media"));
+    for (NavButton* tab : children<NavButton>("preview-PlaylistEditor-Button"))
+        QTest::mouseClick(tab, Qt::LeftButton);
+
+    // The other pages.
+    const std::pair<const char*, const char*> pages[] = {
+        {"mainNavigationBar-media-button", "media"},
+        {"mainNavigationBar-files-button", "files"},
+        {"mainNavigationBar-outputs-button", "outputs"},
+    };
+    for (const auto& [button, state] : pages) {
+        ASSERT_NO_FATAL_FAILURE(selectTab(button));
+        // The server's files come over FTP: the pages that list them wait for the demo's.
+        if (QByteArray(state) != "outputs")
+            waitForText(QStringLiteral(".wav"));
+        check(window.get(), QString::fromLatin1(state));
+    }
+
+    // The modeline dialog of the first output, in both of its modes.
+    auto* edit = window->findChild<QAbstractButton*>(QStringLiteral("editButton"));
+    ASSERT_NE(edit, nullptr) << "no output to edit";
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (auto* modeline = shownDialog<ModelineDialog>()) {
+        check(modeline, QStringLiteral("modeline-auto"));
+        // As the operator switches it: the switch's click shows the manual page.
+        for (QAbstractButton* mode :
+             modeline->findChild<SwitchSelect*>(QStringLiteral("modeline-mode-switch"))
+                 ->findChildren<QAbstractButton*>())
+            if (mode->text() == QLatin1String("Manual"))
+                QTest::mouseClick(mode, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* manual = modeline->findChild<QWidget*>(QStringLiteral("modeline-manual-page"));
+                return manual && manual->isVisible();
+            }, testing::patienceMs(10000)));
+        check(modeline, QStringLiteral("modeline-manual"));
+        modeline->hide();
+    }
+
+    // The configuration dialog's three pages.
+    if (QAction* entry = menuEntry(QStringLiteral("Configuration"))) {
+        entry->trigger();
+        if (auto* dialog = shownDialog<ZvDialog>()) {
+            const char* const pageNames[] = {"configuration-local", "configuration-server",
+                                             "configuration-timecode"};
+            auto tabs = dialog->findChildren<NavButton*>();
+            for (int i = 0; i < 3 && i < tabs.size(); ++i) {
+                QTest::mouseClick(tabs[i], Qt::LeftButton);
+                check(dialog, QString::fromLatin1(pageNames[i]));
+            }
+            dialog->hide();
+        }
+    }
+    if (QAction* entry = menuEntry(QStringLiteral("About"))) {
+        entry->trigger();
+        if (auto* dialog = shownDialog<ZvDialog>()) {
+            check(dialog, QStringLiteral("about"));
+            dialog->hide();
+        }
+    }
+
+    // The dialogs written in QML: the notification list, the connect dialog and the
+    // network configuration.
+    if (QAction* entry = menuEntry(QStringLiteral("Notifications")))
+        ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { entry->trigger(); },
+                                               QStringLiteral("notifications")));
+    ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { window->serverStatusBar()->connectClicked(); },
+                                           QStringLiteral("connect")));
+    if (QAction* entry = menuEntry(QStringLiteral("Network configuration")))
+        ASSERT_NO_FATAL_FAILURE(checkQmlDialog([&] { entry->trigger(); },
+                                               QStringLiteral("network-configuration")));
+
+    std::string report;
+    for (const auto& [state, found] : faults)
+        report += state + ":\n" + found;
+    EXPECT_TRUE(faults.empty()) << report;
+}
+
+using VersionWarning = MainWindowTest;
+
+// The demo's server is an internal version: its warning stands above the status bar while it
+// is pending, the pages give it room instead of lying under it, and once closed it leaves
+// neither the room nor an empty pill box behind.
+TEST_F(VersionWarning, StandsBesideThePagesAndLeavesNothingOnceClosed) {
+    NotificationManagerImpl::instance()->clear();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1280, 720), QPoint(0, 0), false}));
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    QSharedPointer<Notification> warning;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+                if (notification->title() == QLatin1String("Internal server version"))
+                    warning = notification;
+            return !warning.isNull();
+        }, testing::patienceMs(20000)));
+    NotificationPresenter* popups = window->notificationPresenter();
+    const auto pagesBottom = [&] {
+        return window->tabs()->mapTo(window.get(), QPoint(0, window->tabs()->height())).y();
+    };
+    const int statusBarTop = window->serverStatusBar()->mapTo(window.get(), QPoint(0, 0)).y();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagesBottom() <= popups->y(); }, testing::patienceMs(10000)))
+        << "the pages end at " << pagesBottom() << ", the popups start at " << popups->y();
+    EXPECT_EQ(popups->y() + popups->height(), statusBarTop);
+    QWidget* pills = window->serverStatusBar()->findChild<NotificationStatusBar*>();
+    ASSERT_NE(pills, nullptr);
+    EXPECT_GT(pills->width(), 0);
+
+    // The server here has no storage: its notice may be pending too, and is closed with it.
+    warning->setIsAccepted(true);
+    for (const auto& notification : NotificationManagerImpl::instance()->notifications())
+        notification->setIsAccepted(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagesBottom() == statusBarTop; }, testing::patienceMs(10000)))
+        << "the pages take the room back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pills->width() == 0; }, testing::patienceMs(10000)))
+        << "no empty pill box is left in the status bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachSize, LayoutWalk, ::testing::ValuesIn(kLooks),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace tessarine::test
