@@ -138,7 +138,8 @@ TEST_F(EditorDragsOnScreen, SlotsPlaylistsAndEntriesDraggedWithThePointerLandWhe
         return previewEditor()->rowCount() == 4 &&
                previewEditor()->index(3, 6).data() == "Countdown";
     })) << rowText(previewEditor());
-    EXPECT_FALSE(view(*editor)->isDragSource());
+    // The drag ends in the view's own time once the drop is handled.
+    EXPECT_TRUE(waitFor([&] { return !view(*editor)->isDragSource(); }));
 
     // Playlist 2 from its row: shown in the editor.
     auto* name = row->findChild<ElidedLabel*>();

@@ -101,10 +101,12 @@ protected:
         return NotificationManagerImpl::instance()->notifications().mid(notificationsBefore);
     }
     // "title: details" of each new notification.
+    // The show manager's notices: the server here has no storage, whose warning is not one.
     QStringList told() const {
         QStringList texts;
         for (const auto& notification : newNotifications())
-            texts << notification->title() + ": " + notification->details();
+            if (!notification->title().startsWith(QLatin1String("Server storage")))
+                texts << notification->title() + ": " + notification->details();
         return texts;
     }
     QString writeFile(const char* name, const QByteArray& bytes) {
