@@ -201,8 +201,10 @@ std::map<std::string, std::tuple<ino_t, long, long>> sceneFileStamps(const std::
     for (const char* folder : {"/config", "/shows"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder + folder)) {
             struct stat status {};
-            if (entry.is_regular_file() && entry.path().filename() != "medialibrary.json" &&
-                ::stat(entry.path().c_str(), &status) == 0)
+            // The library is saved on its own schedule, through a copy that is renamed over it.
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != "medialibrary.json" &&
+                name != "medialibrary.json.tmp" && ::stat(entry.path().c_str(), &status) == 0)
                 stamps[entry.path().string()] = {status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
         }
     return stamps;
