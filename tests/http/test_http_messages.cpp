@@ -1,4 +1,5 @@
 // HTTP requests, responses, query parameters, the router and the core API's JSON answers.
+#include "support/small_stack.h"
 #include "glimvane/core/json.h"
 #include "glimvane/http/http_context.h"
 #include "glimvane/http/http_request.h"
@@ -144,18 +145,7 @@ TEST(HttpRouter, MatchesWhereTheRouteExpressionMatchesWithTheSameCaptures) {
 
 // Runs body on a thread whose stack is 128 KiB.
 void onSmallStack(const std::function<void()>& body) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
-    pthread_t thread;
-    const auto call = [](void* function) -> void* {
-        (*static_cast<const std::function<void()>*>(function))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&body)),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    tessarine::testing::onSmallStack(body, 128 * 1024);
 }
 
 TEST(HttpRouter, MatchesPathsOfAMegabyteOnASmallStack) {

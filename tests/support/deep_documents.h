@@ -1,11 +1,11 @@
 #pragma once
 // Documents nested by patches far deeper than the parser reads, and a thread with a small stack
 // to walk them on, where a walk by recursion overflows at once.
+#include "support/small_stack.h"
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -13,20 +13,7 @@
 namespace tessarine::testing {
 
 // Runs body on a thread whose stack is 1 MiB, an eighth of the usual size.
-inline void onSmallStack(const std::function<void()>& body) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1024 * 1024), 0);
-    pthread_t thread;
-    const auto call = [](void* function) -> void* {
-        (*static_cast<const std::function<void()>*>(function))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&body)),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+inline void onSmallStack(const std::function<void()>& body) { onSmallStack(body, 1024 * 1024); }
 
 // {"d":{"d":...{"d":"leaf"}}} with levels objects around the leaf, grown by patches of short
 // paths only: an add beside the document and two moves per level.
