@@ -190,8 +190,9 @@ TEST_F(TimecodeDisplayTest, TheRemainingTimeStacksUnderThePlayheadWhen23PixelsOr
     EXPECT_EQ(playheadLabel->text(), QStringLiteral("Playhead (abs):"));
     EXPECT_EQ(remainingLabel->text(), QStringLiteral("Time left:"));
     EXPECT_EQ(cellOf(timecodes->playhead()), std::pair(1, 0));
-    const int columns = std::max(playheadLabel->width(), timecodes->playhead()->width()) +
-                        std::max(remainingLabel->width(), timecodes->remaining()->width());
+    const int columns =
+        std::max(playheadLabel->sizeHint().width(), timecodes->playhead()->sizeHint().width()) +
+        std::max(remainingLabel->sizeHint().width(), timecodes->remaining()->sizeHint().width());
 
     struct Step {
         int free;

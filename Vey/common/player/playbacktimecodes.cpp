@@ -108,8 +108,12 @@ QSize PlaybackTimecodes::sizeHint() const {
 }
 
 void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
-    const int free = width() - (std::max(playheadLabel_->width(), playhead_->width()) +
-                                std::max(remainingLabel_->width(), remaining_->width()));
+    // From the parts' own widths: stacked, a display stretches across the whole row.
+    const auto column = [](const QWidget* caption, const QWidget* digits) {
+        return std::max(caption->sizeHint().width(), digits->sizeHint().width());
+    };
+    const int free =
+        width() - (column(playheadLabel_, playhead_) + column(remainingLabel_, remaining_));
     if (free > kStackWidth)
         unstackLayout();
     else
