@@ -272,9 +272,10 @@ protected:
             for (const FeedWidget* feed : {panes[i]->previewFeed(), panes[i]->programFeed()}) {
                 const QRect shown(feed->mapTo(viewport, QPoint(0, 0)), feed->size());
                 EXPECT_TRUE(viewport->rect().contains(shown))
-                    << "player " << i + 1 << "'s " << feed->property("mode").toString().toStdString()
-                    << " feed lies at x " << shown.left() << " to " << shown.right()
-                    << ", its viewport is " << viewport->width() << " px wide";
+                    << "player " << i + 1 << "'s "
+                    << feed->property("mode").toString().toStdString() << " feed lies at x "
+                    << shown.left() << " to " << shown.right() << ", its viewport is "
+                    << viewport->width() << " px wide";
             }
         }
     }

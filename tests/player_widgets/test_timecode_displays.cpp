@@ -198,7 +198,7 @@ TEST_F(TimecodeDisplayTest, TheRemainingTimeStacksUnderThePlayheadWhen23PixelsOr
         int free;
         bool stacked;
     };
-    const Step steps[] = {{24, false}, {23, true}, {0, true}, {24, false},
+    const Step steps[] = {{24, false},  {23, true}, {0, true},  {24, false},
                           {200, false}, {23, true}, {60, false}};
     for (const Step& step : steps) {
         SCOPED_TRACE(::testing::Message() << step.free << " px free");
