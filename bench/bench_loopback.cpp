@@ -616,11 +616,24 @@ BENCHMARK(BM_StartToReadyDemoLibrary)->Iterations(3)->Unit(benchmark::kMilliseco
 
 // From SIGTERM to the server's exit with 65,025 slots in its library file, on its kept data
 // folder: right after the ready line, while the start's write-back of the loaded library (in
-// the current format) still runs, and once that write-back has replaced the file, with the
-// server at rest. Beside it, the same server's start to its ready line in the same run.
-ino_t fileIdentity(const std::string& path) {
+// the current format) still runs, and once that write-back has ended, with the server at rest:
+// it has replaced the file, or read it through to find that it already holds those bytes.
+// Beside it, the same server's start to its ready line in the same run.
+struct stat fileStatus(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    ::stat(path.c_str(), &status);
+    return status;
+}
+
+// Bytes the process has read so far (from files and sockets alike).
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
 }
 
 void stopTime(benchmark::State& state, bool atRest) {
@@ -634,7 +647,7 @@ void stopTime(benchmark::State& state, bool atRest) {
     std::vector<double> readyMs;
     for (auto _ : state) {
         state.PauseTiming();
-        const ino_t before = fileIdentity(library);
+        const struct stat before = fileStatus(library);
         const auto started = std::chrono::steady_clock::now();
         LoopbackServerProcess server(data.file("server"), arguments, std::chrono::seconds(120));
         readyMs.push_back(
@@ -642,8 +655,11 @@ void stopTime(benchmark::State& state, bool atRest) {
                 .count());
         if (!server.ready())
             state.SkipWithError("no ready line");
-        // The write-back is one rename of a new file over the old one.
-        while (atRest && fileIdentity(library) == before)
+        // The write-back is one rename of a new file over the old one, or one more read of the
+        // whole file after the load's.
+        const long long readAtReady = bytesRead(server.pid());
+        while (atRest && fileStatus(library).st_ino == before.st_ino &&
+               bytesRead(server.pid()) < readAtReady + before.st_size)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
         if (server.stop() != 0)
