@@ -5,6 +5,7 @@
 #include "glimvane/media/media_library_persistence.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "media/text_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,9 +27,7 @@ std::string fixture(const std::string& name) {
     return readFile(GLIM_TEST_SOURCE_DIR "/data/library_file/" + name);
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using tessarine::test::writeText;
 
 // A local file system whose writes can be made to fail.
 class FailingFilesystem : public LocalFilesystem {
