@@ -41,15 +41,14 @@ bool isTypedTextProperty(const char* name) {
     return names.contains(QByteArray(name));
 }
 
-// A QML item on a page whose QQuickWidget is hidden says it is visible; it is not.
-bool isInHiddenQuickWidget(const QQuickItem* item) {
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* quickWidget = qobject_cast<QQuickWidget*>(widget);
-        if (quickWidget && quickWidget->quickWindow() == item->window() &&
-            !quickWidget->testAttribute(Qt::WA_WState_Visible))
-            return true;
-    }
-    return false;
+// For each window of a QQuickWidget: whether a hidden QQuickWidget shows it.
+QHash<const QQuickWindow*, bool> hiddenQuickWindows() {
+    QHash<const QQuickWindow*, bool> windows;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* quickWidget = qobject_cast<QQuickWidget*>(widget))
+            windows[quickWidget->quickWindow()] |=
+                !quickWidget->testAttribute(Qt::WA_WState_Visible);
+    return windows;
 }
 
 // An action in menus none of which is shown is nowhere on screen, whatever its own flag says.
@@ -95,8 +94,8 @@ bool isListableComponent(const QObject* object) {
 
 CatAgent::CatAgent(QObject* parent, unsigned short port)
     : QObject(parent), server(new QTcpServer(this)) {
-    auto* impl = new LocatorResolverImpl(this);
-    resolver = impl;
+    steadyResolver_ = new LocatorResolverImpl(this);
+    resolver = steadyResolver_;
     connect(server, &QTcpServer::newConnection, this, &CatAgent::onConnection);
     // Loopback only: other hosts must not read the program's state.
     if (!server->listen(QHostAddress::LocalHost, port))
@@ -125,7 +124,10 @@ void CatAgent::onClientData() const {
     }
     const QString path = document.object().value(QStringLiteral("path")).toString();
     QJsonObject response;
+    // Nothing changes the widgets while one answer is made.
+    steadyResolver_->setSteady(true);
     formatResponse(resolver->find(path), response);
+    steadyResolver_->setSteady(false);
     sendChunkData(socket, QJsonDocument(response).toJson(QJsonDocument::Indented));
 }
 
@@ -134,10 +136,14 @@ void CatAgent::formatResponse(const QList<QObject*>& objects, QJsonObject& respo
     response[QStringLiteral("found")] = !objects.isEmpty();
     if (objects.isEmpty())
         return;
+    hiddenQuickWindows_ = hiddenQuickWindows();
+    quickWindowsKnown_ = true;
     QJsonArray elements;
     for (QObject* object : objects)
         if (object)
             elements.append(formatElement(object));
+    quickWindowsKnown_ = false;
+    hiddenQuickWindows_.clear();
     response[QStringLiteral("elements")] = elements;
 }
 
@@ -153,15 +159,21 @@ QJsonObject CatAgent::formatElement(QObject* object) const {
     const QMetaObject* meta = object->metaObject();
     const bool hideText = hidesTypedText(object);
     for (int i = 0; i < meta->propertyCount(); ++i) {
-        const char* name = meta->property(i).name();
+        const QMetaProperty property = meta->property(i);
+        const char* name = property.name();
         if (hideText && isTypedTextProperty(name))
             continue;
-        const QVariant value = object->property(name);
+        // Read through the property at hand, not looked up by name again: a QML item has
+        // scores of them. A name declared again by a subclass is read twice, the subclass's
+        // value (later) winning as before.
+        const QVariant value = property.read(object);
         if (value.metaType().isValid())
             metadata[QString::fromUtf8(name)] = QJsonValue::fromVariant(value);
     }
     auto* item = qobject_cast<QQuickItem*>(object);
-    if (item && metadata.contains(QStringLiteral("visible")) && isInHiddenQuickWidget(item))
+    // A QML item on a page whose QQuickWidget is hidden says it is visible; it is not.
+    if (item && metadata.contains(QStringLiteral("visible")) &&
+        (quickWindowsKnown_ ? hiddenQuickWindows_ : hiddenQuickWindows()).value(item->window()))
         metadata[QStringLiteral("visible")] = false;
     auto* action = qobject_cast<QAction*>(object);
     if (action && isOnlyInHiddenMenus(action))

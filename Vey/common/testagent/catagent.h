@@ -13,15 +13,19 @@
 #include "common/testagent/locatorresolver.h"
 #include "common/vey_export.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+class QQuickWindow;
 class QTcpServer;
 class QTcpSocket;
 
 namespace tessarine {
+
+class LocatorResolverImpl;
 
 class VEY_EXPORT CatAgent : public QObject {
     Q_OBJECT
@@ -45,6 +49,11 @@ public Q_SLOTS:
 private:
     QTcpServer* server;
     LocatorResolver* resolver;
+    LocatorResolverImpl* steadyResolver_;
+    // While one answer is made: the windows of the QQuickWidgets, whether one of those showing
+    // each is hidden. Every QML item asks, and the widgets do not change meanwhile.
+    mutable QHash<const QQuickWindow*, bool> hiddenQuickWindows_;
+    mutable bool quickWindowsKnown_ = false;
 };
 
 // One entry as the agent writes it.

@@ -172,16 +172,47 @@ QObject* LocatorResolverImplPrivate::getParent(const QObject* object,
     if (!item || object->parent())
         return object->parent();
     // The root item of a QQuickWidget has no QObject parent: the widget shows it.
-    for (QObject* root : roots) {
-        if (!root)
-            continue;
-        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
-            if (widget->rootObject() == item)
-                return widget;
-    }
+    if (QQuickWidget* widget = showingWidget(item, roots))
+        return widget;
     if (QQmlEngine* engine = qmlEngine(item))
         return engine->parent();
     return item->parentItem();
+}
+
+QQuickWidget* LocatorResolverImplPrivate::showingWidget(const QQuickItem* item,
+                                                        const QList<QObject*>& roots) const {
+    if (steady) {
+        if (!steadyWidgetsKnown) {
+            steadyWidgetsKnown = true;
+            for (QObject* root : roots)
+                if (root)
+                    for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
+                        if (!steadyShowingWidgets.contains(widget->rootObject()))
+                            steadyShowingWidgets.insert(widget->rootObject(), widget);
+        }
+        return steadyShowingWidgets.value(item);
+    }
+    const auto isAmongRoots = [&roots](const QWidget* widget) {
+        for (const QObject* at = widget; at; at = at->parent())
+            if (roots.contains(const_cast<QObject*>(at)) && at != widget)
+                return true;
+        return false;
+    };
+    if (QQuickWidget* known = showingWidgets.value(item);
+        known && known->rootObject() == item && isAmongRoots(known))
+        return known;
+    for (QObject* root : roots) {
+        if (!root)
+            continue;
+        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>()) {
+            if (widget->rootObject() == item) {
+                showingWidgets.insert(item, widget);
+                return widget;
+            }
+        }
+    }
+    showingWidgets.remove(item);
+    return nullptr;
 }
 
 QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& candidates,
@@ -217,6 +248,13 @@ LocatorResolverImpl::LocatorResolverImpl(QObject* parent)
 LocatorResolverImpl::~LocatorResolverImpl() { delete d; }
 
 bool LocatorResolverImpl::ignoreNamespace() const { return d->ignoreNamespace; }
+
+void LocatorResolverImpl::setSteady(bool steady) {
+    d->steady = steady;
+    d->steadyWidgetsKnown = false;
+    d->steadyShowingWidgets.clear();
+    d->steadyTopLevels.clear();
+}
 
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
     if (d->ignoreNamespace == ignore)
@@ -260,9 +298,14 @@ QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QS
 }
 
 QString LocatorResolverImpl::getLocator(const QObject* object) const {
+    // The top-level widgets: their descendants are every widget there is.
+    if (d->steady && !d->steadyTopLevels.isEmpty())
+        return getLocator(object, d->steadyTopLevels);
     QList<QObject*> roots;
-    for (QWidget* widget : QApplication::allWidgets())
+    for (QWidget* widget : QApplication::topLevelWidgets())
         roots.append(widget);
+    if (d->steady)
+        d->steadyTopLevels = roots;
     return getLocator(object, roots);
 }
 

@@ -4,10 +4,14 @@
 // (listeditems.cpp).
 #include "common/testagent/locatorresolverimpl.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QAccessible>
 
 class QAction;
 class QComboBox;
+class QQuickItem;
+class QQuickWidget;
 class QWidget;
 
 namespace tessarine {
@@ -26,6 +30,8 @@ public:
     bool parseIdentifier(const QString& identifier, QString& name, qint64& index) const;
     QList<QObject*> getChildren(const QObject* object) const;
     QObject* getParent(const QObject* object, const QList<QObject*>& roots) const;
+    // The QQuickWidget among the roots and their descendants that shows item as its root.
+    QQuickWidget* showingWidget(const QQuickItem* item, const QList<QObject*>& roots) const;
     QList<QObject*> findObjects(const QList<QObject*>& candidates, const QString& identifier,
                                 bool recursive) const;
 
@@ -49,6 +55,15 @@ public:
 
     LocatorResolverImpl* owner;
     bool ignoreNamespace = true;
+    // The widget last found showing a root item: a whole tree's locators ask for the same few
+    // over and over, and a search of every root's descendants is far dearer than a check.
+    mutable QHash<const QQuickItem*, QPointer<QQuickWidget>> showingWidgets;
+    // While steady: the QQuickWidgets among the descendants of the roots first asked with, by
+    // the item each shows, and the top-level widgets.
+    bool steady = false;
+    mutable bool steadyWidgetsKnown = false;
+    mutable QHash<const QQuickItem*, QQuickWidget*> steadyShowingWidgets;
+    mutable QList<QObject*> steadyTopLevels;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
