@@ -13,13 +13,10 @@
 #include "common/testagent/locatorresolver.h"
 #include "common/vey_export.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
-class QQuickWindow;
 class QTcpServer;
 class QTcpSocket;
 
@@ -33,10 +30,8 @@ public:
     // Listens on 127.0.0.1 only; a port that cannot be had leaves the agent deaf (warned).
     CatAgent(QObject* parent, unsigned short port);
 
-    void formatResponse(const QList<QObject*>& objects, QJsonObject& response) const;
+    // One element of an answer.
     QJsonObject formatElement(QObject* object) const;
-    // False when the object has no entries.
-    bool listItemsToJson(QObject* object, const QJsonObject& metadata, QJsonArray* items) const;
     // The length, then the data in writes of at most 4096 bytes. A write that falls short
     // closes the connection, so the client is never left waiting for a promised length.
     void sendChunkData(QTcpSocket* socket, const QByteArray& data) const;
@@ -50,14 +45,10 @@ private:
     QTcpServer* server;
     LocatorResolver* resolver;
     LocatorResolverImpl* steadyResolver_;
-    // While one answer is made: the windows of the QQuickWidgets, whether one of those showing
-    // each is hidden. Every QML item asks, and the widgets do not change meanwhile.
-    mutable QHash<const QQuickWindow*, bool> hiddenQuickWindows_;
-    mutable bool quickWindowsKnown_ = false;
+    // The size of the last answer, to make room for the next one at once.
+    mutable qsizetype lastAnswerSize_ = 0;
 };
 
-// One entry as the agent writes it.
-VEY_EXPORT QJsonObject listItemToJson(const LocatorResolver::ListItem& item);
 // Combo boxes, menus, item views and QML list views and combo boxes.
 VEY_EXPORT bool isListableComponent(const QObject* object);
 

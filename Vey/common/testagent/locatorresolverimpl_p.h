@@ -34,6 +34,10 @@ public:
     QQuickWidget* showingWidget(const QQuickItem* item, const QList<QObject*>& roots) const;
     QList<QObject*> findObjects(const QList<QObject*>& candidates, const QString& identifier,
                                 bool recursive) const;
+    // The locator of an object under the steady top-level widgets, from its parent's.
+    QString steadyLocator(const QObject* object) const;
+    // The object's "contentItem" property, or null.
+    QQuickItem* contentItem(const QObject* object) const;
 
     // Geometry.
     bool resolveGlobalGeometryForMenu(QWidget* widget, QRectF& rect) const;
@@ -64,6 +68,11 @@ public:
     mutable bool steadyWidgetsKnown = false;
     mutable QHash<const QQuickItem*, QQuickWidget*> steadyShowingWidgets;
     mutable QList<QObject*> steadyTopLevels;
+    // While steady: every object's locator asked for so far (a whole tree asks for each one's
+    // parent's just before), component names and "contentItem" property numbers by class.
+    mutable QHash<const QObject*, QString> steadyLocators;
+    mutable QHash<const QMetaObject*, QString> steadyComponentNames;
+    mutable QHash<const QMetaObject*, int> steadyContentItemProperties;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
