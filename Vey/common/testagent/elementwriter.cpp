@@ -36,6 +36,53 @@ bool isOnlyInHiddenMenus(const QAction* action) {
     return inMenu;
 }
 
+// Whether QJsonValue::fromVariant makes null of every value the property reads: it has a type
+// of its own (not QVariant), not one fromVariant knows, and no text form to fall back on.
+// Rectangles, lists of QML children, anchors, palettes: over a third of a whole tree's values,
+// some of them made by their getters when first read (an item's anchors and layer).
+bool isAlwaysNull(const QMetaProperty& property) {
+    const QMetaType type = property.metaType();
+    if (!property.isReadable() || !type.isValid() || type == QMetaType::fromType<QVariant>() ||
+        (type.flags() & QMetaType::IsEnumeration))
+        return false;
+    switch (type.id()) {
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+    case QMetaType::QJsonValue:
+    case QMetaType::QJsonObject:
+    case QMetaType::QJsonArray:
+    case QMetaType::QJsonDocument:
+    case QMetaType::QCborValue:
+    case QMetaType::QCborArray:
+    case QMetaType::QCborMap: return false;
+    default: break;
+    }
+    for (const QMetaType text :
+         {QMetaType::fromType<QString>(), QMetaType::fromType<QVariantList>(),
+          QMetaType::fromType<QVariantMap>(), QMetaType::fromType<QVariantHash>()})
+        if (QMetaType::canConvert(type, text))
+            return false;
+    // And a default value of it, where one can be made, is null indeed.
+    if ((type.flags() & QMetaType::NeedsConstruction) && !type.iface()->defaultCtr)
+        return false;
+    return QJsonValue::fromVariant(QVariant(type)).isNull();
+}
+
 void writeRect(IndentedJsonWriter& json, const QRectF& rect) {
     json.beginObject();
     json.name(QLatin1StringView("height"));
@@ -54,10 +101,10 @@ enum class Written { Nothing, False, Other };
 
 // The value as QJsonValue::fromVariant makes it, under its name; nothing for a value that
 // becomes undefined (which a QJsonObject drops). The common types skip the QJsonValue.
-Written writeVariant(IndentedJsonWriter& json, const QString& name, const QVariant& value) {
+Written writeVariant(IndentedJsonWriter& json, QByteArrayView name, const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        json.name(QStringView(name));
+        json.escapedName(name);
         json.value(value.toBool());
         return value.toBool() ? Written::Other : Written::False;
     case QMetaType::Short:
@@ -65,11 +112,11 @@ Written writeVariant(IndentedJsonWriter& json, const QString& name, const QVaria
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-        json.name(QStringView(name));
+        json.escapedName(name);
         json.value(value.toLongLong());
         return Written::Other;
     case QMetaType::ULongLong:
-        json.name(QStringView(name));
+        json.escapedName(name);
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
             json.value(value.toLongLong());
         else
@@ -77,11 +124,11 @@ Written writeVariant(IndentedJsonWriter& json, const QString& name, const QVaria
         return Written::Other;
     case QMetaType::Float:
     case QMetaType::Double:
-        json.name(QStringView(name));
+        json.escapedName(name);
         json.value(value.toDouble());
         return Written::Other;
     case QMetaType::QString:
-        json.name(QStringView(name));
+        json.escapedName(name);
         json.value(QStringView(*static_cast<const QString*>(value.constData())));
         return Written::Other;
     default: break;
@@ -89,7 +136,7 @@ Written writeVariant(IndentedJsonWriter& json, const QString& name, const QVaria
     const QJsonValue converted = QJsonValue::fromVariant(value);
     if (converted.isUndefined())
         return Written::Nothing;
-    json.name(QStringView(name));
+    json.escapedName(name);
     json.value(converted);
     return converted == QJsonValue(false) ? Written::False : Written::Other;
 }
@@ -121,12 +168,17 @@ const ElementWriter::ClassProfile& ElementWriter::profileOf(const QObject* objec
     }
     // Always told, whatever a property of that name says.
     MetadataKey& isQml = keys[QStringLiteral("isQml")];
-    isQml = MetadataKey{QStringLiteral("isQml"), {}, false, false, true};
+    isQml = MetadataKey{QStringLiteral("isQml"), {}, {}, false, false, true};
     // A hidden action is said to be so even by a class without the property.
     if (profile.action && !keys.contains(QStringLiteral("visible")))
         keys.insert(QStringLiteral("visible"),
-                    MetadataKey{QStringLiteral("visible"), {}, false, true, false});
+                    MetadataKey{QStringLiteral("visible"), {}, {}, false, true, false});
     profile.metadata = keys.values();
+    for (MetadataKey& key : profile.metadata) {
+        IndentedJsonWriter::appendEscaped(key.escapedName, key.name);
+        // The property declared last is read first, and a typed one always reads a value.
+        key.alwaysNull = !key.properties.isEmpty() && isAlwaysNull(key.properties.first());
+    }
     return *profiles_.insert(meta, std::move(profile));
 }
 
@@ -161,12 +213,17 @@ bool ElementWriter::writeMetadata(IndentedJsonWriter& json, QObject* object,
     json.beginObject();
     for (const MetadataKey& key : profile.metadata) {
         if (key.isQml) {
-            json.name(QStringView(key.name));
+            json.escapedName(key.escapedName);
             json.value(item != nullptr);
             continue;
         }
         if (hideText && key.typedText)
             continue;
+        if (key.alwaysNull && !key.visible) {
+            json.escapedName(key.escapedName);
+            json.null();
+            continue;
+        }
         QVariant value;
         for (const QMetaProperty& property : key.properties) {
             value = property.read(object);
@@ -178,7 +235,7 @@ bool ElementWriter::writeMetadata(IndentedJsonWriter& json, QObject* object,
             // Nor is an action only in menus that are not shown.
             if ((item && value.metaType().isValid() && onHiddenQuickWidget(item)) ||
                 (action && isOnlyInHiddenMenus(action))) {
-                json.name(QStringView(key.name));
+                json.escapedName(key.escapedName);
                 json.value(false);
                 hidden = true;
                 continue;
@@ -186,7 +243,7 @@ bool ElementWriter::writeMetadata(IndentedJsonWriter& json, QObject* object,
         }
         if (!value.metaType().isValid())
             continue;
-        const Written written = writeVariant(json, key.name, value);
+        const Written written = writeVariant(json, key.escapedName, value);
         if (key.visible)
             hidden = written == Written::False;
     }

@@ -31,10 +31,13 @@ private:
     // One key of "metadata": the properties of that name, the one declared last first.
     struct MetadataKey {
         QString name;
+        QByteArray escapedName;
         QList<QMetaProperty> properties;
         bool typedText = false;
         bool visible = false;
         bool isQml = false;
+        // Whatever it reads, the value is written as null: not read at all.
+        bool alwaysNull = false;
     };
     struct ClassProfile {
         QList<MetadataKey> metadata;

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tessarine {
 
@@ -55,10 +56,24 @@ char* writeAscii(char* at, char c) {
     return at;
 }
 
+// Bytes at the end of out. QByteArray's own append of several bytes goes the general way of
+// an insertion, which costs more than the copy for the few bytes of a name or an indent.
+void appendBytes(QByteArray& out, const char* bytes, qsizetype count) {
+    const qsizetype at = out.size();
+    out.resize(at + count);
+    std::memcpy(out.data() + at, bytes, size_t(count));
+}
+
+void appendSpaces(QByteArray& out, qsizetype count) {
+    const qsizetype at = out.size();
+    out.resize(at + count);
+    std::memset(out.data() + at, ' ', size_t(count));
+}
+
 void appendInteger(QByteArray& out, qint64 value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr - digits);
+    appendBytes(out, digits, result.ptr - digits);
 }
 
 } // namespace
@@ -78,7 +93,7 @@ void IndentedJsonWriter::beforeValue() {
         out_.append('\n');
     }
     hasMembers_.back() = true;
-    out_.append(qsizetype(level_) * kIndentWidth, ' ');
+    appendSpaces(out_, qsizetype(level_) * kIndentWidth);
 }
 
 void IndentedJsonWriter::afterValue() {
@@ -97,7 +112,7 @@ void IndentedJsonWriter::open(char bracket) {
 void IndentedJsonWriter::close(char bracket) {
     --level_;
     hasMembers_.pop_back();
-    out_.append(qsizetype(level_) * kIndentWidth, ' ');
+    appendSpaces(out_, qsizetype(level_) * kIndentWidth);
     out_.append(bracket);
     afterValue();
 }
@@ -111,7 +126,7 @@ void IndentedJsonWriter::name(QStringView name) {
     beforeValue();
     out_.append('"');
     appendEscaped(out_, name);
-    out_.append("\": ", 3);
+    appendBytes(out_, "\": ", 3);
     afterName_ = true;
 }
 
@@ -119,16 +134,24 @@ void IndentedJsonWriter::name(QLatin1StringView name) {
     beforeValue();
     out_.append('"');
     appendEscaped(out_, name);
-    out_.append("\": ", 3);
+    appendBytes(out_, "\": ", 3);
+    afterName_ = true;
+}
+
+void IndentedJsonWriter::escapedName(QByteArrayView escaped) {
+    beforeValue();
+    out_.append('"');
+    appendBytes(out_, escaped.data(), escaped.size());
+    appendBytes(out_, "\": ", 3);
     afterName_ = true;
 }
 
 void IndentedJsonWriter::value(bool value) {
     beforeValue();
     if (value)
-        out_.append("true", 4);
+        appendBytes(out_, "true", 4);
     else
-        out_.append("false", 5);
+        appendBytes(out_, "false", 5);
     afterValue();
 }
 
@@ -170,7 +193,7 @@ void IndentedJsonWriter::value(QLatin1StringView text) {
 
 void IndentedJsonWriter::null() {
     beforeValue();
-    out_.append("null", 4);
+    appendBytes(out_, "null", 4);
     afterValue();
 }
 
@@ -220,7 +243,7 @@ void IndentedJsonWriter::value(const QJsonValue& value) {
 
 void IndentedJsonWriter::raw(QByteArrayView text) {
     beforeValue();
-    out_.append(text);
+    appendBytes(out_, text.data(), text.size());
     afterValue();
 }
 

@@ -27,6 +27,8 @@ public:
     // The next member's name; its value follows.
     void name(QStringView name);
     void name(QLatin1StringView name);
+    // A name already escaped (appendEscaped), for names written over and over.
+    void escapedName(QByteArrayView escaped);
     void value(bool value);
     void value(qint64 value);
     void value(int value) { this->value(qint64(value)); }

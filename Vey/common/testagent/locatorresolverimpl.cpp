@@ -88,6 +88,21 @@ bool isVisualType(const QObject* object) {
     return hasVisualClassName(object->metaObject());
 }
 
+bool LocatorResolverImplPrivate::isVisual(const QObject* object) const {
+    if (!steady)
+        return isVisualType(object);
+    if (!object)
+        return false;
+    if (object->isWidgetType() || object->isQuickItemType() || object->isWindowType() ||
+        qobject_cast<const QAction*>(object))
+        return true;
+    const QMetaObject* meta = object->metaObject();
+    auto known = steadyVisualClasses.constFind(meta);
+    if (known == steadyVisualClasses.cend())
+        known = steadyVisualClasses.insert(meta, hasVisualClassName(meta));
+    return *known;
+}
+
 bool isInheritedFrom(const QObject* object, const QString& className) {
     return object && const_cast<QObject*>(object)->qt_metacast(className.toUtf8().constData());
 }
@@ -254,7 +269,7 @@ QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& c
     const std::function<void(const QList<QObject*>&)> collect =
         [&](const QList<QObject*>& objects) {
             for (QObject* object : objects) {
-                if (!isVisualType(object))
+                if (!isVisual(object))
                     continue;
                 if (isMatchByName(name, object))
                     matches.add(object);
@@ -262,7 +277,7 @@ QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& c
             }
         };
     for (QObject* candidate : candidates) {
-        if (!isVisualType(candidate))
+        if (!isVisual(candidate))
             continue;
         if (isMatchByName(name, candidate))
             matches.add(candidate);
@@ -295,6 +310,7 @@ void LocatorResolverImpl::setSteady(bool steady) {
     d->steadyLocators.clear();
     d->steadyComponentNames.clear();
     d->steadyContentItemProperties.clear();
+    d->steadyVisualClasses.clear();
 }
 
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
@@ -343,14 +359,14 @@ QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QS
 QString LocatorResolverImpl::getLocator(const QObject* object) const {
     // The top-level widgets: their descendants are every widget there is.
     if (d->steady && !d->steadyTopLevels.isEmpty())
-        return isVisualType(object) ? d->steadyLocator(object) : QString();
+        return d->isVisual(object) ? d->steadyLocator(object) : QString();
     QList<QObject*> roots;
     for (QWidget* widget : QApplication::topLevelWidgets())
         roots.append(widget);
     if (d->steady) {
         d->steadyTopLevels = roots;
         if (!roots.isEmpty())
-            return isVisualType(object) ? d->steadyLocator(object) : QString();
+            return d->isVisual(object) ? d->steadyLocator(object) : QString();
     }
     return getLocator(object, roots);
 }

@@ -36,6 +36,8 @@ public:
                                 bool recursive) const;
     // The locator of an object under the steady top-level widgets, from its parent's.
     QString steadyLocator(const QObject* object) const;
+    // isVisualType, the class names looked at once a class while steady.
+    bool isVisual(const QObject* object) const;
     // The object's "contentItem" property, or null.
     QQuickItem* contentItem(const QObject* object) const;
 
@@ -73,6 +75,9 @@ public:
     mutable QHash<const QObject*, QString> steadyLocators;
     mutable QHash<const QMetaObject*, QString> steadyComponentNames;
     mutable QHash<const QMetaObject*, int> steadyContentItemProperties;
+    // While steady: whether a class is a visual one by its name (plain objects, the many
+    // non-visual children of a tree, have their class chains read otherwise).
+    mutable QHash<const QMetaObject*, bool> steadyVisualClasses;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,
