@@ -54,6 +54,8 @@ namespace {
 MainWindow* liveWindow = nullptr;
 
 constexpr int kDeferredStartMs = 200;
+// A window that is never exposed (started minimised, say) still builds its pages and connects.
+constexpr int kFirstFrameWaitMs = 3000;
 constexpr unsigned short kTestAgentPort = 13370;
 // At this width or less the drawer and the PLAYER page's first pane are not open together.
 constexpr int kNarrowWindowWidth = 1700;
@@ -224,6 +226,7 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
 
     QTimer::singleShot(kDeferredStartMs, this,
                        [this] { whenStarted([this] { adjustPlayerTab(true); }); });
+    QTimer::singleShot(kFirstFrameWaitMs, this, [this] { finishStart(); });
 }
 
 MainWindow::~MainWindow() {
@@ -332,8 +335,9 @@ void MainWindow::finishStart() {
 }
 
 void MainWindow::initPlayerView() {
-    // The library panel, then one pane per player of the server.
-    auto* page = new PlayerPlaybackView(this);
+    // The library panel, then one pane per player of the server; made in the tab stack, as the
+    // other pages are: moved there built, all of it would be styled again.
+    auto* page = new PlayerPlaybackView(tabs_);
     if (Session* session = Session::instance(); session && session->objectTreeModel())
         page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
     followPlayerPage(page);

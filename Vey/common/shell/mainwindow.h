@@ -6,7 +6,7 @@
 // position in the configuration, and on a narrow window never keeps the drawer and the PLAYER
 // page's first pane open together. Only the PLAYER page, shown first, is built with the window;
 // the other pages are built once the window has shown its first frame (or when first asked
-// for), before its deferred start-up work runs.
+// for, or 3 s after construction at the latest), before its deferred start-up work runs.
 #include "common/vey_export.h"
 
 #include <QtWidgets/QMainWindow>
