@@ -592,7 +592,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         firstFrameShown_ = true;
         windowHandle()->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { finishStart(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finishStart(); }, Qt::QueuedConnection);
     }
     if (watched == notificationPresenter_ && event->type() == QEvent::Resize) {
         notificationPresenter_->resize(static_cast<QResizeEvent*>(event)->size());

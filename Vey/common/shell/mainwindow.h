@@ -71,8 +71,9 @@ public:
     // built after it.
     void autoConnect(const QString& host) const;
 
-    // The page of a tab, built first if it was not yet. The OUTPUTS page is a two-pane splitter (back panel, output settings);
-    // the PLAYER page is expected to be a ZvSplitter whose first pane is the library panel.
+    // The page of a tab, built first if it was not yet. The OUTPUTS page is a two-pane splitter
+    // (back panel, output settings); the PLAYER page is expected to be a ZvSplitter whose first
+    // pane is the library panel.
     QWidget* page(Tab tab) const;
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
     // is a ZvSplitter is held to the narrow-window rule; a signal
