@@ -172,6 +172,7 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     std::vector<double> connected;
     std::vector<double> bare;
     std::vector<double> baseline;
+    std::vector<double> baselineConnected;
     std::map<std::string, std::vector<double>> phases;
     QStringList arguments = {QStringLiteral("-d"), QStringLiteral("--geometry"), kWindowGeometry};
     // 1: Qt Quick's software renderer instead of OpenGL (Mesa's, on Xvfb).
@@ -180,20 +181,24 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         const Run bareRun = startUntilPainted(QStringLiteral(BARE_WINDOW_PROGRAM),
                                               {QStringLiteral("--geometry"), kWindowGeometry});
+        const QStringList connectArguments =
+            arguments + QStringList{QStringLiteral("--connect"), QStringLiteral("127.0.0.1")};
         std::optional<Run> baselineRun;
-        if (!baselineProgram().isEmpty())
+        std::optional<Run> baselineConnectedRun;
+        if (!baselineProgram().isEmpty()) {
             baselineRun = startUntilPainted(baselineProgram(), arguments);
+            baselineConnectedRun = startUntilPainted(baselineProgram(), connectArguments, true);
+        }
         const Run programRun = startUntilPainted(QStringLiteral(VANTORIX_PROGRAM), arguments);
-        const Run connectedRun = startUntilPainted(
-            QStringLiteral(VANTORIX_PROGRAM),
-            arguments + QStringList{QStringLiteral("--connect"), QStringLiteral("127.0.0.1")},
-            true);
+        const Run connectedRun =
+            startUntilPainted(QStringLiteral(VANTORIX_PROGRAM), connectArguments, true);
         if (bareRun.toPaintMs < 0 || programRun.toPaintMs < 0 ||
             (baselineRun && baselineRun->toPaintMs < 0)) {
             state.SkipWithError("a window was never painted in the watched patch");
             return;
         }
-        if (connectedRun.toConnectedMs < 0) {
+        if (connectedRun.toConnectedMs < 0 ||
+            (baselineConnectedRun && baselineConnectedRun->toConnectedMs < 0)) {
             state.SkipWithError("the program was never both painted and connected");
             return;
         }
@@ -201,8 +206,10 @@ void BM_StartToFirstPaint(benchmark::State& state) {
         program.push_back(programRun.toPaintMs);
         bare.push_back(bareRun.toPaintMs);
         connected.push_back(connectedRun.toConnectedMs);
-        if (baselineRun)
+        if (baselineRun) {
             baseline.push_back(baselineRun->toPaintMs);
+            baselineConnected.push_back(baselineConnectedRun->toConnectedMs);
+        }
         for (const auto& [name, ms] : programRun.phases)
             phases[name].push_back(ms);
     }
@@ -217,6 +224,9 @@ void BM_StartToFirstPaint(benchmark::State& state) {
         state.counters["baseline_ms"] = median(baseline);
         state.counters["baseline_ratio_to_bare"] = median(baseline) / median(bare);
         state.counters["ratio_to_baseline"] = median(program) / median(baseline);
+        state.counters["baseline_connected_ms"] = median(baselineConnected);
+        state.counters["connected_ratio_to_baseline"] =
+            median(connected) / median(baselineConnected);
     }
     for (const auto& [name, values] : phases)
         state.counters[name] = median(values);
