@@ -1,5 +1,6 @@
 #include "common/widgets/pushbutton.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
