@@ -6,6 +6,8 @@
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
 
+#include "common/ftp/qftpdtp.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
@@ -323,6 +325,37 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
              EXPECT_EQ(run.names(), QStringList({"..", "fine.mov"}));
              EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Leaving out a listed name")), 2);
+         }},
+        // Listings a server never ends: what was read within the bounds stays listed, the
+        // listing ends with one warning, and the connection serves on.
+        {"endless_listing", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.awaitFailure(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.entries.size(), QFtpDTP::kMaxListedEntries);
+             EXPECT_EQ(run.entries.last().name(),
+                       QStringLiteral("clip%1.mov").arg(QFtpDTP::kMaxListedEntries - 1));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
+             EXPECT_TRUE(run.await(run.ftp.noop()));
+         }},
+        {"endless_line", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.awaitFailure(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.names(), QStringList({"a.mov"}));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
+             EXPECT_TRUE(run.await(run.ftp.noop()));
+         }},
+        {"many_escaping_names", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.names(), QStringList({"fine.mov"}));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Leaving out a listed name")),
+                       QFtpDTP::kReportedEscapingNames);
          }},
     };
     for (const PeerCase& c : cases) {
