@@ -129,6 +129,17 @@ TEST_F(HostileLinkTest, AServerThatSendsMoreThanCanWaitIsDroppedAndTheOperatorTo
         << told.first()->details().toStdString();
 }
 
+// Lines no server sends (deep nesting, numbers beyond every machine type, no JSON at all)
+// neither end the program nor take the link: a later change applies.
+TEST_F(HostileLinkTest, OddValuesAndLinesNeitherCrashNorStopLaterChanges) {
+    connectTo({"odd"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(peer->write("go\n"));
+    ASSERT_TRUE(waitFor([&] { return playerName() == "after"; }, 60s)) << playerName();
+    EXPECT_TRUE(connected());
+}
+
 TEST_F(HostileLinkTest, RemovalsOfTheFixedObjectsChangeNothingAndLaterChangesApply) {
     connectTo({"skeleton"});
     if (HasFatalFailure())
