@@ -280,6 +280,25 @@ def scenario_endless_line(session):
     session.serve(replies)
 
 
+def endless_greeting(chunk):
+    """Greets with chunk, again and again, until the client closes the connection."""
+    def scenario(session):
+        session.send(chunk(0))
+        try:
+            i = 1
+            while True:
+                session.send(chunk(i))
+                i += 1
+        except OSError:
+            pass
+    return scenario
+
+
+# A greeting line without end; a greeting of continuation lines without end.
+scenario_endless_reply_line = endless_greeting(lambda i: "220 " if i == 0 else "x" * 65536)
+scenario_endless_reply_lines = endless_greeting(lambda i: ("220-Welcome %d\r\n" % i) * 1000)
+
+
 def scenario_many_escaping_names(session):
     """A hundred names that lead out of the folder, then one that does not."""
     session.send("220 Ready\r\n")

@@ -348,6 +348,26 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
              EXPECT_TRUE(run.await(run.ftp.noop()));
          }},
+        // Replies a server never ends: the connection is closed with one warning, and the
+        // connection waiting on it fails.
+        {"endless_reply_line", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             test::QtMessageCapture capture;
+             const int connect = run.ftp.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+             run.ftp.login(QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_TRUE(run.awaitFailure(connect));
+             EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("FTP reply of")), 1);
+         }},
+        {"endless_reply_lines", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             test::QtMessageCapture capture;
+             const int connect = run.ftp.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+             run.ftp.login(QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_TRUE(run.awaitFailure(connect));
+             EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("FTP reply of")), 1);
+         }},
         {"many_escaping_names", false,
          [](EngineRun& run, PythonPeer& peer) {
              ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
