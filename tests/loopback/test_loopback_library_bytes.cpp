@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace tessarine::test {
 namespace {
@@ -110,6 +115,37 @@ TEST(LoopbackLargeLibraryTest, AnswersAndLibraryFileAreThoseOfTheLibraryPrintedF
         expectBytes(rawAnswer(again.httpPort(), answer.target), answer);
     ASSERT_EQ(again.stop(), 0);
     expectBytes(readWhole(folder + "/" + kLibraryFile.target), kLibraryFile);
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Stopped right after its ready line, while the start's write-back of the loaded library may
+// still run, a server on a kept data folder leaves the library file as it was: the same file
+// (no rewrite: it already held those bytes), whole, and no temporary file beside it.
+TEST(LoopbackLargeLibraryTest, AStopRightAfterTheStartLeavesTheLibraryFileAsItWas) {
+    testing::TempDir data;
+    const std::string folder = data.file("server");
+    const std::vector<std::string> arguments{"--any-ports", "--extra-slots", "65025"};
+    const std::string file = folder + "/" + kLibraryFile.target;
+    {
+        testing::LoopbackServerProcess first(folder, arguments, kStartPatience);
+        ASSERT_TRUE(first.ready()) << "the loopback server did not start";
+        ASSERT_EQ(first.stop(), 0);
+    }
+    const ino_t written = inodeOf(file);
+    ASSERT_NE(written, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        testing::LoopbackServerProcess again(folder, arguments, kStartPatience);
+        ASSERT_TRUE(again.ready()) << "the loopback server did not start again";
+        ASSERT_EQ(again.stop(), 0);
+        EXPECT_EQ(inodeOf(file), written) << "the library file was written again";
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+        expectBytes(readWhole(file), kLibraryFile);
+    }
 }
 
 } // namespace
