@@ -272,19 +272,18 @@ TEST_F(HostileSessionTest, ALostPreviewStreamIsToldOnceAndOpenedAgain) {
 TEST_F(HostileSessionTest, ASystemAnswerWithoutEndIsDroppedAtItsBound) {
     testing::PeerProcess http({"python3", peerScript("endless_system_peer.py")});
     ASSERT_NE(http.readUntil("listening\n").find("listening"), std::string::npos);
-    testing::PeerProcess link({"python3", peerScript("hostile_link_peer.py"), "same", "1"});
-    ASSERT_NE(link.readUntil("listening\n").find("listening"), std::string::npos);
     QtMessageCapture messages;
-    SystemProxy proxy;
-    proxy.setSession(session);
-    session->connectionProvider()->connectServer({QStringLiteral("127.0.0.1")});
+    SystemProxy* proxy = session->systemProxy();
+    ASSERT_NE(proxy, nullptr);
+    // The proxy reads the system route when the link to a server comes up; no link is made
+    // here, only its announcement.
+    Q_EMIT session->connectionProvider()->serverConnected(QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(waitFor(
         [&] { return messages.count(QtWarningMsg, QStringLiteral("System answer of")) == 1; }, 60s))
         << "the answer was never dropped";
     EXPECT_NE(http.readUntil("closed 1\n").find("closed 1"), std::string::npos);
     EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Getting system property failed")), 0);
-    EXPECT_TRUE(proxy.name().isEmpty());
-    session->connectionProvider()->disconnectServer();
+    EXPECT_TRUE(proxy->name().isEmpty());
 }
 
 } // namespace
