@@ -4,6 +4,7 @@
 // second start has read the library from that file. The digests were taken from that server's
 // answers and file with sha256sum.
 #include "loopback_clients.h"
+#include "sha256_text.h"
 
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -30,14 +31,6 @@ using namespace std::chrono_literals;
 // A slow machine takes tens of seconds to load this library, and as long to print it.
 constexpr auto kStartPatience = 300s;
 constexpr int kAnswerPatienceMs = 300000;
-
-std::string sha256(const std::string& bytes) {
-    return QCryptographicHash::hash(
-               QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 // The whole answer, as it came over the socket.
 std::string rawAnswer(uint16_t port, const std::string& target) {

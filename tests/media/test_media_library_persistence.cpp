@@ -5,6 +5,7 @@
 #include "glimvane/media/media_library_persistence.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "media/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,9 +36,7 @@ ino_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using tessarine::test::writeText;
 
 // A local file system whose writes can be made to fail.
 class FailingFilesystem : public LocalFilesystem {

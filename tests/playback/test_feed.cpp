@@ -1,6 +1,7 @@
 // The feed object: its properties, media control with its result codes, its preview channel
 // and pictures, and the cues that drive it.
 #include "feed_test_support.h"
+#include "output_clock.h"
 
 #include "../../modules/cpu_graphics/cpu_fg_context.h"
 #include "glimvane/core/json.h"
@@ -28,7 +29,7 @@ using test::FeedTest;
 using test::LogCapture;
 using test::recording;
 
-constexpr long long kPeriod = 40'000'000;
+using test::kPeriod;
 
 Ref<MediaLibrary> libraryWithOneCue(CueAction action) {
     Ref<MediaLibrary> library(new MediaLibrary);
