@@ -15,8 +15,8 @@
 namespace tessarine::test {
 namespace {
 
-const int kPatienceMs = tessarine::testing::patienceMs(20000);
-const QByteArray kRoute = "/api/core/dev/players/1/program/thumbnail";
+const int kPicturePatienceMs = tessarine::testing::patienceMs(20000);
+const QByteArray kPictureRoute = "/api/core/dev/players/1/program/thumbnail";
 
 TEST(HostilePlayerPictures, RefusedBeforeDecodingAndToldOncePerAddress) {
     const int edge = BoundedPictureNetworkFactory::kMaxEdge;
@@ -41,9 +41,9 @@ TEST(HostilePlayerPictures, RefusedBeforeDecodingAndToldOncePerAddress) {
         if (c.body.isEmpty()) {
             url = QUrl(QStringLiteral("http://127.0.0.1:%1%2")
                            .arg(endless.port())
-                           .arg(QString::fromLatin1(kRoute)));
+                           .arg(QString::fromLatin1(kPictureRoute)));
         } else {
-            const QByteArray path = "/case" + QByteArray::number(number++) + kRoute;
+            const QByteArray path = "/case" + QByteArray::number(number++) + kPictureRoute;
             const QByteArray body = c.body;
             pictures.on(path, [body](int) {
                 return std::optional<HttpTestServer::Response>({200, body});
@@ -62,7 +62,7 @@ TEST(HostilePlayerPictures, RefusedBeforeDecodingAndToldOncePerAddress) {
         ASSERT_TRUE(a);
         if (c.shown) {
             ASSERT_TRUE(
-                QTest::qWaitFor([&] { return a->property("status").toInt() == 1; }, kPatienceMs));
+                QTest::qWaitFor([&] { return a->property("status").toInt() == 1; }, kPicturePatienceMs));
             EXPECT_EQ(a->property("implicitWidth").toReal(), 320);
             EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("refused")), 0);
             continue;
@@ -71,9 +71,9 @@ TEST(HostilePlayerPictures, RefusedBeforeDecodingAndToldOncePerAddress) {
         const int counter = thumbnail->property("refreshCounter").toInt();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return thumbnail->property("refreshCounter").toInt() >= counter + 3; },
-            kPatienceMs));
+            kPicturePatienceMs));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return a->property("status").toInt() == 3; }, kPatienceMs));
+            QTest::qWaitFor([&] { return a->property("status").toInt() == 3; }, kPicturePatienceMs));
         EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("refused")), 1);
         EXPECT_EQ(a->property("implicitWidth").toReal(), 0);
     }

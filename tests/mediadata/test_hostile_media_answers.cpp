@@ -19,9 +19,9 @@
 namespace tessarine::test {
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.1");
+const QString kPeerHost = QStringLiteral("127.0.0.1");
 
-QByteArray targetOf(const char* route, const char* item, const QUrl& url) {
+QByteArray peerTargetOf(const char* route, const char* item, const QUrl& url) {
     return QByteArray("/api/core/v1/") + route + "/?" + item + "=" +
            QUrl::toPercentEncoding(encodeMediaUrl(url), QByteArray(), "&");
 }
@@ -47,7 +47,7 @@ TEST(HostileThumbnails, PicturesAnnouncingMoreThanTheBoundAreRefusedBeforeDecodi
     };
     HttpTestServer peer;
     CountingNetworkAccessManager manager;
-    ThumbnailProvider thumbnails(kHost, &manager, 1000);
+    ThumbnailProvider thumbnails(kPeerHost, &manager, 1000);
     thumbnails.setPort(peer.url("/").port());
     int pictures = 0;
     QObject::connect(&thumbnails, &ThumbnailProvider::thumbnailChanged, [&] { ++pictures; });
@@ -56,7 +56,7 @@ TEST(HostileThumbnails, PicturesAnnouncingMoreThanTheBoundAreRefusedBeforeDecodi
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.body.isEmpty());
         const QUrl url(QStringLiteral("file:///clip%1.mov").arg(number++));
-        peer.on(targetOf("thumbnails", "file", url), [&](int) {
+        peer.on(peerTargetOf("thumbnails", "file", url), [&](int) {
             return std::optional<HttpTestServer::Response>({200, c.body});
         });
         QtMessageCapture messages;
@@ -90,11 +90,11 @@ TEST(HostileThumbnails, TheCacheKeepsLargePicturesWithinItsBudget) {
         return QUrl(QStringLiteral("file:///large%1.mov").arg(i));
     };
     for (int i = 0; i < count; ++i)
-        peer.on(targetOf("thumbnails", "file", urlOf(i)), [&](int) {
+        peer.on(peerTargetOf("thumbnails", "file", urlOf(i)), [&](int) {
             return std::optional<HttpTestServer::Response>({200, body});
         });
     CountingNetworkAccessManager manager;
-    ThumbnailProvider thumbnails(kHost, &manager, 1000);
+    ThumbnailProvider thumbnails(kPeerHost, &manager, 1000);
     thumbnails.setPort(peer.url("/").port());
     int pictures = 0;
     QObject::connect(&thumbnails, &ThumbnailProvider::thumbnailChanged, [&] { ++pictures; });
@@ -116,8 +116,8 @@ TEST(HostileThumbnails, TheCacheKeepsLargePicturesWithinItsBudget) {
 TEST(HostileResourceAnswers, ABodyWithoutEndIsDroppedAtItsBound) {
     EndlessHttpPeer peer;
     CountingNetworkAccessManager manager;
-    MetadataProvider metadata(kHost, &manager, 1000);
-    ThumbnailProvider thumbnails(kHost, &manager, 1000);
+    MetadataProvider metadata(kPeerHost, &manager, 1000);
+    ThumbnailProvider thumbnails(kPeerHost, &manager, 1000);
     metadata.setPort(peer.port());
     thumbnails.setPort(peer.port());
     QSignalSpy records(&metadata, &MetadataProvider::metadataChanged);
