@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: a small HTTP/1.1 server on 127.0.0.1 in the test's own event loop. Each path
 // has a handler that answers a request (by its number for that path, from 0) with a status
-// and a body, or leaves it unanswered.
+// and a body, or leaves it unanswered; a target with a query falls back to its path's.
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtNetwork/QHostAddress>
@@ -62,7 +62,10 @@ private:
         buffer.remove(0, headerEnd + 4 + length);
         m_requests.append(request);
         const int number = m_counts[request.path]++;
-        const Handler handler = m_handlers.value(request.path);
+        // A target with a query that has no handler of its own is the path's.
+        Handler handler = m_handlers.value(request.path);
+        if (!handler && request.path.contains('?'))
+            handler = m_handlers.value(request.path.left(request.path.indexOf('?')));
         const std::optional<Response> response =
             handler ? handler(number) : std::optional<Response>(Response{404, "not here"});
         if (!response)

@@ -240,6 +240,76 @@ def scenario_hostile_tree(session):
     session.serve(replies)
 
 
+def endless_listing(chunks):
+    """A LIST answer that sends the chunks made by chunks(i), i = 0, 1, ..., until the client
+    closes the data connection; the server then reports the transfer aborted."""
+    def answer(session, text):
+        connection = session.data()
+        session.send("150 Here it comes\r\n")
+        try:
+            i = 0
+            while True:
+                connection.sendall(chunks(i))
+                i += 1
+        except OSError:
+            pass
+        connection.close()
+        session.send("426 Transfer aborted\r\n")
+    return answer
+
+
+def scenario_endless_listing(session):
+    """Lists entries without end."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = endless_listing(lambda i: "".join(
+        "-rw-r--r--   1 ftp ftp 5 Jan 12  2021 clip%d.mov\r\n" % (i * 100 + j)
+        for j in range(100)).encode())
+    session.serve(replies)
+
+
+def scenario_endless_line(session):
+    """One entry, then a line without end."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = endless_listing(lambda i: (
+        b"-rw-r--r--   1 ftp ftp 5 Jan 12  2021 a.mov\r\n-rw-r--r--   1 ftp ftp 5 Jan 12  2021 "
+        if i == 0 else b"n" * 65536))
+    session.serve(replies)
+
+
+def endless_greeting(chunk):
+    """Greets with chunk, again and again, until the client closes the connection."""
+    def scenario(session):
+        session.send(chunk(0))
+        try:
+            i = 1
+            while True:
+                session.send(chunk(i))
+                i += 1
+        except OSError:
+            pass
+    return scenario
+
+
+# A greeting line without end; a greeting of continuation lines without end.
+scenario_endless_reply_line = endless_greeting(lambda i: "220 " if i == 0 else "x" * 65536)
+scenario_endless_reply_lines = endless_greeting(lambda i: ("220-Welcome %d\r\n" % i) * 1000)
+
+
+def scenario_many_escaping_names(session):
+    """A hundred names that lead out of the folder, then one that does not."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 ../x%d/../../etc/passwd\r\n" % i
+                               for i in range(100)] +
+                              ["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 fine.mov\r\n"])
+    session.serve(replies)
+
+
 # Connections cut so far by the scenarios that cut the first ones only.
 CUTS = {"done": 0}
 

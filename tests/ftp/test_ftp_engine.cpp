@@ -6,6 +6,8 @@
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
 
+#include "common/ftp/qftpdtp.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
@@ -342,6 +344,57 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
              EXPECT_EQ(run.names(), QStringList({"..", "fine.mov"}));
              EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Leaving out a listed name")), 2);
+         }},
+        // Listings a server never ends: what was read within the bounds stays listed, the
+        // listing ends with one warning, and the connection serves on.
+        {"endless_listing", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.awaitFailure(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.entries.size(), QFtpDTP::kMaxListedEntries);
+             EXPECT_EQ(run.entries.last().name(),
+                       QStringLiteral("clip%1.mov").arg(QFtpDTP::kMaxListedEntries - 1));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
+             EXPECT_TRUE(run.await(run.ftp.noop()));
+         }},
+        {"endless_line", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.awaitFailure(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.names(), QStringList({"a.mov"}));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
+             EXPECT_TRUE(run.await(run.ftp.noop()));
+         }},
+        // Replies a server never ends: the connection is closed with one warning, and the
+        // connection waiting on it fails.
+        {"endless_reply_line", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             test::QtMessageCapture capture;
+             const int connect = run.ftp.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+             run.ftp.login(QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_TRUE(run.awaitFailure(connect));
+             EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("FTP reply of")), 1);
+         }},
+        {"endless_reply_lines", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             test::QtMessageCapture capture;
+             const int connect = run.ftp.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+             run.ftp.login(QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_TRUE(run.awaitFailure(connect));
+             EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("FTP reply of")), 1);
+         }},
+        {"many_escaping_names", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.names(), QStringList({"fine.mov"}));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Leaving out a listed name")),
+                       QFtpDTP::kReportedEscapingNames);
          }},
     };
     for (const PeerCase& c : cases) {

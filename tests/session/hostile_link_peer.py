@@ -10,6 +10,8 @@ Modes:
   distinct N  N replaces, each of a property path of its own
   skeleton    removals of the scene's fixed objects and of paths that name nothing, then the
               player's name "after"
+  odd         values nested 100,000 deep, numbers beyond every machine type, lines that are no
+              JSON, then the player's name "after"
 """
 import socket
 import sys
@@ -59,6 +61,20 @@ def main():
                     peer.sendall(b"".join(chunk))
                     chunk = []
             peer.sendall(b"".join(chunk))
+        elif mode == "odd":
+            # Values no server sends: nesting far deeper than any scene, numbers beyond every
+            # machine type, and lines that are no JSON; then the player's name "after".
+            deep = "[" * 100000 + "]" * 100000
+            deep_object = '{"a":' * 100000 + "1" + "}" * 100000
+            values = [deep, deep_object, "1e999", "-1e999", "9" * 400, "1" + "0" * 100000,
+                      '"\\ud800"', '"' + "\\u0000" * 10 + '"']
+            for value in values:
+                peer.sendall(line([replace(NAME, value)]))
+            for text in ["{", "[{]", "]", "[" * 100000, '[{"op":"replace","path":' + deep + "}]",
+                         '[{"op":"add","path":"/device/players/0/properties/' + "x" * 100000 +
+                         '","value":1}]']:
+                peer.sendall((text + "\n").encode())
+            peer.sendall(line([replace(NAME, '"after"')]))
         elif mode == "skeleton":
             paths = ["", "/", "/device", "/device/players", "/device/system",
                      "/device/system/gpus", "/device/system/discovery", "/device/timecodes",

@@ -1,7 +1,8 @@
 // The program against servers that misbehave: a patch link that floods the replica, sends
 // faster than it can be applied or removes the scene's fixed objects, a preview stream that
-// ends by itself, and a media library change stream that never ends an event. Each server is
-// a small Python program inside the test's own network namespace.
+// ends by itself, a media library change stream that never ends an event, and a system route
+// whose answer never ends. Each server is a small Python program inside the test's own network
+// namespace.
 #include "gui_thread_watch.h"
 
 #include "loopback/loopback_clients.h"
@@ -14,6 +15,9 @@
 #include "common/session/connectionprovider.h"
 #include "common/session/previewthread.h"
 #include "common/session/session.h"
+#include "common/session/systemproxy.h"
+
+#include "framework/qt_message_capture.h"
 
 #include "glimvane/media/media_library.h"
 #include "glimvane/object/scene.h"
@@ -123,6 +127,17 @@ TEST_F(HostileLinkTest, AServerThatSendsMoreThanCanWaitIsDroppedAndTheOperatorTo
     EXPECT_TRUE(told.first()->details().contains(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(told.first()->details().contains(QStringLiteral("faster")))
         << told.first()->details().toStdString();
+}
+
+// Lines no server sends (deep nesting, numbers beyond every machine type, no JSON at all)
+// neither end the program nor take the link: a later change applies.
+TEST_F(HostileLinkTest, OddValuesAndLinesNeitherCrashNorStopLaterChanges) {
+    connectTo({"odd"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(peer->write("go\n"));
+    ASSERT_TRUE(waitFor([&] { return playerName() == "after"; }, 60s)) << playerName();
+    EXPECT_TRUE(connected());
 }
 
 TEST_F(HostileLinkTest, RemovalsOfTheFixedObjectsChangeNothingAndLaterChangesApply) {
@@ -250,6 +265,25 @@ TEST_F(HostileSessionTest, ALostPreviewStreamIsToldOnceAndOpenedAgain) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first()->details().contains(QStringLiteral("127.0.0.1")));
     session->unsubscribePreview();
+}
+
+// The system route answers without end: the answer is dropped once past its bound, with one
+// warning, and the server's name stays empty.
+TEST_F(HostileSessionTest, ASystemAnswerWithoutEndIsDroppedAtItsBound) {
+    testing::PeerProcess http({"python3", peerScript("endless_system_peer.py")});
+    ASSERT_NE(http.readUntil("listening\n").find("listening"), std::string::npos);
+    QtMessageCapture messages;
+    SystemProxy* proxy = session->systemProxy();
+    ASSERT_NE(proxy, nullptr);
+    // The proxy reads the system route when the link to a server comes up; no link is made
+    // here, only its announcement.
+    Q_EMIT session->connectionProvider()->serverConnected(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitFor(
+        [&] { return messages.count(QtWarningMsg, QStringLiteral("System answer of")) == 1; }, 60s))
+        << "the answer was never dropped";
+    EXPECT_NE(http.readUntil("closed 1\n").find("closed 1"), std::string::npos);
+    EXPECT_EQ(messages.count(QtWarningMsg, QStringLiteral("Getting system property failed")), 0);
+    EXPECT_TRUE(proxy->name().isEmpty());
 }
 
 } // namespace

@@ -72,6 +72,10 @@ void QFtpDTP::setBytesTotal(qint64 bytes) {
 }
 
 void QFtpDTP::connectSocket() {
+    listedEntries_ = 0;
+    listingBytes_ = 0;
+    escapingNames_ = 0;
+    listingCut_ = false;
     connect(socket_, &QTcpSocket::connected, this, &QFtpDTP::socketConnected);
     connect(socket_, &QTcpSocket::readyRead, this, &QFtpDTP::socketReadyRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, &QFtpDTP::socketError);
@@ -202,19 +206,7 @@ void QFtpDTP::socketReadyRead() {
         return;
     }
     if (pi_->currentCommand().startsWith(QLatin1String("LIST"))) {
-        while (socket_->canReadLine()) {
-            QUrlInfo info;
-            const QByteArray line = socket_->readLine();
-            if (parseDir(line, QString(), &info)) {
-                if (isSafeEntryName(info.name()))
-                    Q_EMIT listInfo(info);
-                else
-                    qWarning() << "Leaving out a listed name that leads out of its folder:"
-                               << info.name();
-            } else if (line.endsWith("No such file or directory\r\n")) {
-                errorText_ = QString::fromUtf8(line);
-            }
-        }
+        readListing();
         return;
     }
     if (!isByteArray_ && data_.dev) {
@@ -231,6 +223,53 @@ void QFtpDTP::socketReadyRead() {
     }
     Q_EMIT dataTransferProgress(bytesDone_ + socket_->bytesAvailable(), bytesTotal_);
     Q_EMIT readyRead();
+}
+
+void QFtpDTP::readListing() {
+    if (listingCut_) {
+        socket_->readAll();
+        return;
+    }
+    while (socket_->canReadLine()) {
+        QUrlInfo info;
+        const QByteArray line = socket_->readLine(kMaxListingLineBytes + 1);
+        listingBytes_ += line.size();
+        if (!line.endsWith('\n')) {
+            cutListing("a line is longer than its bound");
+            return;
+        }
+        if (listingBytes_ > kMaxListingBytes) {
+            cutListing("it is longer than its bound");
+            return;
+        }
+        if (parseDir(line, QString(), &info)) {
+            if (!isSafeEntryName(info.name())) {
+                if (++escapingNames_ <= kReportedEscapingNames)
+                    qWarning() << "Leaving out a listed name that leads out of its folder:"
+                               << info.name().left(256);
+                continue;
+            }
+            if (++listedEntries_ > kMaxListedEntries) {
+                cutListing("it has more entries than its bound");
+                return;
+            }
+            Q_EMIT listInfo(info);
+        } else if (line.endsWith("No such file or directory\r\n")) {
+            errorText_ = QString::fromUtf8(line);
+        }
+    }
+    if (socket_->bytesAvailable() > kMaxListingLineBytes)
+        cutListing("a line is longer than its bound");
+}
+
+// What was read stays listed; the rest is not read, and the data connection is closed so that
+// a listing without end ends.
+void QFtpDTP::cutListing(const char* reason) {
+    listingCut_ = true;
+    qWarning().nospace() << "Listing cut after " << listedEntries_ << " entries: " << reason << " ("
+                         << kMaxListingLineBytes << " bytes a line, " << kMaxListedEntries
+                         << " entries, " << kMaxListingBytes << " bytes)";
+    socket_->abort();
 }
 
 void QFtpDTP::socketError(QAbstractSocket::SocketError error) {

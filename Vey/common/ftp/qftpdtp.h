@@ -52,6 +52,14 @@ public:
 
     static bool parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info);
 
+    // A listing is read up to these bounds and cut there: a longer line is no directory entry
+    // (a name has at most 255 bytes), and a server that lists on and on must not fill memory.
+    static constexpr qint64 kMaxListingLineBytes = 4096;
+    static constexpr int kMaxListedEntries = 50000;
+    static constexpr qint64 kMaxListingBytes = 16 << 20;
+    // Names that lead out of the folder are each logged up to this count per listing.
+    static constexpr int kReportedEscapingNames = 10;
+
 Q_SIGNALS:
     void listInfo(const QUrlInfo& info);
     void readyRead();
@@ -70,6 +78,8 @@ private Q_SLOTS:
 
 private:
     void connectSocket();
+    void readListing();
+    void cutListing(const char* reason);
 
     QTcpSocket* socket_ = nullptr;
     QTcpServer listener_;
@@ -87,4 +97,9 @@ private:
     QByteArray uploadBlock_;
     QTimer connectTimer_;
     int connectTimeoutMs_ = 30000;
+    // The current data connection's listing so far.
+    int listedEntries_ = 0;
+    qint64 listingBytes_ = 0;
+    int escapingNames_ = 0;
+    bool listingCut_ = false;
 };

@@ -117,8 +117,21 @@ void QFtpPI::error(QAbstractSocket::SocketError socketError) {
     }
 }
 
+// A reply line without end, or a reply whose lines never end it, would fill memory: the
+// connection is closed instead, and what waits on it fails as for a lost server.
+bool QFtpPI::withinReplyBound() {
+    if (replyText_.size() <= kMaxReplyBytes &&
+        (commandSocket_.canReadLine() || commandSocket_.bytesAvailable() <= kMaxReplyBytes))
+        return true;
+    qWarning() << "FTP reply of" << commandSocket_.peerName() << "longer than" << kMaxReplyBytes
+               << "bytes; closing the connection";
+    replyText_.clear();
+    commandSocket_.abort();
+    return false;
+}
+
 void QFtpPI::readyRead() {
-    if (waitForDtpToClose_)
+    if (!withinReplyBound() || waitForDtpToClose_)
         return;
     while (commandSocket_.canReadLine()) {
         QString line = QString::fromUtf8(commandSocket_.readLine());
@@ -141,7 +154,7 @@ void QFtpPI::readyRead() {
         const QString continuationMarker = code + QLatin1Char('-');
         while (!line.startsWith(endMarker)) {
             replyText_ += line.startsWith(continuationMarker) ? line.mid(4) : line;
-            if (!commandSocket_.canReadLine())
+            if (!withinReplyBound() || !commandSocket_.canReadLine())
                 return;
             line = QString::fromUtf8(commandSocket_.readLine());
         }

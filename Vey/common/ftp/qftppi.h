@@ -42,6 +42,10 @@ private Q_SLOTS:
     void error(QAbstractSocket::SocketError error);
     void dtpConnectState(int state);
 
+public:
+    // A reply is a few lines; a server whose reply goes on past this is cut off.
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
+
 private:
     enum ReplyState {
         AwaitingGreeting = 0,
@@ -52,6 +56,7 @@ private:
     };
 
     bool processReply();
+    bool withinReplyBound();
     bool startNextCmd();
 
     bool rawCommand_ = false;

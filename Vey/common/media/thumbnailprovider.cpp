@@ -2,18 +2,22 @@
 
 #include "common/media/mediaresourcefetcher.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
+
+#include <algorithm>
 
 namespace tessarine {
 
 ThumbnailProvider::ThumbnailProvider(const QString& host, AbstractNetworkAccessManager* manager,
                                      qint64, QObject* parent)
     : QObject(parent),
-      fetcher_(new MediaResourceFetcher(QStringLiteral("/api/core/v1/thumbnails/"), QStringLiteral("file"),
-                                        host, manager, this)),
-      cache_(kCacheEntries) {
+      fetcher_(new MediaResourceFetcher(QStringLiteral("/api/core/v1/thumbnails/"),
+                                        QStringLiteral("file"), host, manager, this)),
+      cache_(kCacheKiB) {
     connect(fetcher_, &MediaResourceFetcher::received, this, &ThumbnailProvider::handleDataReceived);
 }
 
@@ -56,7 +60,16 @@ void ThumbnailProvider::invalidateAll() {
 }
 
 void ThumbnailProvider::handleDataReceived(QUrl mediaUrl, QByteArray data) {
-    const QImage image = QImage::fromData(data, "JPG");
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPG");
+    const QSize announced = reader.size();
+    if (announced.width() > kMaxEdge || announced.height() > kMaxEdge) {
+        qWarning() << "Thumbnail refused for" << mediaUrl << ": it announces" << announced.width()
+                   << "x" << announced.height() << "pixels, more than" << kMaxEdge << "on a side";
+        return;
+    }
+    const QImage image = reader.read();
     if (image.isNull()) {
         // A picture that does not decode is no thumbnail: keeping it would stand in for the
         // placeholder until the cache is invalidated.
@@ -64,7 +77,8 @@ void ThumbnailProvider::handleDataReceived(QUrl mediaUrl, QByteArray data) {
         return;
     }
     auto thumbnail = std::make_shared<const QPixmap>(QPixmap::fromImage(image));
-    cache_.insert(mediaUrl, new ThumbnailPtr(thumbnail), 1);
+    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    cache_.insert(mediaUrl, new ThumbnailPtr(thumbnail), static_cast<int>(kib));
     Q_EMIT thumbnailChanged(mediaUrl, thumbnail);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The cache of media thumbnails, keyed by media URL: answers at once from the cache, and on a
 // miss starts a request for the server's JPEG thumbnail and answers null; the picture comes
-// later with thumbnailChanged. An answer that is no picture is not kept, so that the next
-// request asks again.
+// later with thumbnailChanged. An answer that is no picture, or announces one larger than
+// kMaxEdge, is not kept, so that the next request asks again.
 #include "common/media/mediadatapointers.h"
 #include "common/vey_export.h"
 
@@ -18,7 +18,11 @@ class MediaResourceFetcher;
 class VEY_EXPORT ThumbnailProvider : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kCacheEntries = 5000;
+    // The cache holds pictures up to this many KiB in all, the least recently used going first.
+    static constexpr int kCacheKiB = 256 * 1024;
+    // A picture whose header announces a wider or higher one is refused before it is decoded: a
+    // thumbnail is far smaller, and a small file can announce a picture of gigabytes.
+    static constexpr int kMaxEdge = 2048;
 
     // size is accepted for the callers' sake; it changes no capacity.
     ThumbnailProvider(const QString& host, AbstractNetworkAccessManager* manager, qint64 size,

@@ -21,6 +21,8 @@ public:
     virtual QString errorString() const = 0;
     virtual QNetworkRequest request() const = 0;
     virtual QVariant attribute(QNetworkRequest::Attribute code) const = 0;
+    // Body bytes received and not read yet; readyRead tells of more.
+    virtual qint64 bytesAvailable() const { return 0; }
 
 Q_SIGNALS:
     bool readyRead();

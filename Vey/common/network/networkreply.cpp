@@ -7,6 +7,7 @@ NetworkReply::NetworkReply(QPointer<QNetworkReply> reply, QObject* parent)
     if (!m_reply)
         return;
     connect(m_reply, &QNetworkReply::finished, this, &AbstractNetworkReply::finished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &AbstractNetworkReply::readyRead);
 }
 
 // The Qt reply stays a child of its access manager, which it calls into when it finishes: a
@@ -36,5 +37,7 @@ QNetworkRequest NetworkReply::request() const { return m_reply ? m_reply->reques
 QVariant NetworkReply::attribute(QNetworkRequest::Attribute code) const {
     return m_reply ? m_reply->attribute(code) : QVariant();
 }
+
+qint64 NetworkReply::bytesAvailable() const { return m_reply ? m_reply->bytesAvailable() : 0; }
 
 } // namespace tessarine

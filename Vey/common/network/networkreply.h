@@ -21,6 +21,7 @@ public:
     QString errorString() const override;
     QNetworkRequest request() const override;
     QVariant attribute(QNetworkRequest::Attribute code) const override;
+    qint64 bytesAvailable() const override;
 
 private:
     QPointer<QNetworkReply> m_reply;

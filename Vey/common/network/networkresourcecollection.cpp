@@ -42,6 +42,17 @@ void NetworkResourceCollection::sendRequest(FetchContext* context) {
     const QString resource = context->resource;
     connect(context->reply.data(), &AbstractNetworkReply::finished, this,
             [this, resource] { onReplyFinished(resource); });
+    connect(context->reply.data(), &AbstractNetworkReply::readyRead, this,
+            [this, resource] { onReplyData(resource); });
+}
+
+void NetworkResourceCollection::onReplyData(const QString& resource) {
+    FetchContext* context = getFetchContext(resource);
+    if (!context || !context->reply || context->reply->bytesAvailable() <= kMaxBodyBytes)
+        return;
+    qWarning() << "Answer for" << resource << "dropped: longer than" << kMaxBodyBytes << "bytes";
+    removeFetchContext(resource);
+    Q_EMIT dataNotFound(resource);
 }
 
 NetworkResourceCollection::FetchContext* NetworkResourceCollection::createFetchContext(const QString& resource) {

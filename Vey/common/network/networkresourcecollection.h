@@ -1,6 +1,7 @@
 #pragma once
 // Fetches small named resources (thumbnails, metadata) over HTTP GET: one fetch per name
-// at a time, a time-out per request and a bounded number of retries.
+// at a time, a time-out per request and a bounded number of retries. An answer longer than
+// kMaxBodyBytes is dropped while it comes, as one that was not found.
 #include "common/network/abstractnetworkaccessmanager.h"
 #include "common/vey_export.h"
 
@@ -23,6 +24,9 @@ public:
         unsigned int retryCount = 0;
     };
 
+    // Far above any thumbnail or metadata record.
+    static constexpr qint64 kMaxBodyBytes = 16 << 20;
+
     NetworkResourceCollection(AbstractNetworkAccessManager* manager, unsigned int maxRetries, int timeoutMs,
                               QObject* parent = nullptr);
     ~NetworkResourceCollection() override;
@@ -41,6 +45,7 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void onReplyFinished(QString resource);
+    void onReplyData(const QString& resource);
 
 private:
     void startFetchProcess(const QString& resource, const QNetworkRequest& request);

@@ -55,10 +55,23 @@ void SystemProxy::onConnected(QString addr) {
     url.setPath(_apiPath);
     QNetworkReply* reply = session_->getQNetworkAccessManager()->get(QNetworkRequest(url));
     connect(
+        reply, &QNetworkReply::readyRead, reply,
+        [reply, addr] {
+            if (reply->bytesAvailable() <= kMaxAnswerBytes || reply->property("dropped").toBool())
+                return;
+            qWarning() << "System answer of" << addr << "dropped: longer than" << kMaxAnswerBytes
+                       << "bytes";
+            reply->setProperty("dropped", true);
+            reply->abort();
+        },
+        Qt::DirectConnection);
+    connect(
         reply, &QNetworkReply::finished, reply,
         [this, reply] {
             QJsonObject system;
-            if (reply->error() != QNetworkReply::NoError) {
+            if (reply->property("dropped").toBool()) {
+                // Told when dropped.
+            } else if (reply->error() != QNetworkReply::NoError) {
                 qWarning() << "Getting system property failed:" << reply->errorString();
             } else {
                 const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());

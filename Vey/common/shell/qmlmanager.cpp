@@ -41,6 +41,7 @@
 #include "common/session/session.h"
 #include "common/shell/discoverystatus.h"
 #include "common/shell/playerlistmodel.h"
+#include "common/shell/boundedpicturenetwork.h"
 #include "common/shell/qmlthumbnailprovider.h"
 #include "common/shell/serverlistmodel.h"
 #include "common/shell/storagedevicetypeqml.h"
@@ -171,6 +172,9 @@ public:
     // The media loaded in the preview feed, described for the single-media side panel.
     std::unique_ptr<SingleMediaModel> singleMedia_;
     std::unique_ptr<MediaPropertiesModel> mediaProperties_;
+    // Outlives the engine that uses it.
+    std::unique_ptr<BoundedPictureNetworkFactory> pictureNetwork_ =
+        std::make_unique<BoundedPictureNetworkFactory>();
     std::unique_ptr<QQmlEngine> engine_;
 };
 
@@ -230,6 +234,8 @@ void QMLManager::initialize() {
     d->engine_ = std::make_unique<QQmlEngine>(this);
     QQmlEngine* engine = d->engine_.get();
     engine->addImportPath(QLatin1String(kQmlImportPath));
+    // Set before any QML asks for a picture over the network.
+    engine->setNetworkAccessManagerFactory(d->pictureNetwork_.get());
 
     QQmlContext* root = engine->rootContext();
     root->setContextProperty(QStringLiteral("notificationManager"),
