@@ -3,6 +3,7 @@
 // writer against QJsonDocument on strings of every UTF-16 unit, numbers and nested layouts;
 // the agent's answer on the wire against the builder it replaced, for a small tree of widgets
 // and QML with tricky texts and values.
+#include "in_process_patience.h"
 #include "support/patience.h"
 #include "qml_scene.h"
 
@@ -37,8 +38,6 @@
 
 namespace tessarine::test {
 namespace {
-
-const int kPatienceMs = tessarine::testing::patienceMs(10000);
 
 // One value as QJsonDocument writes it inside an array, without the brackets.
 QByteArray qtText(const QJsonValue& value) {
