@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 using namespace tessarine;
@@ -18,6 +19,10 @@ struct DayCase {
     double sdkRate;
     int64_t framesPerDay;
 };
+
+// Printed by its name: the default print shows the bytes of the name's pointer, which change at
+// every run, and ctest's discovered names carry that print.
+void PrintTo(const DayCase& c, std::ostream* out) { *out << c.name; }
 
 class SmpteTimecodeDay : public ::testing::TestWithParam<DayCase> {};
 
@@ -49,12 +54,14 @@ TEST_P(SmpteTimecodeDay, AgreesWithSdkTextAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SmpteTimecodeDay,
-                         ::testing::Values(DayCase{"25", 25, NonDropFrame, 25.0, 25 * 86400},
-                                           DayCase{"29_97DF", 30, DropFrame, 29.97, 2589408},
-                                           DayCase{"30", 30, NonDropFrame, 30.0, 30 * 86400},
-                                           DayCase{"30000_1001DF", 30, DropFrame, 30000.0 / 1001.0,
-                                                   2589408},
-                                           DayCase{"59_94DF", 60, DropFrame, 59.94, 5178816}),
+                         // Names of digits alone would be taken by ctest's discovery for
+                         // indexes and replaced by the parameter's print.
+                         ::testing::Values(DayCase{"25fps", 25, NonDropFrame, 25.0, 25 * 86400},
+                                           DayCase{"29_97fpsDF", 30, DropFrame, 29.97, 2589408},
+                                           DayCase{"30fps", 30, NonDropFrame, 30.0, 30 * 86400},
+                                           DayCase{"30000_1001fpsDF", 30, DropFrame,
+                                                   30000.0 / 1001.0, 2589408},
+                                           DayCase{"59_94fpsDF", 60, DropFrame, 59.94, 5178816}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmpteTimecode, FormatsTheKnownTexts) {

@@ -2,6 +2,7 @@
 // feed widgets bind their end-action control, while the loopback server plays on the feed.
 #include "feed_models/feed_models_fixture.h"
 #include "property_models/number_stand_in.h"
+#include "support/patience.h"
 
 #include "common/commands/commandids.h"
 #include "common/models/objectmodelmapper.h"
@@ -74,12 +75,23 @@ TEST_F(FeedModelsTest, ControlsBoundThroughTheObjectModelMapperShowAndEditTheEnd
     edit.setEndAction(kRepeat);
     ASSERT_EQ(stack->count(), 1);
     EXPECT_EQ(stack->command(0)->id(), EditPlaylistEntryCommandId);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return entryEndAction(*this) == "repeat"; }, 30000));
-    EXPECT_EQ(standIn.value().toInt(), kRepeat);
-    stack->undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entryEndAction(*this) == "repeat"; },
+                                tessarine::testing::patienceMs(30000)));
+    // A feed playing a playlist keeps its entry's end action: the replica's feed may report the
+    // old one until the entry's edit has reached it, so the controls follow the server later.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return edit.endAction() == kPause && standIn.value().toInt() == kPause; }, 30000));
-    EXPECT_EQ(entryEndAction(*this), "pause");
+        [&] { return edit.endAction() == kRepeat && standIn.value().toInt() == kRepeat; },
+        tessarine::testing::patienceMs(30000)))
+        << "the controls show " << edit.endAction() << " and " << standIn.value().toInt();
+    stack->undo();
+    // The controls may already show the old action again before the undo reaches the server.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return edit.endAction() == kPause && standIn.value().toInt() == kPause &&
+                   entryEndAction(*this) == "pause";
+        },
+        tessarine::testing::patienceMs(30000)))
+        << "the server's entry ends with " << entryEndAction(*this);
 
     // Another client's edit of the entry shows in both controls and makes no command.
     stack->clear();

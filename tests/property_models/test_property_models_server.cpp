@@ -3,6 +3,7 @@
 // view of its scene) when the operator edits, and what comes back when someone else does.
 #include "property_models/number_stand_in.h"
 #include "session/session_fixture.h"
+#include "support/patience.h"
 
 #include "common/models/objectmodelmapper.h"
 #include "common/models/propertiesmapper.h"
@@ -157,6 +158,21 @@ TEST_F(PropertyModelsServerTest, MappedWidgetsFollowTheServerWithoutSendingAnyth
 }
 
 TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAndEditAFeed) {
+    // A feed that plays nothing keeps no end action of its own: the server would tell its
+    // default again at its next check. Playing a slot, it keeps what it is given.
+    ASSERT_TRUE(peer.send(R"({"op":"invoke","path":"/device/players/0/program/methods/playMedia",)"
+                          R"("value":{"mediaUrl":"core://collections/1/slots/1"}})"));
+    serverValue("/device/players/0/program/properties/sourceMode",
+                [](const Variant& v) { return v.asString() == "media"; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Variant mode;
+            return scene->getProperty("/device/players/0/program/properties/sourceMode", mode) &&
+                   mode.asString() == "media";
+        },
+        tessarine::testing::patienceMs(30000)))
+        << "the session never saw the feed play";
+
     PropertiesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setObject(scene->findObject("/device/players/0/program"), scene);
@@ -188,7 +204,9 @@ TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAnd
             return control.value().toDouble() == 2.5 && volumeEdit.value() == 2.5 &&
                    endAction.text() == "stop";
         },
-        30000));
+        tessarine::testing::patienceMs(30000)))
+        << "the controls show " << control.value().toString().toStdString() << ", "
+        << volumeEdit.value() << " and " << endAction.text().toStdString();
     std::vector<std::string> lines = linesAbout(before);
     EXPECT_EQ(lines, (std::vector<std::string>{replaceLine(kVolumePath, "2.5"),
                                                replaceLine(kEndActionPath, "\"stop\""), marker()}));
