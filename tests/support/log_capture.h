@@ -1,8 +1,6 @@
 #pragma once
 // Test helper: collects the log entries written while it lives, from any thread, at or above
 // a level; tests read them back or wait for them.
-#include "support/patience.h"
-
 #include "glimvane/util/log.h"
 
 #include <algorithm>
@@ -62,8 +60,8 @@ public:
     }
 
     // False if fewer than count entries arrived in time.
-    bool waitFor(size_t count, std::chrono::milliseconds patience = std::chrono::milliseconds(
-                                   ::tessarine::testing::patienceMs(10000))) const {
+    bool waitFor(size_t count,
+                 std::chrono::milliseconds patience = std::chrono::seconds(10)) const {
         std::unique_lock lock(m_lock);
         return m_arrived.wait_for(lock, patience, [&] { return m_entries.size() >= count; });
     }
