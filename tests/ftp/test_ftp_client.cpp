@@ -15,7 +15,9 @@
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace tessarine {
 namespace {
@@ -269,6 +271,63 @@ TEST_F(ClientTest, FailedLoginDropsTheConnectionAndTriesAgain) {
         EXPECT_FALSE(message.text.contains(QLatin1String(test::kFtpPassword)))
             << message.text.toStdString();
 }
+
+// A new login asked for while the client has not yet heard that its last connection was
+// made (its thread busy, its worker quick): the connection is closed and another is queued
+// before the late news of the first arrives. That news must not log in on the new connection,
+// nor count the close asked for as a failed attempt.
+struct LateNewsCase {
+    const char* name;
+    // The password of the new login.
+    const char* password;
+    // Whether the storage refuses it.
+    bool refused;
+};
+
+void PrintTo(const LateNewsCase& c, std::ostream* out) { *out << c.name; }
+
+class ClientLateNewsTest : public ClientTest, public ::testing::WithParamInterface<LateNewsCase> {
+};
+
+TEST_P(ClientLateNewsTest, ALoginAskedForBeforeTheConnectionIsHeardOfIsTheNewConnectionsOwn) {
+    QSignalSpy failures(&client, &FileSystemClient::connectionFailed);
+    const QString host = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(client.connectToServer(host, server.port()));
+    // No turn of this thread's loop until both attempts are queued: the worker's news of the
+    // first waits.
+    QElapsedTimer waited;
+    waited.start();
+    while (!client.isServerConnected() && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(client.isServerConnected());
+    client.setCredentials(
+        {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(GetParam().password)});
+    ASSERT_TRUE(client.disconnectServer());
+    // Taken once the close has started.
+    bool queued = false;
+    while (!(queued = client.connectToServer(host, server.port())) && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(queued);
+
+    if (GetParam().refused) {
+        ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+        EXPECT_TRUE(failures.first().at(0).toBool()) << "reported as not reached";
+        // The attempts go on, and the right password is taken by the next.
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    }
+    ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
+    if (!GetParam().refused)
+        EXPECT_TRUE(failures.isEmpty()) << "the close asked for was reported as a failure";
+    // Logged in for good: listings are served.
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_TRUE(record.awaitNote(QStringLiteral("list / 5 ok")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, ClientLateNewsTest,
+                         ::testing::Values(LateNewsCase{"Refused", "not-the-password", true},
+                                           LateNewsCase{"Taken", "galvorin", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientTest, ARequestInFlightWhenTheLinkDropsFinishesAsFailed) {
     test::writeText(server.media("large.bin"), std::string(256 << 20, 'l'));

@@ -18,6 +18,7 @@ namespace {
 using test::EngineRun;
 using test::PureFtpd;
 using test::PythonPeer;
+using test::waitUntil;
 
 std::string sha256(const std::string& path) {
     const auto output = testing::commandOutput("sha256sum '" + path + "'");
@@ -166,6 +167,24 @@ TEST_F(EngineWithPureFtpd, AbortedDownloadFailsAndTheConnectionServesOn) {
     EXPECT_LT(sink.size(), 64 << 20);
     EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
     EXPECT_EQ(run.ftp.state(), QFtp::LoggedIn);
+}
+
+// A disconnection asked for while the connection still awaits the server's greeting: nothing
+// is in flight to abort, so no ABOR goes out whose reply the QUIT would take for its own (the
+// close would fail, the link stay open, and the next connect find its socket busy).
+TEST_F(EngineWithPureFtpd, AnAbortBeforeTheGreetingSendsNothingAndTheCloseCloses) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    const int connect = run.ftp.connectToHost(QStringLiteral("127.0.0.1"), proxy.port());
+    ASSERT_TRUE(waitUntil([&] { return run.states.contains(QFtp::Connecting); }));
+    run.ftp.abort();
+    const int close = run.ftp.close();
+    ASSERT_TRUE(waitUntil([&] { return run.finished.contains(close); }));
+    EXPECT_FALSE(run.finished.value(close)) << run.errors.value(close).toStdString();
+    EXPECT_TRUE(run.finished.contains(connect));
+    EXPECT_EQ(run.ftp.state(), QFtp::Unconnected);
+    EXPECT_EQ(proxy.linesUntil("QUIT"), QStringList{"QUIT"});
+    // The engine connects and logs in afresh.
+    EXPECT_TRUE(run.logIn(server.port()));
 }
 
 TEST_F(EngineWithPureFtpd, RefusesPathsWithControlCharacters) {

@@ -11,6 +11,7 @@
 #include "support/text_size_scope.h"
 
 #include "common/mediaviews/mediapanelwidget.h"
+#include "common/player/mediatimecodewidget.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/notifications/notificationpresenter.h"
@@ -31,6 +32,8 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <functional>
 #include <map>
@@ -250,6 +253,33 @@ protected:
         return found;
     }
 
+    // With the library open, each player pane shows both of its feeds whole without being
+    // scrolled sideways: during a show the operator watches Program and cannot hunt for it.
+    void checkFeedsInView() {
+        auto* library = window->findChild<MediaTimecodeWidget*>();
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(library->isVisibleTo(window.get()) && library->width() > 0)
+            << "the library panel is not open";
+        const auto panes = window->findChildren<PlayerWidget*>();
+        ASSERT_EQ(panes.size(), 2) << "the demo has two players";
+        for (int i = 0; i < panes.size(); ++i) {
+            auto* scroll = panes[i]->findChild<QScrollArea*>(QStringLiteral("playerScrollArea"));
+            ASSERT_NE(scroll, nullptr);
+            const QScrollBar* bar = scroll->horizontalScrollBar();
+            EXPECT_TRUE(bar->isHidden() || bar->maximum() == 0)
+                << "player " << i + 1 << " scrolls sideways by up to " << bar->maximum() << " px";
+            const QWidget* viewport = scroll->viewport();
+            for (const FeedWidget* feed : {panes[i]->previewFeed(), panes[i]->programFeed()}) {
+                const QRect shown(feed->mapTo(viewport, QPoint(0, 0)), feed->size());
+                EXPECT_TRUE(viewport->rect().contains(shown))
+                    << "player " << i + 1 << "'s "
+                    << feed->property("mode").toString().toStdString() << " feed lies at x "
+                    << shown.left() << " to " << shown.right() << ", its viewport is "
+                    << viewport->width() << " px wide";
+            }
+        }
+    }
+
     std::map<std::string, std::string> faults;
     std::unique_ptr<testing::NamespacedServers> servers;
 };
@@ -268,6 +298,8 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     // The PLAYER page in each of its tab states.
     ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
     check(window.get(), QStringLiteral("player"));
+    if (look.window.width() >= 1920)
+        ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
     check(window.get(), QStringLiteral("player-playlists"));
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-collections-button"), Qt::LeftButton);

@@ -9,7 +9,9 @@
 
 #include <QtWidgets/QGridLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessarine::test {
 namespace {
@@ -161,8 +163,8 @@ TEST_F(TimecodeDisplayTest, ObjectNamesFollowTheGivenName) {
               points.outpoint());
 }
 
-// The row of "Time left:" and its display after a resize that leaves free pixels beside the
-// four parts.
+// Where "Time left:" and its display go after a resize that leaves free pixels beside the two
+// columns (each a caption above its digits): beside the playhead's, or below it.
 TEST_F(TimecodeDisplayTest, TheRemainingTimeStacksUnderThePlayheadWhen23PixelsOrLessAreFree) {
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
@@ -175,37 +177,37 @@ TEST_F(TimecodeDisplayTest, TheRemainingTimeStacksUnderThePlayheadWhen23PixelsOr
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QGridLayout* grid = qobject_cast<QGridLayout*>(timecodes->layout());
     ASSERT_NE(grid, nullptr);
-    const auto remainingRow = [&] {
+    const auto cellOf = [&](QWidget* widget) {
         int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-        grid->getItemPosition(grid->indexOf(timecodes->remaining()), &row, &column, &rowSpan,
-                              &columnSpan);
-        return row;
+        grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
+        return std::pair{row, column};
     };
-    ASSERT_EQ(remainingRow(), 0);
-    const auto* playheadLabel = grid->itemAtPosition(0, 0)->widget();
-    const int parts = playheadLabel->width() + timecodes->playhead()->width() +
-                      timecodes->remaining()->width() +
-                      grid->itemAtPosition(0, 3)->widget()->width();
+    ASSERT_EQ(cellOf(timecodes->remaining()), std::pair(1, 2));
+    auto* playheadLabel = qobject_cast<QLabel*>(grid->itemAtPosition(0, 0)->widget());
+    auto* remainingLabel = qobject_cast<QLabel*>(grid->itemAtPosition(0, 2)->widget());
+    ASSERT_NE(playheadLabel, nullptr);
+    ASSERT_NE(remainingLabel, nullptr);
+    EXPECT_EQ(playheadLabel->text(), QStringLiteral("Playhead (abs):"));
+    EXPECT_EQ(remainingLabel->text(), QStringLiteral("Time left:"));
+    EXPECT_EQ(cellOf(timecodes->playhead()), std::pair(1, 0));
+    const int columns =
+        std::max(playheadLabel->sizeHint().width(), timecodes->playhead()->sizeHint().width()) +
+        std::max(remainingLabel->sizeHint().width(), timecodes->remaining()->sizeHint().width());
 
     struct Step {
         int free;
-        int row;
+        bool stacked;
     };
-    const Step steps[] = {{24, 0}, {23, 1}, {0, 1}, {24, 0}, {200, 0}, {23, 1}, {60, 0}};
+    const Step steps[] = {{24, false},  {23, true}, {0, true},  {24, false},
+                          {200, false}, {23, true}, {60, false}};
     for (const Step& step : steps) {
         SCOPED_TRACE(::testing::Message() << step.free << " px free");
-        timecodes->resize(parts + step.free, timecodes->height());
-        EXPECT_EQ(remainingRow(), step.row);
-        if (step.row == 1) {
-            auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(1, 0)->widget());
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->text(), QStringLiteral("Time left:"));
-            EXPECT_EQ(grid->itemAtPosition(1, 1)->widget(), timecodes->remaining());
-            EXPECT_EQ(grid->itemAtPosition(0, 3), nullptr);
-        } else {
-            EXPECT_EQ(grid->itemAtPosition(0, 4)->widget(), timecodes->remaining());
-            EXPECT_EQ(grid->itemAtPosition(1, 0), nullptr);
-        }
+        timecodes->resize(columns + step.free, timecodes->height());
+        // Each caption stays right above its display.
+        EXPECT_EQ(cellOf(remainingLabel), step.stacked ? std::pair(2, 0) : std::pair(0, 2));
+        EXPECT_EQ(cellOf(timecodes->remaining()), step.stacked ? std::pair(3, 0) : std::pair(1, 2));
+        EXPECT_EQ(cellOf(playheadLabel), std::pair(0, 0));
+        EXPECT_EQ(cellOf(timecodes->playhead()), std::pair(1, 0));
     }
 }
 

@@ -208,11 +208,7 @@ QStringList notificationTitles() {
 }
 
 // Last of the file: it stops the suite's FTP server.
-// Disabled: with two or three copies of this program running at once, the client's login
-// after the first refusal is never answered (3 runs of 3), so the second refusal never comes.
-// Alone it passes. Whether the client or the FTP servers of the other copies hold it up is
-// not known yet; the case is to be enabled again with that mended.
-TEST_F(SessionServerFilesTest, DISABLED_AStorageThatFailsIsToldOnceForEachConnection) {
+TEST_F(SessionServerFilesTest, AStorageThatFailsIsToldOnceForEachConnection) {
     NotificationManagerImpl* notifications = NotificationManagerImpl::instance();
     ASSERT_TRUE(notifications);
     const QString refused = QStringLiteral("Server storage login refused");

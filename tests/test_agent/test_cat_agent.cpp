@@ -1,6 +1,7 @@
 // The agent in process, on real sockets of 127.0.0.1: its framing, written piece by piece and
 // closed when a piece falls short; invalid requests; several clients; what an element tells
 // and what it keeps back (the text of password fields).
+#include "in_process_patience.h"
 #include "support/patience.h"
 #include "message_log.h"
 #include "qml_scene.h"
@@ -25,8 +26,6 @@
 
 namespace tessarine::test {
 namespace {
-
-const int kPatienceMs = tessarine::testing::patienceMs(10000);
 
 // A socket that records the size of every write and, when told, takes only half of one.
 class RecordingSocket : public QTcpSocket {

@@ -168,6 +168,21 @@ bool FtpClientPrivate::startCommand(QFtp::Command command, int id,
     return true;
 }
 
+int FtpClientPrivate::connectToHost() {
+    const int id = worker_->connectToHost(currentHost, static_cast<quint16>(currentPort));
+    if (id)
+        queuedAttempts_.append(id);
+    return id;
+}
+
+void FtpClientPrivate::closeAttempts() {
+    const int closeId = worker_->disconnectServer();
+    // Command ids only grow: every connect queued so far comes before the close.
+    if (closeId)
+        attemptsEndedBefore_ = closeId;
+    queuedAttempts_.clear();
+}
+
 void FtpClientPrivate::setActiveFileListing(const QString& path, int id) {
     activeFileListing_ = ActiveFileListing{id, path, {}};
 }
@@ -225,6 +240,8 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
                                << FtpStateText{state} << "on host" << currentHost;
     if (state == lastState_)
         return;
+    // Late news of an attempt closed on request: it neither logs in nor counts as failed.
+    const bool attemptOver = attempt_ < attemptsEndedBefore_;
     if (lastState_ != QFtp::LoggedIn)
         Q_EMIT client->isLoadingChanged(isLoading());
     switch (state) {
@@ -232,7 +249,7 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         qCDebug(LogFilesClientFtp) << "FTP is now disconnected from" << currentHost;
         Q_EMIT client->isServerConnectedChanged(false);
         // An attempt of ours (not a disconnection asked for) that never logged in.
-        const bool failedAttempt = reconnect_ && !attemptLoggedIn_;
+        const bool failedAttempt = reconnect_ && !attemptLoggedIn_ && !attemptOver;
         // The server answered but did not take the login (it may close the connection itself
         // before the refusal's finish arrives).
         const bool loginRefused = attemptAnswered_;
@@ -258,10 +275,21 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
             Q_EMIT client->connectionFailed(loginRefused);
         break;
     }
-    case QFtp::HostLookup: setReconnect(true); break;
+    case QFtp::HostLookup:
+        if (!attemptOver)
+            setReconnect(true);
+        break;
     case QFtp::Connecting:
     case QFtp::Closing: break;
     case QFtp::Connected: {
+        // Its login would be queued behind the newer attempt's connect and sent on that
+        // connection; refused, the engine would drop the newer attempt's own login, whose
+        // finish would then never come.
+        if (attemptOver) {
+            qCDebug(LogFilesClientFtp) << "Not logging in to" << currentHost
+                                       << "on a connection closed on request";
+            break;
+        }
         qCDebug(LogFilesClientFtp) << "Requesting FTP login... Host:" << currentHost;
         attemptAnswered_ = true;
         const int id = worker_->login(credentials_.username, credentials_.password);
@@ -384,6 +412,11 @@ void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeede
 }
 
 void FtpClientPrivate::onFtpCommandStarted(int requestId) {
+    // The state news that follows is this attempt's.
+    if (queuedAttempts_.contains(requestId)) {
+        attempt_ = requestId;
+        queuedAttempts_.removeIf([requestId](int id) { return id <= requestId; });
+    }
     qCDebug(LogFilesClientFtp) << "Started FTP command on host" << currentHost
                                << "with ID:" << requestId << "- Current request:" << activeCommand_;
     keepaliveTimer->start();
@@ -425,7 +458,7 @@ void FtpClientPrivate::onKeepaliveTimer() {
 void FtpClientPrivate::onReconnectTimer() {
     if (worker_->ftpState() != QFtp::Unconnected)
         return;
-    const int id = worker_->connectToHost(currentHost, static_cast<quint16>(currentPort));
+    const int id = connectToHost();
     setActiveCommand(QFtp::ConnectToHost, id, QList<QVariant>());
 }
 
@@ -466,7 +499,7 @@ bool FtpClient::connectToServer(QString host, int port) {
         return false;
     }
     d->setCurrentServer(host, port);
-    const int id = d->worker()->connectToHost(host, static_cast<quint16>(port));
+    const int id = d->connectToHost();
     return d->startCommand(QFtp::ConnectToHost, id, {});
 }
 
@@ -477,7 +510,7 @@ bool FtpClient::disconnectServer() {
                                << ", Current state:" << FtpStateText{state};
     if (state == QFtp::Unconnected || state == QFtp::Closing)
         return false;
-    d->worker()->disconnectServer();
+    d->closeAttempts();
     return true;
 }
 

@@ -48,6 +48,10 @@ public:
     ClientFileSystemType getPathType(const QString& path) const;
     // Records a command the worker queued; false, with a warning, when it queued nothing.
     bool startCommand(QFtp::Command command, int id, const QList<QVariant>& parameters);
+    // Has the worker connect and records the attempt; the command's id, 0 if none was queued.
+    int connectToHost();
+    // Has the worker close, and ends every attempt made so far.
+    void closeAttempts();
 
     FtpClient* client;
     QString currentHost;
@@ -81,6 +85,14 @@ private:
     // How far the attempt under way got: the server answered, and it logged in.
     bool attemptAnswered_ = false;
     bool attemptLoggedIn_ = false;
+    // The worker's news reaches this thread late: a connection ended by a close asked for may
+    // still report itself connected after a new attempt was queued. Each attempt is known by
+    // the id of its connect command: those queued and not yet started, the one whose news
+    // arrives now, and the first id after the last close asked for (attempts before it are
+    // over, whatever their late news says).
+    QList<int> queuedAttempts_;
+    int attempt_ = 0;
+    int attemptsEndedBefore_ = 0;
 
     friend QDebug operator<<(QDebug debug, const ActiveCommand& command);
 };

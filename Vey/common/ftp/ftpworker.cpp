@@ -153,11 +153,10 @@ int FtpWorker::connectToHost(const QString& host, quint16 port) {
     return callEngine<int>(0, [&](QFtp& ftp) { return ftp.connectToHost(host, port); });
 }
 
-void FtpWorker::disconnectServer() {
-    callEngine<int>(0, [](QFtp& ftp) {
+int FtpWorker::disconnectServer() {
+    return callEngine<int>(0, [](QFtp& ftp) {
         ftp.abort();
-        ftp.close();
-        return 0;
+        return ftp.close();
     });
 }
 

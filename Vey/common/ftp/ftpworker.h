@@ -45,7 +45,8 @@ public:
 
     int ftpState();
     int connectToHost(const QString& host, quint16 port);
-    void disconnectServer();
+    // Drops what is queued and closes; the close command's id (0 if none was queued).
+    int disconnectServer();
     void abort();
     // Queued without waiting.
     void noop();

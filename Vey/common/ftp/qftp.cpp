@@ -246,7 +246,10 @@ void QFtpPrivate::piError(int code, const QString& text) {
 void QFtpPrivate::piConnectState(int connectState) {
     state = static_cast<QFtp::State>(connectState);
     Q_EMIT q->stateChanged(state);
-    if (state == QFtp::Unconnected) {
+    // A close ends as asked once the link is gone, whether or not its QUIT was answered first.
+    if (state == QFtp::Unconnected && !pending.isEmpty() && pending.first()->command == QFtp::Close)
+        closeWaitForStateChange = true;
+    if (state == QFtp::Unconnected && !closeWaitForStateChange) {
         if (pending.size() == 1) {
             piError(QFtp::NotConnected, QStringLiteral("Server disconnected"));
         } else if (pending.size() > 1) {

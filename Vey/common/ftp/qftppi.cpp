@@ -54,6 +54,10 @@ void QFtpPI::abort() {
     pendingCommands_.clear();
     if (abortState_ != NotAborting)
         return;
+    // Nothing in flight (a connection awaiting its greeting, say): the reply to an ABOR would
+    // be taken for the next command's own.
+    if (currentCmd_.isEmpty())
+        return;
     abortState_ = AbortSent;
     commandSocket_.write("ABOR\r\n", 6);
     if (currentCmd_.startsWith(QLatin1String("STOR ")))
@@ -67,6 +71,7 @@ void QFtpPI::connected() {
     // What the last connection left half done (an abort, a reply held for its data connection)
     // belongs to it, not to this one.
     replyText_.clear();
+    currentCmd_.clear();
     abortState_ = NotAborting;
     waitForDtpToConnect_ = false;
     waitForDtpToClose_ = false;

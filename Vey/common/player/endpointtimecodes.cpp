@@ -3,21 +3,25 @@
 #include "common/player/timecodedisplay.h"
 #include "common/widgets/zvlabel.h"
 
-#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QGridLayout>
 
 namespace tessarine {
 
 EndpointTimecodes::EndpointTimecodes(QWidget* parent) : ZvFrame(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    auto* layout = new QHBoxLayout(this);
+    // "In:" and "Out:" above their digits: the row then needs only the two times' width.
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setVerticalSpacing(0);
+    // Two times at their closest stay a blank of their font apart.
+    layout->setHorizontalSpacing(12);
     inpoint_ = new TimecodeDisplay(this);
     outpoint_ = new TimecodeDisplay(this);
-    layout->addWidget(new ZvLabel(tr("In:"), this));
-    layout->addWidget(inpoint_);
-    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(new ZvLabel(tr("Out:"), this));
-    layout->addWidget(outpoint_);
+    layout->addWidget(new ZvLabel(tr("In:"), this), 0, 0);
+    layout->addWidget(inpoint_, 1, 0);
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    layout->addWidget(new ZvLabel(tr("Out:"), this), 0, 2);
+    layout->addWidget(outpoint_, 1, 2);
 }
 
 void EndpointTimecodes::setObjectNames(const QString& name) {

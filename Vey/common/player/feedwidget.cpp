@@ -301,7 +301,9 @@ QSize FeedWidget::sizeHint() const {
           static_cast<const QWidget*>(endpoints_), static_cast<const QWidget*>(controls_),
           static_cast<const QWidget*>(footer_)})
         height += strip->sizeHint().height();
-    return {footer_->sizeHint().width(), height + 36};
+    // As wide as the strips need: the size policy makes the hint the panel's least width, and
+    // two players' panels must fit side by side beside the library.
+    return {minimumSizeHint().width(), height + 36};
 }
 
 bool FeedWidget::eventFilter(QObject* watched, QEvent* event) {

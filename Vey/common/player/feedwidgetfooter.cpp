@@ -5,7 +5,7 @@
 #include "common/widgets/volumecontrolpopup.h"
 #include "common/widgets/zvlabel.h"
 
-#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QBoxLayout>
 
 namespace tessarine {
 
@@ -38,9 +38,14 @@ FeedWidgetFooter::FeedWidgetFooter(PlaybackViewMode mode, QWidget* parent)
     layout_->addWidget(volume_);
     layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout_->addWidget(endActionLabel_);
-    layout_->addWidget(endAction_);
-    setMinimumSize(sizeHint());
+    // The caption above its buttons, and no minimum counted from buttons that are never
+    // placed: the footer is no wider than the feed's other rows.
+    auto* endAction = new QVBoxLayout();
+    endAction->setContentsMargins(0, 0, 0, 0);
+    endAction->setSpacing(2);
+    endAction->addWidget(endActionLabel_);
+    endAction->addWidget(endAction_, 0, Qt::AlignRight);
+    layout_->addLayout(endAction);
 }
 
 FeedWidgetFooter::~FeedWidgetFooter() = default;

@@ -7,7 +7,7 @@
 #include "util/mediautils.h"
 
 #include <QtCore/QDebug>
-#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
 
 namespace tessarine {
@@ -58,10 +58,19 @@ FeedWidgetHeader::FeedWidgetHeader(PlaybackViewMode mode, QWidget* parent)
     unplacedDuration_ = std::make_unique<TimecodeDisplay>();
     duration_ = unplacedDuration_.get();
 
-    layout_->addWidget(modeName_);
-    layout_->addItem(spacer());
-    layout_->addWidget(mediaAddress_);
-    layout_->addWidget(mediaName_);
+    // Captions above their values: the mode's name above the media, "Duration" above its
+    // digits; the strip then needs no more width than the feed's other rows.
+    auto* media = new QHBoxLayout();
+    media->setContentsMargins(0, 0, 0, 0);
+    media->setSpacing(6);
+    media->addWidget(mediaAddress_);
+    media->addWidget(mediaName_, 1);
+    auto* named = new QVBoxLayout();
+    named->setContentsMargins(0, 0, 0, 0);
+    named->setSpacing(0);
+    named->addWidget(modeName_);
+    named->addLayout(media);
+    layout_->addLayout(named, 1);
     if (program) {
         infiniteLabel_ =
             (new ZvLabel(tr("Infinite"), this))->withName(QStringLiteral("infiniteDuration"));
@@ -69,11 +78,14 @@ FeedWidgetHeader::FeedWidgetHeader(PlaybackViewMode mode, QWidget* parent)
         durationStack_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         durationStack_->addWidget(unplacedDuration_.release());
         durationStack_->addWidget(infiniteLabel_);
-        layout_->addWidget(durationTitle_);
-        layout_->addWidget(durationStack_);
-    }
-    layout_->addItem(spacer());
-    if (program) {
+        auto* duration = new QVBoxLayout();
+        duration->setContentsMargins(0, 0, 0, 0);
+        duration->setSpacing(0);
+        duration->addWidget(durationTitle_);
+        duration->addWidget(durationStack_);
+        layout_->addItem(spacer());
+        layout_->addLayout(duration);
+        layout_->addItem(spacer());
         layout_->addWidget(mute_);
         refreshDurationComponents();
     }

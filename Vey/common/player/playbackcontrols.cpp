@@ -44,7 +44,8 @@ PlaybackControls::PlaybackControls(PlaybackViewMode mode, QWidget* parent)
     setMinimumWidth(20);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout_ = new QHBoxLayout(this);
-    layout_->setSpacing(12);
+    // Narrow enough for the preview's nine buttons in a feed column beside another player's.
+    layout_->setSpacing(8);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
 

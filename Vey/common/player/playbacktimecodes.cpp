@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QGridLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessarine {
@@ -24,11 +25,13 @@ PlaybackTimecodes::PlaybackTimecodes(QWidget* parent) : ZvFrame(parent) {
     playhead_ = new TimecodeDisplay(this);
     remaining_ = new TimecodeDisplay(this);
 
+    // Each caption stands above its digits, so that a feed column needs only the width of the
+    // digits: two players fit side by side with the library open.
     grid_->addWidget(playheadLabel_, 0, 0);
-    grid_->addWidget(playhead_, 0, 1);
-    grid_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
-    grid_->addWidget(remainingLabel_, 0, 3);
-    grid_->addWidget(remaining_, 0, 4);
+    grid_->addWidget(playhead_, 1, 0);
+    grid_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    grid_->addWidget(remainingLabel_, 0, 2);
+    grid_->addWidget(remaining_, 1, 2);
 
     if (Configuration* configuration = sessionConfiguration()) {
         connect(configuration, &Configuration::optionChanged, this,
@@ -105,8 +108,12 @@ QSize PlaybackTimecodes::sizeHint() const {
 }
 
 void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
-    const int free = width() - (playheadLabel_->width() + playhead_->width() +
-                                remainingLabel_->width() + remaining_->width());
+    // From the parts' own widths: stacked, a display stretches across the whole row.
+    const auto column = [](const QWidget* caption, const QWidget* digits) {
+        return std::max(caption->sizeHint().width(), digits->sizeHint().width());
+    };
+    const int free =
+        width() - (column(playheadLabel_, playhead_) + column(remainingLabel_, remaining_));
     if (free > kStackWidth)
         unstackLayout();
     else
@@ -114,25 +121,26 @@ void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
     ZvFrame::resizeEvent(event);
 }
 
+// Narrow, "Time left:" and its digits go below the playhead's.
 void PlaybackTimecodes::stackLayout() {
-    if (QLayoutItem* item = grid_->itemAtPosition(0, 3); item && item->widget()) {
+    if (QLayoutItem* item = grid_->itemAtPosition(0, 2); item && item->widget()) {
         grid_->removeWidget(remainingLabel_);
-        grid_->addWidget(remainingLabel_, 1, 0);
+        grid_->addWidget(remainingLabel_, 2, 0);
     }
-    if (QLayoutItem* item = grid_->itemAtPosition(0, 4); item && item->widget()) {
+    if (QLayoutItem* item = grid_->itemAtPosition(1, 2); item && item->widget()) {
         grid_->removeWidget(remaining_);
-        grid_->addWidget(remaining_, 1, 1);
+        grid_->addWidget(remaining_, 3, 0);
     }
 }
 
 void PlaybackTimecodes::unstackLayout() {
-    if (QLayoutItem* item = grid_->itemAtPosition(1, 0); item && item->widget()) {
+    if (QLayoutItem* item = grid_->itemAtPosition(2, 0); item && item->widget()) {
         grid_->removeWidget(remainingLabel_);
-        grid_->addWidget(remainingLabel_, 0, 3);
+        grid_->addWidget(remainingLabel_, 0, 2);
     }
-    if (QLayoutItem* item = grid_->itemAtPosition(1, 1); item && item->widget()) {
+    if (QLayoutItem* item = grid_->itemAtPosition(3, 0); item && item->widget()) {
         grid_->removeWidget(remaining_);
-        grid_->addWidget(remaining_, 0, 4);
+        grid_->addWidget(remaining_, 1, 2);
     }
 }
 

@@ -61,7 +61,8 @@ TakeControls::TakeControls(QWidget* parent) : ZvFrame(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
 
     auto* mainLayout = new QVBoxLayout(this);
-    mainLayout->setContentsMargins(6, 0, 6, 16);
+    // Only as wide as its widest caption: the feed columns beside it need the room.
+    mainLayout->setContentsMargins(2, 0, 2, 16);
     const auto column = [] {
         auto* layout = new QVBoxLayout();
         layout->setContentsMargins(0, 0, 0, 0);

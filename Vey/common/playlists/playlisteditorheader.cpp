@@ -91,6 +91,10 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
     if (preview) {
         dropdown_ = new ZvDropdownMenu(this);
         dropdown_->setSizes(sizes({225, 18}, {300, 24}, {450, 36}, {600, 48}));
+        // A playlist's name may elide: the header then fits a feed column beside another
+        // player's at every text size.
+        dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        dropdown_->setMinimumContentsLength(1);
         dropdown_->setInsertPolicy(QComboBox::NoInsert);
         dropdown_->setModel(proxy_);
         dropdown_->setModelColumn(kDisplayColumn);

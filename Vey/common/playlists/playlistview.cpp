@@ -154,7 +154,9 @@ void PlaylistView::paintEvent(QPaintEvent* event) {
     font.setPointSize(placeholderPointSize_);
     painter.setFont(font);
     painter.setPen(kPlaceholderText);
-    painter.drawText(area, Qt::AlignCenter, placeholderText_);
+    // A narrow pane wraps the hint rather than cutting it at both ends.
+    painter.drawText(area.adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     placeholderText_);
     painter.setPen(QPen(kPlaceholderFrame, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
