@@ -2,6 +2,8 @@
 // The built program run as a child of the test, with its home, settings and logs inside the
 // test's folder and its output on a pipe; ended (and reaped) when the helper goes. Under an X
 // display (the Xvfb run of this program) its windows are found with xdotool.
+#include "support/patience.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
@@ -109,12 +111,13 @@ public:
     }
     // Waits until standard output or standard error holds text (warnings go to the latter);
     // false when the program ended first or the patience (a liveness bound) ran out.
-    bool waitForOutput(const QString& text, int patienceMs = 30000) {
+    // baseMs: the patience on a quiet machine; it grows with the load.
+    bool waitForOutput(const QString& text, int baseMs = 30000) {
         const auto said = [&] {
             return output().contains(text) || errors().contains(text);
         };
         return QTest::qWaitFor([&] { return said() || process_.state() == QProcess::NotRunning; },
-                               patienceMs) &&
+                               tessarine::testing::patienceMs(baseMs)) &&
                said();
     }
 

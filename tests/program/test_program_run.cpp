@@ -14,6 +14,9 @@
 namespace tessarine::test {
 namespace {
 
+// What a quiet machine needs for the program to start, with a wide margin, grown with the load.
+const int kPatienceMs = tessarine::testing::patienceMs(30000);
+
 const QString kTitle = QStringLiteral("Vantorix Vree ZRV 1.4.0");
 
 QByteArray contentOf(const QString& path) {
@@ -138,7 +141,7 @@ TEST_F(ProgramRun, GeometryIsHonouredOrWarnedAbout) {
         {QStringLiteral("-d"), QStringLiteral("--geometry"), QStringLiteral("1500x800+100+50")});
     std::optional<QString> window;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (window = program->windowNamed(kTitle)).has_value(); },
-                                30000));
+                                kPatienceMs));
     std::optional<QRect> geometry;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -146,7 +149,7 @@ TEST_F(ProgramRun, GeometryIsHonouredOrWarnedAbout) {
             geometry = window ? ProgramProcess::windowGeometry(*window) : std::nullopt;
             return geometry == QRect(100, 50, 1500, 800);
         },
-        30000))
+        kPatienceMs))
         << (window ? window->toStdString() : "no window") << ": " << (geometry ? geometry->x() : -1)
         << "," << (geometry ? geometry->y() : -1) << " " << (geometry ? geometry->width() : -1)
         << "x" << (geometry ? geometry->height() : -1);
@@ -160,7 +163,8 @@ TEST_F(ProgramRun, GeometryIsHonouredOrWarnedAbout) {
             other.waitForOutput(QStringLiteral("Invalid geometry format. Use WIDTHxHEIGHT+X+Y")))
             << wrong << "\n"
             << other.output().toStdString() << other.errors().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowNamed(kTitle).has_value(); }, 30000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return other.windowNamed(kTitle).has_value(); }, kPatienceMs))
             << "the program goes on with its own geometry";
     }
 }
@@ -168,9 +172,10 @@ TEST_F(ProgramRun, GeometryIsHonouredOrWarnedAbout) {
 TEST_F(ProgramRun, WithoutAServerTheConnectDialogFollowsTheWindow) {
     REQUIRE_DISPLAY();
     program->start({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program->windowNamed(kTitle).has_value(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program->windowNamed(kTitle).has_value(); }, kPatienceMs));
     // The main window, then the connect dialog as a window of its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program->visibleWindowCount() >= 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program->visibleWindowCount() >= 2; }, kPatienceMs));
 }
 
 TEST_F(ProgramRun, DefaultConfigLeavesTheSettingsFileUntouched) {
@@ -192,14 +197,14 @@ TEST_F(ProgramRun, DefaultConfigLeavesTheSettingsFileUntouched) {
         // The operator moves and resizes the window: a program that kept it would store it.
         std::optional<QString> window;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (window = program->windowNamed(kTitle)).has_value(); }, 30000));
+            [&] { return (window = program->windowNamed(kTitle)).has_value(); }, kPatienceMs));
         ProgramProcess::xdotool(
             {QStringLiteral("windowsize"), *window, QStringLiteral("1000"), QStringLiteral("700")});
         ProgramProcess::xdotool(
             {QStringLiteral("windowmove"), *window, QStringLiteral("30"), QStringLiteral("40")});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return ProgramProcess::windowGeometry(*window) == QRect(30, 40, 1000, 700); },
-            30000));
+            kPatienceMs));
     }
     program->end();
     EXPECT_EQ(contentOf(program->settingsFile()), settings);
@@ -217,7 +222,7 @@ TEST_F(ProgramRun, ALogFileIsWrittenWithoutTheStorageLogin) {
                     return true;
             return !program->running();
         },
-        30000));
+        kPatienceMs));
     ASSERT_TRUE(program->running()) << program->errors().toStdString();
     program->end();
     EXPECT_FALSE(program->output().contains(QStringLiteral("Session connected")));

@@ -65,7 +65,7 @@ protected:
                     lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size()));
                 return std::find(start, lines.end(), marker) != lines.end();
             },
-            30000))
+            tessarine::testing::patienceMs(30000)))
             << "the marker never reached the server";
         std::vector<std::string> about;
         const std::vector<std::string> lines = linkLines();
@@ -103,7 +103,8 @@ TEST_F(PropertyModelsServerTest, AnEditIsOneReplaceAtTheServerAndTheServersChang
     // Someone else renames it: the model shows the server's name and sends nothing.
     const size_t later = linkLines().size();
     ASSERT_TRUE(peer.send(replaceLine(kNamePath, "\"Studio B\"")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name.data().toString() == "Studio B"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name.data().toString() == "Studio B"; },
+                                tessarine::testing::patienceMs(30000)));
     lines = linesAbout(later);
     EXPECT_EQ(lines, (std::vector<std::string>{replaceLine(kNamePath, "\"Studio B\""), marker()}));
 }
@@ -136,7 +137,7 @@ TEST_F(PropertyModelsServerTest, MappedWidgetsFollowTheServerWithoutSendingAnyth
             return control.value() == QVariant(3.25) && volumeEdit.value() == 3.25 &&
                    endAction.text() == "repeat" && name.text() == "Booth";
         },
-        30000));
+        tessarine::testing::patienceMs(30000)));
     // Leaving the widgets as they are commits nothing either.
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&name, &leave);
@@ -154,7 +155,8 @@ TEST_F(PropertyModelsServerTest, MappedWidgetsFollowTheServerWithoutSendingAnyth
     serverValue(kVolumePath, [](const Variant& v) { return v.as<double>() == 0.75; });
     // The server may report its playback's volume once more before it has taken the new one
     // over; the edit ends on the server's value.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeEdit.value() == 0.75; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeEdit.value() == 0.75; },
+                                tessarine::testing::patienceMs(30000)));
 }
 
 TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAndEditAFeed) {
@@ -223,7 +225,8 @@ TEST_F(PropertyModelsServerTest, ControlsBoundThroughTheObjectModelMapperShowAnd
     EXPECT_EQ(serverValue(kVolumePath, [](const Variant& v) { return v.as<double>() == 4.25; })
                   .as<double>(),
               4.25);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeEdit.value() == 4.25; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeEdit.value() == 4.25; },
+                                tessarine::testing::patienceMs(30000)));
 }
 
 } // namespace

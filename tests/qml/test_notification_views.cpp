@@ -3,6 +3,7 @@
 // notifications, newest first. Texts from outside the program arrive escaped and show as
 // text; the views keep styled text for the program's own titles.
 #include "qml_test_support.h"
+#include "support/patience.h"
 
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationdialogwrapper.h"
@@ -175,7 +176,8 @@ TEST_F(NotificationViews, PopupSizesShadowAndTimings) {
         auto window = test::showWindow(kPopups, 1600, 300);
         ASSERT_TRUE(window);
         raise(Type::InfoMessage, "Saved", "Show saved");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popupTitle(window.get()) == "Saved"; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popupTitle(window.get()) == "Saved"; },
+                                    tessarine::testing::patienceMs(5000)));
         auto* root = test::item(window.get(), "popups");
         EXPECT_EQ(root->width(), 700 * m + 20);
         EXPECT_EQ(root->height(), 70 * m + 20);
@@ -216,11 +218,13 @@ TEST_F(NotificationViews, PopupSizesShadowAndTimings) {
         const QPointer<QQuickItem> guard(leaving);
         bool faded = false;
         manager()->clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (guard && guard->opacity() < 1.0 && guard->opacity() > 0.0)
-                faded = true;
-            return itemsNamed(window->contentItem(), "notification-popup").isEmpty();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (guard && guard->opacity() < 1.0 && guard->opacity() > 0.0)
+                    faded = true;
+                return itemsNamed(window->contentItem(), "notification-popup").isEmpty();
+            },
+            tessarine::testing::patienceMs(5000)));
         EXPECT_TRUE(faded);
     }
 }

@@ -5,6 +5,7 @@
 #include "common/files/modifyoperation.h"
 #include "framework/qt_message_capture.h"
 #include "server_fs_fixture.h"
+#include "support/patience.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaProperty>
@@ -349,8 +350,9 @@ TEST_F(ServerListing, TheGuiThreadNeverWaitsWhileTheServerIsStopped) {
     EXPECT_TRUE(proxied.isLoading());
     ::kill(proxy.pid(), SIGCONT);
     ASSERT_TRUE(waitUntil([&] { return !proxied.isLoading(); }));
-    // A generous bound: a stall on the network would last until the proxy came back.
-    EXPECT_LT(longest, 500);
+    // A generous bound, grown with the load (a loaded machine leaves the thread without a CPU
+    // for a while): a stall on the network would last until the proxy came back.
+    EXPECT_LT(longest, tessarine::testing::patienceMs(500));
     proxied.disconnectServer();
 }
 

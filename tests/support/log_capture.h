@@ -60,7 +60,8 @@ public:
     }
 
     // False if fewer than count entries arrived in time.
-    bool waitFor(size_t count, std::chrono::milliseconds patience = std::chrono::seconds(10)) const {
+    bool waitFor(size_t count,
+                 std::chrono::milliseconds patience = std::chrono::seconds(10)) const {
         std::unique_lock lock(m_lock);
         return m_arrived.wait_for(lock, patience, [&] { return m_entries.size() >= count; });
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Test helper: plain blocking sockets on 127.0.0.1 for peers that misbehave on purpose (never
 // read, send garbage, vanish), and small waiting helpers.
+#include "support/patience.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdint>
@@ -113,7 +115,8 @@ inline uint16_t freePort() { return LoopbackSocket::listenOn().port(); }
 
 // Polls a condition until it holds or the patience runs out (a liveness bound, not a timing).
 template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+bool eventually(Condition condition,
+                std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000))) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)

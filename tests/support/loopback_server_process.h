@@ -25,9 +25,10 @@ public:
     LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
                           std::chrono::milliseconds patience)
         : LoopbackServerProcess(dataFolder, std::move(arguments), {}, patience) {}
-    LoopbackServerProcess(const std::string& dataFolder, std::vector<std::string> arguments,
-                          std::vector<std::string> launcher = {},
-                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    LoopbackServerProcess(
+        const std::string& dataFolder, std::vector<std::string> arguments,
+        std::vector<std::string> launcher = {},
+        std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000))) {
         std::vector<std::string> argv = std::move(launcher);
         argv.insert(argv.end(), {GLIM_LOOPBACK_SERVER, "--data", dataFolder});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -64,7 +65,7 @@ public:
     }
 
     // Everything the server wrote on its standard output so far (the ready line first), once
-    // that holds marker or 20 s passed.
+    // that holds marker or the patience for 20 s (stretched by the load) passed.
     std::string outputUntil(const std::string& marker) { return m_process->readUntil(marker); }
     // SIGTERM and the exit code (0 when the state was saved).
     int stop() {

@@ -1,6 +1,8 @@
 #pragma once
 // Test helper: a peer program (socat, nc, curl, python) run as a child with its standard input
 // and output on pipes. The child is killed and reaped when the helper goes.
+#include "support/patience.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -95,15 +97,20 @@ public:
 
     // Collects the child's output until it holds `expected` bytes, the child closes it, or the
     // patience runs out.
-    std::string readOutput(size_t expected, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    std::string
+    readOutput(size_t expected,
+               std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000))) {
         return readWhile([&] { return m_output.size() < expected; }, patience);
     }
     // Collects output until it holds marker (a line end, say).
-    std::string readUntil(const std::string& marker, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    std::string
+    readUntil(const std::string& marker,
+              std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000))) {
         return readWhile([&] { return m_output.find(marker) == std::string::npos; }, patience);
     }
     // Everything until the child closes its output.
-    std::string readAll(std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    std::string
+    readAll(std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(30000))) {
         return readOutput(static_cast<size_t>(-1), patience);
     }
     // The exit code once the child has ended within the patience (-1 when a signal ended it);
