@@ -241,6 +241,27 @@ TEST_F(MediaPage, HeaderMenuDuplicatesTheSelectedCollection) {
     }));
 }
 
+// The header menu's "Remove collection..." asks first, naming the collection, and removes it
+// from the server once the operator confirms.
+TEST_F(MediaPage, HeaderMenuRemovesTheSelectedCollectionOnceConfirmed) {
+    QQuickItem* menuButton = item("collections-panel-collectionsBrowserHeader-menuButton");
+    ASSERT_TRUE(menuButton);
+    click(menuButton);
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (remove = item("removeCollectionMenuItem")) != nullptr; }));
+    QMetaObject::invokeMethod(remove, "triggered");
+    QWidget* question = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (question = dialog("tessarine::ConfirmationDialog")) != nullptr; }));
+    auto* text = question->findChild<QLabel*>(QStringLiteral("contentLabel"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("1: Demo clips"))) << text->text().toStdString();
+    ASSERT_TRUE(library()->collection(1));
+    press(question, "acceptButton");
+    EXPECT_TRUE(waitFor([&] { return library()->collection(1) == nullptr; }));
+    EXPECT_TRUE(library()->collection(2));
+}
+
 TEST_F(MediaPage, PanelWidthsAreStoredServerFilesFirst) {
     QQuickItem* server = item("server-files-panel");
     QQuickItem* collections = item("collections-panel");
