@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -616,11 +618,24 @@ BENCHMARK(BM_StartToReadyDemoLibrary)->Iterations(3)->Unit(benchmark::kMilliseco
 
 // From SIGTERM to the server's exit with 65,025 slots in its library file, on its kept data
 // folder: right after the ready line, while the start's write-back of the loaded library (in
-// the current format) still runs, and once that write-back has replaced the file, with the
-// server at rest. Beside it, the same server's start to its ready line in the same run.
-ino_t fileIdentity(const std::string& path) {
+// the current format) still runs, and once that write-back has ended, with the server at rest:
+// it has replaced the file, or read it through to find that it already holds those bytes.
+// Beside it, the same server's start to its ready line in the same run.
+struct stat fileStatus(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    ::stat(path.c_str(), &status);
+    return status;
+}
+
+// Bytes the process has read so far (from files and sockets alike).
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
 }
 
 void stopTime(benchmark::State& state, bool atRest) {
@@ -634,7 +649,7 @@ void stopTime(benchmark::State& state, bool atRest) {
     std::vector<double> readyMs;
     for (auto _ : state) {
         state.PauseTiming();
-        const ino_t before = fileIdentity(library);
+        const struct stat before = fileStatus(library);
         const auto started = std::chrono::steady_clock::now();
         LoopbackServerProcess server(data.file("server"), arguments, std::chrono::seconds(120));
         readyMs.push_back(
@@ -642,8 +657,11 @@ void stopTime(benchmark::State& state, bool atRest) {
                 .count());
         if (!server.ready())
             state.SkipWithError("no ready line");
-        // The write-back is one rename of a new file over the old one.
-        while (atRest && fileIdentity(library) == before)
+        // The write-back is one rename of a new file over the old one, or one more read of the
+        // whole file after the load's.
+        const long long readAtReady = bytesRead(server.pid());
+        while (atRest && fileStatus(library).st_ino == before.st_ino &&
+               bytesRead(server.pid()) < readAtReady + before.st_size)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
         if (server.stop() != 0)
@@ -788,6 +806,124 @@ void BM_ServerMemoryPerClient(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerMemoryPerClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory a server gains per player while a preview client is connected: the server
+// grown to kPlayers idle players (their feeds stopped, no mapping), its memory at rest, then
+// once every feed has sent the client two pictures (each frame draws and reads back every
+// feed's picture and keeps its latest as thumbnail). Beside it, the demo server (2 players)
+// through the same steps in the same run.
+constexpr int kPreviewPlayers = 100;
+
+void addPlayers(uint16_t linkPort, int count) {
+    LinkLine link(linkPort);
+    std::string adds = "[";
+    for (int i = 0; i < count; ++i)
+        adds += std::string(i > 0 ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
+    link.send(adds + "]");
+    link.send(R"({"op":"get","path":"/"})");
+    wholeSceneLine(link);
+}
+
+// Reads the preview stream of a server and counts the pictures of each channel.
+class PreviewCounter {
+public:
+    explicit PreviewCounter(uint16_t port) : fd_(connectLoopback(port)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PreviewCounter() {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    // Waits until count channels have sent at least pictures pictures each.
+    bool waitFor(size_t count, int pictures, std::chrono::seconds patience) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, patience, [&] {
+            size_t done = 0;
+            for (const auto& [name, sent] : pictures_)
+                done += sent >= pictures;
+            return done >= count;
+        });
+    }
+
+private:
+    bool readAll(uint8_t* to, size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::recv(fd_, to, size, 0);
+            if (n <= 0)
+                return false;
+            to += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    void run() {
+        std::vector<uint8_t> payload;
+        uint8_t header[56];
+        while (readAll(header, sizeof header)) {
+            const size_t length = size_t{header[40]} | size_t{header[41]} << 8 |
+                                  size_t{header[42]} << 16 | size_t{header[43]} << 24;
+            payload.resize(length);
+            if (!readAll(payload.data(), length))
+                return;
+            const std::string name(reinterpret_cast<const char*>(header),
+                                   strnlen(reinterpret_cast<const char*>(header), 32));
+            // Type 3: a compressed picture.
+            if (header[32] != 3)
+                continue;
+            std::lock_guard lock(mutex_);
+            ++pictures_[name];
+            changed_.notify_all();
+        }
+    }
+
+    int fd_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, int> pictures_;
+};
+
+void BM_PreviewMemoryPerPlayer(benchmark::State& state) {
+    testing::TempDir data;
+    LoopbackServerProcess large(data.file("large"), {"--any-ports"});
+    LoopbackServerProcess demo(data.file("demo"), {"--any-ports"});
+    if (!large.ready() || !demo.ready()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    addPlayers(large.linkPort(), kPreviewPlayers);
+    const size_t largeFeeds = 2 * (kPreviewPlayers + 2);
+    // The adds leave work behind (the new feeds' first reports, the show files).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto _ : state) {
+        const long largeIdle = residentKiB(large.pid());
+        const long demoIdle = residentKiB(demo.pid());
+        const auto start = Clock::now();
+        PreviewCounter largeClient(large.port("preview"));
+        PreviewCounter demoClient(demo.port("preview"));
+        if (!largeClient.waitFor(largeFeeds, 2, std::chrono::seconds(600)) ||
+            !demoClient.waitFor(4, 2, std::chrono::seconds(60))) {
+            state.SkipWithError("the feeds did not send two pictures each");
+            return;
+        }
+        const long largeWatched = residentKiB(large.pid());
+        const long demoWatched = residentKiB(demo.pid());
+        state.counters["idle_MiB"] = static_cast<double>(largeIdle) / 1024;
+        state.counters["watched_MiB"] = static_cast<double>(largeWatched) / 1024;
+        state.counters["KiB_per_player"] =
+            static_cast<double>(largeWatched - largeIdle) / (kPreviewPlayers + 2);
+        state.counters["demo_gain_KiB"] = static_cast<double>(demoWatched - demoIdle);
+        state.counters["two_pictures_s"] =
+            std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_PreviewMemoryPerPlayer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // User and system CPU time the process has used so far, in seconds.
 double cpuSeconds(pid_t pid) {

@@ -2,6 +2,7 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
+#include "glimvane/filesystem/file_info.h"
 #include "glimvane/filesystem/filesystem.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/util/log.h"
@@ -145,6 +146,68 @@ bool replaceContent(MediaLibrary& library, MediaLibrary& source, const FileMembe
     return true;
 }
 
+// Whether the file at path holds exactly text; false also when reading it was given up.
+bool fileHolds(Filesystem& filesystem, const std::string& path, const std::string& text,
+               const std::atomic<bool>& abandon) {
+    if (!filesystem.exists(path))
+        return false;
+    const FileInfo info = filesystem.getFileInfo(path);
+    if (info.type != FileType::file || info.size != text.size())
+        return false;
+    std::size_t at = 0;
+    const bool read = filesystem.readPieces(path, [&](std::string_view piece) {
+        if (abandon || piece.size() > text.size() - at ||
+            text.compare(at, piece.size(), piece) != 0)
+            return false;
+        at += piece.size();
+        return true;
+    });
+    return read && at == text.size();
+}
+
+// The work of a save, on its own thread: the library's file text, written unless the file
+// already holds it. Once abandon is set, it ends at its next step, before the file is touched,
+// and sets abandoned.
+bool writeLibrary(Filesystem& filesystem, const std::string& path, MediaLibrary& library,
+                  const std::atomic<bool>& abandon, std::atomic<bool>& abandoned) {
+    const auto stopped = [&] {
+        if (!abandon)
+            return false;
+        abandoned = true;
+        return true;
+    };
+    // The collections of a large library take a while: their JSON is made as
+    // CollectionLibrary::toJson makes it, a collection at a time, and the rest of the library's
+    // JSON by the library itself.
+    const CollectionLibrary kept = std::move(library.collections);
+    library.collections = CollectionLibrary();
+    Json json = library.toJson();
+    JsonObject collections;
+    for (const auto& [index, collection] : kept.getCollections()) {
+        if (stopped())
+            return false;
+        collections.emplace(std::to_string(index), collection.toJson());
+    }
+    json["collections"] = Json(std::move(collections));
+    json["version"] = std::to_string(MediaLibraryPersistence::currentVersion);
+    if (stopped())
+        return false;
+    std::string text = json.toString(true);
+    json = Json();
+    // A load writes the library back, mostly to the very bytes it read.
+    const bool unchanged = fileHolds(filesystem, path, text, abandon);
+    if (stopped())
+        return false;
+    if (unchanged) {
+        TLOG_INFO("Medialibrary file already holds the library: {}", path);
+        return true;
+    }
+    if (filesystem.writeAtomically(path, text))
+        return true;
+    TLOG_ERROR("Couldn't save Medialibrary");
+    return false;
+}
+
 } // namespace
 
 MediaLibraryPersistence::MediaLibraryPersistence() = default;
@@ -169,12 +232,15 @@ void MediaLibraryPersistence::setMediaLibrary(MediaLibrary* library) {
         m_library->removeListener(this);
     }
     m_library = Ref<MediaLibrary>(library);
+    m_changesAtLoad = kNoLoad;
     std::lock_guard lock(m_library->getMutex());
     // An empty patch changes nothing: the file need not be written for it (the library
     // service publishes one after every pass, also after a load that failed).
     m_library->addListener(this, [this](const Patch& patch) {
         if (patch.empty())
             return;
+        // Counted before the mark: abandonWriteBack reads the count around clearing it.
+        ++m_changes;
         m_changed = true;
         m_autosaveHeld = false;
     });
@@ -184,6 +250,7 @@ void MediaLibraryPersistence::setFilePath(std::string_view path) {
     if (path != m_filePath) {
         m_refusal.clear();
         m_autosaveHeld = false;
+        m_changesAtLoad = kNoLoad;
     }
     m_filePath = path;
 }
@@ -214,6 +281,7 @@ bool MediaLibraryPersistence::loadFile() {
     // Until a load succeeds or the library really changes, automatic saves would write over
     // the user's file (or its place) a library that did not come from it.
     m_autosaveHeld = true;
+    m_changesAtLoad = kNoLoad;
     int version = currentVersion;
     // Read into a library of its own: one unreadable item leaves the shared one untouched.
     Ref<MediaLibrary> loaded(new MediaLibrary);
@@ -293,6 +361,7 @@ bool MediaLibraryPersistence::loadFile() {
     // Written back in the current format at the next automatic save, even when the content
     // equals what the library held before.
     m_changed = true;
+    m_changesAtLoad = m_changes.load();
     TLOG_INFO("Medialibrary loaded: {}", path);
     return true;
 }
@@ -337,8 +406,13 @@ bool MediaLibraryPersistence::moveAside() {
 }
 
 bool MediaLibraryPersistence::takePendingResult() {
+    const std::shared_ptr<SaveControl> control = std::move(m_pendingControl);
+    m_pendingWritesLoad = false;
     try {
         const bool saved = m_pendingSave.get();
+        // Given up on purpose: nothing was lost, and nothing is due again for it.
+        if (control && control->abandoned)
+            return true;
         if (!saved)
             m_changed = true;
         return saved;
@@ -377,21 +451,33 @@ std::future<bool>& MediaLibraryPersistence::saveFile() {
         m_pendingSave = finished(false);
         return m_pendingSave;
     }
+    // A change not counted yet, even one in the copy, is marked when it is told: giving this
+    // save up loses nothing of it.
+    m_pendingWritesLoad = m_changesAtLoad != kNoLoad && m_changes.load() == m_changesAtLoad;
     Ref<MediaLibrary> copy;
     {
         std::lock_guard lock(m_library->getMutex());
         copy = m_library->copy();
     }
-    m_pendingSave = std::async(std::launch::async,
-                               [filesystem = m_filesystem, path = m_filePath, copy] {
-        Json json = copy->toJson();
-        json["version"] = std::to_string(currentVersion);
-        if (filesystem->writeAtomically(path, json.toString(true)))
-            return true;
-        TLOG_ERROR("Couldn't save Medialibrary");
-        return false;
+    m_pendingControl = std::make_shared<SaveControl>();
+    m_pendingSave = std::async(std::launch::async, [filesystem = m_filesystem, path = m_filePath,
+                                                    copy, control = m_pendingControl] {
+        return writeLibrary(*filesystem, path, *copy, control->abandon, control->abandoned);
     });
     return m_pendingSave;
+}
+
+void MediaLibraryPersistence::abandonWriteBack() {
+    if (m_changesAtLoad == kNoLoad)
+        return;
+    if (m_pendingControl && m_pendingWritesLoad)
+        m_pendingControl->abandon = true;
+    if (m_changes.load() != m_changesAtLoad)
+        return;
+    m_changed = false;
+    // A change told meanwhile counts before it marks: seen here, or marked after the clear.
+    if (m_changes.load() != m_changesAtLoad)
+        m_changed = true;
 }
 
 bool MediaLibraryPersistence::wait() {

@@ -14,8 +14,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace tessarine {
+
+namespace {
+
+// The 3-byte picture of the last 4-byte read-back converted. A back end may hand the same
+// read-back to many feeds (idle ones read the same picture back alike): they then share one
+// picture too, as thumbnail and as queued preview frame, rather than each keeping a copy.
+struct SharedConversion {
+    std::mutex mutex;
+    Ref<Buffer> source;
+    Ref<Buffer> rgb;
+};
+
+SharedConversion& sharedConversion() {
+    static SharedConversion* const shared = new SharedConversion;
+    return *shared;
+}
+
+// The pixels without their alpha; null when they cannot be had.
+Ref<Buffer> withoutAlpha(const Ref<Buffer>& pixels, size_t count) {
+    SharedConversion& shared = sharedConversion();
+    {
+        std::lock_guard lock(shared.mutex);
+        if (shared.source.get() == pixels.get())
+            return shared.rgb;
+    }
+    Ref<Buffer> rgb = MallocAllocator::get()->alloc(count * 3, 0);
+    if (!rgb)
+        return nullptr;
+    const uint8_t* from = pixels->data;
+    uint8_t* to = rgb->data;
+    for (size_t i = 0; i < count; ++i, from += 4, to += 3)
+        std::memcpy(to, from, 3);
+    std::lock_guard lock(shared.mutex);
+    shared.source = pixels;
+    shared.rgb = rgb;
+    return rgb;
+}
+
+} // namespace
 
 void Feed::renderVideo(FrameGraph& graph, FGTexture* target) {
     if (blockedByTake_)
@@ -84,13 +124,9 @@ void Feed::sendPreview(FGContext& context) {
         surface->buffer = pixels;
     } else if (pixels->size == count * 4) {
         // Back ends read textures back in their own format: RGBA drops its alpha here.
-        Ref<Buffer> rgb = MallocAllocator::get()->alloc(count * 3, 0);
+        Ref<Buffer> rgb = withoutAlpha(pixels, count);
         if (!rgb)
             return;
-        const uint8_t* from = pixels->data;
-        uint8_t* to = rgb->data;
-        for (size_t i = 0; i < count; ++i, from += 4, to += 3)
-            std::memcpy(to, from, 3);
         surface->buffer = rgb;
     } else {
         return;

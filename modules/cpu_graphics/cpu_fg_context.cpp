@@ -328,13 +328,26 @@ void CpuFGContext::readTexture(FGTexture* texture, int width, int height, FGRead
     if (!source || width <= 0 || height <= 0)
         return;
     const CpuImage copy = resampled(*source, width, height);
-    Buffer* buffer = MallocAllocator::get()->alloc(copy.pixels.size(), 0);
-    if (!buffer)
-        return;
-    std::memcpy(buffer->data, copy.pixels.data(), copy.pixels.size());
-    state.pixels = buffer;
+    const size_t size = copy.pixels.size();
     state.width = width;
     state.height = height;
+    for (auto kept = readbacks_.begin(); kept != readbacks_.end(); ++kept) {
+        if ((*kept)->size != size || std::memcmp((*kept)->data, copy.pixels.data(), size) != 0)
+            continue;
+        state.pixels = *kept;
+        std::rotate(readbacks_.begin(), kept, kept + 1);
+        return;
+    }
+    Ref<Buffer> buffer = MallocAllocator::get()->alloc(size, 0);
+    if (!buffer) {
+        state = FGReadback{};
+        return;
+    }
+    std::memcpy(buffer->data, copy.pixels.data(), size);
+    state.pixels = buffer;
+    readbacks_.push_front(buffer);
+    if (readbacks_.size() > kSharedReadbacks)
+        readbacks_.pop_back();
 }
 
 Ref<Buffer> CpuFGContext::takeReadback(FGReadback& state) {

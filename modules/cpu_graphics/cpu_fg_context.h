@@ -9,11 +9,15 @@
 // Inputs are sampled at the output pixel's place in the viewport. Each pass starts with the
 // viewport on its whole output 0 and no scissor. A hardware frame drawn here is one that
 // makeCpuHWFrame made; its colour adjustments are not applied.
+// A read-back that holds the same bytes as one of the last few is handed out as that same
+// buffer: idle feeds read the same picture back frame after frame, thousands of them alike.
+// Whoever takes a read-back only reads it.
 #include "cpu_image.h"
 
 #include "glimvane/graphics/fg_context.h"
 #include "glimvane/graphics/frame_placement.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +83,9 @@ private:
     ViewportRect scissor_;
     bool scissorOn_ = false;
     int liveTextures_ = 0;
+    // The last read-backs handed out, the latest first.
+    static constexpr size_t kSharedReadbacks = 4;
+    std::deque<Ref<Buffer>> readbacks_;
 };
 
 } // namespace tessarine

@@ -20,18 +20,14 @@
 
 #include "glimvane/util/log.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace tessarine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing::readFile;
 
 void writeWhole(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -52,7 +48,7 @@ TEST(JsonConformance, AcceptedAndRejectedCases) {
         std::string name = entry.path().filename().string();
         if (name[0] != 'y' && name[0] != 'n')
             continue;
-        std::string text = readWhole(entry.path());
+        std::string text = readFile(entry.path());
         Json value("untouched");
         bool parsed = Json::parseString(text, value);
         // The streaming file parser takes the same decisions.
@@ -130,7 +126,7 @@ TEST(JsonConformance, ImplementationDefinedCases) {
         auto row = expected.find(name);
         ASSERT_NE(row, expected.end()) << "no expectation for " << name;
         Json value;
-        bool parsed = Json::parseString(readWhole(entry.path()), value);
+        bool parsed = Json::parseString(readFile(entry.path()), value);
         Json fromFile;
         EXPECT_EQ(Json::parseFile(entry.path().string(), fromFile), parsed) << name;
         if (row->second == nullptr) {
@@ -377,7 +373,7 @@ TEST_F(JsonFiles, WriteFileCreatesTruncatesAndReportsFailure) {
     writeWhole(path, std::string(10000, 'x'));
     for (bool pretty : {false, true}) {
         ASSERT_TRUE(value.writeFile(path.string(), pretty));
-        EXPECT_EQ(readWhole(path), value.toString(pretty));
+        EXPECT_EQ(readFile(path), value.toString(pretty));
         Json back;
         ASSERT_TRUE(Json::parseFile(path.string(), back));
         EXPECT_EQ(back, value);

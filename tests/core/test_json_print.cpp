@@ -1,6 +1,7 @@
 // The printed text is the wire format: every byte is checked, and numbers are compared with a
 // plain string-stream rendering of the same digit rule over many random doubles.
 #include "glimvane/core/json.h"
+#include "core/special_doubles.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,8 +16,8 @@
 namespace tessarine {
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 std::string printed(double number) {
     return Json(number).toString();
@@ -206,7 +207,7 @@ TEST(JsonPrint, AnyBytesPrintAsTextThatParsesBack) {
         for (bool pretty : {false, true}) {
             std::string text = document.toString(pretty);
             Json back;
-            ASSERT_TRUE(Json::parseString(text, back)) << testing::PrintToString(raw);
+            ASSERT_TRUE(Json::parseString(text, back)) << ::testing::PrintToString(raw);
             ASSERT_EQ(back.size(), 1u);
             const std::string& key = back.asObject().begin()->first;
             EXPECT_EQ(key, back[key].asString());

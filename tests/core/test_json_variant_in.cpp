@@ -20,7 +20,7 @@ using test::parsed;
 using Doubles = std::vector<double>;
 using Strings = std::vector<std::string>;
 
-const Variant kUntouched("untouched");
+const Variant kUntouchedVariant("untouched");
 constexpr long long kInt64Max = std::numeric_limits<long long>::max();
 constexpr long long kInt64Min = std::numeric_limits<long long>::min();
 
@@ -28,7 +28,7 @@ struct ToVariantCase {
     const char* json;
     VariantType type;
     bool ok;
-    Variant expected; // ignored when !ok: out must then still hold kUntouched
+    Variant expected; // ignored when !ok: out must then still hold kUntouchedVariant
 };
 
 // One row per requested type and JSON shape; scalars never fail, containers need their shape.
@@ -172,13 +172,13 @@ TEST(JsonToVariant, EachRequestedTypeFromEachShape) {
     for (const ToVariantCase& c : toVariantCases()) {
         SCOPED_TRACE(std::string(c.json) + " as " + toStr(c.type));
         const Json json = parsed(c.json);
-        Variant out = kUntouched;
+        Variant out = kUntouchedVariant;
         EXPECT_EQ(toVariant(json, out, c.type), c.ok);
         if (c.ok) {
             EXPECT_EQ(out.type(), c.expected.type());
             EXPECT_TRUE(out == c.expected) << out.asString(-1) << " vs " << c.expected.asString(-1);
         } else {
-            EXPECT_TRUE(out == kUntouched) << toStr(out.type()) << " " << out.asString(-1);
+            EXPECT_TRUE(out == kUntouchedVariant) << toStr(out.type()) << " " << out.asString(-1);
         }
     }
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();

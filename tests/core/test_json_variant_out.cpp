@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 using Bytes = std::vector<unsigned char>;
 using Ints = std::vector<long long>;
 
-const Json kUntouched("untouched");
+const Json kUntouchedJson("untouched");
 
 Variant pointer() { return Variant::ptr(reinterpret_cast<void*>(0x10)); }
 
@@ -68,7 +68,7 @@ TEST(JsonFromVariant, EveryKindAndItsPrintedText) {
     test::LogCapture capture;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(toStr(c.value.type())) + " " + c.text);
-        Json out = kUntouched;
+        Json out = kUntouchedJson;
         ASSERT_TRUE(fromVariant(c.value, out));
         EXPECT_EQ(out.type(), c.type);
         EXPECT_EQ(out.toString(), c.text);
@@ -114,9 +114,9 @@ TEST(JsonFromVariant, PointersFailWithoutTouchingTheOutput) {
     test::LogCapture capture;
     for (const Variant& value : cases) {
         SCOPED_TRACE(value.asString(-1));
-        Json out = kUntouched;
+        Json out = kUntouchedJson;
         EXPECT_FALSE(fromVariant(value, out));
-        EXPECT_EQ(out, kUntouched);
+        EXPECT_EQ(out, kUntouchedJson);
     }
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
 }
@@ -159,7 +159,7 @@ TEST(JsonVariantRoundTrip, ThroughTextAsTheOriginalType) {
         ASSERT_TRUE(fromVariant(value, out));
         Json back;
         ASSERT_TRUE(Json::parseString(out.toString(), back)) << out.toString();
-        Variant result(kUntouched.asString());
+        Variant result(kUntouchedJson.asString());
         ASSERT_TRUE(toVariant(back, result, value.type()));
         EXPECT_EQ(result.type(), value.type());
         EXPECT_TRUE(result == value) << result.asString(-1);

@@ -16,14 +16,14 @@ namespace {
 
 enum class Outcome { Unread, Fails, Gives };
 
-struct Difference {
+struct ConformanceDifference {
     const char* why;
     Outcome outcome;
     const char* result = ""; // the document afterwards, for Outcome::Gives
 };
 
 // Keyed by file and case index.
-const std::map<std::pair<std::string, int>, Difference> kDifferences = {
+const std::map<std::pair<std::string, int>, ConformanceDifference> kDifferences = {
     // No "test" operation: patches holding one are not read at all.
     {{"tests.json", 29}, {"no test op", Outcome::Unread}},
     {{"tests.json", 45}, {"no test op", Outcome::Unread}},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include "core/patch_test_util.h"
 
 namespace tessarine {
@@ -22,12 +24,7 @@ using patchtest::logged;
 using test::LogCapture;
 using patchtest::parsed;
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing::readFile;
 
 struct OpCase {
     std::string line;
@@ -405,9 +402,9 @@ TEST(PatchWire, WritesFilesAndReportsFailure) {
             stale << std::string(500, 'x'); // truncated, not overwritten in place
         }
         ASSERT_TRUE(patch.writeFile(file.string(), pretty));
-        EXPECT_EQ(readWhole(file), patch.toString(pretty));
+        EXPECT_EQ(readFile(file), patch.toString(pretty));
         Patch back;
-        ASSERT_TRUE(back.parseString(readWhole(file)));
+        ASSERT_TRUE(back.parseString(readFile(file)));
         EXPECT_EQ(back.toJson(), patch.toJson());
 
         // A file that cannot be created is a failure, not a silent success.

@@ -1,4 +1,5 @@
 #include "glimvane/core/variant.h"
+#include "core/special_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 namespace tessarine {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 struct EqualityCase {
     const char* what;

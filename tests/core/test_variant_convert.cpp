@@ -1,4 +1,5 @@
 #include "glimvane/core/variant.h"
+#include "core/special_doubles.h"
 #include "glimvane/util/log.h"
 #include "support/log_capture.h"
 
@@ -11,7 +12,7 @@
 namespace tessarine {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 TEST(VariantAsNumber, IntegersAndDoublesFromEveryKind) {
     const struct {

@@ -1,4 +1,5 @@
 #include "glimvane/core/variant.h"
+#include "core/special_doubles.h"
 #include "glimvane/util/log.h"
 #include "support/log_capture.h"
 
@@ -10,8 +11,8 @@
 namespace tessarine {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using test::kInf;
+using test::kNaN;
 
 TEST(VariantAsString, EveryKind) {
     const struct {

@@ -16,7 +16,7 @@ namespace {
 
 const int kPatienceMs = tessarine::testing::patienceMs(20000);
 
-std::unique_ptr<QQuickWindow> cardWindow(const QByteArray& properties) {
+std::unique_ptr<QQuickWindow> playerCardWindow(const QByteArray& properties) {
     return showDiscoveryWindow("PlayerCard { objectName: 'card'; x: 10; y: 10; width: 236\n" +
                                    properties + "\n}",
                                300, 120);
@@ -58,7 +58,7 @@ TEST(PlayerCard, ShowsWhatThePlayerPlays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto window = cardWindow(c.properties);
+        auto window = playerCardWindow(c.properties);
         ASSERT_TRUE(window);
         QQuickItem* root = window->contentItem();
         EXPECT_EQ(textOf(window.get(), "playerName"), c.name);
@@ -110,7 +110,7 @@ TEST(PlayerCard, ThumbnailAddressIsNotATextToTranslateAndBracketsIpv6Hosts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host.constData());
         // A long poll keeps the cards from asking the hosts.
-        auto window = cardWindow("playerIndex: 2; serverIp: '" + c.host + "'");
+        auto window = playerCardWindow("playerIndex: 2; serverIp: '" + c.host + "'");
         ASSERT_TRUE(window);
         QQuickItem* card = findNamed(window->contentItem(), QStringLiteral("card"));
         EXPECT_EQ(card->property("thumbnailUrl").toString(), c.url);

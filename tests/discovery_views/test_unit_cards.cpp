@@ -24,8 +24,8 @@ QByteArray row(const QByteArray& name, const QByteArray& hostname, const QByteAr
            " })";
 }
 
-std::unique_ptr<QQuickWindow> cardWindow(const QByteArray& serverInfo,
-                                         const QByteArray& extra = "") {
+std::unique_ptr<QQuickWindow> unitCardWindow(const QByteArray& serverInfo,
+                                             const QByteArray& extra = "") {
     return showDiscoveryWindow(kConnection + extra +
                                    "UnitCardDelegate { objectName: 'unit'; x: 10; y: 10;"
                                    " width: 236; height: implicitHeight\n"
@@ -65,7 +65,7 @@ TEST(UnitCard, StatusIconAndColoursFollowConnectionAndHeartbeats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto window =
-            cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1', '127.0.0.4']", c.discovery));
+            unitCardWindow(row("Alpha", "127.0.0.1", "['127.0.0.1', '127.0.0.4']", c.discovery));
         ASSERT_TRUE(window);
         QObject* connection = window->findChild<QObject*>(QStringLiteral("connection"));
         connection->setProperty("hostAddress", QString::fromLatin1(c.host));
@@ -86,7 +86,7 @@ TEST(UnitCard, StatusIconAndColoursFollowConnectionAndHeartbeats) {
 }
 
 TEST(UnitCard, ClickConnectsAnInactiveCardAndEnterConnectsAlways) {
-    auto window = cardWindow(row("Alpha", "127.0.0.1", "['127.0.0.3', '127.0.0.1']"));
+    auto window = unitCardWindow(row("Alpha", "127.0.0.1", "['127.0.0.3', '127.0.0.1']"));
     ASSERT_TRUE(window);
     QQuickItem* unit = findNamed(window->contentItem(), QStringLiteral("unit"));
     hoverAt(window.get(), centreOf(unit));
@@ -112,7 +112,7 @@ TEST(UnitCard, ClickConnectsAnInactiveCardAndEnterConnectsAlways) {
 }
 
 TEST(UnitCard, WithoutARowOrConnectionNothingConnects) {
-    auto window = cardWindow("null");
+    auto window = unitCardWindow("null");
     ASSERT_TRUE(window);
     QQuickItem* unit = findNamed(window->contentItem(), QStringLiteral("unit"));
     EXPECT_EQ(unit->property("unitLabel").toString(), QStringLiteral("?"));
@@ -140,7 +140,7 @@ const QByteArray kPlayers =
     " mediaTitle: ''; mediaType: ''; endAction: 'stop' } }\n";
 
 TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
-    auto window = cardWindow(
+    auto window = unitCardWindow(
         row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available", "players"),
         kPlayers);
     ASSERT_TRUE(window);
@@ -169,7 +169,7 @@ TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
 }
 
 TEST(UnitCard, PlayerCardAsksItsUnitToConnectUnlessConnected) {
-    auto window = cardWindow(
+    auto window = unitCardWindow(
         row("Alpha", "127.0.0.1", "['127.0.0.1']", "DiscoveryStatus.Available", "players"),
         kPlayers);
     ASSERT_TRUE(window);
@@ -197,7 +197,7 @@ TEST(UnitCard, PlayerCardAsksItsUnitToConnectUnlessConnected) {
 }
 
 TEST(UnitCard, ShowsRemoteNamesAsPlainText) {
-    auto window = cardWindow(row("<b>A</b><br>B", "127.0.0.1", "['127.0.0.1']"));
+    auto window = unitCardWindow(row("<b>A</b><br>B", "127.0.0.1", "['127.0.0.1']"));
     ASSERT_TRUE(window);
     QQuickItem* name = findNamed(window->contentItem(), QStringLiteral("unitName"));
     EXPECT_EQ(name->property("textFormat").toInt(), 0 /* Text.PlainText */);

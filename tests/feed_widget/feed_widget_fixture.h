@@ -15,6 +15,9 @@
 
 namespace tessarine::test {
 
+inline constexpr auto kPreview = PlaybackViewMode::Preview;
+inline constexpr auto kProgram = PlaybackViewMode::Program;
+
 inline const char* feedName(PlaybackViewMode mode) {
     return mode == PlaybackViewMode::Preview ? "preview" : "program";
 }

@@ -28,9 +28,6 @@
 namespace tessarine::test {
 namespace {
 
-constexpr auto kPreview = PlaybackViewMode::Preview;
-constexpr auto kProgram = PlaybackViewMode::Program;
-
 TEST_F(FeedWidgetTest, ChildrenAreNamedAfterTheFeedAndTheFocusLookFollowsFocus) {
     for (PlaybackViewMode mode : {kPreview, kProgram}) {
         const QString prefix = QLatin1String(feedName(mode));

@@ -27,9 +27,6 @@
 namespace tessarine::test {
 namespace {
 
-constexpr auto kPreview = PlaybackViewMode::Preview;
-constexpr auto kProgram = PlaybackViewMode::Program;
-
 std::string invokeLine(const std::string& path, const std::string& method,
                        const std::string& value) {
     return R"([{"op":"invoke","path":")" + path + "/methods/" + method + R"(","value":)" + value +

@@ -136,8 +136,8 @@ TEST(Filewatch, ConcurrentProducersAndConsumers) {
         {4, 1, 500, 20}, {4, 4, 500, 20}, {3, 3, 300, 0}, {1, 8, 200, 50}, {8, 2, 200, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.producers << " producers, " << c.consumers
-                                        << " consumers, time-out " << c.timeoutMs);
+        SCOPED_TRACE(::testing::Message() << c.producers << " producers, " << c.consumers
+                                          << " consumers, time-out " << c.timeoutMs);
         Filewatch watch;
         const int total = c.producers * c.eventsEach;
         std::atomic<int> received{0};
@@ -196,7 +196,7 @@ TEST(Filewatch, DestructionReleasesWaitingConsumers) {
         unsigned int timeoutMs;
     } cases[] = {{1, 60000}, {4, 60000}, {2, UINT_MAX}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.consumers << " consumers, time-out " << c.timeoutMs);
+        SCOPED_TRACE(::testing::Message() << c.consumers << " consumers, time-out " << c.timeoutMs);
         auto watch = std::make_unique<ProbedFilewatch>();
         std::vector<int> results(c.consumers, -1);
         std::vector<long long> waitedMs(c.consumers, 0);

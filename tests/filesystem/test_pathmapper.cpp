@@ -131,7 +131,7 @@ const HostileCase kMapCases[] = {
 
 TEST(PathMapper, MapRefusesPathsThatLeaveTheRoot) {
     for (const HostileCase& c : kMapCases) {
-        SCOPED_TRACE(testing::Message() << "map of '" << c.input << "' under '" << c.root << "'");
+        SCOPED_TRACE(::testing::Message() << "map of '" << c.input << "' under '" << c.root << "'");
         const PathMapper mapper(c.root);
         const std::string root = PathMapper(c.root).map("");
         const std::string joined = root + "/" + c.input;
@@ -202,7 +202,8 @@ const HostileCase kUnmapCases[] = {
 
 TEST(PathMapper, UnmapRefusesPathsOutsideTheRoot) {
     for (const HostileCase& c : kUnmapCases) {
-        SCOPED_TRACE(testing::Message() << "unmap of '" << c.input << "' under '" << c.root << "'");
+        SCOPED_TRACE(::testing::Message()
+                     << "unmap of '" << c.input << "' under '" << c.root << "'");
         const PathMapper mapper(c.root);
         const auto landing = landingBelow(PathMapper(c.root).map(""), c.input);
         ASSERT_EQ(!landing.has_value(), c.refused) << "the table disagrees with the judge";

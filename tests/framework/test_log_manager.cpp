@@ -191,10 +191,10 @@ TEST_F(LogManagerTest, UnmakeableLogFolderFallsBackToTheTerminal) {
     QDir(root).removeRecursively();
     writeTextFile(root, "in the way");
     FixedSettingsReader reader({category(QStringLiteral("default"), QString())});
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     manager()->setSettingsReader(&reader);
     qWarning() << "still running";
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(" *W* - still running"), std::string::npos) << err;
     QFile::remove(root);
     manager()->rotateLogs();
@@ -205,12 +205,12 @@ TEST_F(LogManagerTest, UnmakeableLogFolderFallsBackToTheTerminal) {
 TEST_F(LogManagerTest, StandardOutputEchoFollowsTheSwitch) {
     FixedSettingsReader reader({category(QStringLiteral("default"), QString())});
     manager()->setSettingsReader(&reader);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     qWarning() << "hidden echo";
     manager()->setLogToStdOut(true);
     qWarning() << "shown echo";
     manager()->setLogToStdOut(false);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("hidden echo"), std::string::npos);
     EXPECT_NE(out.find(" *W* - shown echo"), std::string::npos) << out;
 }
@@ -234,16 +234,16 @@ TEST_F(LogManagerTest, TheTerminalGetsDebugAndInfoLinesOnlyWithTheDebugSwitch) {
     for (const Case& c : cases) {
         const QString text = QStringLiteral("terminal case %1").arg(++number);
         manager()->setLogToStdOut(c.debugSwitch);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         switch (c.type) {
         case QtDebugMsg: qDebug().noquote() << text; break;
         case QtInfoMsg: qInfo().noquote() << text; break;
         case QtWarningMsg: qWarning().noquote() << text; break;
         default: qCritical().noquote() << text; break;
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
-        (void)testing::internal::GetCapturedStdout();
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        (void)::testing::internal::GetCapturedStdout();
         EXPECT_EQ(errors.find(text.toStdString()) != std::string::npos, c.shown)
             << number << ": " << errors;
         // The log file keeps every line, whatever the terminal shows.

@@ -4,6 +4,7 @@
 #include "common/notifications/pendingnotificationmodel.h"
 #include "common/notifications/sortednotificationmodel.h"
 
+#include "event_pass.h"
 #include "qt_message_capture.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ using StatusRoles = NotificationStatusModel::NotificationStatusModelRoles;
 
 namespace {
 
-void nextPass() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using tessarine::test::nextPass;
 
 QString pendingTitle(const PendingNotificationModel& model) {
     if (model.rowCount() == 0)

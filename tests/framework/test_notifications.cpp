@@ -1,5 +1,6 @@
 #include "common/notifications/notificationmanagerimpl.h"
 
+#include "event_pass.h"
 #include "qt_message_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ using Type = Notification::MessageType;
 
 namespace {
 
-// One pass of the event loop: zero-delay timers run.
-void nextPass() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using tessarine::test::nextPass;
 
 TEST(NotificationManager, CreateListsOnceLogsOnceAndSignalsInOrder) {
     NotificationManagerImpl manager;

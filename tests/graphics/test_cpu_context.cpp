@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace tessarine {
 namespace {
 
@@ -70,6 +73,42 @@ TEST(CpuContext, ReadBackAtAnotherSizeSamplesLinearly) {
     context.releaseTexture(&texture);
     EXPECT_EQ(texture.resource, nullptr);
     EXPECT_EQ(context.liveTextures(), 0);
+}
+
+// Read-backs of the same pixels are one buffer (idle feeds read the same picture back by the
+// thousand); other pixels get a buffer of their own, and each holds its texture's pixels.
+TEST(CpuContext, ReadBacksOfTheSamePixelsShareOneBuffer) {
+    CpuFGContext context;
+    const CpuImage grey = solid(3, 2, 90, 90, 90, 255);
+    const CpuImage red = solid(3, 2, 200, 0, 0, 255);
+    const CpuImage* contents[] = {&grey, &red, &grey, &grey};
+    std::vector<FGTexture> textures(std::size(contents));
+    std::vector<Ref<Buffer>> read;
+    for (size_t i = 0; i < textures.size(); ++i) {
+        textures[i].width = 3;
+        textures[i].height = 2;
+        context.allocateTexture(&textures[i]);
+        context.uploadTexture(&textures[i], contents[i]->pixels.data(), 3, 2);
+        FGReadback state;
+        context.readTexture(&textures[i], 3, 2, state);
+        read.push_back(context.takeReadback(state));
+        ASSERT_TRUE(read.back());
+        ASSERT_EQ(read.back()->size, contents[i]->pixels.size());
+        EXPECT_EQ(std::vector<uint8_t>(read.back()->data, read.back()->data + read.back()->size),
+                  contents[i]->pixels)
+            << i;
+    }
+    EXPECT_NE(read[0].get(), read[1].get());
+    EXPECT_EQ(read[0].get(), read[2].get());
+    EXPECT_EQ(read[0].get(), read[3].get());
+    // The same bytes at another size are still those bytes.
+    FGReadback state;
+    context.readTexture(&textures[0], 2, 3, state);
+    EXPECT_EQ(state.width, 2);
+    EXPECT_EQ(state.height, 3);
+    EXPECT_EQ(context.takeReadback(state).get(), read[0].get());
+    for (FGTexture& texture : textures)
+        context.releaseTexture(&texture);
 }
 
 // The whole-texture blend and the per-pixel one (here forced by a scissor) agree.

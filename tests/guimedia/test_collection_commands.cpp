@@ -26,7 +26,7 @@ namespace tessarine::test {
 namespace {
 
 // Collections 2 ("News": slots 1, 3, 7) and 5 ("Music": slot 1).
-const char* const kLibrary = R"({"collections": {
+const char* const kCommandsLibrary = R"({"collections": {
     "2": {"name": "News", "slots": {
         "1": {"name": "Open", "contentUrl": "file:///open.y4m", "mediaDuration": 10},
         "3": {"name": "Three", "contentUrl": "file:///three.y4m", "mediaDuration": 3},
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(CollectionCommands, EachEditGoesThereAndBackWithBothAppliers) {
-    const Ref<MediaLibrary> library = libraryFromJson(kLibrary);
+    const Ref<MediaLibrary> library = libraryFromJson(kCommandsLibrary);
     static GuiMediaSlot* const first = newSlot("New A", "file:///a.y4m");
     static GuiMediaSlot* const second = newSlot("New B", "file:///b%5Bx%5D.y4m");
     const QList<GuiMediaSlot*> media{first, second};
@@ -166,7 +166,7 @@ TEST_F(CollectionCommands, EachEditGoesThereAndBackWithBothAppliers) {
 
 // A slot patch carries the difference of the one slot under its own path.
 TEST_F(CollectionCommands, SlotPatchIsTheDifferenceOfOneSlot) {
-    const Ref<MediaLibrary> library = libraryFromJson(kLibrary);
+    const Ref<MediaLibrary> library = libraryFromJson(kCommandsLibrary);
     GuiMediaSlot before(SlotIdentifier{2, 3}, *library->collections.find(2)->findMediaSlot(3));
     GuiMediaSlot after(before);
     after.colors()->setBrightness(0.25);
@@ -192,7 +192,7 @@ TEST_F(CollectionCommands, SlotPatchIsTheDifferenceOfOneSlot) {
 }
 
 TEST_F(CollectionCommands, EditsThatWouldLoseOrMisnameACollectionOrSlotAreRefused) {
-    const Ref<MediaLibrary> library = libraryFromJson(kLibrary);
+    const Ref<MediaLibrary> library = libraryFromJson(kCommandsLibrary);
     static GuiMediaSlot* const first = newSlot("New A", "file:///a.y4m");
     const QList<GuiMediaSlot*> two{first, first};
     struct Refusal {

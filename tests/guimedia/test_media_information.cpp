@@ -35,7 +35,7 @@
 namespace tessarine::test {
 namespace {
 
-const char* const kLibrary = R"({
+const char* const kInformationLibrary = R"({
     "collections": {"1": {"name": "Clips", "slots": {
         "1": {"name": "One", "contentUrl": "file:///one.y4m", "customDuration": 10},
         "2": {"name": "Two", "contentUrl": "file:///two.y4m", "customDuration": 5}}}},
@@ -63,7 +63,7 @@ void loadSessionLibrary(const char* text) {
 }
 
 TEST(MediaInformation, OnlyAnExistingSlotIsOneToEdit) {
-    loadSessionLibrary(kLibrary);
+    loadSessionLibrary(kInformationLibrary);
     struct Case {
         const char* name;
         MediaItemIdentifier id;
@@ -86,7 +86,7 @@ TEST(MediaInformation, OnlyAnExistingSlotIsOneToEdit) {
 }
 
 TEST(MediaInformation, SwitchingBetweenSlotsAndEntriesSignalsTheSlot) {
-    loadSessionLibrary(kLibrary);
+    loadSessionLibrary(kInformationLibrary);
     GUIMediaInformation information;
     EXPECT_FALSE(information.isSlot());
     EXPECT_EQ(information.slot(), nullptr);
@@ -130,7 +130,7 @@ protected:
         api = session->getMediaLibraryApi();
         api->setConnection(QStringLiteral("127.0.0.1"), session->getQNetworkAccessManager());
         // The server gets the test's library, then the client reads it and follows its changes.
-        QNetworkReply* replaced = api->replaceMediaLibrary(*libraryFromJson(kLibrary));
+        QNetworkReply* replaced = api->replaceMediaLibrary(*libraryFromJson(kInformationLibrary));
         ASSERT_TRUE(replaced);
         ASSERT_TRUE(QTest::qWaitFor([&] { return replaced->isFinished(); }, 20000));
         ASSERT_EQ(replaced->error(), QNetworkReply::NoError);

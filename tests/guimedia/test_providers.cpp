@@ -26,7 +26,7 @@ namespace {
 
 // Collection 1: slots 1 (10 s), 2 (5 s), 3 (4 s); collection 2: slot 1 (8 s). Playlist 1
 // plays 1/1, 1/2, 1/3; playlist 2 plays 1/2 and 2/1.
-const char* const kLibrary = R"({
+const char* const kProvidersLibrary = R"({
     "collections": {
         "1": {"name": "Clips", "slots": {
             "1": {"name": "One", "contentUrl": "file:///one.y4m", "customDuration": 10},
@@ -56,7 +56,7 @@ class Providers : public ::testing::Test {
 protected:
     void SetUp() override {
         programSession();
-        library = libraryFromJson(kLibrary);
+        library = libraryFromJson(kProvidersLibrary);
         api = std::make_unique<MediaLibraryApi>(QString(), nullptr, library.get());
         proxy = std::make_unique<MediaLibraryProxy>(library, api.get());
         Q_EMIT api->mediaLibraryReplaced();

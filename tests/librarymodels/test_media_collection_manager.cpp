@@ -27,7 +27,7 @@ namespace {
 
 // Collections 1 ("Intro": slots 1 and 2), 2 ("News") and 5 ("Music": slot 1 of 10 s);
 // playlist 9 for the stream probes.
-const char* const kLibrary = R"({
+const char* const kManagerLibrary = R"({
     "collections": {
         "1": {"name": "Intro", "slots": {
             "1": {"name": "Open", "contentUrl": "file:///open.y4m", "customDuration": 4},
@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         session = new Session();
         Session::initializeWith(session);
-        load(kLibrary);
+        load(kManagerLibrary);
     }
     void TearDown() override { delete session; }
     void load(const std::string& text) {
@@ -257,7 +257,7 @@ protected:
                  &sortedLibrary})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));
-        ASSERT_NO_FATAL_FAILURE(connectLibrary(kLibrary));
+        ASSERT_NO_FATAL_FAILURE(connectLibrary(kManagerLibrary));
     }
     void TearDown() override {
         testers.clear();

@@ -29,7 +29,7 @@ namespace {
 // Collection 2 "News": slot 1 (in 2, out 5, 10 s), slot 3 (in 6, out 5, 10 s), slot 7 (in 1,
 // no out point, 10 s, the same file as slot 1), slot 9 (infinite). Collection 4 "Music":
 // slot 2. Playlist 1 plays 2/3 as entry 1.0.
-const char* const kLibrary = R"({
+const char* const kModelLibrary = R"({
     "collections": {
         "2": {"name": "News", "slots": {
             "1": {"name": "Open", "contentUrl": "file:///media/open.y4m", "customDuration": 10,
@@ -49,7 +49,7 @@ const char* const kLibrary = R"({
 class MediaLibraryModelTest : public LocalLibraryTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(startLibrary(kLibrary));
+        ASSERT_NO_FATAL_FAILURE(startLibrary(kModelLibrary));
         model.setMediaLibaryProvider(collections());
         sorted.setSourceModel(&model);
         testers.push_back(std::make_unique<QAbstractItemModelTester>(

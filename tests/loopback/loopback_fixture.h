@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace tessarine::test {
+
+// Where the desktop program opens the events websocket: on the HTTP port.
+inline const std::string kEventsPath = "/api/core/v1/events";
+// A failure guard for a server that would never end; never a speed goal.
+inline constexpr auto kStopPatience = std::chrono::seconds(120);
 
 // A library patch that adds (or replaces) a slot of the first collection.
 inline std::string slotPatch(int slot, const std::string& name) {

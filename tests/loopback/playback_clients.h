@@ -30,6 +30,9 @@ struct YuvColour {
 };
 inline constexpr YuvColour kRed{81, 90, 240};
 inline constexpr YuvColour kBlue{41, 240, 110};
+// Where the tests that play the clips put them: a collection of their own.
+inline const std::string kRedSlot = "core://collections/9/slots/1";
+inline const std::string kBlueSlot = "core://collections/9/slots/2";
 
 // A 4:2:0 clip of one colour, 25 frames a second.
 inline bool writeSolidClip(const std::string& path, YuvColour colour, int seconds, int width = 32,

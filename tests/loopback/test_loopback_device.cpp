@@ -1,5 +1,6 @@
 // The loopback server's device: displays with real EDIDs whose requests reach the stand-in
 // video driver, and machine commands that never reach the machine.
+#include "edid_text.h"
 #include "loopback_fixture.h"
 
 #include "glimvane/edid/edid.h"
@@ -10,11 +11,6 @@
 
 namespace tessarine::test {
 namespace {
-
-std::string edidText(const std::string& file) {
-    std::ifstream in(std::string(GLIM_TESTDATA_DIR) + "/edid/" + file, std::ios::binary);
-    return edidBytesToHex(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-}
 
 std::string property(SceneReplica& replica, const std::string& path) {
     Variant value;

@@ -15,7 +15,6 @@
 namespace tessarine::test {
 namespace {
 
-const std::string kEventsPath = "/api/core/v1/events";
 // The RFC's example key and the accept value it gives.
 const std::string kSampleKey = "dGhlIHNhbXBsZSBub25jZQ==";
 const std::string kSampleAccept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";

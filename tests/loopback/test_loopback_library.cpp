@@ -10,8 +10,6 @@
 namespace tessarine::test {
 namespace {
 
-// Where the desktop program opens the events websocket: on the HTTP port.
-const std::string kEventsPath = "/api/core/v1/events";
 const std::string kRenameCollection = R"([{"op":"replace","path":"/collections/1/name","value":"Renamed"}])";
 
 TEST_F(LoopbackServerTest, LibraryReadOverHttpHoldsTheDemoContent) {

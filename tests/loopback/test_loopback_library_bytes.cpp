@@ -4,6 +4,7 @@
 // second start has read the library from that file. The digests were taken from that server's
 // answers and file with sha256sum.
 #include "loopback_clients.h"
+#include "sha256_text.h"
 
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -13,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace tessarine::test {
 namespace {
@@ -25,14 +31,6 @@ using namespace std::chrono_literals;
 // A slow machine takes tens of seconds to load this library, and as long to print it.
 constexpr auto kStartPatience = 300s;
 constexpr int kAnswerPatienceMs = 300000;
-
-std::string sha256(const std::string& bytes) {
-    return QCryptographicHash::hash(
-               QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 // The whole answer, as it came over the socket.
 std::string rawAnswer(uint16_t port, const std::string& target) {
@@ -110,6 +108,37 @@ TEST(LoopbackLargeLibraryTest, AnswersAndLibraryFileAreThoseOfTheLibraryPrintedF
         expectBytes(rawAnswer(again.httpPort(), answer.target), answer);
     ASSERT_EQ(again.stop(), 0);
     expectBytes(readWhole(folder + "/" + kLibraryFile.target), kLibraryFile);
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Stopped right after its ready line, while the start's write-back of the loaded library may
+// still run, a server on a kept data folder leaves the library file as it was: the same file
+// (no rewrite: it already held those bytes), whole, and no temporary file beside it.
+TEST(LoopbackLargeLibraryTest, AStopRightAfterTheStartLeavesTheLibraryFileAsItWas) {
+    testing::TempDir data;
+    const std::string folder = data.file("server");
+    const std::vector<std::string> arguments{"--any-ports", "--extra-slots", "65025"};
+    const std::string file = folder + "/" + kLibraryFile.target;
+    {
+        testing::LoopbackServerProcess first(folder, arguments, kStartPatience);
+        ASSERT_TRUE(first.ready()) << "the loopback server did not start";
+        ASSERT_EQ(first.stop(), 0);
+    }
+    const ino_t written = inodeOf(file);
+    ASSERT_NE(written, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        testing::LoopbackServerProcess again(folder, arguments, kStartPatience);
+        ASSERT_TRUE(again.ready()) << "the loopback server did not start again";
+        ASSERT_EQ(again.stop(), 0);
+        EXPECT_EQ(inodeOf(file), written) << "the library file was written again";
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+        expectBytes(readWhole(file), kLibraryFile);
+    }
 }
 
 } // namespace

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kLinks = 32;
 constexpr int kRounds = 30;
-// A failure guard for a server that would never end; never a speed goal.
-constexpr auto kStopPatience = std::chrono::seconds(120);
 
 // One writer's change of round: the players' names, their program volume and their take's
 // transition duration, each value told apart by link and round.

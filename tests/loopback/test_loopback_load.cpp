@@ -20,13 +20,10 @@
 namespace tessarine::test {
 namespace {
 
-// Failure guards for a server that would never answer or never end; never speed goals.
-constexpr auto kStopPatience = std::chrono::seconds(120);
+// Failure guards for a server that would never answer; never speed goals.
 // Six players drawing full-size pictures on the CPU take seconds a frame on a busy machine.
 constexpr auto kDrawingPatience = std::chrono::seconds(180);
 constexpr int kSilencePatienceMs = 60000;
-
-const std::string kRedSlot = "core://collections/9/slots/1";
 
 std::string player(int index) { return "/device/players/" + std::to_string(index); }
 

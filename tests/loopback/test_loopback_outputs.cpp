@@ -1,6 +1,7 @@
 // The loopback server's outputs as the desktop program's output pages see them: lanes and
 // link rates that the displays' EDIDs give, and the system object's reset of the output
 // configuration, told on the link like any other change.
+#include "edid_text.h"
 #include "loopback_fixture.h"
 
 #include "glimvane/edid/edid.h"
@@ -14,11 +15,6 @@ namespace {
 const std::string kOutputs = "/device/system/gpus/0/outputs/";
 const std::string kHdmi = kOutputs + "0";
 const std::string kDp = kOutputs + "1";
-
-std::string edidText(const std::string& file) {
-    std::ifstream in(std::string(GLIM_TESTDATA_DIR) + "/edid/" + file, std::ios::binary);
-    return edidBytesToHex(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-}
 
 // The displays of the server (tools/loopback_server) and one television with a fixed rate link.
 const std::string kMonitor = "Digital_AOC_AOC2200_21C1A349CD43.bin";

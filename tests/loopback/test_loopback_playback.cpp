@@ -22,8 +22,6 @@ namespace tessarine::test {
 namespace {
 
 const std::string kPlayer = "/device/players/0";
-const std::string kRedSlot = "core://collections/9/slots/1";
-const std::string kBlueSlot = "core://collections/9/slots/2";
 
 class LoopbackPlaybackTest : public LoopbackServerTest {
 protected:

@@ -2,6 +2,7 @@
 // the patch link sends it, is the one the server gave before its feeds at rest left the scene's
 // ticks. The digest was taken from that server's answer with sha256sum, its machine uptime
 // (the one value that changes from run to run) written as 0.
+#include "sha256_text.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -15,14 +16,6 @@
 
 namespace tessarine::test {
 namespace {
-
-std::string sha256(const std::string& bytes) {
-    return QCryptographicHash::hash(
-               QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 // The line that begins with start, once it has come whole; empty when the peer closed first.
 std::string lineStartingWith(const testing::LoopbackSocket& socket, const std::string& start) {

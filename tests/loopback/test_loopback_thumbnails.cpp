@@ -16,8 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kRedSlot = "core://collections/9/slots/1";
-
 std::string thumbnailPath(const std::string& player) {
     return "/api/core/dev/players/" + player + "/program/thumbnail";
 }

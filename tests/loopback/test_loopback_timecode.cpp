@@ -27,8 +27,6 @@ const std::string kFormat = "/device/showConfiguration/properties/timecodeFormat
 const std::string kTriggering = "/device/showConfiguration/properties/triggeringEnabled";
 const std::string kUptime = "/device/system/properties/uptime";
 const std::string kProgram = "/device/players/0/program/properties/";
-const std::string kRedSlot = "core://collections/9/slots/1";
-const std::string kBlueSlot = "core://collections/9/slots/2";
 // 10:00:00 in seconds of the day.
 constexpr double kTen = 36000.0;
 

@@ -3,6 +3,7 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/media/cue_group.h"
 #include "glimvane/timecode/timecode.h"
+#include "media/timecode_at25.h"
 #include "support/json_text.h"
 #include "support/log_capture.h"
 
@@ -21,9 +22,7 @@ using test::patchOf;
 
 constexpr int group = 3;
 
-Timecode at25(int hours, int minutes, int seconds, int frames) {
-    return {((hours * 60 + minutes) * 60 + seconds) * 25 + frames, 25.0, false};
-}
+using test::at25;
 
 double seconds25(int hours, int minutes, int seconds, int frames) {
     return (hours * 60 + minutes) * 60 + seconds + frames / 25.0;

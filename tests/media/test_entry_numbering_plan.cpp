@@ -1,4 +1,5 @@
 #include "glimvane/media/entry_numbering_plan.h"
+#include "media/entry_addresses.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 namespace tessarine {
 namespace {
 
-// The first count addresses a plan gives.
-std::vector<EntryAddress> addressesOf(const EntryNumberingPlan& plan, int count) {
-    std::vector<EntryAddress> addresses{plan.getFirstAddress()};
-    while (int(addresses.size()) < count)
-        addresses.push_back(plan.advance(addresses.back()));
-    return addresses;
-}
+using test::addressesOf;
 
 TEST(EntryNumberingPlan, NextAlignedPosition) {
     const struct {

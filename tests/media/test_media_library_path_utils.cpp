@@ -11,22 +11,22 @@
 namespace tessarine {
 namespace {
 
-using Utils = MediaLibraryPathUtils;
+using PathUtils = MediaLibraryPathUtils;
 
 TEST(MediaLibraryPathUtils, BuildersWriteTheLibraryForms) {
     const struct {
         Path built;
         std::string text;
     } cases[] = {
-        {Utils::toCollectionsPath(3), "/collections/3"},
-        {Utils::toCollectionSlotsPath(3, 15), "/collections/3/slots/15"},
-        {Utils::toCollectionSlotsPath(MediaAddress{2, 255}), "/collections/2/slots/255"},
-        {Utils::toPlaylistsPath(4), "/playlists/4"},
-        {Utils::toPlaylistEntriesPath(2, EntryAddress(3, 0)), "/playlists/2/entries/3.0"},
-        {Utils::toPlaylistEntriesPath(2, EntryAddress(3, 25)), "/playlists/2/entries/3.25"},
-        {Utils::toCuegroupsPath(1), "/cuegroups/1"},
-        {Utils::toCuegroupCuesPath(1, 7), "/cuegroups/1/cues/7"},
-        {Utils::toCuegroupCuesPath(-1, 0), "/cuegroups/-1/cues/0"},
+        {PathUtils::toCollectionsPath(3), "/collections/3"},
+        {PathUtils::toCollectionSlotsPath(3, 15), "/collections/3/slots/15"},
+        {PathUtils::toCollectionSlotsPath(MediaAddress{2, 255}), "/collections/2/slots/255"},
+        {PathUtils::toPlaylistsPath(4), "/playlists/4"},
+        {PathUtils::toPlaylistEntriesPath(2, EntryAddress(3, 0)), "/playlists/2/entries/3.0"},
+        {PathUtils::toPlaylistEntriesPath(2, EntryAddress(3, 25)), "/playlists/2/entries/3.25"},
+        {PathUtils::toCuegroupsPath(1), "/cuegroups/1"},
+        {PathUtils::toCuegroupCuesPath(1, 7), "/cuegroups/1/cues/7"},
+        {PathUtils::toCuegroupCuesPath(-1, 0), "/cuegroups/-1/cues/0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.built.toString(), c.text);
@@ -60,9 +60,9 @@ TEST(MediaLibraryPathUtils, ObjectReaders) {
     };
     for (const auto& c : cases) {
         const Path path(c.path);
-        EXPECT_EQ(Utils::fromCollectionsPath(path), c.collection) << c.path;
-        EXPECT_EQ(Utils::fromPlaylistsPath(path), c.playlist) << c.path;
-        EXPECT_EQ(Utils::fromCuegroupsPath(path), c.cueGroup) << c.path;
+        EXPECT_EQ(PathUtils::fromCollectionsPath(path), c.collection) << c.path;
+        EXPECT_EQ(PathUtils::fromPlaylistsPath(path), c.playlist) << c.path;
+        EXPECT_EQ(PathUtils::fromCuegroupsPath(path), c.cueGroup) << c.path;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(MediaLibraryPathUtils, SlotReaderWantsNumbersAboveZero) {
         {"/collections", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utils::fromCollectionSlotsPath(Path(c.path)), c.slot) << c.path;
+        EXPECT_EQ(PathUtils::fromCollectionSlotsPath(Path(c.path)), c.slot) << c.path;
 }
 
 TEST(MediaLibraryPathUtils, EntryReaderChecksTheAddress) {
@@ -106,7 +106,7 @@ TEST(MediaLibraryPathUtils, EntryReaderChecksTheAddress) {
         {"/playlists", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utils::fromPlaylistEntriesPath(Path(c.path)), c.entry) << c.path;
+        EXPECT_EQ(PathUtils::fromPlaylistEntriesPath(Path(c.path)), c.entry) << c.path;
 }
 
 TEST(MediaLibraryPathUtils, CueReaderTakesAnySign) {
@@ -122,20 +122,20 @@ TEST(MediaLibraryPathUtils, CueReaderTakesAnySign) {
         {"/cuegroups", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utils::fromCuegroupCuesPath(Path(c.path)), c.cue) << c.path;
+        EXPECT_EQ(PathUtils::fromCuegroupCuesPath(Path(c.path)), c.cue) << c.path;
 }
 
 TEST(MediaLibraryPathUtils, BuiltPathsReadBack) {
     for (int number : {1, 9, 255, 2147483647}) {
-        EXPECT_EQ(Utils::fromCollectionsPath(Utils::toCollectionsPath(number)), number);
-        EXPECT_EQ(Utils::fromPlaylistsPath(Utils::toPlaylistsPath(number)), number);
-        EXPECT_EQ(Utils::fromCuegroupsPath(Utils::toCuegroupsPath(number)), number);
-        EXPECT_EQ(Utils::fromCollectionSlotsPath(Utils::toCollectionSlotsPath(number, 3)),
+        EXPECT_EQ(PathUtils::fromCollectionsPath(PathUtils::toCollectionsPath(number)), number);
+        EXPECT_EQ(PathUtils::fromPlaylistsPath(PathUtils::toPlaylistsPath(number)), number);
+        EXPECT_EQ(PathUtils::fromCuegroupsPath(PathUtils::toCuegroupsPath(number)), number);
+        EXPECT_EQ(PathUtils::fromCollectionSlotsPath(PathUtils::toCollectionSlotsPath(number, 3)),
                   (MediaAddress{number, 3}));
         const EntryAddress address(number, 7);
-        EXPECT_EQ(Utils::fromPlaylistEntriesPath(Utils::toPlaylistEntriesPath(4, address)),
+        EXPECT_EQ(PathUtils::fromPlaylistEntriesPath(PathUtils::toPlaylistEntriesPath(4, address)),
                   EntryIdentifier(4, address));
-        EXPECT_EQ(Utils::fromCuegroupCuesPath(Utils::toCuegroupCuesPath(number, -5)),
+        EXPECT_EQ(PathUtils::fromCuegroupCuesPath(PathUtils::toCuegroupCuesPath(number, -5)),
                   CueIdentifier(number, -5));
     }
 }
@@ -145,16 +145,16 @@ TEST(MediaLibraryPathUtils, HostileMemberTextsNeverThrow) {
     for (const std::string& text : test::hostileTexts()) {
         for (const char* name : {"collections", "playlists", "cuegroups"}) {
             const Path object{PathElement(name), PathElement(text)};
-            EXPECT_NO_THROW(Utils::fromCollectionsPath(object)) << text;
-            EXPECT_NO_THROW(Utils::fromPlaylistsPath(object)) << text;
-            EXPECT_NO_THROW(Utils::fromCuegroupsPath(object)) << text;
+            EXPECT_NO_THROW(PathUtils::fromCollectionsPath(object)) << text;
+            EXPECT_NO_THROW(PathUtils::fromPlaylistsPath(object)) << text;
+            EXPECT_NO_THROW(PathUtils::fromCuegroupsPath(object)) << text;
         }
         const Path entry{"playlists", "1", "entries", PathElement(text)};
         const Path slot{"collections", PathElement(text), "slots", PathElement(text)};
         const Path cue{"cuegroups", "1", "cues", PathElement(text)};
-        EXPECT_NO_THROW(Utils::fromPlaylistEntriesPath(entry)) << text;
-        EXPECT_NO_THROW(Utils::fromCollectionSlotsPath(slot)) << text;
-        EXPECT_NO_THROW(Utils::fromCuegroupCuesPath(cue)) << text;
+        EXPECT_NO_THROW(PathUtils::fromPlaylistEntriesPath(entry)) << text;
+        EXPECT_NO_THROW(PathUtils::fromCollectionSlotsPath(slot)) << text;
+        EXPECT_NO_THROW(PathUtils::fromCuegroupCuesPath(cue)) << text;
     }
 }
 

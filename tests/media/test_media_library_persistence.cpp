@@ -5,13 +5,17 @@
 #include "glimvane/media/media_library_persistence.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "media/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 
@@ -26,9 +30,13 @@ std::string fixture(const std::string& name) {
     return readFile(GLIM_TEST_SOURCE_DIR "/data/library_file/" + name);
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+// Each replacement of the file (a temporary file renamed over it) gives it a new one.
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
+
+using tessarine::test::writeText;
 
 // A local file system whose writes can be made to fail.
 class FailingFilesystem : public LocalFilesystem {
@@ -42,6 +50,39 @@ public:
     }
     std::atomic<bool> failWrites = false;
     std::atomic<int> attempts = 0;
+};
+
+// A local file system that counts the atomic writes, and whose exists() can be made to wait,
+// on the saving thread, until the test lets it go on: the save asks it right after printing.
+class GatedFilesystem : public LocalFilesystem {
+public:
+    bool writeAtomically(const std::string& path, const std::string& data) override {
+        ++writes;
+        return LocalFilesystem::writeAtomically(path, data);
+    }
+    bool exists(const std::string& path) override {
+        if (gated.load()) {
+            std::unique_lock lock(mutex);
+            waiting = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !gated.load(); });
+        }
+        return LocalFilesystem::exists(path);
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return waiting; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        gated = false;
+        changed.notify_all();
+    }
+    std::atomic<int> writes = 0;
+    std::atomic<bool> gated = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
 };
 
 struct Keeper {
@@ -398,5 +439,104 @@ TEST(MediaLibraryFile, TheLoadTellsTheDiffOfTheWholeLibrary) {
         }
         EXPECT_EQ(told.toString(), expected.toString());
         EXPECT_FALSE(k.library->playlists.toJson().empty() && before.find("Kept") != std::string::npos);
+    }
+}
+
+// A library saved as the file already holds it leaves the file alone: the same file, no
+// temporary file. A change is written.
+TEST(MediaLibraryFile, AFileThatAlreadyHoldsTheLibraryIsNotWrittenAgain) {
+    TempDir dir;
+    const std::string path = dir.file("media.json");
+    writeText(path, fixture("v4.json"));
+    auto* filesystem = new GatedFilesystem;
+    Keeper k(path, filesystem);
+    k.keeper.enableAutosave();
+    ASSERT_TRUE(k.keeper.loadFile());
+    const ino_t written = inodeOf(path);
+    k.keeper.update(1);
+    ASSERT_TRUE(k.keeper.wait());
+    EXPECT_EQ(filesystem->writes, 0);
+    EXPECT_EQ(inodeOf(path), written);
+    EXPECT_EQ(readFile(path), fixture("v4.json"));
+    EXPECT_TRUE(k.keeper.saveFile().get());
+    EXPECT_EQ(filesystem->writes, 0);
+
+    k.renameCollection(1, "Renamed");
+    k.keeper.update(2);
+    ASSERT_TRUE(k.keeper.wait());
+    EXPECT_EQ(filesystem->writes, 1);
+    Json saved;
+    ASSERT_TRUE(Json::parseFile(path, saved));
+    EXPECT_EQ(saved["collections"]["1"]["name"].asString(), "Renamed");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A stop gives up the write-back of the library as loaded (here a file of an older version,
+// which the write-back would bring to the current one): a save of it that runs ends before it
+// writes, no save is due for it any more, and the file stays as it was.
+TEST(MediaLibraryFile, AStopGivesUpTheWriteBackOfTheLoadedLibrary) {
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "while it runs" : "before it starts");
+        TempDir dir;
+        const std::string path = dir.file("media.json");
+        writeText(path, fixture("v3.json"));
+        auto* filesystem = new GatedFilesystem;
+        Keeper k(path, filesystem);
+        k.keeper.enableAutosave();
+        ASSERT_TRUE(k.keeper.loadFile());
+        if (running) {
+            filesystem->gated = true;
+            k.keeper.update(1);
+            filesystem->waitUntilHeld();
+        }
+        k.keeper.abandonWriteBack();
+        filesystem->release();
+        k.keeper.update(2);
+        EXPECT_TRUE(k.keeper.wait());
+        k.keeper.update(3);
+        EXPECT_TRUE(k.keeper.wait());
+        EXPECT_EQ(filesystem->writes, 0);
+        EXPECT_EQ(readFile(path), fixture("v3.json"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), {}), 1)
+            << "a temporary file was left";
+
+        // A later change is saved as usual.
+        k.renameCollection(1, "Later");
+        k.keeper.update(4);
+        EXPECT_TRUE(k.keeper.wait());
+        EXPECT_EQ(filesystem->writes, 1);
+        Json saved;
+        ASSERT_TRUE(Json::parseFile(path, saved));
+        EXPECT_EQ(saved["collections"]["1"]["name"].asString(), "Later");
+    }
+}
+
+// A change made since the load is never given up: neither the running save that holds it
+// nor the mark that saves it.
+TEST(MediaLibraryFile, AStopKeepsTheChangesMadeSinceTheLoad) {
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "while it runs" : "before it starts");
+        TempDir dir;
+        const std::string path = dir.file("media.json");
+        writeText(path, fixture("v3.json"));
+        auto* filesystem = new GatedFilesystem;
+        Keeper k(path, filesystem);
+        k.keeper.enableAutosave();
+        ASSERT_TRUE(k.keeper.loadFile());
+        k.renameCollection(1, "Changed");
+        if (running) {
+            filesystem->gated = true;
+            k.keeper.update(1);
+            filesystem->waitUntilHeld();
+        }
+        k.keeper.abandonWriteBack();
+        filesystem->release();
+        k.keeper.update(2);
+        EXPECT_TRUE(k.keeper.wait());
+        EXPECT_EQ(filesystem->writes, 1);
+        Json saved;
+        ASSERT_TRUE(Json::parseFile(path, saved));
+        EXPECT_EQ(saved["collections"]["1"]["name"].asString(), "Changed");
+        EXPECT_EQ(saved["version"].asString(), "4");
     }
 }

@@ -6,6 +6,7 @@
 #include "glimvane/media/metadata_service.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "media/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ namespace {
 
 constexpr const char* kClip = "file:///clips/clip.mov";
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using tessarine::test::writeText;
 
 MediaMetadata videoMetadata(double duration, bool supported = true) {
     MediaMetadata metadata;

@@ -2,6 +2,7 @@
 #include "glimvane/media/metadata_service.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "media/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ using tessarine::testing::TempDir;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using tessarine::test::writeText;
 
 std::string sidecar(const std::string& url, double duration = 10.0) {
     return R"({"contentUrl": ")" + url + R"(", "type": "videoFile", "supported": true, "duration": )" +

@@ -2,6 +2,7 @@
 #include "glimvane/media/cue_library.h"
 #include "glimvane/media/playlist_library.h"
 #include "glimvane/timecode/timecode.h"
+#include "media/timecode_at25.h"
 #include "support/json_text.h"
 #include "support/log_capture.h"
 
@@ -145,9 +146,7 @@ TEST(CollectionLibrary, JsonKeys) {
     }
 }
 
-Timecode at25(int hours, int minutes, int seconds, int frames) {
-    return {((hours * 60 + minutes) * 60 + seconds) * 25 + frames, 25.0, false};
-}
+using test::at25;
 
 Cue cueAtSeconds(double seconds) {
     return Cue(seconds, "", CueAction::play, "core://collections/1/slots/1");

@@ -2,6 +2,7 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/core/variant.h"
 #include "glimvane/media/playlist.h"
+#include "media/entry_addresses.h"
 #include "support/json_text.h"
 #include "support/log_capture.h"
 
@@ -27,12 +28,7 @@ Playlist playlistOf(const std::vector<EntryAddress>& addresses) {
     return playlist;
 }
 
-std::vector<EntryAddress> addressesOf(const EntryNumberingPlan& plan, int count) {
-    std::vector<EntryAddress> addresses{plan.getFirstAddress()};
-    while (int(addresses.size()) < count)
-        addresses.push_back(plan.advance(addresses.back()));
-    return addresses;
-}
+using test::addressesOf;
 
 TEST(PlaylistNumbering, WorkedExamples) {
     enum Request { after, append, before };

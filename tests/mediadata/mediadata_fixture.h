@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QString>
+#include <QtCore/QUrl>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
@@ -22,6 +24,12 @@
 #include <string>
 
 namespace tessarine::test {
+
+// The server's address: the program's fixed ports on this machine.
+inline const QString kHost = QStringLiteral("127.0.0.1");
+
+// A media URL as the program keeps it.
+inline QUrl media(const char* url) { return QUrl(QString::fromUtf8(url), QUrl::TolerantMode); }
 
 // The real manager, and a count of the GET requests and of their replies.
 class CountingNetworkAccessManager : public AbstractNetworkAccessManager {

@@ -19,10 +19,6 @@
 namespace tessarine::test {
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.1");
-
-QUrl media(const char* url) { return QUrl(QString::fromUtf8(url), QUrl::TolerantMode); }
-
 // The aggregator's signals, in order, as "<signal> <url>" with the thumbnail's kind.
 class AggregatorLog : public QObject {
 public:

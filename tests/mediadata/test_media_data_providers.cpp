@@ -24,10 +24,6 @@
 namespace tessarine::test {
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.1");
-
-QUrl media(const char* url) { return QUrl(QString::fromUtf8(url), QUrl::TolerantMode); }
-
 QByteArray recordOf(const QUrl& url, MediaType type) {
     MediaMetadata record;
     record.contentUrl = url.toString().toStdString();

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString kHost = QStringLiteral("127.0.0.1");
-
 // The per-media data of the two providers, as the media data aggregator holds it.
 class ProviderData : public MediaDataRefresher {
 public:

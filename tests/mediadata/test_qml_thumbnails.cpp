@@ -24,8 +24,6 @@
 namespace tessarine::test {
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.1");
-
 // A session of the test's own (its proxies hold the aggregator) and the QML manager's engine.
 class SessionScope {
 public:

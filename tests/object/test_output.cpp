@@ -87,7 +87,7 @@ protected:
     TestApplication application;
 };
 
-Names describe(const TypeInfo* type) {
+Names propertyRows(const TypeInfo* type) {
     Names rows;
     for (const PropertyInfo* p : type->getProperties()) {
         std::string row = p->name + " " + toStr(p->type) + " " + p->def.asString(-1);
@@ -100,7 +100,7 @@ Names describe(const TypeInfo* type) {
 
 TEST_F(OutputTest, Registration) {
     const TypeInfo* type = TypeInfo::get("Output");
-    const Names rows = describe(type);
+    const Names rows = propertyRows(type);
     ASSERT_EQ(rows.size(), 35u);
     EXPECT_EQ(Names(rows.begin(), rows.begin() + 12),
               (Names{"name String ", "product String ", "serialno String ", "enabled Bool true",

@@ -14,7 +14,7 @@ protected:
     SaveTestTypes types;
 };
 
-std::vector<std::string> describe(const TypeInfo* type) {
+std::vector<std::string> describedPropertyRows(const TypeInfo* type) {
     std::vector<std::string> rows;
     for (const PropertyInfo* p : type->getProperties()) {
         std::string row = p->name + " " + toStr(p->type) + " " + p->def.asString(2);
@@ -29,7 +29,7 @@ TEST_F(ReflectedTypesTest, ModelineRegistration) {
     const TypeInfo* type = TypeInfo::get("Modeline");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->getBase(), TypeInfo::get("Object"));
-    EXPECT_EQ(describe(type),
+    EXPECT_EQ(describedPropertyRows(type),
               (Lines{"id String  Id of this modeline", "label String  GUI label of this modeline",
                      "width Int 0 [0, 16384] Horizontal resolution of the modeline",
                      "height Int 0 [0, 16384] Vertical resolution of the modeline",
@@ -61,7 +61,7 @@ TEST_F(ReflectedTypesTest, ModelineValues) {
 
 TEST_F(ReflectedTypesTest, GpuMappingRegistration) {
     const TypeInfo* type = TypeInfo::get("GpuMapping");
-    EXPECT_EQ(describe(type),
+    EXPECT_EQ(describedPropertyRows(type),
               (Lines{"name String  Name of this mapping", "target String  Mapping target surface",
                      "enabled Bool true Enable/disable this mapping", "view String program ",
                      "backgroundColor Color rgba(0,0,0,0) "}));
@@ -146,10 +146,12 @@ TEST_F(ReflectedTypesTest, GpuMappingIsPolledWhileInAScene) {
 TEST_F(ReflectedTypesTest, TakeRegistrationAndValues) {
     const TypeInfo* type = TypeInfo::get("Take");
     EXPECT_EQ(type->getFactory(), nullptr);
-    EXPECT_EQ(describe(type),
-              (Lines{"mode String swap Take mode toggle", "startPoint String inpoint Take playhead position",
-                     "transitionType String crossfade Take transition type",
-                     "transitionDuration Double 1.00 [0.0, 1000000.0] Duration of the transition"}));
+    EXPECT_EQ(
+        describedPropertyRows(type),
+        (Lines{"mode String swap Take mode toggle",
+               "startPoint String inpoint Take playhead position",
+               "transitionType String crossfade Take transition type",
+               "transitionDuration Double 1.00 [0.0, 1000000.0] Duration of the transition"}));
     EXPECT_EQ(type->findProperty("transitionType")->enums.size(), 3u);
 
     Ref<Take> take(new Take);

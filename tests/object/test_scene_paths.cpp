@@ -1,6 +1,7 @@
 // Resolving scene paths to pointers, and computing paths back from objects, properties and
 // methods.
 #include "scene_test_types.h"
+#include "object/unregistered_object.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,6 @@ TEST_F(ScenePathTest, RefusalsAreLoggedAndNonExistent) {
         EXPECT_EQ(capture.messages(), std::vector<std::string>{refused.message}) << refused.path;
     }
 }
-
-// Not registered: it has no type description.
-class Unregistered : public Object {};
 
 TEST_F(ScenePathTest, MethodsOfAnUnregisteredObject) {
     scene->findObject("/device")->addChild("plain", new Unregistered);

@@ -2,6 +2,7 @@
 // the factories as the desktop program's replica builds them.
 #include "glimvane/core/patch.h"
 #include "save_test_types.h"
+#include "object/unregistered_object.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@ namespace tessarine::test {
 namespace {
 
 class Orphaned : public Object {};
-class Unregistered : public Object {};
 
 class UnknownObjectTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // own, and the transfer list over the process-wide operations queue while real transfers run
 // between the local disk and pure-ftpd serving the loopback server's media folder.
 #include "framework/qt_message_capture.h"
+#include "object_tree/fatal_model_tester.h"
 #include "object_tree/server_fixture.h"
 
 #include "common/devtools/filetransferdialog.h"
@@ -29,7 +30,6 @@
 namespace tessarine::test {
 namespace {
 
-constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
 using Type = Notification::MessageType;
 
 template <typename W>

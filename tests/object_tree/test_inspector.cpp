@@ -3,6 +3,7 @@
 // nothing), what opens an editor, how values are drawn, and the panel's title and table.
 #include "framework/qt_message_capture.h"
 #include "loopback/loopback_clients.h"
+#include "object_tree/fatal_model_tester.h"
 
 #include "common/models/propertiesmodel.h"
 #include "common/widgets/doubleedit.h"
@@ -40,7 +41,7 @@ constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
 constexpr double kLowestDouble = std::numeric_limits<double>::lowest();
 constexpr double kHighestDouble = std::numeric_limits<double>::max();
-constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+using test::kFatal;
 
 constexpr const char* kFeedPath = "/device/players/0/program";
 constexpr const char* kJobPath = "/device/system/jobs/copy";

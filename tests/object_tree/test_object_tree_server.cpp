@@ -2,6 +2,7 @@
 // tree lists the server's objects and follows them, the inspector beside it edits a property
 // the server then holds (64-bit numbers included), and merely looking around sends nothing
 // (the server's record of every patch-link line says so).
+#include "object_tree/fatal_model_tester.h"
 #include "object_tree/server_fixture.h"
 
 #include "common/devtools/objecttreeview.h"
@@ -27,8 +28,6 @@
 
 namespace tessarine::test {
 namespace {
-
-constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
 
 constexpr const char* kJob = "/device/system/jobs/index";
 constexpr const char* kStorage = "/device/system/storages/internal";

@@ -1,6 +1,7 @@
 // The feed object: its properties, media control with its result codes, its preview channel
 // and pictures, and the cues that drive it.
 #include "feed_test_support.h"
+#include "output_clock.h"
 
 #include "../../modules/cpu_graphics/cpu_fg_context.h"
 #include "glimvane/core/json.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tessarine {
 namespace {
@@ -25,7 +29,7 @@ using test::FeedTest;
 using test::LogCapture;
 using test::recording;
 
-constexpr long long kPeriod = 40'000'000;
+using test::kPeriod;
 
 Ref<MediaLibrary> libraryWithOneCue(CueAction action) {
     Ref<MediaLibrary> library(new MediaLibrary);
@@ -237,6 +241,63 @@ TEST_F(FeedTest, PreviewPicturesReachClientsOnChannelsNamedByTheFeedPath) {
     Ref<Object> kept(player);
     ASSERT_TRUE(scene.removeObject("/device/players/0"));
     EXPECT_FALSE(server->findChannel("/device/players/0/program"));
+}
+
+// The feeds' latest pictures, kept as their thumbnails: feeds that show the same picture (idle
+// players by the thousand) keep one picture among them, not one each; feeds that show their
+// own keep their own.
+TEST_F(FeedTest, FeedsShowingTheSamePictureKeepOneThumbnailAmongThem) {
+    for (const bool alike : {false, true}) {
+        SCOPED_TRACE(alike ? "idle players" : "players with pictures of their own");
+        // Idle real sources draw nothing: every picture is the same black. The recording
+        // sources draw a red of their own each.
+        if (alike)
+            setFeedSourceFactory({});
+        Scene scene;
+        std::vector<Player*> players;
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = "/device/players/" + std::to_string(i);
+            ASSERT_TRUE(scene.addObject(path));
+            players.push_back(dynamic_cast<Player*>(scene.findObject(path)));
+            ASSERT_NE(players.back(), nullptr);
+        }
+        // A picture read back in one frame goes out in the next: two frames.
+        CpuFGContext context;
+        for (int frame = 0; frame < 2; ++frame) {
+            FrameGraph graph;
+            for (Player* player : players) {
+                player->lock();
+                player->update(frame * kPeriod, kPeriod);
+                player->renderVideo(graph);
+            }
+            graph.execute(context);
+            for (Player* player : players)
+                player->unlock();
+        }
+        std::set<const Buffer*> kept;
+        std::set<uint8_t> reds;
+        for (Player* player : players) {
+            for (Feed* feed : {player->getProgram(), player->getPreview()}) {
+                const auto thumbnail = feed->getLatestThumbnail();
+                ASSERT_TRUE(thumbnail);
+                EXPECT_EQ(thumbnail->type, SurfaceType::rgb24);
+                EXPECT_EQ(thumbnail->width, 512u);
+                EXPECT_EQ(thumbnail->height, 288u);
+                ASSERT_TRUE(thumbnail->buffer);
+                EXPECT_EQ(thumbnail->planes[0], thumbnail->buffer->data);
+                kept.insert(thumbnail->buffer.get());
+                reds.insert(thumbnail->planes[0][0]);
+                EXPECT_EQ(thumbnail->planes[0][1], 0);
+            }
+        }
+        if (alike) {
+            EXPECT_EQ(kept.size(), 1u);
+            EXPECT_EQ(reds, std::set<uint8_t>{0});
+        } else {
+            EXPECT_EQ(kept.size(), 6u);
+            EXPECT_EQ(reds.size(), 6u);
+        }
+    }
 }
 
 TEST_F(FeedTest, CuesPlayOrStopTheirPlayersProgramFeed) {

@@ -2,6 +2,7 @@
 // until something is asked of them, by whatever road; what was asked is then told at the next
 // tick, and a take starts from the driver's frame time.
 #include "feed_test_support.h"
+#include "output_clock.h"
 
 #include "glimvane/core/propertyinfo.h"
 #include "glimvane/core/wake_queue.h"
@@ -19,8 +20,8 @@ namespace {
 using test::FeedTest;
 using test::recording;
 
-constexpr long long kPeriod = 40'000'000;
-constexpr long long kSecond = 1'000'000'000;
+using test::kPeriod;
+using test::kSecond;
 
 class FeedRestTest : public FeedTest {
 public:

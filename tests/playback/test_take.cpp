@@ -2,6 +2,7 @@
 // timed crossfade or dip; the audio gains and the blended pictures follow the transition, and
 // the preview resumes as the take's mode says.
 #include "feed_test_support.h"
+#include "output_clock.h"
 
 #include "../../modules/cpu_graphics/cpu_fg_context.h"
 #include "../../modules/cpu_graphics/cpu_image.h"
@@ -20,7 +21,7 @@ using test::RecordingSource;
 using test::recording;
 
 constexpr long long kMs = 1'000'000;
-constexpr long long kPeriod = 40 * kMs;
+using test::kPeriod;
 
 class TakeTest : public FeedTest {
 protected:

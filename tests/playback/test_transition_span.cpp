@@ -1,12 +1,13 @@
 // Transition progress from start, duration and position on the output clock.
 #include "glimvane/playback/transition_span.h"
+#include "playback/output_clock.h"
 
 #include <gtest/gtest.h>
 
 namespace tessarine {
 namespace {
 
-constexpr long long kSecond = 1'000'000'000;
+using test::kSecond;
 
 TransitionSpan spanAt(long long start, long long duration, long long position) {
     TransitionSpan span;

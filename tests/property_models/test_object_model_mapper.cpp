@@ -85,7 +85,7 @@ TEST(ObjectModelMapper, NavigatesAsItsTableSays) {
         {3, 0, &ObjectModelMapper::toPrevious, 0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows from " << c.start);
+        SCOPED_TRACE(::testing::Message() << c.rows << " rows from " << c.start);
         CountingModel model(c.rows);
         ObjectModelMapper mapper(&model);
         MappedControl control;

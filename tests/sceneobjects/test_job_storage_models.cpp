@@ -4,6 +4,7 @@
 // ingestion the server runs. Every model passes the model tester in fatal mode, directly and
 // through a sorting proxy; changes are reported on the rows that show them, and the USB filter
 // keeps its count through insertions, removals and resets.
+#include "patch_ops.h"
 #include "scene_test_support.h"
 #include "session/session_fixture.h"
 
@@ -25,16 +26,6 @@ namespace {
 constexpr int kId = static_cast<int>(JobModel::Role::IdRole);
 constexpr int kProgress = static_cast<int>(JobModel::Role::ProgressRole);
 constexpr int kName = static_cast<int>(StorageModel::Role::NameRole);
-
-std::string replace(const std::string& path, const std::string& jsonValue) {
-    return R"({"op":"replace","path":")" + path + R"(","value":)" + jsonValue + "}";
-}
-std::string add(const std::string& path) {
-    return R"({"op":"add","path":")" + path + R"(","value":{}})";
-}
-std::string remove(const std::string& path) {
-    return R"({"op":"remove","path":")" + path + R"("})";
-}
 
 // Every model of the test under the fatal tester, and a sorting proxy over each list model
 // under one more.

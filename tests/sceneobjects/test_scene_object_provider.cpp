@@ -2,6 +2,7 @@
 // second client on the server's patch link making changes: the wrappers show the server's
 // values, follow its changes, send their own, keep their identity across a restart, and the
 // object tree model stays sound for its views throughout.
+#include "patch_ops.h"
 #include "scene_test_support.h"
 #include "session/session_fixture.h"
 
@@ -24,15 +25,6 @@
 namespace tessarine::test {
 namespace {
 
-std::string replace(const std::string& path, const std::string& jsonValue) {
-    return R"({"op":"replace","path":")" + path + R"(","value":)" + jsonValue + "}";
-}
-std::string add(const std::string& path) {
-    return R"({"op":"add","path":")" + path + R"(","value":{}})";
-}
-std::string remove(const std::string& path) {
-    return R"({"op":"remove","path":")" + path + R"("})";
-}
 std::string patch(std::initializer_list<std::string> ops) {
     std::string text = "[";
     for (const std::string& op : ops)

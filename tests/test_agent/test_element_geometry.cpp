@@ -3,6 +3,7 @@
 // entry), QML items and popups. The test program runs these again at QT_SCALE_FACTOR=2.
 #include "message_log.h"
 #include "qml_scene.h"
+#include "screen_ratio.h"
 
 #include "common/testagent/locatorresolverimpl.h"
 
@@ -20,8 +21,6 @@
 
 namespace tessarine::test {
 namespace {
-
-qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
 
 QRectF devicePixels(const QRect& logical) {
     return QRectF(logical.x() * ratio(), logical.y() * ratio(), logical.width() * ratio(),

@@ -2,6 +2,7 @@
 // numbers and rectangles in device pixels. The test program runs these again at
 // QT_SCALE_FACTOR=2.
 #include "qml_scene.h"
+#include "screen_ratio.h"
 
 #include "common/testagent/locatorresolverimpl.h"
 
@@ -23,8 +24,6 @@ namespace tessarine::test {
 namespace {
 
 using Rows = QList<QList<LocatorResolver::ListItem>>;
-
-qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
 
 QString nameOf(const LocatorResolver::ListItem& item) {
     return item.values.value(QStringLiteral("name")).toString();

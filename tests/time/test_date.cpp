@@ -171,8 +171,8 @@ TEST(DateTime, ExtremeFieldsNormaliseOrAreRefused) {
     };
     for (auto const& c : cases) {
         auto const& f = c.fields;
-        SCOPED_TRACE(testing::Message() << f[0] << " " << f[1] << " " << f[2] << " " << f[3]
-                                        << " " << f[4] << " " << f[5]);
+        SCOPED_TRACE(::testing::Message() << f[0] << " " << f[1] << " " << f[2] << " " << f[3]
+                                          << " " << f[4] << " " << f[5]);
         std::string const dateTimeError =
             runtimeErrorOf([&] { DateTime(f[0], f[1], f[2], f[3], f[4], f[5]); });
         EXPECT_EQ(dateTimeError, c.refused ? "could not construct date" : "no exception");

@@ -43,7 +43,7 @@ TEST(Buffer, StartsEmptyAndUnreferenced) {
 
 // The last reference goes to the allocator when there is one, else to the free callback;
 // exactly once either way.
-struct Recorder : BufferAllocator {
+struct FreeRecorder : BufferAllocator {
     Buffer* alloc(unsigned long, unsigned int) override { return nullptr; }
     void free(Buffer* buffer) override {
         received.push_back(buffer);
@@ -59,7 +59,7 @@ void recordingCallback(Buffer* buffer) {
 }
 
 TEST(Buffer, LastReferenceGoesToAllocatorElseToCallback) {
-    Ref<Recorder> allocator(new Recorder);
+    Ref<FreeRecorder> allocator(new FreeRecorder);
     callbackCalls.clear();
 
     auto* owned = new Buffer;
@@ -78,7 +78,7 @@ TEST(Buffer, LastReferenceGoesToAllocatorElseToCallback) {
 }
 
 TEST(BufferAllocator, BaseFreeLeavesTheMemory) {
-    Ref<Recorder> allocator(new Recorder);
+    Ref<FreeRecorder> allocator(new FreeRecorder);
     auto* buffer = new Buffer;
     void* memory = tolv_malloc(16);
     buffer->memory = memory;
@@ -108,7 +108,7 @@ TEST(MallocAllocator, RequestsByFlagsAndSize) {
     };
     Ref<MallocAllocator> allocator = MallocAllocator::get();
     for (const MallocCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " flags " << c.flags);
+        SCOPED_TRACE(::testing::Message() << "size " << c.size << " flags " << c.flags);
         LogCapture capture(LogLevel::WARNING);
         Ref<Buffer> buffer(allocator->alloc(c.size, c.flags));
         if (c.refused) {

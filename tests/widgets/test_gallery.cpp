@@ -23,9 +23,8 @@
 namespace tessarine {
 namespace {
 
+using test::kGround;
 using test::TextSizeScope;
-
-const QColor kGround(0x08141B);
 const QColor kHoverTint(0x00FF7F);
 const QColor kPressedTint(0xF64747);
 const QColor kDisabledTint(0x616D75);

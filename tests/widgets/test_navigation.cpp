@@ -25,9 +25,8 @@
 namespace tessarine {
 namespace {
 
+using test::kGround;
 using test::TextSizeScope;
-
-const QColor kGround(0x08141B);
 const QColor kAccent(0x2185D0);
 
 PushButton* tabButton(const QString& caption) {

@@ -43,8 +43,6 @@ QList<double> doublesOf(const QSignalSpy& spy) {
     return values;
 }
 
-} // namespace
-
 TEST_F(SeekSliderTest, TimesAndPixelsMapBothWays) {
     EXPECT_EQ(slider.timecodeToPixelPos(0), 6);
     EXPECT_EQ(slider.timecodeToPixelPos(100), 206);
@@ -257,3 +255,5 @@ TEST(SeekSlider, SizesFollowTheTextSize) {
         EXPECT_EQ(slider.sizeHint().height(), row.height);
     }
 }
+
+} // namespace

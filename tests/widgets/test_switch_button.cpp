@@ -13,9 +13,8 @@
 namespace tessarine {
 namespace {
 
+using test::kGround;
 using test::TextSizeScope;
-
-const QColor kGround(0x08141B);
 
 // Picture of the switch over the dark ground of the application.
 QImage picture(SwitchButton& button) {

@@ -89,6 +89,9 @@ inline int countNear(const QImage& image, QRect region, QColor colour, int toler
     return n;
 }
 
+// The application's dark ground, over which the tests take their widgets' pictures.
+inline const QColor kGround(0x08141B);
+
 // An opaque colour laid over an opaque ground with the colour's alpha.
 inline QColor over(QColor top, QColor ground) {
     const double a = top.alphaF();

@@ -30,6 +30,9 @@ Named collectionNamed(const Path& path, long long& number) {
     return Named::one;
 }
 
+// Thrown through the print of a text that was given up.
+struct PrintStopped {};
+
 } // namespace
 
 LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
@@ -43,22 +46,39 @@ LibraryTextCache::LibraryTextCache(MediaLibrary& library) : library_(library) {
 
 void LibraryTextCache::printInBackground() {
     if (!firstPrint_.joinable())
-        firstPrint_ = std::thread([this] { text({}); });
+        firstPrint_ = std::thread([this] {
+            try {
+                textOf({}, &stopping_);
+            } catch (const PrintStopped&) {
+            }
+        });
 }
 
 LibraryTextCache::~LibraryTextCache() {
+    // A server stopped right after its start need not wait for a text nobody will read.
+    stopping_ = true;
     if (firstPrint_.joinable())
         firstPrint_.join();
     library_.removeListener(kFirstListener);
 }
 
 std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& member) {
+    return textOf(member, nullptr);
+}
+
+LibraryTextCache::Text LibraryTextCache::textOf(const std::string& member,
+                                                const std::atomic<bool>* stop) {
     std::unique_lock lock(mutex_);
     if (const auto found = entries_.find(member);
         found != entries_.end() && found->second.generation == generation_) {
         std::shared_future<Text> text = found->second.text;
         lock.unlock();
-        return text.get();
+        try {
+            return text.get();
+        } catch (const PrintStopped&) {
+            // That print was given up (and its entry dropped): this reader prints it.
+            return textOf(member, stop);
+        }
     }
     // A change told while this prints makes the text stale: it still answers the readers that
     // asked before the change, but it is not kept for later ones.
@@ -67,7 +87,7 @@ std::shared_ptr<const std::string> LibraryTextCache::text(const std::string& mem
     entries_[member] = {generation, printed.get_future().share()};
     lock.unlock();
     try {
-        Text text = print(member, generation);
+        Text text = print(member, generation, stop);
         printed.set_value(text);
         return text;
     } catch (...) {
@@ -85,7 +105,8 @@ std::size_t LibraryTextCache::collectionsPrinted() const {
     return collectionsPrinted_;
 }
 
-LibraryTextCache::Text LibraryTextCache::print(const std::string& member, uint64_t generation) {
+LibraryTextCache::Text LibraryTextCache::print(const std::string& member, uint64_t generation,
+                                               const std::atomic<bool>* stop) {
     std::shared_ptr<std::string> text;
     std::map<long long, std::string> collections;
     {
@@ -105,10 +126,21 @@ LibraryTextCache::Text LibraryTextCache::print(const std::string& member, uint64
     }
     std::size_t printedNow = 0;
     {
-        std::lock_guard lock(library_.getMutex());
+        // With no collection's text kept (a first print), every collection prints: that takes
+        // a second on a large library, so a copy taken in a moment is printed instead, and
+        // the library stays free for every other reader and writer (the server's ticks among
+        // them) meanwhile.
+        std::unique_lock lock(library_.getMutex());
+        Ref<MediaLibrary> copy;
+        if (collections.empty() && member != "playlists" && member != "cuegroups") {
+            copy = library_.copy();
+            lock.unlock();
+        }
         printLibraryText(
-            library_, member, *text,
+            copy ? *copy : library_, member, *text,
             [&](long long number, const MediaCollection& collection) -> const std::string& {
+                if (stop && *stop)
+                    throw PrintStopped{};
                 auto [at, added] = collections.try_emplace(number);
                 if (added) {
                     at->second = collection.toJson().toString(false);

@@ -5,6 +5,7 @@
 // each answer wait that long and held the library's mutex against every other reader.
 // Each collection's text is kept apart too, so that after a change only the collections the
 // change names are printed again: the next answer then costs a copy of the rest.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -33,7 +34,9 @@ public:
 
     // Prints the whole library's text on a thread of its own (once), so that the first reader
     // does not wait for all of it. Not at construction: the print holds the library for a
-    // second on a large library, which would hold up the rest of the server's start.
+    // second on a large library, which would hold up the rest of the server's start. The
+    // destruction ends that print at its next collection (a reader waiting for it prints
+    // the text itself).
     void printInBackground();
 
     // How many collection texts were printed since construction (each changed collection once
@@ -46,8 +49,9 @@ private:
         uint64_t generation = 0;
         std::shared_future<Text> text;
     };
-    // Under the library's mutex.
-    Text print(const std::string& member, uint64_t generation);
+    // stop, when given, ends the print at the next collection once set (PrintStopped).
+    Text textOf(const std::string& member, const std::atomic<bool>* stop);
+    Text print(const std::string& member, uint64_t generation, const std::atomic<bool>* stop);
 
     void forget(const Patch& patch);
 
@@ -63,6 +67,7 @@ private:
     // answer holds it any more (fresh pages of a 60 MB text cost more than printing it).
     std::map<std::string, std::shared_ptr<std::string>> lastTexts_;
     std::thread firstPrint_;
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace tessarine

@@ -293,7 +293,9 @@ bool LoopbackServer::saveState() {
     if (libraryFile_->isOverwriteRefused())
         return showSaved;
     // Only what the automatic saves have not written yet: the file already holds every change
-    // that was saved, and a large library written again for nothing kept a stop waiting.
+    // that was saved, and a large library written again for nothing kept a stop waiting. The
+    // start's write-back of the library as loaded is given up: the file holds that library.
+    libraryFile_->abandonWriteBack();
     libraryFile_->update(nowMs());
     return libraryFile_->wait() && showSaved;
 }

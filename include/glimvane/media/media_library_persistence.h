@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,9 +79,15 @@ public:
 
     // Starts writing a copy of the library on a new thread, after waiting for the save
     // before it. The file is replaced at once as a whole (a temporary file renamed over it),
-    // so a crash never leaves it half written. A failed save marks the library changed, so
-    // that the next automatic save tries again.
+    // so a crash never leaves it half written; a file that already holds exactly the bytes
+    // to be written is left as it is. A failed save marks the library changed, so that the
+    // next automatic save tries again.
     std::future<bool>& saveFile();
+    // For a stop: gives up writing the library back as it was loaded, while it has not
+    // changed since the load. A save of it that runs ends where it is, leaving the file as it
+    // was and no temporary file, and no automatic save is due for it any more. Changes made
+    // since the load are saved as usual.
+    void abandonWriteBack();
     // The result of the pending save (true when there is none); an error raised by the
     // save is raised here.
     bool wait();
@@ -118,6 +125,19 @@ private:
     std::atomic<bool> m_autosaveHeld{false};
     uint32_t m_maximumBackups = 10;
     std::future<bool> m_pendingSave;
+    // Shared with the running save, which checks it between its steps.
+    struct SaveControl {
+        std::atomic<bool> abandon{false};
+        std::atomic<bool> abandoned{false};
+    };
+    std::shared_ptr<SaveControl> m_pendingControl;
+    // Whether the pending save writes the library as it was loaded.
+    bool m_pendingWritesLoad = false;
+    // Changes the library told, and their count when the last successful load ended (none
+    // after a load: kNoLoad).
+    static constexpr uint64_t kNoLoad = ~uint64_t(0);
+    std::atomic<uint64_t> m_changes{0};
+    uint64_t m_changesAtLoad = kNoLoad;
     // Why the file at the path must not be overwritten; empty when it may be.
     std::string m_refusal;
 };
