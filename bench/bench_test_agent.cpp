@@ -1,38 +1,56 @@
 // The UI test agent of the built program (started with --cat and connected to the loopback
-// server, so that the whole program is built): the latency of one request, median and maximum,
-// and the size of its reply, for a deep locator and for "/*" (every visual object of the
-// program). Beside it, in this process, QObject::findChildren by name and the locator resolver
-// on a widget tree of the same size and depth as the program's.
-//   build/bin/bench_test_agent --benchmark_min_time=0.2
+// server with the 65,025-slot library, so that the whole program is built and MEDIA shows a
+// large library): the latency of one request, median of three rounds and maximum, and the size
+// of its reply, for a deep locator and for "/*" (every visual object of the program, some
+// 13,000 and 34 MB). Beside it, in this process: the agent answering "/*" on a tree of as many
+// plain widgets over the same wire (what the agent costs without the program's own work), the
+// locator resolver's "/*" alone on that tree, and QObject::findChildren by name and the
+// resolver on a widget tree of the program's former size. load_1min is the load average.
+//   build/bin/bench_test_agent
 // The run enters a network namespace of its own: the agent's port 13370 and the server's ports
 // are fixed.
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
+#include "common/testagent/catagent.h"
 #include "common/testagent/locatorresolverimpl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kPatienceMs = 60000;
+// A loaded machine takes minutes to make the large library and to show it.
+constexpr int kStartPatienceMs = 10 * 60000;
+constexpr int kRounds = 3;
+
+double loadAverage() {
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
 
 // The loopback server and the program with its agent, connected to it, for the whole run.
 struct Program {
@@ -43,7 +61,9 @@ struct Program {
 
     Program() {
         server = std::make_unique<tessarine::testing::LoopbackServerProcess>(
-            home.filePath(QStringLiteral("server")).toStdString(), std::vector<std::string>{});
+            home.filePath(QStringLiteral("server")).toStdString(),
+            std::vector<std::string>{"--extra-slots", "65025"},
+            std::chrono::milliseconds(kStartPatienceMs));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -66,7 +86,7 @@ struct Program {
                                        },
                                        kPatienceMs);
         // Measured once the program shows the connection, its server-side views built.
-        ready = ready && QTest::qWaitFor([] { return connected(); }, kPatienceMs);
+        ready = ready && QTest::qWaitFor([] { return connected(); }, kStartPatienceMs);
     }
     static bool connected();
     ~Program() {
@@ -90,7 +110,14 @@ QByteArray request(QTcpSocket& socket, const QString& path) {
             if (quint64(received.size()) >= 8 + length)
                 return received.mid(8, qsizetype(length));
         }
-        if (!socket.waitForReadyRead(kPatienceMs))
+        // The event loop runs meanwhile: the peer agent answers from this very thread.
+        QEventLoop loop;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
+        if (socket.bytesAvailable() == 0)
+            loop.exec();
+        if (socket.bytesAvailable() == 0)
             return {};
         received += socket.readAll();
     }
@@ -116,13 +143,13 @@ QString deepLocator() {
     return reply[QStringLiteral("elements")][0][QStringLiteral("location")].toString();
 }
 
-void measureAgent(benchmark::State& state, const QString& path) {
-    if (!program || !program->ready) {
+void measureAgent(benchmark::State& state, const QString& path, quint16 port = 13370) {
+    if (port == 13370 && (!program || !program->ready)) {
         state.SkipWithError("the program's agent did not listen");
         return;
     }
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, 13370);
+    socket.connectToHost(QHostAddress::LocalHost, port);
     socket.waitForConnected(kPatienceMs);
     std::vector<double> latencies;
     QByteArray last;
@@ -144,16 +171,23 @@ void measureAgent(benchmark::State& state, const QString& path) {
     state.counters["elements"] =
         double(QJsonDocument::fromJson(last)[QStringLiteral("elements")].toArray().size());
     state.counters["depth"] = double(path.count(QStringLiteral("//")));
+    state.counters["load_1min"] = loadAverage();
 }
+
+// The elements of the program's last "/*" answer: the peer trees are as large.
+int programElements = 0;
 
 void BM_AgentDeepLocator(benchmark::State& state) {
     const QString path = program && program->ready ? deepLocator() : QString();
     measureAgent(state, path);
 }
-BENCHMARK(BM_AgentDeepLocator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentDeepLocator)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
-void BM_AgentWholeTree(benchmark::State& state) { measureAgent(state, QStringLiteral("/*")); }
-BENCHMARK(BM_AgentWholeTree)->Unit(benchmark::kMillisecond);
+void BM_AgentWholeTree(benchmark::State& state) {
+    measureAgent(state, QStringLiteral("/*"));
+    programElements = int(state.counters["elements"]);
+}
+BENCHMARK(BM_AgentWholeTree)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 // A tree of plain widgets: `width` children a level, `depth` levels, a named leaf at the
 // bottom of the last branch. 4 x 5 gives 1365 widgets, about the program's count.
@@ -211,6 +245,38 @@ void BM_ResolverWholeTreeSameTree(benchmark::State& state) {
         benchmark::DoNotOptimize(resolver.find(roots, QStringLiteral("/*")).size());
 }
 BENCHMARK(BM_ResolverWholeTreeSameTree)->Unit(benchmark::kMicrosecond);
+
+// As many plain widgets as the program's answer had elements, ten children a widget.
+struct WideTree {
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    explicit WideTree(int count) {
+        root->setObjectName(QStringLiteral("peerRoot"));
+        std::vector<QWidget*> widgets{root.get()};
+        for (int i = 1; i < count; ++i)
+            widgets.push_back(new QWidget(widgets[size_t(i - 1) / 10]));
+    }
+};
+
+int peerTreeSize() { return programElements > 0 ? programElements : 13000; }
+
+void BM_PeerAgentWholeTreeInProcess(benchmark::State& state) {
+    WideTree tree(peerTreeSize());
+    tessarine::CatAgent agent(nullptr, 0);
+    measureAgent(state, QStringLiteral("/*"), agent.findChild<QTcpServer*>()->serverPort());
+}
+BENCHMARK(BM_PeerAgentWholeTreeInProcess)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+
+void BM_PeerResolverWholeTreeInProcess(benchmark::State& state) {
+    WideTree tree(peerTreeSize());
+    tessarine::LocatorResolverImpl resolver;
+    const QList<QObject*> roots{tree.root.get()};
+    qsizetype found = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(found = resolver.find(roots, QStringLiteral("/*")).size());
+    state.counters["elements"] = double(found);
+    state.counters["load_1min"] = loadAverage();
+}
+BENCHMARK(BM_PeerResolverWholeTreeInProcess)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 } // namespace
 

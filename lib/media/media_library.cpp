@@ -78,14 +78,31 @@ bool MediaLibrary::parseJson(const ReadParts& parts) {
 }
 
 bool MediaLibrary::parseJsonText(std::string_view text) {
+    Members replaced;
+    return parseJsonText(text, replaced);
+}
+
+bool MediaLibrary::parseJsonText(std::string_view text, Members& replaced) {
+    replaced = Members();
     LibraryTextReader reader;
     switch (reader.read(text)) {
-    case LibraryTextReader::Outcome::read:
-        return reader.fill(*this);
+    case LibraryTextReader::Outcome::read: {
+        const Members held{reader.hasMember("collections"), reader.hasMember("cuegroups"),
+                           reader.hasMember("playlists")};
+        if (!reader.fill(*this))
+            return false;
+        replaced = held;
+        return true;
+    }
     case LibraryTextReader::Outcome::elsewhere: {
         reader.discard();
         Json json;
-        return Json::parseString(text, json) && parseJson(json);
+        if (!Json::parseString(text, json) || !parseJson(json))
+            return false;
+        const JsonObject& members = json.asObject();
+        replaced = Members{members.contains("collections"), members.contains("cuegroups"),
+                           members.contains("playlists")};
+        return true;
     }
     case LibraryTextReader::Outcome::notJson:
         break;

@@ -236,6 +236,42 @@ TEST_F(Providers, LookupsOfUnknownKeysAreEmpty) {
               QList<SlotIdentifier>({SlotIdentifier{1, 2}}));
 }
 
+TEST_F(Providers, SlotsByUrlFollowEveryChangeOfAUrl) {
+    using Ids = QList<SlotIdentifier>;
+    const QUrl two(QStringLiteral("file:///two.y4m"));
+    const QUrl moved(QStringLiteral("file:///moved.y4m"));
+    const auto byUrl = [this](const QUrl& url) {
+        return collections().slotIdsByMediaUrl(url);
+    };
+    EXPECT_EQ(byUrl(two), Ids({SlotIdentifier{1, 2}}));
+    change(R"({"op": "replace", "path": "/collections/1/slots/2/contentUrl",
+               "value": "file:///moved.y4m"})");
+    EXPECT_EQ(byUrl(two), Ids());
+    EXPECT_EQ(byUrl(moved), Ids({SlotIdentifier{1, 2}}));
+    change(R"({"op": "add", "path": "/collections/2/slots/5",
+               "value": {"name": "Five", "contentUrl": "file:///moved.y4m"}})");
+    EXPECT_EQ(byUrl(moved), Ids({SlotIdentifier{1, 2}, SlotIdentifier{2, 5}}));
+    // A removed slot stays as an empty object, under the empty URL.
+    change(R"({"op": "remove", "path": "/collections/1/slots/2"})");
+    EXPECT_EQ(byUrl(moved), Ids({SlotIdentifier{2, 5}}));
+    EXPECT_EQ(byUrl(QUrl()), Ids({SlotIdentifier{1, 2}}));
+    // An object someone holds may be given another URL there.
+    collections().slot(SlotIdentifier{1, 1})->setUrl(moved);
+    EXPECT_EQ(byUrl(moved), Ids({SlotIdentifier{1, 1}, SlotIdentifier{2, 5}}));
+    EXPECT_EQ(byUrl(QUrl(QStringLiteral("file:///one.y4m"))), Ids());
+    // The library read again: every object under the URL it now has, as a walk finds it.
+    Q_EMIT api->mediaLibraryReplaced();
+    const Ids known = {SlotIdentifier{1, 1}, SlotIdentifier{1, 2}, SlotIdentifier{1, 3},
+                       SlotIdentifier{2, 1}, SlotIdentifier{2, 5}};
+    for (const QUrl& url : {two, moved, QUrl(), QUrl(QStringLiteral("file:///one.y4m"))}) {
+        Ids walked;
+        for (const SlotIdentifier& id : known)
+            if (collections().slot(id)->getUrl() == url)
+                walked.append(id);
+        EXPECT_EQ(byUrl(url), walked) << url.toString().toStdString();
+    }
+}
+
 TEST_F(Providers, FollowedEntryResolvesAgainWhenItIsRemoved) {
     SingleMediaProvider followed(proxy.get(), EntryIdentifier(1, 2, 0));
     EXPECT_EQ(followed.slotId(), (SlotIdentifier{1, 2}));

@@ -214,5 +214,36 @@ TEST(MediaLibraryText, ALibraryThatDoesNotReadKeepsItsContent) {
               R"({"collections":{"1":{"name":"A","slots":{}}},"cuegroups":{},"playlists":{"9":{"entries":{},"name":"Held"}}})");
 }
 
+// Which libraries a read replaced, so that a library read elsewhere is handed over member by
+// member as the read itself would have replaced them.
+TEST(MediaLibraryText, AReadTellsWhichMembersItReplaced) {
+    struct Case {
+        const char* text;
+        bool read, collections, cueGroups, playlists;
+    };
+    const Case cases[] = {
+        {R"({"collections":{},"cuegroups":{},"playlists":{}})", true, true, true, true},
+        {R"({"collections":{"1":{"name":"A"}}})", true, true, false, false},
+        {R"({"playlists":{}})", true, false, false, true},
+        // Keys out of order: read through the document.
+        {R"({"playlists":{},"cuegroups":{}})", true, false, true, true},
+        {R"({"collections":{"2":{"name":"B"},"1":{"name":"A"}},"cuegroups":{}})", true, true, true,
+         false},
+        {"{}", true, false, false, false},
+        // Not read: nothing replaced.
+        {R"({"collections":{},"cuegroups":{"x":{}}})", false, false, false, false},
+        {R"({"collections":{})", false, false, false, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.text);
+        Ref<MediaLibrary> library(new MediaLibrary);
+        MediaLibrary::Members replaced{true, true, true};
+        EXPECT_EQ(library->parseJsonText(item.text, replaced), item.read);
+        EXPECT_EQ(replaced.collections, item.collections);
+        EXPECT_EQ(replaced.cueGroups, item.cueGroups);
+        EXPECT_EQ(replaced.playlists, item.playlists);
+    }
+}
+
 } // namespace
 } // namespace tessarine

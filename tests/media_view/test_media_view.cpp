@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -379,6 +380,42 @@ TEST_F(MediaPageDrops, DraggedSlotsReachTheHandlerAsTheSlotDragMap) {
     // The target row becomes the only selected one.
     EXPECT_TRUE(waitFor([&] { return slotRow(7)->property("isSelected").toBool(); }));
     EXPECT_FALSE(slotRow(3)->property("isSelected").toBool());
+}
+
+// The list's root is put back once more a while after connecting; when that comes late, as it
+// does on a busy GUI thread, the rows must outlive it, or a drag begun meanwhile is lost.
+TEST_F(MediaPageDrops, ASlotDragOutlivesTheListRootBeingPutBack) {
+    QObject* rootTimer = root()->findChild<QObject*>(QStringLiteral("slotListRootTimer"));
+    ASSERT_TRUE(rootTimer);
+    // The put-back due after connecting is over first, so that only the test's own comes.
+    ASSERT_TRUE(waitFor([&] { return !rootTimer->property("running").toBool(); }));
+    QSignalSpy putBack(rootTimer, SIGNAL(triggered()));
+    QPointer<QQuickItem> dragged = slotRow(1);
+    QPointer<QQuickItem> target = slotRow(7);
+    ASSERT_TRUE(dragged && target);
+    click(dragged);
+    const QPoint start = centreOf(dragged);
+    const QPoint end = centreOf(target);
+    QTest::mousePress(quick(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(quick(), start + QPoint(0, 3 * step));
+        QTest::qWait(0);
+    }
+    ASSERT_TRUE(dragged->property("isDragSource").toBool());
+    QMetaObject::invokeMethod(rootTimer, "restartAfter", Q_ARG(QVariant, 0));
+    ASSERT_TRUE(waitFor([&] { return !putBack.isEmpty(); }));
+    ASSERT_TRUE(dragged && target);
+    ASSERT_EQ(slotRow(1), dragged.data()) << "the rows were made again";
+    const QPoint from = start + QPoint(0, 12);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(quick(), from + (end - from) * step / 10);
+        QTest::qWait(0);
+    }
+    QTest::mouseRelease(quick(), Qt::LeftButton, Qt::NoModifier, end);
+    ASSERT_TRUE(waitFor([&] { return !handler_->calls.empty(); }));
+    EXPECT_EQ(handler_->calls.front().slot, 7);
+    EXPECT_EQ(handler_->calls.front().mime.value("application/json").toString(),
+              "{\"slots\": [1] }");
 }
 
 TEST_F(MediaPageDrops, ServerFilesDraggedOntoASlotReachTheHandlerAsMedia) {

@@ -41,11 +41,12 @@ protected:
 class SsePeer {
 public:
     // port 0: a free one.
-    SsePeer(const QJsonObject& script, const std::string& folder, int port = 0) {
-        const std::string path = folder + "/sse_script.json";
+    SsePeer(const QJsonObject& script, const std::string& folder, int port = 0,
+            const std::string& address = "127.0.0.1") {
+        const std::string path = folder + "/sse_script_" + address + ".json";
         std::ofstream(path) << QJsonDocument(script).toJson().toStdString();
-        process_ = std::make_unique<testing::PeerProcess>(
-            std::vector<std::string>{"python3", SSE_PEER_SCRIPT, path, std::to_string(port)});
+        process_ = std::make_unique<testing::PeerProcess>(std::vector<std::string>{
+            "python3", SSE_PEER_SCRIPT, path, std::to_string(port), address});
         const std::string line = process_->readUntil("\n");
         if (line.rfind("port ", 0) == 0)
             port_ = std::stoi(line.substr(5));
@@ -56,16 +57,20 @@ public:
     }
     int port() const { return port_; }
     // How many requests for path the peer has had; reads what it printed meanwhile.
-    int requests(const std::string& path) {
+    int requests(const std::string& path) { return printed("GET " + path); }
+    // How often the peer printed line; reads what it printed meanwhile.
+    int printed(const std::string& line) {
         // Everything printed so far: a marker that never comes, looked for briefly.
         const std::string output = process_->readUntil("\x01", std::chrono::milliseconds(20));
         int count = 0;
         std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line == "GET " + path)
+        for (std::string each; std::getline(lines, each);)
+            if (each == line)
                 ++count;
         return count;
     }
+    // Lets a held library answer go on.
+    void release() { process_->write("go\n"); }
 
 private:
     std::unique_ptr<testing::PeerProcess> process_;

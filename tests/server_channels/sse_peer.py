@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """A server-sent event peer for framings the media server never sends.
 
-Usage: sse_peer.py SCRIPT.json [PORT]
+Usage: sse_peer.py SCRIPT.json [PORT [ADDRESS]]
 
 The script is a JSON object:
   "library":  text answered to GET /api/core/v1/medialibrary
+  "library_pad": that many blanks after the library text
+  "library_length": the Content-Length announced, when not the text's ("none": no header; the
+              answer then ends when the connection closes)
+  "library_hold": true to send half the answer, print "held", and send the rest only once a
+              line comes on standard input; "sent" or "cut" is printed after
   "streams":  one entry per stream request (GET /api/core/dev/sse or /api/core/dev/events),
               the last one repeated for later requests; each entry has
                 "chunks": list of texts (latin-1, one byte per character), each written and
@@ -43,11 +48,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         say("GET " + path)
         if path == "/api/core/v1/medialibrary":
             body = script.get("library", "{}").encode("utf-8")
+            body += b" " * script.get("library_pad", 0)
+            length = script.get("library_length", len(body))
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(body)))
+            if length != "none":
+                self.send_header("Content-Length", str(length))
             self.end_headers()
-            self.wfile.write(body)
+            try:
+                if script.get("library_hold"):
+                    self.wfile.write(body[: len(body) // 2])
+                    self.wfile.flush()
+                    say("held")
+                    sys.stdin.readline()
+                    self.wfile.write(body[len(body) // 2 :])
+                    self.wfile.flush()
+                    say("sent")
+                else:
+                    self.wfile.write(body)
+                    self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                say("cut")
             return
         if path not in ("/api/core/dev/sse", "/api/core/dev/events") or not streams:
             self.send_error(404)
@@ -89,6 +110,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-server = Server(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0), Handler)
+address = sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1"
+server = Server((address, int(sys.argv[2]) if len(sys.argv) > 2 else 0), Handler)
 say("port %d" % server.server_address[1])
 server.serve_forever()

@@ -4,6 +4,9 @@
 #include "channels_fixture.h"
 #include "framework/qt_message_capture.h"
 
+#include "common/media/guimediaslot.h"
+#include "common/media/medialibraryprovider.h"
+#include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
 
 #include "glimvane/core/json.h"
@@ -15,6 +18,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
@@ -352,6 +356,150 @@ TEST_F(MediaLibraryPeerTest, AFullLibraryReplyThatIsNoJsonIsAFailureAndRepliesAr
     }));
 }
 
+QString oneSlotLibrary(const QString& name) {
+    return QStringLiteral(R"({"collections": {"1": {"name": "C", "slots": {
+        "1": {"name": "%1", "contentUrl": "file:///a.y4m"}}}}, "playlists": {}, "cuegroups": {}})")
+        .arg(name);
+}
+
+TEST_F(MediaLibraryPeerTest, AnAnswerTooLargeIsDroppedAndSaysSo) {
+    // Announced or not, the answer stops being read at the bound.
+    struct Case {
+        const char* name;
+        QJsonValue length;
+    };
+    const Case cases[] = {{"announced", QJsonValue()}, {"ending with the connection", "none"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QJsonObject script;
+        script[QStringLiteral("library")] = oneSlotLibrary(QStringLiteral("large"));
+        script[QStringLiteral("library_pad")] = 3 << 20;
+        if (!item.length.isNull())
+            script[QStringLiteral("library_length")] = item.length;
+        script[QStringLiteral("streams")] = QJsonArray{stream({})};
+        peer = std::make_unique<SsePeer>(script, folder.file(""));
+        ASSERT_GT(peer->port(), 0);
+        replica = new MediaLibrary;
+        api =
+            std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+        api->setPort(peer->port());
+        api->setMaxLibraryAnswerBytes(1 << 20);
+        QtMessageCapture messages;
+        QSignalSpy dropped(api.get(), &MediaLibraryApi::mediaLibraryAnswerDropped);
+        QSignalSpy failed(api.get(), &MediaLibraryApi::mediaLibraryRequestFailed);
+        QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+        ASSERT_EQ(dropped.count(), 1);
+        const QString reason = dropped.front().front().toString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("larger than 1048576 bytes")))
+            << reason.toStdString();
+        EXPECT_EQ(messages.count(QtWarningMsg, reason), 1);
+        EXPECT_EQ(replaced.count(), 0);
+        EXPECT_EQ(slotName(), "");
+        EXPECT_FALSE(api->isLoadingLibrary());
+    }
+}
+
+TEST_F(MediaLibraryPeerTest, AnAnswerCutShortIsDroppedAndSaysSo) {
+    const QString library = oneSlotLibrary(QStringLiteral("cut"));
+    QJsonObject script;
+    script[QStringLiteral("library")] = library;
+    script[QStringLiteral("library_length")] = library.toUtf8().size() + 1000;
+    script[QStringLiteral("streams")] = QJsonArray{stream({})};
+    peer = std::make_unique<SsePeer>(script, folder.file(""));
+    ASSERT_GT(peer->port(), 0);
+    replica = new MediaLibrary;
+    api = std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+    api->setPort(peer->port());
+    QtMessageCapture messages;
+    QSignalSpy dropped(api.get(), &MediaLibraryApi::mediaLibraryAnswerDropped);
+    QSignalSpy failed(api.get(), &MediaLibraryApi::mediaLibraryRequestFailed);
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    ASSERT_EQ(dropped.count(), 1);
+    const QString reason = dropped.front().front().toString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("cut short"))) << reason.toStdString();
+    EXPECT_EQ(messages.count(QtWarningMsg, reason), 1);
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(slotName(), "");
+}
+
+// Two servers on one port of two addresses, the first holding its library answer back until
+// told to go on.
+class MediaLibraryTwoServersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = peer(QStringLiteral("old server"), "127.0.0.1", 0, true);
+        ASSERT_GT(first->port(), 0) << "the Python peer did not start";
+        second = peer(QStringLiteral("new server"), "127.0.0.2", first->port(), false);
+        ASSERT_EQ(second->port(), first->port()) << "the second Python peer did not start";
+        replica = new MediaLibrary;
+        api = std::make_unique<MediaLibraryApi>(QString(), nullptr, replica.get());
+        api->setPort(first->port());
+    }
+    std::unique_ptr<SsePeer> peer(const QString& name, const std::string& address, int port,
+                                  bool hold) {
+        QJsonObject script;
+        script[QStringLiteral("library")] = oneSlotLibrary(name);
+        script[QStringLiteral("library_hold")] = hold;
+        script[QStringLiteral("streams")] = QJsonArray{stream({})};
+        return std::make_unique<SsePeer>(script, folder.file(""), port, address);
+    }
+    std::string slotName() {
+        const MediaCollection* collection = replica->collections.find(1);
+        if (!collection || !collection->slots.count(1))
+            return {};
+        return collection->slots.at(1).getName();
+    }
+
+    testing::TempDir folder;
+    QNetworkAccessManager manager;
+    std::unique_ptr<SsePeer> first;
+    std::unique_ptr<SsePeer> second;
+    Ref<MediaLibrary> replica;
+    std::unique_ptr<MediaLibraryApi> api;
+};
+
+TEST_F(MediaLibraryTwoServersTest, AnAnswerOfAnEndedConnectionLeavesTheReplicaAlone) {
+    struct Case {
+        const char* name;
+        bool reconnect; // to the second server; else the connection just ends
+        std::string expected;
+    };
+    const Case cases[] = {{"connected to another server", true, "new server"},
+                          {"disconnected", false, ""}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (&item != cases)
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+        api->setConnection(QStringLiteral("127.0.0.1"), &manager);
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return first->printed("held") == 1; }));
+        if (item.reconnect) {
+            api->setConnection(QStringLiteral("127.0.0.2"), &manager);
+            api->requestMediaLibrary();
+            ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+            ASSERT_EQ(slotName(), "new server");
+        } else {
+            // As the session does on a disconnection.
+            replica->clear();
+            api->reset();
+        }
+        first->release();
+        ASSERT_TRUE(waitFor([&] { return first->printed("sent") + first->printed("cut") == 1; }));
+        // The old answer has come, or its connection is gone, and whatever it was is done with.
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return manager.findChildren<QNetworkReply*>().isEmpty() && !api->isLoadingLibrary();
+        }));
+        EXPECT_EQ(slotName(), item.expected);
+        EXPECT_EQ(replaced.count(), 1);
+    }
+}
+
 // The client against the loopback server.
 class MediaLibraryServerTest : public ServerTest {
 protected:
@@ -416,6 +564,29 @@ TEST_F(MediaLibraryServerTest, TheWholeLibraryFillsTheReplica) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(replica->collections.find(1), nullptr);
     EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+TEST_F(MediaLibraryServerTest, SlotObjectsMadeWithTheReadAreKeptAndUpdatedInPlace) {
+    MediaLibraryProxy proxy(replica, api.get());
+    MediaLibraryProvider* provider = proxy.mediaLibraryProvider();
+    connectAndLoad();
+    const std::shared_ptr<GuiMediaSlot> first = provider->slot(SlotIdentifier{1, 1});
+    ASSERT_TRUE(first);
+    // Made on the reader's thread, they live on this one, as their adjustments do.
+    EXPECT_EQ(first->thread(), QThread::currentThread());
+    EXPECT_EQ(first->geometry()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->colors()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->volume()->thread(), QThread::currentThread());
+    EXPECT_EQ(first->getName().toStdString(), replica->collections.find(1)->slots.at(1).getName());
+    // Renamed on the server while no change is followed: only the next read brings the name.
+    api->stopListening();
+    edit(patchOf(
+        R"({"op": "replace", "path": "/collections/1/slots/1/name", "value": "read again"})"));
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    EXPECT_EQ(provider->slot(SlotIdentifier{1, 1}), first);
+    EXPECT_EQ(first->getName(), QStringLiteral("read again"));
 }
 
 TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {

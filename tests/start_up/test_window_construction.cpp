@@ -1,12 +1,18 @@
 // What building the main window shows before the program shows it, and which windows the FILES
 // scene makes before anyone asks for them: an extra top-level window (with the GL context and
-// native window behind it) flashes on the desktop and costs start-up time.
+// native window behind it) flashes on the desktop and costs start-up time. Which pages wait for
+// the window's first frame, and what waits for them.
 #include "main_window/main_window_fixture.h"
 
 #include "common/files/filesview.h"
+#include "common/mediaview/mediaview.h"
+#include "common/outputs/outputview.h"
+#include "common/widgets/mainnavigationbar.h"
+#include "common/widgets/stackedtabwidget.h"
 
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
 namespace tessarine::test {
@@ -64,6 +70,77 @@ TEST_F(WindowConstruction, TheFilesSceneMakesNoWindowUntilOneIsWanted) {
     QQuickItem* scene = files->quickWidget()->rootObject();
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->findChildren<QQuickWindow*>().size(), 0);
+}
+
+// Only the PLAYER page, shown first, is built with the window; the others follow its first frame
+// on their own, each in its tab with its scene, the PLAYER page staying current.
+TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
+    auto built = std::make_unique<MainWindow>();
+    EXPECT_TRUE(qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::PlayerTab)));
+    EXPECT_FALSE(built->findChild<OutputView*>());
+    EXPECT_FALSE(built->findChild<FilesView*>());
+    EXPECT_FALSE(built->findChild<MediaView*>());
+    built->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return built->findChild<FilesView*>() && built->findChild<MediaView*>(); }, 10000));
+    auto* files = built->findChild<FilesView*>();
+    auto* media = built->findChild<MediaView*>();
+    EXPECT_EQ(built->tabs()->widget(MainWindow::FilesTab), files);
+    EXPECT_EQ(built->tabs()->widget(MainWindow::MediaTab), media);
+    auto* outputs = qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::OutputsTab));
+    ASSERT_TRUE(outputs);
+    EXPECT_TRUE(outputs->findChild<OutputView*>());
+    EXPECT_TRUE(files->quickWidget()->rootObject());
+    EXPECT_TRUE(media->quickWidget()->rootObject());
+    EXPECT_EQ(built->tabs()->count(), 4);
+    EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
+    EXPECT_TRUE(built->tabs()->widget(MainWindow::PlayerTab)->isVisible());
+    EXPECT_FALSE(files->isVisible());
+
+    // A tab chosen later shows its page at once.
+    built->navigationBar()->setActiveTab(MainWindow::FilesTab);
+    EXPECT_EQ(built->tabs()->currentWidget(), files);
+    EXPECT_TRUE(files->isVisible());
+}
+
+// A page wanted before the first frame (its tab chosen, or asked for by name) is built then, in
+// its place; the others still wait.
+TEST_F(WindowConstruction, APageWantedBeforeTheFirstFrameIsBuiltThen) {
+    auto built = std::make_unique<MainWindow>();
+    built->navigationBar()->setActiveTab(MainWindow::MediaTab);
+    auto* media = built->findChild<MediaView*>();
+    ASSERT_TRUE(media);
+    EXPECT_EQ(built->tabs()->currentWidget(), media);
+    EXPECT_EQ(built->tabs()->indexOf(media), int(MainWindow::MediaTab));
+    EXPECT_FALSE(built->findChild<FilesView*>());
+    auto* files = qobject_cast<FilesView*>(built->page(MainWindow::FilesTab));
+    ASSERT_TRUE(files);
+    EXPECT_EQ(built->tabs()->indexOf(files), int(MainWindow::FilesTab));
+    EXPECT_EQ(built->page(MainWindow::FilesTab), files) << "built once";
+    EXPECT_EQ(built->tabs()->currentWidget(), media);
+    EXPECT_EQ(built->tabs()->count(), 4);
+}
+
+// The connection asked for on the command line is made once every page is there to follow it
+// from its start.
+TEST_F(WindowConstruction, TheDeferredConnectFindsEveryPageBuilt) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    auto built = std::make_unique<MainWindow>();
+    built->setConnectionProvider(provider());
+    bool pagesAtConnecting = false;
+    QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
+    QObject context;
+    QObject::connect(provider(), &ConnectionProvider::serverConnecting, &context, [&] {
+        pagesAtConnecting = built->findChild<OutputView*>() && built->findChild<FilesView*>() &&
+                            built->findChild<MediaView*>();
+    });
+    built->show();
+    built->autoConnect(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return isStatus(sessionConnection::ConnectionStatus::Connected); }, 20000));
+    EXPECT_EQ(connecting.size(), 1);
+    EXPECT_TRUE(pagesAtConnecting);
 }
 
 } // namespace

@@ -235,6 +235,38 @@ TEST(PushButton, SizesFromCaptionIconAndDimensionsWhenShown) {
     EXPECT_EQ(noIcon.getIconWidths(), (QMap<FontSize, int>{{Small, 0}, {Medium, 0}, {Large, 0}, {Huge, 0}}));
 }
 
+// Counts the restyles a widget gets.
+class StyleChangeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+// Sizing restyles the button and a restyle measures it again: once the sizes stand, a shown
+// button must come to rest, not restyle itself on every pass of an idle event loop.
+TEST(PushButton, AShownButtonComesToRestOnceSized) {
+    for (FontSize size : {Small, Medium, Large}) {
+        SCOPED_TRACE(size);
+        TextSizeScope scope(size);
+        PushButton button(kPlus, QStringLiteral("Add"), nullptr);
+        button.setDimensions({{Small, {16, 18}}, {Medium, {24, 24}}, {Large, {36, 36}}, {Huge, {48, 48}}});
+        button.show();
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+        const QSize settled = button.size();
+        StyleChangeCounter counter;
+        button.installEventFilter(&counter);
+        for (int pass = 0; pass < 50; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(counter.count, 0);
+        EXPECT_EQ(button.size(), settled);
+    }
+}
+
 TEST(FixedPushButtons, MuteEndActionAndReset) {
     MuteButton mute;
     QSignalSpy changed(&mute, &MuteButton::muteStateChanged);

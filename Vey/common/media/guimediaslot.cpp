@@ -107,6 +107,13 @@ GuiMediaSlot::GuiMediaSlot(const GuiMediaSlot& other) : GuiMediaSlot() {
 
 GuiMediaSlot::~GuiMediaSlot() = default;
 
+void GuiMediaSlot::moveWithAdjustmentsToThread(QThread* thread) {
+    moveToThread(thread);
+    geometry_->moveToThread(thread);
+    colors_->moveToThread(thread);
+    volume_->moveToThread(thread);
+}
+
 void GuiMediaSlot::setId(const SlotIdentifier& id) {
     assignChanged(id_, id, this, &GuiMediaSlot::idChanged);
 }

@@ -85,6 +85,9 @@ public:
     ColorAdjustment* colors() const { return colors_.get(); }
     VolumeAdjustment* volume() const { return volume_.get(); }
 
+    // The object and its adjustment objects; called on the thread they live in.
+    void moveWithAdjustmentsToThread(QThread* thread);
+
     // Field by field, each changed one signalled.
     void apply(const GuiMediaSlot& other);
     GuiMediaSlot& operator=(const GuiMediaSlot& other);

@@ -9,6 +9,7 @@
 #include "glimvane/media/media_library_utils.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThread>
 
 #include <cstdint>
 
@@ -32,7 +33,28 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 
 } // namespace
 
+// Slot objects in ascending address, as a reset walks the library.
+struct MediaLibraryProvider::PreparedSlots {
+    std::vector<std::pair<MediaAddress, std::shared_ptr<GuiMediaSlot>>> slots;
+};
+
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
+
+std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& library,
+                                                         QThread* thread) {
+    auto prepared = std::make_shared<PreparedSlots>();
+    for (const auto& [index, collection] : library.collections.getCollections())
+        for (const auto& [slotIndex, sdkSlot] : collection.slots) {
+            auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
+            object->moveWithAdjustmentsToThread(thread);
+            prepared->slots.emplace_back(MediaAddress{index, slotIndex}, std::move(object));
+        }
+    return prepared;
+}
+
+void MediaLibraryProvider::setPreparedSlotsSource(std::function<std::shared_ptr<void>()> source) {
+    preparedSlotsSource_ = std::move(source);
+}
 
 MediaLibraryProvider::~MediaLibraryProvider() = default;
 
@@ -55,8 +77,11 @@ QList<std::shared_ptr<GuiMediaSlot>> MediaLibraryProvider::slots_(int collection
     if (found == collectionSlots_.end())
         return list;
     list.reserve(static_cast<qsizetype>(found->second.size()));
-    for (const auto& slot : found->second)
+    for (const auto& slot : found->second) {
+        const SlotIdentifier id = slot->getId();
+        handOut(MediaAddress{id.collection, id.slot}, slot);
         list.append(slot);
+    }
     return list;
 }
 
@@ -67,7 +92,24 @@ std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(MediaItemIdentifier id)
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(SlotIdentifier id) const {
     const auto found = slotObjects_.find(MediaAddress{id.collection, id.slot});
-    return found == slotObjects_.end() ? nullptr : found->second;
+    if (found == slotObjects_.end())
+        return nullptr;
+    handOut(found->first, found->second);
+    return found->second;
+}
+
+void MediaLibraryProvider::handOut(MediaAddress address,
+                                   const std::shared_ptr<GuiMediaSlot>& object) const {
+    if (patchers_.count(address))
+        return;
+    // The patcher's snapshot is the object as it is now: what the server said last, as it
+    // would have been had the patcher watched all along with server changes copied in quietly.
+    auto* self = const_cast<MediaLibraryProvider*>(this);
+    patchers_.emplace(address, new MediaSlotPatcher(self, object));
+    // Whoever holds it may give it another URL.
+    GuiMediaSlot* watched = object.get();
+    connect(watched, &GuiMediaSlot::urlChanged, this,
+            [this, address, watched] { indexUrl(address, watched->getUrl()); });
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -89,11 +131,38 @@ std::optional<SlotIdentifier> MediaLibraryProvider::slotIdForEntryId(EntryIdenti
 }
 
 QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
+    if (!urlIndexBuilt_) {
+        urlIndexBuilt_ = true;
+        for (const auto& [address, slot] : slotObjects_)
+            indexUrl(address, slot->getUrl());
+    }
     QList<SlotIdentifier> ids;
-    for (const auto& [address, slot] : slotObjects_)
-        if (slot->getUrl() == url)
-            ids.append(SlotIdentifier{address.collection, address.slot});
+    const auto found = slotsByUrl_.constFind(url);
+    if (found == slotsByUrl_.constEnd())
+        return ids;
+    for (const MediaAddress& address : *found)
+        ids.append(SlotIdentifier{address.collection, address.slot});
     return ids;
+}
+
+void MediaLibraryProvider::indexUrl(MediaAddress address, const QUrl& url) const {
+    if (!urlIndexBuilt_)
+        return;
+    const auto known = indexedUrls_.find(address);
+    if (known != indexedUrls_.end()) {
+        if (known->second == url)
+            return;
+        const auto old = slotsByUrl_.find(known->second);
+        if (old != slotsByUrl_.end()) {
+            old->erase(address);
+            if (old->empty())
+                slotsByUrl_.erase(old);
+        }
+        known->second = url;
+    } else {
+        indexedUrls_.emplace(address, url);
+    }
+    slotsByUrl_[url].insert(address);
 }
 
 std::optional<SlotIdentifier> MediaLibraryProvider::resolveSlotId(MediaItemIdentifier id) const {
@@ -146,8 +215,8 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     const auto found = slotObjects_.find(address);
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
-        patchers_.emplace(address, new MediaSlotPatcher(this, fresh));
         collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
+        indexUrl(address, fresh->getUrl());
         return;
     }
     applyQuietly(address, *fresh);
@@ -155,10 +224,17 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
 }
 
 void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot& values) {
-    MediaSlotPatcher* patcher = patchers_.at(address);
-    patcher->setEnabled(false);
-    slotObjects_.at(address)->apply(values);
-    patcher->setEnabled(true);
+    const std::shared_ptr<GuiMediaSlot>& object = slotObjects_.at(address);
+    const auto patcher = patchers_.find(address);
+    if (patcher == patchers_.end()) {
+        // Not handed out yet: nobody can have edited it, and its patcher starts from it.
+        object->apply(values);
+    } else {
+        patcher->second->setEnabled(false);
+        object->apply(values);
+        patcher->second->setEnabled(true);
+    }
+    indexUrl(address, object->getUrl());
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {
@@ -186,9 +262,24 @@ void MediaLibraryProvider::populateSlots() {
         qWarning("MediaLibrary not assigned to provider");
         return;
     }
+    // Objects built ahead for this library are taken where their address matches; the others
+    // are built here.
+    const std::shared_ptr<PreparedSlots> prepared =
+        preparedSlotsSource_ ? std::static_pointer_cast<PreparedSlots>(preparedSlotsSource_())
+                             : nullptr;
+    size_t next = 0;
     // The replica changes on this thread only, so it is walked in place.
     for (const auto& [index, collection] : library_->collections.getCollections())
-        populateCollectionSlots(index, collection);
+        for (const auto& [slotIndex, sdkSlot] : collection.slots) {
+            const MediaAddress address{index, slotIndex};
+            if (prepared && next < prepared->slots.size() &&
+                prepared->slots[next].first == address) {
+                setSingleSlot(address, prepared->slots[next++].second);
+                continue;
+            }
+            setSingleSlot(
+                address, std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot));
+        }
 }
 
 void MediaLibraryProvider::onReset() {

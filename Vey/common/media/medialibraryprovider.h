@@ -1,14 +1,17 @@
 #pragma once
 // The collections and slots of the session's media library replica as stable GUI objects. A
 // slot object lives as long as the provider and is updated in place (a removed slot becomes an
-// empty one), so views may hold it across resets; each carries a patcher that sends the
-// operator's edits of it, switched off while server changes are copied in.
+// empty one), so views may hold it across resets; each one handed out carries a patcher that
+// sends the operator's edits of it, switched off while server changes are copied in.
 #include "common/media/abstractmedialibraryprovider.h"
 
 #ifndef Q_MOC_RUN
 #include "glimvane/core/refcounted.h"
 #include "glimvane/media/media_address.h"
 #endif
+
+#include <functional>
+#include <QtCore/QHash>
 
 #include <map>
 #include <set>
@@ -53,6 +56,12 @@ public:
     // Builds the slot objects of one SDK collection; signals nothing.
     void populateCollectionSlots(int collectionIndex, const MediaCollection& collection);
 
+    // The slot objects of a whole library built ahead, on any thread, for objects that live in
+    // thread; a reset over that library takes them instead of building its own.
+    static std::shared_ptr<void> prepareSlots(const MediaLibrary& library, QThread* thread);
+    // Where a reset finds the slot objects prepared for the library it reads (null: none).
+    void setPreparedSlotsSource(std::function<std::shared_ptr<void>()> source);
+
 public Q_SLOTS:
     void onReset() override;
     CollectionLibraryModifications
@@ -61,11 +70,16 @@ public Q_SLOTS:
 private:
     bool populateSingleSlot(MediaAddress address);
     void setSingleSlot(MediaAddress address, const std::shared_ptr<GuiMediaSlot>& fresh);
+    // Gives the object its patcher the first time it leaves the provider: only an object
+    // handed out can be edited, and a library of tens of thousands of slots is mostly never
+    // looked at.
+    void handOut(MediaAddress address, const std::shared_ptr<GuiMediaSlot>& object) const;
     // Copies the slot in with its patcher off.
     void applyQuietly(MediaAddress address, const GuiMediaSlot& values);
     void populateSingleCollection(int index, bool replace);
     void populateCollections();
     void populateSlots();
+    struct PreparedSlots;
     void onCollectionAdded(ChangeSet& changes, int index);
     void onCollectionChanged(ChangeSet& changes, int index);
     void onCollectionRemoved(ChangeSet& changes, int index);
@@ -77,7 +91,15 @@ private:
     std::map<uint32_t, std::shared_ptr<GuiMediaCollection>> collections_;
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
-    std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+    mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
+    // The slot objects by URL, built when first asked for and then kept up with each object's
+    // URL: views ask for every thumbnail and state change, and a walk of every object for each
+    // is what a large library cannot afford.
+    void indexUrl(MediaAddress address, const QUrl& url) const;
+    mutable bool urlIndexBuilt_ = false;
+    mutable QHash<QUrl, std::set<MediaAddress>> slotsByUrl_;
+    mutable std::map<MediaAddress, QUrl> indexedUrls_;
+    std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 
 } // namespace tessarine

@@ -4,10 +4,13 @@
 #include "common/media/metadataprovider.h"
 #include "common/media/playlistprovider.h"
 #include "common/media/thumbnailprovider.h"
+#include "common/medialibrary/medialibraryapi.h"
 #include "common/network/abstractnetworkaccessmanager.h"
 
 #undef slots
 #include "glimvane/media/media_library.h"
+
+#include <QtCore/QThread>
 
 namespace tessarine {
 
@@ -22,7 +25,17 @@ MediaLibraryProxy::MediaLibraryProxy(const Ref<MediaLibrary>& library, MediaLibr
       playlistProvider_(
           std::make_unique<PlaylistProvider>(api, library, mediaLibraryProvider_.get())),
       metadataProvider_(std::make_unique<MetadataProvider>(host, manager, kCacheSize)),
-      thumbnailProvider_(std::make_unique<ThumbnailProvider>(host, manager, kCacheSize)) {}
+      thumbnailProvider_(std::make_unique<ThumbnailProvider>(host, manager, kCacheSize)) {
+    if (!api)
+        return;
+    // The slot objects of a library read are built on the client's reader thread, beside the
+    // reading, so that the GUI thread only takes them over.
+    QThread* thread = mediaLibraryProvider_->thread();
+    api->setReadPreparer([thread](const MediaLibrary& read) {
+        return MediaLibraryProvider::prepareSlots(read, thread);
+    });
+    mediaLibraryProvider_->setPreparedSlotsSource([api] { return api->preparedReplacement(); });
+}
 
 // The playlist provider holds the media library provider, so it goes first.
 MediaLibraryProxy::~MediaLibraryProxy() {

@@ -14,11 +14,15 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -95,12 +99,34 @@ bool isLastElementSlot(const std::string& lastElement, long long slot) {
 
 } // namespace
 
+struct MediaLibraryApi::FullRequest {
+    QNetworkReply* reply = nullptr;
+    quint64 serial = 0;
+    // The answer as far as it came, taken from the reply as it arrives so that it is held once.
+    QByteArray body;
+};
+
+// One answer read on the client's thread, and what reading it gave.
+struct MediaLibraryApi::LibraryRead {
+    quint64 connection = 0;
+    quint64 serial = 0;
+    QByteArray body;
+    Ref<MediaLibrary> library;
+    // What the read preparer made of the library.
+    std::shared_ptr<void> prepared;
+    MediaLibrary::Members members;
+    bool parsed = false;
+    bool json = false;
+};
+
 MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* manager,
                                  MediaLibrary* library, QObject* parent)
     : QObject(parent), library_(library), manager_(manager), host_(host),
       scheme_(QStringLiteral("http")),
       streamParser_(std::make_unique<SseStreamParser>(kMaxHeldStreamBytes)),
-      reopenTimer_(new QTimer(this)), reopenDelayMs_(kFirstReopenDelayMs) {
+      reopenTimer_(new QTimer(this)), reopenDelayMs_(kFirstReopenDelayMs),
+      readers_(std::make_unique<QThreadPool>()) {
+    readers_->setMaxThreadCount(1);
     reopenTimer_->setSingleShot(true);
     connect(reopenTimer_, &QTimer::timeout, this, [this] {
         if (!manager_ || host_.isEmpty() || isListening())
@@ -110,10 +136,17 @@ MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* man
     });
 }
 
-MediaLibraryApi::~MediaLibraryApi() { stopListening(); }
+MediaLibraryApi::~MediaLibraryApi() {
+    stopListening();
+    abandonFullRequests();
+    // What the reader hands back after this is dropped with the client's posted events.
+    readers_->clear();
+    readers_->waitForDone();
+}
 
 void MediaLibraryApi::setConnection(const QString& host, QNetworkAccessManager* manager) {
     stopListening();
+    abandonFullRequests();
     host_ = host;
     manager_ = manager;
     queuedPatches_.clear();
@@ -124,6 +157,7 @@ void MediaLibraryApi::setConnection(const QString& host, QNetworkAccessManager* 
 
 void MediaLibraryApi::reset() {
     stopListening();
+    abandonFullRequests();
     host_ = QString();
     manager_ = nullptr;
     queuedPatches_.clear();
@@ -222,39 +256,186 @@ void MediaLibraryApi::requestMediaLibrary() {
         return;
     }
     ++fullRequestsRunning_;
+    auto request = std::make_unique<FullRequest>();
+    request->reply = reply;
+    request->serial = ++requestSerial_;
+    fullRequests_.push_back(std::move(request));
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onFullLibraryData(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFullLibraryFinished(reply); });
 }
 
-void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
-    --fullRequestsRunning_;
+bool MediaLibraryApi::isLoadingLibrary() const { return fullRequestsRunning_ > 0; }
+
+void MediaLibraryApi::setMaxLibraryAnswerBytes(qint64 bytes) { maxLibraryAnswerBytes_ = bytes; }
+
+void MediaLibraryApi::setReadPreparer(ReadPreparer preparer) {
+    readPreparer_ = std::move(preparer);
+}
+
+std::shared_ptr<void> MediaLibraryApi::preparedReplacement() const { return preparedReplacement_; }
+
+MediaLibraryApi::FullRequest* MediaLibraryApi::findFullRequest(QNetworkReply* reply) {
+    for (const std::unique_ptr<FullRequest>& request : fullRequests_)
+        if (request->reply == reply)
+            return request.get();
+    return nullptr;
+}
+
+void MediaLibraryApi::onFullLibraryData(QNetworkReply* reply) {
+    FullRequest* request = findFullRequest(reply);
+    if (!request)
+        return;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 length = announced.isValid() ? announced.toLongLong() : -1;
+    if (length > maxLibraryAnswerBytes_ ||
+        request->body.size() + reply->bytesAvailable() > maxLibraryAnswerBytes_) {
+        dropFullRequest(reply, QStringLiteral("Media library answer dropped: larger than %1 bytes")
+                                   .arg(maxLibraryAnswerBytes_));
+        return;
+    }
+    if (request->body.isEmpty() && length > 0)
+        request->body.reserve(static_cast<qsizetype>(length));
+    request->body.append(reply->readAll());
+}
+
+void MediaLibraryApi::dropFullRequest(QNetworkReply* reply, const QString& reason) {
+    const auto found =
+        std::find_if(fullRequests_.begin(), fullRequests_.end(),
+                     [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; });
+    if (found != fullRequests_.end())
+        fullRequests_.erase(found);
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
     reply->deleteLater();
+    --fullRequestsRunning_;
+    qWarning().noquote() << reason;
+    Q_EMIT mediaLibraryAnswerDropped(reason);
+    Q_EMIT mediaLibraryRequestFailed();
+    applyQueuedPatches();
+}
+
+void MediaLibraryApi::abandonFullRequests() {
+    for (const std::unique_ptr<FullRequest>& request : fullRequests_) {
+        disconnect(request->reply, nullptr, this, nullptr);
+        request->reply->abort();
+        request->reply->deleteLater();
+    }
+    fullRequests_.clear();
+    fullRequestsRunning_ = 0;
+    // Answers being read belong to the connection that ends here.
+    ++connectionSerial_;
+}
+
+void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
+    const auto found =
+        std::find_if(fullRequests_.begin(), fullRequests_.end(),
+                     [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; });
+    if (found == fullRequests_.end())
+        return;
     if (reply->error() != QNetworkReply::NoError) {
+        const qint64 received = (*found)->body.size() + reply->bytesAvailable();
+        fullRequests_.erase(found);
+        reply->deleteLater();
+        --fullRequestsRunning_;
         qWarning() << "Failed to get media library " << reply->error();
+        // An answer that ended midway says so in words of its own, for the operator.
+        if (received > 0) {
+            const QString reason =
+                QStringLiteral("Media library answer dropped: cut short after %1 bytes (%2)")
+                    .arg(received)
+                    .arg(reply->errorString());
+            qWarning().noquote() << reason;
+            Q_EMIT mediaLibraryAnswerDropped(reason);
+        }
         Q_EMIT mediaLibraryRequestFailed();
         applyQueuedPatches();
         return;
     }
-    // Read straight from the text: a document of the whole library first would take longer
-    // than the answer takes to arrive.
-    const QByteArray body = reply->readAll();
-    bool parsed = false;
+    onFullLibraryData(reply);
+    FullRequest* request = findFullRequest(reply);
+    if (!request)
+        return; // dropped as too large
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != request->body.size()) {
+        dropFullRequest(
+            reply, QStringLiteral("Media library answer dropped: cut short after %1 of %2 bytes")
+                       .arg(request->body.size())
+                       .arg(announced.toLongLong()));
+        return;
+    }
+    auto read = std::make_shared<LibraryRead>();
+    read->connection = connectionSerial_;
+    read->serial = request->serial;
+    read->body = std::move(request->body);
+    fullRequests_.erase(
+        std::find_if(fullRequests_.begin(), fullRequests_.end(),
+                     [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; }));
+    reply->deleteLater();
+    // Reading a large library takes long: the GUI thread goes on meanwhile, and the answer is
+    // handed over whole when read.
+    readers_->start([this, read, prepare = readPreparer_] {
+        read->library = new MediaLibrary;
+        const std::string_view text(read->body.constData(), static_cast<size_t>(read->body.size()));
+        read->parsed = read->library->parseJsonText(text, read->members);
+        if (!read->parsed) {
+            Json json;
+            read->json = Json::parseString(text, json);
+        }
+        // The answer's text goes before the objects are made: the two together were the
+        // peak of a large library's load.
+        read->body = QByteArray();
+        if (read->parsed && prepare)
+            read->prepared = prepare(*read->library);
+        QMetaObject::invokeMethod(
+            this, [this, read] { onLibraryRead(read); }, Qt::QueuedConnection);
+    });
+}
+
+void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
+    // The old content is freed on the reader's thread as well.
+    const auto freeElsewhere = [this, read] {
+        // What was prepared belongs to this thread by now, and goes here.
+        read->prepared.reset();
+        readers_->start([read] {
+            read->library.reset();
+            // What a large library's reading and the old content took goes back to the system
+            // rather than staying with the reader's heap.
+            malloc_trim(0);
+        });
+    };
+    if (read->connection != connectionSerial_) {
+        freeElsewhere();
+        return;
+    }
+    --fullRequestsRunning_;
+    if (!read->parsed) {
+        qWarning() << (read->json ? "Failed to parse media library"
+                                  : "Failed to convert  Qt JSON to SDK JSON");
+        Q_EMIT mediaLibraryRequestFailed();
+        applyQueuedPatches();
+        return;
+    }
+    if (read->serial < appliedRequestSerial_) {
+        // A later request's answer is in the replica already.
+        freeElsewhere();
+        applyQueuedPatches();
+        return;
+    }
+    appliedRequestSerial_ = read->serial;
     {
         std::lock_guard lock(library_->getMutex());
-        parsed = library_->parseJsonText(
-            std::string_view(body.constData(), static_cast<size_t>(body.size())));
+        MediaLibrary& fresh = *read->library;
+        if (read->members.collections)
+            std::swap(library_->collections, fresh.collections);
+        if (read->members.cueGroups)
+            std::swap(library_->cueGroups, fresh.cueGroups);
+        if (read->members.playlists)
+            std::swap(library_->playlists, fresh.playlists);
     }
-    if (!parsed) {
-        Json json;
-        if (!Json::parseString(std::string_view(body.constData(), static_cast<size_t>(body.size())),
-                               json))
-            qWarning() << "Failed to convert  Qt JSON to SDK JSON";
-        else
-            qWarning() << "Failed to parse media library";
-        Q_EMIT mediaLibraryRequestFailed();
-        applyQueuedPatches();
-        return;
-    }
+    preparedReplacement_ = std::move(read->prepared);
+    freeElsewhere();
     Q_EMIT mediaLibraryReplaced();
+    preparedReplacement_.reset();
     Q_EMIT mediaLibraryChanged();
     applyQueuedPatches();
 }

@@ -20,6 +20,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 class QJsonDocument;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 class QTimer;
 
 namespace tessarine {
@@ -73,6 +75,9 @@ public:
     static constexpr qsizetype kMaxHeldStreamBytes = 64 << 20;
     // Streams of one connection that broke that limit before the stream is given up.
     static constexpr int kMaxStreamOverflows = 2;
+    // The largest full-library answer read; a larger one is dropped unread. Far above the
+    // answer of 255 full collections (some 60 MB).
+    static constexpr qint64 kMaxLibraryAnswerBytes = qint64(256) << 20;
 
     MediaLibraryApi(const QString& host, QNetworkAccessManager* manager, MediaLibrary* library,
                     QObject* parent = nullptr);
@@ -96,8 +101,21 @@ public:
     QNetworkReply* patchMediaLibrary(const Patch& patch);
 
     // Replaces the replica with the server's library; changes that arrive on the stream
-    // meanwhile are applied after it.
+    // meanwhile are applied after it. The answer is read on a thread of the client's own and
+    // handed over whole; an answer of a connection that has ended meanwhile is dropped.
     void requestMediaLibrary();
+    // Work on a library just read, done on the reader's thread before the library is handed
+    // over (objects built ahead for it, say); what it gives is held while
+    // mediaLibraryReplaced() is emitted for that library.
+    using ReadPreparer = std::function<std::shared_ptr<void>(const MediaLibrary& library)>;
+    void setReadPreparer(ReadPreparer preparer);
+    // While mediaLibraryReplaced() is emitted for a library read: what the preparer gave for
+    // it; null otherwise.
+    std::shared_ptr<void> preparedReplacement() const;
+    // Whether a full-library request has not finished yet (its answer being received or read).
+    bool isLoadingLibrary() const;
+    // For tests: a lower bound than kMaxLibraryAnswerBytes.
+    void setMaxLibraryAnswerBytes(qint64 bytes);
 
     // Opens the change stream unless one runs. While a host is set, a stream that ends is
     // opened again, and the whole library requested again, since changes may have been missed.
@@ -134,6 +152,9 @@ public:
 
 Q_SIGNALS:
     void mediaLibraryRequestFailed();
+    // An answer too large, or cut short, was dropped: reason says which, as logged.
+    // mediaLibraryRequestFailed() follows.
+    void mediaLibraryAnswerDropped(const QString& reason);
     void mediaLibraryReplaced();
     void mediaLibraryChanged();
     void mediaCollectionChanged(uint collectionIndex);
@@ -157,7 +178,16 @@ private:
     QNetworkReply* get(const QString& base, const QString& suffix);
     QNetworkReply* send(const QByteArray& verb, const QString& suffix, Json json,
                         const char* failure);
+    struct FullRequest;
+    struct LibraryRead;
+    FullRequest* findFullRequest(QNetworkReply* reply);
+    void onFullLibraryData(QNetworkReply* reply);
     void onFullLibraryFinished(QNetworkReply* reply);
+    void onLibraryRead(const std::shared_ptr<LibraryRead>& read);
+    // Ends the request without reading its answer; logs and reports reason.
+    void dropFullRequest(QNetworkReply* reply, const QString& reason);
+    // Ends every request of the connection and forgets the answers being read.
+    void abandonFullRequests();
     void onStreamData(QNetworkReply* reply);
     void onStreamFinished(QNetworkReply* reply);
     // Applies the change now, or after the whole library when a request for it runs.
@@ -171,11 +201,23 @@ private:
     int port_ = 80;
     QNetworkReply* streamReply_ = nullptr;
     std::unique_ptr<SseStreamParser> streamParser_;
-    // Requests for the whole library that have not finished yet.
+    // Requests for the whole library that have not finished yet, their answers being read
+    // included.
     int fullRequestsRunning_ = 0;
+    std::vector<std::unique_ptr<FullRequest>> fullRequests_;
+    // Counts connections, so that an answer read for an ended one is known as such.
+    quint64 connectionSerial_ = 0;
+    quint64 requestSerial_ = 0;
+    // The request whose answer the replica holds: an older answer read later is dropped.
+    quint64 appliedRequestSerial_ = 0;
+    qint64 maxLibraryAnswerBytes_ = kMaxLibraryAnswerBytes;
+    ReadPreparer readPreparer_;
+    std::shared_ptr<void> preparedReplacement_;
     std::vector<Patch> queuedPatches_;
     QTimer* reopenTimer_ = nullptr;
     int reopenDelayMs_;
+    // One thread: answers are read in the order they came.
+    std::unique_ptr<QThreadPool> readers_;
     int streamOverflows_ = 0;
     bool streamGivenUp_ = false;
 };

@@ -38,12 +38,14 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QUndoStack>
+#include <QtGui/QWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessarine {
 
@@ -52,6 +54,8 @@ namespace {
 MainWindow* liveWindow = nullptr;
 
 constexpr int kDeferredStartMs = 200;
+// A window that is never exposed (started minimised, say) still builds its pages and connects.
+constexpr int kFirstFrameWaitMs = 3000;
 constexpr unsigned short kTestAgentPort = 13370;
 // At this width or less the drawer and the PLAYER page's first pane are not open together.
 constexpr int kNarrowWindowWidth = 1700;
@@ -136,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     tabs_ = new StackedTabWidget(row);
     tabs_->setObjectName(QStringLiteral("mainTabs"));
     connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
+        buildPage(Tab(id));
         tabs_->setCurrentIndex(id);
         adjustPlayerTab(true);
     });
@@ -219,7 +224,9 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restorePosition();
     overlay_->setVisible(false);
 
-    QTimer::singleShot(kDeferredStartMs, this, [this] { adjustPlayerTab(true); });
+    QTimer::singleShot(kDeferredStartMs, this,
+                       [this] { whenStarted([this] { adjustPlayerTab(true); }); });
+    QTimer::singleShot(kFirstFrameWaitMs, this, [this] { finishStart(); });
 }
 
 MainWindow::~MainWindow() {
@@ -268,22 +275,69 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
     tabs_->addWidget(page);
 }
 
-void MainWindow::initOutputView() {
-    // The back panel and the output settings, side by side; their stored sizes once the page
-    // and its tab button are in place.
-    // Pages are made in the tab stack that shows them (as the content row is).
-    ZvSplitter* page = createOutputsPage(tabs_);
-    addPage(OutputsTab, page);
-    page->restoreConfiguration();
+void MainWindow::addPendingPage(Tab tab, std::function<void()> build) {
+    addPage(tab, new QWidget(tabs_));
+    pendingPages_[tab] = std::move(build);
 }
 
-void MainWindow::initFileView() { addPage(FilesTab, new FilesView(tabs_)); }
+void MainWindow::placePage(Tab tab, QWidget* page) {
+    QWidget* placeholder = tabs_->widget(tab);
+    const bool wasCurrent = tabs_->currentIndex() == tab;
+    tabs_->insertWidget(tab, page);
+    tabs_->removeWidget(placeholder);
+    delete placeholder;
+    if (wasCurrent)
+        tabs_->setCurrentIndex(tab);
+}
 
-void MainWindow::initMediaView() { addPage(MediaTab, new MediaView(tabs_)); }
+void MainWindow::buildPage(Tab tab) {
+    if (tab < OutputsTab || tab > PlayerTab || !pendingPages_[tab])
+        return;
+    std::exchange(pendingPages_[tab], nullptr)();
+}
+
+// Pages are made in the tab stack that shows them (as the content row is).
+void MainWindow::initOutputView() {
+    addPendingPage(OutputsTab, [this] {
+        // The back panel and the output settings, side by side; their stored sizes once the
+        // page and its tab button are in place.
+        ZvSplitter* page = createOutputsPage(tabs_);
+        placePage(OutputsTab, page);
+        page->restoreConfiguration();
+    });
+}
+
+void MainWindow::initFileView() {
+    addPendingPage(FilesTab, [this] { placePage(FilesTab, new FilesView(tabs_)); });
+}
+
+void MainWindow::initMediaView() {
+    addPendingPage(MediaTab, [this] { placePage(MediaTab, new MediaView(tabs_)); });
+}
+
+void MainWindow::whenStarted(std::function<void()> work) {
+    if (!started_ && firstFrameShown_)
+        finishStart();
+    if (started_)
+        work();
+    else
+        afterStart_.push_back(std::move(work));
+}
+
+void MainWindow::finishStart() {
+    if (started_)
+        return;
+    started_ = true;
+    for (int tab = OutputsTab; tab <= PlayerTab; ++tab)
+        buildPage(Tab(tab));
+    for (const std::function<void()>& work : std::exchange(afterStart_, {}))
+        work();
+}
 
 void MainWindow::initPlayerView() {
-    // The library panel, then one pane per player of the server.
-    auto* page = new PlayerPlaybackView(this);
+    // The library panel, then one pane per player of the server; made in the tab stack, as the
+    // other pages are: moved there built, all of it would be styled again.
+    auto* page = new PlayerPlaybackView(tabs_);
     if (Session* session = Session::instance(); session && session->objectTreeModel())
         page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
     followPlayerPage(page);
@@ -299,13 +353,17 @@ void MainWindow::followPlayerPage(QWidget* page) {
                 SLOT(handleCollectionEditRequested(int)));
 }
 
-QWidget* MainWindow::page(Tab tab) const { return tabs_->widget(tab); }
+QWidget* MainWindow::page(Tab tab) const {
+    const_cast<MainWindow*>(this)->buildPage(tab);
+    return tabs_->widget(tab);
+}
 
 void MainWindow::setPage(Tab tab, QWidget* page) {
     if (!page || tab < OutputsTab || tab > PlayerTab) {
         qWarning() << "No page for tab" << tab;
         return;
     }
+    pendingPages_[tab] = nullptr;
     QWidget* old = tabs_->widget(tab);
     if (old == page)
         return;
@@ -367,8 +425,10 @@ void MainWindow::setDeveloperMode(bool enabled) { developerMode_ = enabled; }
 DeveloperMenu* MainWindow::developerMenu() const { return developerMenu_; }
 
 void MainWindow::showConnectDialog() const {
-    QTimer::singleShot(kDeferredStartMs, this,
-                       [this] { const_cast<MainWindow*>(this)->showConnectDialogImmediate(); });
+    QTimer::singleShot(kDeferredStartMs, this, [this] {
+        auto* window = const_cast<MainWindow*>(this);
+        window->whenStarted([window] { window->showConnectDialogImmediate(); });
+    });
 }
 
 void MainWindow::showConnectDialogImmediate() {
@@ -385,16 +445,19 @@ void MainWindow::handleDisconnectRequest() const {
 }
 
 void MainWindow::autoConnect(const QString& host) const {
+    // The pages are built before the link is made: each follows the link from its start.
     QTimer::singleShot(kDeferredStartMs, this, [this, host] {
-        if (connectionProvider_)
-            connectionProvider_->connectServer({host});
-        else
-            qWarning() << "No connection provider to connect to" << host;
+        const_cast<MainWindow*>(this)->whenStarted([this, host] {
+            if (connectionProvider_)
+                connectionProvider_->connectServer({host});
+            else
+                qWarning() << "No connection provider to connect to" << host;
+        });
     });
 }
 
 void MainWindow::handleCollectionEditRequested(int collectionNumber) {
-    QWidget* mediaPage = tabs_->widget(MediaTab);
+    QWidget* mediaPage = page(MediaTab);
     if (!mediaPage || mediaPage->metaObject()->indexOfMethod("selectCollection(int)") < 0) {
         qWarning() << "Failed to find media view page";
         return;
@@ -516,7 +579,22 @@ void MainWindow::updateNotificationRoom() {
     repositionNotifications();
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstFrameShown_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The first frame is painted while the first expose event is handled; the rest of the
+    // start-up follows it.
+    if (!firstFrameShown_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        firstFrameShown_ = true;
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { finishStart(); }, Qt::QueuedConnection);
+    }
     if (watched == notificationPresenter_ && event->type() == QEvent::Resize) {
         notificationPresenter_->resize(static_cast<QResizeEvent*>(event)->size());
         updateNotificationRoom();

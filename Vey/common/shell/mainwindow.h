@@ -4,12 +4,16 @@
 // the server link is being made, and the notification popups centred above the status bar. It
 // funnels the operator's connection requests to the connection provider, keeps its size and
 // position in the configuration, and on a narrow window never keeps the drawer and the PLAYER
-// page's first pane open together.
+// page's first pane open together. Only the PLAYER page, shown first, is built with the window;
+// the other pages are built once the window has shown its first frame (or when first asked
+// for, or 3 s after construction at the latest), before its deferred start-up work runs.
 #include "common/vey_export.h"
 
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 
@@ -59,14 +63,17 @@ public:
     // The hidden developer window (F12 in developer mode); a top-level window of its own.
     DeveloperMenu* developerMenu() const;
 
-    // The connect dialog 200 ms from now (the window is shown by then).
+    // The connect dialog 200 ms from now, and not before the window's first frame and the pages
+    // built after it.
     void showConnectDialog() const;
     void showConnectDialogImmediate();
-    // Connects to host 200 ms from now.
+    // Connects to host 200 ms from now, and not before the window's first frame and the pages
+    // built after it.
     void autoConnect(const QString& host) const;
 
-    // The page of a tab. The OUTPUTS page is a two-pane splitter (back panel, output settings);
-    // the PLAYER page is expected to be a ZvSplitter whose first pane is the library panel.
+    // The page of a tab, built first if it was not yet. The OUTPUTS page is a two-pane splitter
+    // (back panel, output settings); the PLAYER page is expected to be a ZvSplitter whose first
+    // pane is the library panel.
     QWidget* page(Tab tab) const;
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
     // is a ZvSplitter is held to the narrow-window rule; a signal
@@ -100,6 +107,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -123,6 +131,14 @@ private:
     void initMediaView();
     void initPlayerView();
     void addPage(Tab tab, QWidget* page);
+    // A tab button and a placeholder now; build, which puts the page in the placeholder's place
+    // (placePage), once the first frame is shown or the page is wanted.
+    void addPendingPage(Tab tab, std::function<void()> build);
+    void placePage(Tab tab, QWidget* page);
+    void buildPage(Tab tab);
+    // Runs work once the first frame is shown and the pending pages are built.
+    void whenStarted(std::function<void()> work);
+    void finishStart();
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
@@ -148,6 +164,11 @@ private:
     QWidget* notificationRoom_ = nullptr;
     ConnectionProvider* connectionProvider_ = nullptr;
     std::unique_ptr<ShowManager> showManager_;
+    // The builders of the pages not built yet, by tab.
+    std::function<void()> pendingPages_[PlayerTab + 1];
+    bool firstFrameShown_ = false;
+    bool started_ = false;
+    std::vector<std::function<void()>> afterStart_;
 };
 
 } // namespace tessarine

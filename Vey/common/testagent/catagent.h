@@ -13,7 +13,6 @@
 #include "common/testagent/locatorresolver.h"
 #include "common/vey_export.h"
 
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -23,16 +22,16 @@ class QTcpSocket;
 
 namespace tessarine {
 
+class LocatorResolverImpl;
+
 class VEY_EXPORT CatAgent : public QObject {
     Q_OBJECT
 public:
     // Listens on 127.0.0.1 only; a port that cannot be had leaves the agent deaf (warned).
     CatAgent(QObject* parent, unsigned short port);
 
-    void formatResponse(const QList<QObject*>& objects, QJsonObject& response) const;
+    // One element of an answer.
     QJsonObject formatElement(QObject* object) const;
-    // False when the object has no entries.
-    bool listItemsToJson(QObject* object, const QJsonObject& metadata, QJsonArray* items) const;
     // The length, then the data in writes of at most 4096 bytes. A write that falls short
     // closes the connection, so the client is never left waiting for a promised length.
     void sendChunkData(QTcpSocket* socket, const QByteArray& data) const;
@@ -45,10 +44,11 @@ public Q_SLOTS:
 private:
     QTcpServer* server;
     LocatorResolver* resolver;
+    LocatorResolverImpl* steadyResolver_;
+    // The size of the last answer, to make room for the next one at once.
+    mutable qsizetype lastAnswerSize_ = 0;
 };
 
-// One entry as the agent writes it.
-VEY_EXPORT QJsonObject listItemToJson(const LocatorResolver::ListItem& item);
 // Combo boxes, menus, item views and QML list views and combo boxes.
 VEY_EXPORT bool isListableComponent(const QObject* object);
 

@@ -158,7 +158,7 @@ bool LocatorResolverImpl::getGlobalRect(QObject* object, QRectF& rect) const {
         if (d->resolveGlobalGeometryForAction(action, rect))
             return true;
     // QML popups, dialogs, menus and tool tips are placed by their content item.
-    if (auto* content = object->property("contentItem").value<QQuickItem*>())
+    if (auto* content = d->contentItem(object))
         return getGlobalRect(content, rect);
     qWarning() << "Failed to determine global position for object" << object;
     return false;

@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <limits>
 
 namespace tessarine {
@@ -36,11 +37,13 @@ const QRegularExpression& locatorIdentifierPattern() {
 // Plain objects that QML shows as popups, dialogs, menus and tool tips, and the widget
 // toolkit's QML dialog wrapper, are reached by locators although they are no items.
 bool hasVisualClassName(const QMetaObject* meta) {
-    static const char* const prefixes[] = {"QQuickPopup", "QQuickDialog", "QQuickMenu",
-                                           "QQuickToolTip", "tessarine::QmlDialogWrapper"};
+    static const QLatin1StringView prefixes[] = {
+        QLatin1StringView("QQuickPopup"), QLatin1StringView("QQuickDialog"),
+        QLatin1StringView("QQuickMenu"), QLatin1StringView("QQuickToolTip"),
+        QLatin1StringView("tessarine::QmlDialogWrapper")};
     for (; meta; meta = meta->superClass()) {
-        const QByteArray name(meta->className());
-        for (const char* prefix : prefixes)
+        const QLatin1StringView name(meta->className());
+        for (QLatin1StringView prefix : prefixes)
             if (name.startsWith(prefix))
                 return true;
     }
@@ -85,6 +88,21 @@ bool isVisualType(const QObject* object) {
     return hasVisualClassName(object->metaObject());
 }
 
+bool LocatorResolverImplPrivate::isVisual(const QObject* object) const {
+    if (!steady)
+        return isVisualType(object);
+    if (!object)
+        return false;
+    if (object->isWidgetType() || object->isQuickItemType() || object->isWindowType() ||
+        qobject_cast<const QAction*>(object))
+        return true;
+    const QMetaObject* meta = object->metaObject();
+    auto known = steadyVisualClasses.constFind(meta);
+    if (known == steadyVisualClasses.cend())
+        known = steadyVisualClasses.insert(meta, hasVisualClassName(meta));
+    return *known;
+}
+
 bool isInheritedFrom(const QObject* object, const QString& className) {
     return object && const_cast<QObject*>(object)->qt_metacast(className.toUtf8().constData());
 }
@@ -92,15 +110,23 @@ bool isInheritedFrom(const QObject* object, const QString& className) {
 // --- Names ----------------------------------------------------------------------------------
 
 QString LocatorResolverImplPrivate::getComponentName(const QObject* object) const {
-    const QString className = QString::fromUtf8(object->metaObject()->className());
+    const QMetaObject* meta = object->metaObject();
+    if (steady) {
+        if (auto known = steadyComponentNames.constFind(meta); known != steadyComponentNames.cend())
+            return *known;
+    }
+    const QString className = QString::fromUtf8(meta->className());
+    QString name = className;
     // Generated classes of QML-defined types, e.g. SettingsPanel_QMLTYPE_12.
     const qsizetype qml = className.indexOf(QLatin1String("_QML"));
-    if (qml >= 0)
-        return className.left(qml);
     const qsizetype scope = className.indexOf(QLatin1String("::"));
-    if (ignoreNamespace && scope >= 0)
-        return className.mid(scope + 2);
-    return className;
+    if (qml >= 0)
+        name = className.left(qml);
+    else if (ignoreNamespace && scope >= 0)
+        name = className.mid(scope + 2);
+    if (steady)
+        steadyComponentNames.insert(meta, name);
+    return name;
 }
 
 QString LocatorResolverImplPrivate::getName(const QObject* object) const {
@@ -143,6 +169,22 @@ bool LocatorResolverImplPrivate::parseIdentifier(const QString& identifier, QStr
 
 // --- Tree -----------------------------------------------------------------------------------
 
+QQuickItem* LocatorResolverImplPrivate::contentItem(const QObject* object) const {
+    if (!steady)
+        return object->property("contentItem").value<QQuickItem*>();
+    // Looked up by name among scores of properties for every item of a whole tree otherwise.
+    const QMetaObject* meta = object->metaObject();
+    auto known = steadyContentItemProperties.constFind(meta);
+    if (known == steadyContentItemProperties.cend())
+        known = steadyContentItemProperties.insert(meta, meta->indexOfProperty("contentItem"));
+    if (*known >= 0)
+        return meta->property(*known).read(object).value<QQuickItem*>();
+    // Not a declared property; it could still be a dynamic one.
+    if (object->dynamicPropertyNames().isEmpty())
+        return nullptr;
+    return object->property("contentItem").value<QQuickItem*>();
+}
+
 QList<QObject*> LocatorResolverImplPrivate::getChildren(const QObject* object) const {
     OrderedObjects children;
     if (auto* quickWidget = qobject_cast<const QQuickWidget*>(object))
@@ -150,8 +192,7 @@ QList<QObject*> LocatorResolverImplPrivate::getChildren(const QObject* object) c
     if (auto* item = qobject_cast<const QQuickItem*>(object)) {
         for (QQuickItem* child : item->childItems())
             children.add(child);
-        auto* content = object->property("contentItem").value<QQuickItem*>();
-        if (content) {
+        if (QQuickItem* content = contentItem(object)) {
             // A control's plain content item is left out of the path: its children count as
             // the control's own.
             if (getComponentName(content) == QLatin1String("QQuickContentItem")) {
@@ -172,16 +213,47 @@ QObject* LocatorResolverImplPrivate::getParent(const QObject* object,
     if (!item || object->parent())
         return object->parent();
     // The root item of a QQuickWidget has no QObject parent: the widget shows it.
-    for (QObject* root : roots) {
-        if (!root)
-            continue;
-        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
-            if (widget->rootObject() == item)
-                return widget;
-    }
+    if (QQuickWidget* widget = showingWidget(item, roots))
+        return widget;
     if (QQmlEngine* engine = qmlEngine(item))
         return engine->parent();
     return item->parentItem();
+}
+
+QQuickWidget* LocatorResolverImplPrivate::showingWidget(const QQuickItem* item,
+                                                        const QList<QObject*>& roots) const {
+    if (steady) {
+        if (!steadyWidgetsKnown) {
+            steadyWidgetsKnown = true;
+            for (QObject* root : roots)
+                if (root)
+                    for (QQuickWidget* widget : root->findChildren<QQuickWidget*>())
+                        if (!steadyShowingWidgets.contains(widget->rootObject()))
+                            steadyShowingWidgets.insert(widget->rootObject(), widget);
+        }
+        return steadyShowingWidgets.value(item);
+    }
+    const auto isAmongRoots = [&roots](const QWidget* widget) {
+        for (const QObject* at = widget; at; at = at->parent())
+            if (roots.contains(const_cast<QObject*>(at)) && at != widget)
+                return true;
+        return false;
+    };
+    if (QQuickWidget* known = showingWidgets.value(item);
+        known && known->rootObject() == item && isAmongRoots(known))
+        return known;
+    for (QObject* root : roots) {
+        if (!root)
+            continue;
+        for (QQuickWidget* widget : root->findChildren<QQuickWidget*>()) {
+            if (widget->rootObject() == item) {
+                showingWidgets.insert(item, widget);
+                return widget;
+            }
+        }
+    }
+    showingWidgets.remove(item);
+    return nullptr;
 }
 
 QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& candidates,
@@ -192,13 +264,25 @@ QList<QObject*> LocatorResolverImplPrivate::findObjects(const QList<QObject*>& c
     if (!parseIdentifier(identifier, name, index))
         return {};
     OrderedObjects matches;
+    // Every match below a candidate, in the order met, into the one list: a list of each
+    // subtree's own merged level by level cost as much again for every level of depth.
+    const std::function<void(const QList<QObject*>&)> collect =
+        [&](const QList<QObject*>& objects) {
+            for (QObject* object : objects) {
+                if (!isVisual(object))
+                    continue;
+                if (isMatchByName(name, object))
+                    matches.add(object);
+                collect(getChildren(object));
+            }
+        };
     for (QObject* candidate : candidates) {
-        if (!isVisualType(candidate))
+        if (!isVisual(candidate))
             continue;
         if (isMatchByName(name, candidate))
             matches.add(candidate);
         if (recursive)
-            matches.add(findObjects(getChildren(candidate), name, true));
+            collect(getChildren(candidate));
         if (index >= 0 && matches.size() > index)
             break;
     }
@@ -218,10 +302,23 @@ LocatorResolverImpl::~LocatorResolverImpl() { delete d; }
 
 bool LocatorResolverImpl::ignoreNamespace() const { return d->ignoreNamespace; }
 
+void LocatorResolverImpl::setSteady(bool steady) {
+    d->steady = steady;
+    d->steadyWidgetsKnown = false;
+    d->steadyShowingWidgets.clear();
+    d->steadyTopLevels.clear();
+    d->steadyLocators.clear();
+    d->steadyComponentNames.clear();
+    d->steadyContentItemProperties.clear();
+    d->steadyVisualClasses.clear();
+}
+
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {
     if (d->ignoreNamespace == ignore)
         return;
     d->ignoreNamespace = ignore;
+    d->steadyLocators.clear();
+    d->steadyComponentNames.clear();
     Q_EMIT ignoreNamespaceChanged();
 }
 
@@ -260,10 +357,29 @@ QList<QObject*> LocatorResolverImpl::find(const QList<QObject*>& roots, const QS
 }
 
 QString LocatorResolverImpl::getLocator(const QObject* object) const {
+    // The top-level widgets: their descendants are every widget there is.
+    if (d->steady && !d->steadyTopLevels.isEmpty())
+        return d->isVisual(object) ? d->steadyLocator(object) : QString();
     QList<QObject*> roots;
-    for (QWidget* widget : QApplication::allWidgets())
+    for (QWidget* widget : QApplication::topLevelWidgets())
         roots.append(widget);
+    if (d->steady) {
+        d->steadyTopLevels = roots;
+        if (!roots.isEmpty())
+            return d->isVisual(object) ? d->steadyLocator(object) : QString();
+    }
     return getLocator(object, roots);
+}
+
+QString LocatorResolverImplPrivate::steadyLocator(const QObject* object) const {
+    if (auto known = steadyLocators.constFind(object); known != steadyLocators.cend())
+        return *known;
+    const QObject* parent = getParent(object, steadyTopLevels);
+    QString locator = parent ? steadyLocator(parent) : QString();
+    locator += kLocatorSeparator;
+    locator += getName(object);
+    steadyLocators.insert(object, locator);
+    return locator;
 }
 
 QString LocatorResolverImpl::getLocator(const QObject* object, const QList<QObject*>& roots) const {

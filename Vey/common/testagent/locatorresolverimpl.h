@@ -29,6 +29,10 @@ public:
     QList<QObject*> find(const QString& path) const override;
     QList<QObject*> find(const QList<QObject*>& roots, const QString& path) const override;
     QString getLocator(const QObject* object) const override;
+    // While steady, the tree is taken as unchanging and what locators find out about it is
+    // kept: one answer of the whole tree asks the same few things thousands of times. Leaving
+    // it forgets what was kept.
+    void setSteady(bool steady);
     QString getLocator(const QObject* object, const QList<QObject*>& roots) const override;
     bool getGlobalRect(QObject* object, QRectF& rect) const override;
     bool getListedItems(QObject* object, QList<QList<ListItem>>& rows) const override;

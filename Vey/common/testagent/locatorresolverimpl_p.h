@@ -4,10 +4,14 @@
 // (listeditems.cpp).
 #include "common/testagent/locatorresolverimpl.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QAccessible>
 
 class QAction;
 class QComboBox;
+class QQuickItem;
+class QQuickWidget;
 class QWidget;
 
 namespace tessarine {
@@ -26,8 +30,16 @@ public:
     bool parseIdentifier(const QString& identifier, QString& name, qint64& index) const;
     QList<QObject*> getChildren(const QObject* object) const;
     QObject* getParent(const QObject* object, const QList<QObject*>& roots) const;
+    // The QQuickWidget among the roots and their descendants that shows item as its root.
+    QQuickWidget* showingWidget(const QQuickItem* item, const QList<QObject*>& roots) const;
     QList<QObject*> findObjects(const QList<QObject*>& candidates, const QString& identifier,
                                 bool recursive) const;
+    // The locator of an object under the steady top-level widgets, from its parent's.
+    QString steadyLocator(const QObject* object) const;
+    // isVisualType, the class names looked at once a class while steady.
+    bool isVisual(const QObject* object) const;
+    // The object's "contentItem" property, or null.
+    QQuickItem* contentItem(const QObject* object) const;
 
     // Geometry.
     bool resolveGlobalGeometryForMenu(QWidget* widget, QRectF& rect) const;
@@ -49,6 +61,23 @@ public:
 
     LocatorResolverImpl* owner;
     bool ignoreNamespace = true;
+    // The widget last found showing a root item: a whole tree's locators ask for the same few
+    // over and over, and a search of every root's descendants is far dearer than a check.
+    mutable QHash<const QQuickItem*, QPointer<QQuickWidget>> showingWidgets;
+    // While steady: the QQuickWidgets among the descendants of the roots first asked with, by
+    // the item each shows, and the top-level widgets.
+    bool steady = false;
+    mutable bool steadyWidgetsKnown = false;
+    mutable QHash<const QQuickItem*, QQuickWidget*> steadyShowingWidgets;
+    mutable QList<QObject*> steadyTopLevels;
+    // While steady: every object's locator asked for so far (a whole tree asks for each one's
+    // parent's just before), component names and "contentItem" property numbers by class.
+    mutable QHash<const QObject*, QString> steadyLocators;
+    mutable QHash<const QMetaObject*, QString> steadyComponentNames;
+    mutable QHash<const QMetaObject*, int> steadyContentItemProperties;
+    // While steady: whether a class is a visual one by its name (plain objects, the many
+    // non-visual children of a tree, have their class chains read otherwise).
+    mutable QHash<const QMetaObject*, bool> steadyVisualClasses;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,

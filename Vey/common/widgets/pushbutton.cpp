@@ -1,5 +1,6 @@
 #include "common/widgets/pushbutton.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
@@ -117,7 +118,13 @@ void PushButton::applyDimensions() {
             width = std::max(width, measured + frame);
         sizes.insert(size, QSize(width, extra.height()));
     }
-    setFixedSizes(sizes);
+    // Setting sizes restyles the button, and a restyle measures again: the same sizes set
+    // again would keep that cycle running for as long as the button is shown.
+    bool changed = false;
+    for (auto size = sizes.cbegin(); size != sizes.cend() && !changed; ++size)
+        changed = storedFixedSize(size.key()) != size.value();
+    if (changed)
+        setFixedSizes(sizes);
     applyingDimensions_ = false;
 }
 

@@ -139,6 +139,8 @@ FontSize ZvButton::fontSize() const { return d->fontSize; }
 
 QSize ZvButton::storedIconSize(FontSize size) const { return d->iconSizes.value(size, QSize()); }
 
+QSize ZvButton::storedFixedSize(FontSize size) const { return d->fixedSizes.value(size, QSize()); }
+
 const QIcon& ZvButton::composedIcon() const { return d->icon; }
 
 void ZvButton::updateSizes() {

@@ -45,6 +45,7 @@ public:
     FontSize fontSize() const;
     // The icon size stored for a text size; invalid when none is.
     QSize storedIconSize(FontSize size) const;
+    QSize storedFixedSize(FontSize size) const;
 
 protected:
     void init();

@@ -34,6 +34,15 @@ public:
     // the content and the log lines of Json::parseString followed by parseJson, and false for
     // text that is no JSON, the library then unchanged and nothing logged.
     bool parseJsonText(std::string_view text);
+    // The members of a library document whose libraries a read replaced.
+    struct Members {
+        bool collections = false;
+        bool cueGroups = false;
+        bool playlists = false;
+    };
+    // parseJsonText, telling which members the text held (all false when it returns false):
+    // for a library read on another thread and handed over to a shared one member by member.
+    bool parseJsonText(std::string_view text, Members& replaced);
 
     // One listener per non-null key; called in ascending key order. Registration and
     // notification may run on different threads: they share a lock of their own, which is

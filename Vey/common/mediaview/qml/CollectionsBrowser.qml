@@ -49,9 +49,20 @@ Item {
         if (row >= 0)
             header.applySelection(row)
     }
+    // Puts the list's root back unless the list already shows the chosen collection whole:
+    // rows made again under the pointer end the operator's drag or click on one of them.
     function resetListRoot() {
+        var fresh = browser.libraryChanging ? undefined : browser.freshCollectionIndex()
+        if (listShows(fresh))
+            return
         slotModel.rootIndex = undefined
-        slotModel.rootIndex = browser.libraryChanging ? undefined : browser.freshCollectionIndex()
+        slotModel.rootIndex = fresh
+    }
+    function listShows(index) {
+        var shown = slotModel.rootIndex
+        return !!index && index.valid && !!shown && shown.valid && shown.model === index.model
+                && shown.row === index.row && shown.internalId === index.internalId
+                && slotModel.count === sortedMediaLibraryModel.rowCount(index)
     }
     function slotIndex(slot) {
         return browser.collectionIndex ? sortedMediaLibraryModel.index(slot - 1, 0, browser.collectionIndex)
