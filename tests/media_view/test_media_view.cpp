@@ -6,6 +6,7 @@
 #include "common/files/filesmodel.h"
 #include "common/media/guimediacollection.h"
 #include "common/media/guimediaslot.h"
+#include "common/models/implmediacollectionmanager.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 #include "common/shell/qmlmanager.h"
@@ -240,6 +241,53 @@ TEST_F(MediaPage, HeaderMenuDuplicatesTheSelectedCollection) {
         const auto copied = library()->slot(SlotIdentifier{3, 1});
         return copied && copied->getName() == QStringLiteral("Countdown");
     }));
+}
+
+// The header menu's "Remove collection..." asks first, naming the collection, and removes it
+// from the server once the operator confirms.
+TEST_F(MediaPage, HeaderMenuRemovesTheSelectedCollectionOnceConfirmed) {
+    QQuickItem* menuButton = item("collections-panel-collectionsBrowserHeader-menuButton");
+    ASSERT_TRUE(menuButton);
+    click(menuButton);
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (remove = item("removeCollectionMenuItem")) != nullptr; }));
+    QMetaObject::invokeMethod(remove, "triggered");
+    QWidget* question = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (question = dialog("tessarine::ConfirmationDialog")) != nullptr; }));
+    auto* text = question->findChild<QLabel*>(QStringLiteral("contentLabel"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("1: Demo clips"))) << text->text().toStdString();
+    ASSERT_TRUE(library()->collection(1));
+    press(question, "acceptButton");
+    EXPECT_TRUE(waitFor([&] { return library()->collection(1) == nullptr; }));
+    EXPECT_TRUE(library()->collection(2));
+}
+
+// After a rename the question names the collection as it is called now, not as it was called
+// when it was selected.
+TEST_F(MediaPage, RemovalQuestionNamesTheRenamedCollection) {
+    ASSERT_TRUE(QMLManager::instance()->commandCenter()->renameCollection(
+        1, QStringLiteral("Opening act")));
+    ASSERT_TRUE(waitFor([&] {
+        const auto renamed = library()->collection(1);
+        return renamed && renamed->name == QStringLiteral("Opening act");
+    }));
+    QQuickItem* menuButton = item("collections-panel-collectionsBrowserHeader-menuButton");
+    ASSERT_TRUE(menuButton);
+    click(menuButton);
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (remove = item("removeCollectionMenuItem")) != nullptr; }));
+    QMetaObject::invokeMethod(remove, "triggered");
+    QWidget* question = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (question = dialog("tessarine::ConfirmationDialog")) != nullptr; }));
+    auto* text = question->findChild<QLabel*>(QStringLiteral("contentLabel"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("1: Opening act")))
+        << text->text().toStdString();
+    press(question, "cancelButton");
+    EXPECT_TRUE(library()->collection(1));
 }
 
 TEST_F(MediaPage, PanelWidthsAreStoredServerFilesFirst) {

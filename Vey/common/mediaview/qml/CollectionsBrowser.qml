@@ -123,7 +123,8 @@ Item {
     }
     function askToRemoveCollection(collection) {
         // The name comes from the server: escaped, in a question that reads as rich text.
-        var name = String(session.mediaLibraryModel.shortenName(header.selectedCollectionName))
+        // The session offers no library model to QML: the sorted view's source is that model.
+        var name = String(sortedMediaLibraryModel.sourceModel.shortenName(header.selectedCollectionName))
                 .replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
         var label = "%1: %2".arg(collection).arg(name)
         var dialog = uimessages.openConfirmationDialog(qsTr("Remove collection?"),

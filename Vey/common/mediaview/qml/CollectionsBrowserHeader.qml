@@ -47,9 +47,21 @@ Item {
 
     implicitHeight: 32 * multiplier
 
+    // The selected collection's name as it is now: a rename (here or by another client) keeps
+    // the selection, and the name is what the removal question shows.
+    function refreshSelectedName() {
+        var row = rowOf(selectedCollectionNumber)
+        if (row >= 0)
+            selectedCollectionName = collectionModel.data(collectionModel.index(row, 0),
+                                                          CollectionModel.EditTextRole)
+    }
+
     Connections {
         target: collectionModel
         function onSelectionChanged(collection, row) { header.applySelection(row) }
+        function onDataChanged() { header.refreshSelectedName() }
+        function onModelReset() { header.refreshSelectedName() }
+        function onLayoutChanged() { header.refreshSelectedName() }
     }
     Connections {
         target: session
