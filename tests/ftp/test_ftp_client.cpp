@@ -272,6 +272,23 @@ TEST_F(ClientTest, FailedLoginDropsTheConnectionAndTriesAgain) {
             << message.text.toStdString();
 }
 
+// The file system asks to connect as it is made and again on the session's news: the second
+// ask, before the worker has even started the first, must not start over on the first's socket
+// (which dropped the first connection and the login queued for it).
+TEST_F(ClientTest, ASecondConnectAskedForBeforeTheFirstIsUnderWayIsRefused) {
+    QSignalSpy connected(&client, &FileSystemClient::isServerConnectedChanged);
+    const QString host = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(client.connectToServer(host, server.port()));
+    EXPECT_FALSE(client.connectToServer(host, server.port()));
+    ASSERT_TRUE(record.awaitNote(QStringLiteral("connected ok")));
+    EXPECT_FALSE(client.connectToServer(host, server.port()));
+    ASSERT_TRUE(client.list(QStringLiteral("/")));
+    EXPECT_TRUE(record.awaitNote(QStringLiteral("list / 5 ok")));
+    // One connection, never dropped on the way.
+    ASSERT_EQ(connected.size(), 1);
+    EXPECT_TRUE(connected.first().at(0).toBool());
+}
+
 // A new login asked for while the client has not yet heard that its last connection was
 // made (its thread busy, its worker quick): the connection is closed and another is queued
 // before the late news of the first arrives. That news must not log in on the new connection,

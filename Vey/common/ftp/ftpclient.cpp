@@ -493,7 +493,9 @@ bool FtpClient::connectToServer(QString host, int port) {
             << "Unable to connect to the FTP server (connection already established)";
         return false;
     }
-    if (state == QFtp::Connecting) {
+    // A second connect queued behind one still under way would start over on the socket the
+    // first one uses, dropping its connection and the login queued for it.
+    if (state == QFtp::HostLookup || state == QFtp::Connecting || d->attemptQueued()) {
         qCWarning(LogFilesClientFtp)
             << "Unable to connect to the FTP server (connection in progress)";
         return false;

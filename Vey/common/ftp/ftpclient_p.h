@@ -52,6 +52,8 @@ public:
     int connectToHost();
     // Has the worker close, and ends every attempt made so far.
     void closeAttempts();
+    // A connect is queued and not yet started: the worker's state does not show it yet.
+    bool attemptQueued() const { return !queuedAttempts_.isEmpty(); }
 
     FtpClient* client;
     QString currentHost;
