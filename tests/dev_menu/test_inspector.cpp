@@ -5,6 +5,7 @@
 #include "dev_menu_fixture.h"
 
 #include "common/testagent/locatorresolverimpl.h"
+#include "support/patience.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -55,7 +56,8 @@ TEST_F(InspectorTest, TellsOfTheWidgetUnderThePointerInThePopupAndOutlinesIt) {
 
     // The inspector's own timer follows the pointer.
     QCursor::setPos(centreOf(button));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->locatorPath() == expected; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->locatorPath() == expected; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(resolver.find(inspector->locatorPath()), QList<QObject*>{button})
         << "the agent finds what the inspector names";
     EXPECT_EQ(inspector->depthOffset(), 0);
@@ -254,9 +256,11 @@ TEST_F(InspectorTest, ThePopupOpensBeforeThePointerNearTheFarEdges) {
     ASSERT_TRUE(button);
     pointAt(inspector, centreOf(button));
     // A paint fits the overlay to the window.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->size() == window->size(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->size() == window->size(); },
+                                tessarine::testing::patienceMs(10000)));
     QWidget* popup = overlay->popup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->width() > 0; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return popup->width() > 0; }, tessarine::testing::patienceMs(10000)));
 
     inspector->updateInspectorInfo();
     const QPoint near = overlay->mapFromGlobal(centreOf(button));
@@ -285,7 +289,8 @@ TEST_F(InspectorTest, ClosingEndsTheInspectorAndItsOverlayAndLeavesOthers) {
     QSignalSpy closed(first, &InspectorWidget::closed);
     first->close();
     EXPECT_EQ(closed.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing && !overlay; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing && !overlay; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(inspectors(), QList<InspectorWidget*>{second});
     EXPECT_TRUE(second->overlay());
     QWidget* button = menuButton();

@@ -6,6 +6,7 @@
 #include "shell/window_picture.h"
 
 #include "common/testagent/locatorresolverimpl.h"
+#include "support/patience.h"
 
 #include <QtCore/QProcess>
 
@@ -25,9 +26,9 @@ protected:
         process.start(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(global.x()),
                        QString::number(global.y())});
-        ASSERT_TRUE(process.waitForStarted(5000)) << "no xdotool";
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(process.waitForStarted(tessarine::testing::patienceMs(5000))) << "no xdotool";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                    tessarine::testing::patienceMs(10000)));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 };
@@ -47,9 +48,10 @@ TEST_F(InspectorPicture, TheButtonUnderThePointerIsOutlinedInGreen) {
     inspector->move(0, 950);
     ASSERT_NO_FATAL_FAILURE(movePointer(centreOf(button)));
     const QString expected = LocatorResolverImpl().getLocator(button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->locatorPath() == expected; }, 10000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return inspector->overlay()->size() == window->size(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->locatorPath() == expected; },
+                                tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->overlay()->size() == window->size(); },
+                                tessarine::testing::patienceMs(10000)))
         << "the overlay has painted";
 
     QImage outlined;
@@ -59,7 +61,7 @@ TEST_F(InspectorPicture, TheButtonUnderThePointerIsOutlinedInGreen) {
             const QColor edge = outlined.pixelColor(topEdge);
             return edge.green() >= 200 && edge.green() > edge.red() + 60;
         },
-        10000))
+        tessarine::testing::patienceMs(10000)))
         << "the top edge is " << qPrintable(outlined.pixelColor(topEdge).name()) << ", it was "
         << qPrintable(before.pixelColor(topEdge).name());
     savePicture(outlined, QStringLiteral(DEV_MENU_SCREENSHOT_DIR),

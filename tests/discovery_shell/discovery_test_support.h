@@ -7,6 +7,7 @@
 
 #include "common/shell/receivedheartbeatmessage.h"
 #include "common/shell/serverlistmodel.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace tessarine::test {
 
 // Runs the event loop until done holds; false when the patience (a liveness bound) ran out.
 inline bool waitUntil(const std::function<bool()>& done, int patienceMs = 30000) {
-    return QTest::qWaitFor(done, patienceMs);
+    return QTest::qWaitFor(done, tessarine::testing::patienceMs(patienceMs));
 }
 
 using testing::threadCount;

@@ -5,6 +5,7 @@
 
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
 #include "common/session/connectionprovider.h"
@@ -30,7 +31,7 @@ protected:
             connection()->disconnectServer();
             QTest::qWaitFor(
                 [&] { return connection()->connectionStatus() == Status::Disconnected; },
-                kServerPatienceMs);
+                tessarine::testing::patienceMs(kServerPatienceMs));
         }
     }
 
@@ -45,12 +46,12 @@ protected:
     static ServerListModel* servers() { return Session::instance()->serverListModel(); }
     static bool waitForStatus(Status status) {
         return QTest::qWaitFor([&] { return connection()->connectionStatus() == status; },
-                               kServerPatienceMs);
+                               tessarine::testing::patienceMs(kServerPatienceMs));
     }
     // The first heartbeat of the loopback server has made its row.
     static bool waitForRow() {
         return QTest::qWaitFor([] { return servers() && servers()->rowCount() > 0; },
-                               kServerPatienceMs);
+                               tessarine::testing::patienceMs(kServerPatienceMs));
     }
 
     testing::TempDir tempDir_;

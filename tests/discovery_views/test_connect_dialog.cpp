@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "common/widgets/connectdialog.h"
+#include "support/patience.h"
 
 #include <QtQml/QQmlExpression>
 #include <QtQuick/QQuickWindow>
@@ -107,7 +108,8 @@ TEST_F(ConnectDialogTest, ConnectsByRowClosesItselfAndReadsReconnectAndLost) {
     DialogView view(dialog);
     ASSERT_TRUE(view.window());
     ASSERT_TRUE(waitForRow());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rows().size() == 1; }, kServerPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rows().size() == 1; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     EXPECT_FALSE(shown(view.named("noServersRow")));
     EXPECT_EQ(view.statusText(), QString());
     EXPECT_EQ(findNamed(view.rows()[0], QStringLiteral("serverName"))->property("text").toString(),
@@ -128,7 +130,8 @@ TEST_F(ConnectDialogTest, ConnectsByRowClosesItselfAndReadsReconnectAndLost) {
     EXPECT_EQ(accepted.count(), 1);
     ASSERT_TRUE(waitForStatus(Status::Connected));
     EXPECT_EQ(connection()->hostAddress(), QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); },
+                                tessarine::testing::patienceMs(2000)))
         << "the dialog closes itself once connected";
 
     // Opened again, it keeps its selection: the selected server is the connected one.
@@ -169,7 +172,8 @@ TEST_F(ConnectDialogTest, ConnectsByRowClosesItselfAndReadsReconnectAndLost) {
     ASSERT_EQ(view.connectButton()->property("text").toString(), QStringLiteral("Reconnect"));
     view.click(view.connectButton());
     ASSERT_TRUE(waitForStatus(Status::Connected));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); },
+                                tessarine::testing::patienceMs(2000)));
 }
 
 TEST_F(ConnectDialogTest, ConnectsToATypedHostAndShowsTheFailure) {
@@ -178,14 +182,15 @@ TEST_F(ConnectDialogTest, ConnectsToATypedHostAndShowsTheFailure) {
     DialogView view(dialog);
     ASSERT_TRUE(view.window());
     ASSERT_TRUE(waitForRow());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rows().size() == 1; }, kServerPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rows().size() == 1; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
 
     // Nothing listens on this address of the namespace's loopback.
     view.typeHost(QStringLiteral("127.0.0.2"));
     QTest::keyClick(view.window(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return connection()->disconnectReason() == Reason::ConnectionFailed; },
-        kServerPatienceMs));
+        tessarine::testing::patienceMs(kServerPatienceMs)));
     ASSERT_TRUE(waitForStatus(Status::Disconnected));
     EXPECT_EQ(connection()->hostAddress(), QStringLiteral("127.0.0.2"));
     EXPECT_EQ(view.statusText(), kFailedText);
@@ -200,7 +205,8 @@ TEST_F(ConnectDialogTest, ConnectsToATypedHostAndShowsTheFailure) {
     view.typeHost(QStringLiteral("127.0.0.1"));
     view.click(view.connectButton());
     ASSERT_TRUE(waitForStatus(Status::Connected));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.window()->isVisible(); },
+                                tessarine::testing::patienceMs(2000)));
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window()));

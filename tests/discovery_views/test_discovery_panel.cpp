@@ -9,6 +9,7 @@
 #include "common/shell/discoverypanel.h"
 #include "common/shell/serverlistmodel.h"
 #include "common/widgets/connectdialog.h"
+#include "support/patience.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
@@ -33,8 +34,9 @@ void clickIn(DiscoveryPanel& panel, QQuickItem* item) {
 
 // The toggle button, once the title has left the row of a narrow drawer.
 void clickToggle(DiscoveryPanel& panel) {
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return centreOf(named(panel, "toggleButton")).x() < panel.width(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return centreOf(named(panel, "toggleButton")).x() < panel.width(); },
+                        tessarine::testing::patienceMs(2000)));
     clickIn(panel, named(panel, "toggleButton"));
 }
 
@@ -52,12 +54,15 @@ std::unique_ptr<DiscoveryPanel> showPanel() {
 TEST(DiscoveryPanel, StartsClosedOpensAnimatedAndRemembers) {
     configuration()->resetValue(DISCOVERY_DRAWER_EXPANDED);
     auto panel = showPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 52; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 52; },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_FALSE(panel->isExpanded());
     EXPECT_EQ(panel->sizeHint().width(), 52);
     // The title and the cards fade out, and then leave the layout.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !named(*panel, "titleLabel")->isVisible(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !named(*panel, "unitCardView")->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !named(*panel, "titleLabel")->isVisible(); },
+                                tessarine::testing::patienceMs(2000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !named(*panel, "unitCardView")->isVisible(); },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_EQ(named(*panel, "toggleToolTip")->property("text").toString(),
               QStringLiteral("Show Units"));
 
@@ -67,7 +72,8 @@ TEST(DiscoveryPanel, StartsClosedOpensAnimatedAndRemembers) {
     QSignalSpy expanded(panel.get(), &DiscoveryPanel::discoveryPanelExpanded);
     clickToggle(*panel);
     EXPECT_TRUE(panel->isExpanded());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 264; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 264; },
+                                tessarine::testing::patienceMs(2000)));
     // The widget followed the steps of the animation.
     EXPECT_GE(std::count_if(widths.begin(), widths.end(), [](int w) { return w > 52 && w < 264; }),
               1);
@@ -93,7 +99,8 @@ TEST(DiscoveryPanel, StartsClosedOpensAnimatedAndRemembers) {
     QObject::connect(again->rootObject(), &QQuickItem::implicitWidthChanged, again.get(),
                      [&] { widths.insert(again->width()); });
     again->collapseDiscoveryPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->width() == 52; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->width() == 52; },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_GE(std::count_if(widths.begin(), widths.end(), [](int w) { return w > 52 && w < 264; }),
               1);
     EXPECT_FALSE(configuration()->value(DISCOVERY_DRAWER_EXPANDED).toBool());
@@ -109,7 +116,8 @@ protected:
         configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, true);
         panel_ = showPanel();
         ASSERT_TRUE(waitForRow());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return unit() != nullptr; }, kServerPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unit() != nullptr; },
+                                    tessarine::testing::patienceMs(kServerPatienceMs)));
     }
     QQuickItem* unit() {
         return findItem(panel_->rootObject(), [](QQuickItem* item) {
@@ -133,11 +141,12 @@ TEST_F(DiscoveryPanelWithServer, CardFillsFromHeartbeatAndSceneAndConnectsOnClic
             return findNamed(card, QStringLiteral("firmwareLabel"))->property("text").toString() ==
                    QStringLiteral("FW: 0.1.0-loopback");
         },
-        kServerPatienceMs));
+        tessarine::testing::patienceMs(kServerPatienceMs)));
     EXPECT_FALSE(findNamed(card, QStringLiteral("unitStatusIcon"))->isVisible());
 
     // The players of the server's scene, each with its remaining time and live picture.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playerCards().size() == 2; }, kServerPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playerCards().size() == 2; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     QList<QQuickItem*> cards = playerCards();
     EXPECT_EQ(cards[0]->property("playerIndex").toInt(), 1);
     EXPECT_EQ(cards[1]->property("playerIndex").toInt(), 2);
@@ -147,13 +156,14 @@ TEST_F(DiscoveryPanelWithServer, CardFillsFromHeartbeatAndSceneAndConnectsOnClic
     }
     QQuickItem* picture = findNamed(cards[0], QStringLiteral("thumbnailImageA"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return picture->property("status").toInt() == 1; },
-                                kServerPatienceMs))
+                                tessarine::testing::patienceMs(kServerPatienceMs)))
         << picture->property("source").toString().toStdString();
 
     // A click connects; the card then shows itself active.
     clickIn(*panel_, findNamed(card, QStringLiteral("unitCardFooter")));
     ASSERT_TRUE(waitForStatus(Status::Connected));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("isActive").toBool(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("isActive").toBool(); },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_TRUE(findNamed(card, QStringLiteral("unitStatusIcon"))->isVisible());
     EXPECT_EQ(findNamed(card, QStringLiteral("unitStatusIcon"))->property("status").toInt(), 0);
     EXPECT_TRUE(cards[0]->property("cardActive").toBool());
@@ -162,7 +172,8 @@ TEST_F(DiscoveryPanelWithServer, CardFillsFromHeartbeatAndSceneAndConnectsOnClic
     QSignalSpy connecting(connection(), &ConnectionProvider::serverConnecting);
     card->forceActiveFocus();
     QTest::keyClick(panel_.get(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.count() >= 1; }, kServerPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.count() >= 1; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     ASSERT_TRUE(waitForStatus(Status::Connected));
 }
 
@@ -171,11 +182,13 @@ TEST_F(DiscoveryPanelWithServer, CardsKeepTheirStateAcrossClosingTheDrawer) {
     clickIn(*panel_, findNamed(card, QStringLiteral("unitExpandButton")));
     ASSERT_TRUE(card->property("isCollapsed").toBool());
     panel_->collapseDiscoveryPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 52; }, 2000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !named(*panel_, "unitCardView")->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 52; },
+                                tessarine::testing::patienceMs(2000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !named(*panel_, "unitCardView")->isVisible(); },
+                                tessarine::testing::patienceMs(2000)));
     clickToggle(*panel_);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 264; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 264; },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_TRUE(named(*panel_, "unitCardView")->isVisible());
     EXPECT_EQ(unit(), card);
     EXPECT_TRUE(card->property("isCollapsed").toBool());
@@ -188,7 +201,7 @@ TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOr
                             R"( "name": "Aardvark", "firmware": "9.9"})"));
     QQuickItem* list = named(*panel_, "unitCardList");
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; },
-                                kServerPatienceMs));
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     ASSERT_EQ(servers()->data(0, ServerListModel::NameRole).toString(), QStringLiteral("Aardvark"));
     // The list has both rows before its view has made and placed both cards: Tab walks only
     // what is there, so the cards are waited for, the new one on top.
@@ -215,7 +228,7 @@ TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOr
             return cardsTopDown() ==
                    QStringList{QStringLiteral("Aardvark"), QStringLiteral("loopback")};
         },
-        kServerPatienceMs))
+        tessarine::testing::patienceMs(kServerPatienceMs)))
         << cardsTopDown().join(", ").toStdString();
 
     // From the drawer's toggle button, Tab goes through the cards (and their fold buttons) from
@@ -239,10 +252,11 @@ TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOr
 // Pictures of the drawer open and closed, of its cards and of the connect dialog, saved for
 // people to look at (under Xvfb too, where the shadows and the thumbnails' rounding draw).
 TEST_F(DiscoveryPanelWithServer, Pictures) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playerCards().size() == 2; }, kServerPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playerCards().size() == 2; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     QQuickItem* picture = findNamed(playerCards()[0], QStringLiteral("thumbnailImageA"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return picture->property("status").toInt() == 1; },
-                                kServerPatienceMs));
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
     connection()->connectServer({QStringLiteral("127.0.0.1")});
     ASSERT_TRUE(waitForStatus(Status::Connected));
     QTest::qWait(400);
@@ -256,7 +270,8 @@ TEST_F(DiscoveryPanelWithServer, Pictures) {
     QTest::qWait(400);
     saveScreenshot(panel_->grabFramebuffer(), QStringLiteral("drawer-card-folded"));
     panel_->collapseDiscoveryPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 52; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->width() == 52; },
+                                tessarine::testing::patienceMs(2000)));
     QTest::qWait(200);
     saveScreenshot(panel_->grabFramebuffer(), QStringLiteral("drawer-closed"));
 

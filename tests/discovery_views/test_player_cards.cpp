@@ -272,7 +272,8 @@ TEST(PlayerThumbnail, MediaChangesCloseTogetherRefreshOnce) {
     EXPECT_TRUE(delay->property("running").toBool());
     EXPECT_EQ(thumbnail->property("refreshCounter").toInt(), counter);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return thumbnail->property("refreshCounter").toInt() == counter + 1; }, 2000));
+        [&] { return thumbnail->property("refreshCounter").toInt() == counter + 1; },
+        tessarine::testing::patienceMs(2000)));
     QTest::qWait(500);
     EXPECT_EQ(thumbnail->property("refreshCounter").toInt(), counter + 1);
 }

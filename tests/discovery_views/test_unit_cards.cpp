@@ -1,6 +1,7 @@
 // Unit cards: status and colours by connection and discovery state, connecting by click, Enter
 // and player card, folding, and the transfer row's time text.
 #include "discovery_views_support.h"
+#include "support/patience.h"
 
 #include <QtQml/QQmlExpression>
 #include <QtTest/QSignalSpy>
@@ -147,7 +148,8 @@ TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
     QQuickItem* unit = findNamed(window->contentItem(), QStringLiteral("unit"));
     QQuickItem* list = findNamed(unit, QStringLiteral("playerCardList"));
     QQuickItem* footer = findNamed(unit, QStringLiteral("unitCardFooter"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; },
+                                tessarine::testing::patienceMs(2000)));
     const qreal expanded = unit->height();
     const qreal headerHeight = 40;
     EXPECT_GT(expanded, headerHeight + 2 * 80);
@@ -158,14 +160,17 @@ TEST(UnitCard, FoldsAwayPlayersAndFooterAndBack) {
     EXPECT_TRUE(unit->property("isCollapsed").toBool());
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(footer->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->height() < expanded - 100; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->height() <= headerHeight + 2 * 8 + 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->height() < expanded - 100; },
+                                tessarine::testing::patienceMs(2000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->height() <= headerHeight + 2 * 8 + 1; },
+                                tessarine::testing::patienceMs(2000)));
     EXPECT_TRUE(requests(window.get()).isEmpty()) << "folding does not connect";
 
     clickItem(window.get(), findNamed(unit, QStringLiteral("unitExpandButton")));
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(footer->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(unit->height() - expanded) < 0.5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(unit->height() - expanded) < 0.5; },
+                                tessarine::testing::patienceMs(2000)));
 }
 
 TEST(UnitCard, PlayerCardAsksItsUnitToConnectUnlessConnected) {

@@ -9,6 +9,7 @@
 #include "common/models/medialibrarymodel.h"
 
 #include "util/mediastate.h"
+#include "support/patience.h"
 
 #include <QtTest/QTest>
 
@@ -35,11 +36,12 @@ protected:
              "value": {"mediaUrl": "core://collections/1/slots/6"}},
             {"op": "add", "path": "/playlists/1/entries/6.0",
              "value": {"mediaUrl": "core://collections/1/slots/5"}}])"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); },
+                                    tessarine::testing::patienceMs(10000)));
         model = session->mediaLibraryModel();
         ASSERT_TRUE(model);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return slotIndex(kInfiniteSlot, 6).data().toBool(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slotIndex(kInfiniteSlot, 6).data().toBool(); },
+                                    tessarine::testing::patienceMs(10000)));
         // The pictures and records of the clips come first: the views ask for them, and a
         // request still under way when the session ends would outlive it.
         MediaDataAggregator* data = session->mediaDataAggregator();
@@ -61,7 +63,7 @@ protected:
                 return records.size() == clips.size() && pictures.contains(clips[0]) &&
                        pictures.contains(clips[1]) && pictures.contains(clips[3]);
             },
-            20000);
+            tessarine::testing::patienceMs(20000));
         QObject::disconnect(data, nullptr, data, nullptr);
         ASSERT_TRUE(arrived) << QStringList(records.values()).join(' ').toStdString() << " / "
                              << QStringList(pictures.values()).join(' ').toStdString();
@@ -80,23 +82,25 @@ protected:
     }
     // Slot 2 on preview and slot 3 on program, as the model reports them.
     void playOnBothFeeds() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                    tessarine::testing::patienceMs(20000)));
         previewEditor()->doDirectPlayWithSlot(true, 0, 1, kPreviewSlot);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return inRange(state(kPreviewSlot), MediaState::PreviewPlay,
                                MediaState::PreviewStop);
             },
-            20000))
+            tessarine::testing::patienceMs(20000)))
             << state(kPreviewSlot);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); },
+                                    tessarine::testing::patienceMs(20000)));
         previewEditor()->doDirectPlayWithSlot(false, 0, 1, kProgramSlot);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return inRange(state(kProgramSlot), MediaState::ProgramPlay,
                                MediaState::ProgramStop);
             },
-            20000))
+            tessarine::testing::patienceMs(20000)))
             << state(kProgramSlot);
     }
 

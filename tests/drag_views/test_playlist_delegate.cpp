@@ -13,6 +13,7 @@
 #include "common/playlists/playlistview.h"
 #include "common/widgets/doubleedit.h"
 #include "common/widgets/zvedit.h"
+#include "support/patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QComboBox>
@@ -87,7 +88,8 @@ protected:
 TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServer) {
     PlaylistEditorModel* model = previewEditor();
     model->setPlaylistNumber(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; },
+                                tessarine::testing::patienceMs(10000)))
         << rowText(model);
     PlaylistTable table(model, {PlaybackViewMode::Preview}, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));
@@ -105,10 +107,11 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
     endAction->setCurrentIndex(stop);
     Q_EMIT endAction->activated(stop);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return serverField("endAction") == R"("stop" "pause" "stop" "stop")"; }, 10000))
+        [&] { return serverField("endAction") == R"("stop" "pause" "stop" "stop")"; },
+        tessarine::testing::patienceMs(10000)))
         << serverField("endAction");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); },
+                                tessarine::testing::patienceMs(5000)));
 
     // Direct cut: written, and the listener told that the duration no longer applies.
     table.select({"1", "4"});
@@ -126,13 +129,14 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
             return serverField("transitionType") ==
                    R"("directCut" "directCut" "dipToColor" "directCut")";
         },
-        10000))
+        tessarine::testing::patienceMs(10000)))
         << serverField("transitionType");
 
     // Back to a crossfade on one row: the listener hears "not a cut".
     table.select({"4"});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); },
+                        tessarine::testing::patienceMs(5000)));
     table.view.QAbstractItemView::edit(model->index(table.rowOf("4"), 2));
     transition = table.view.findChild<PlaylistTransitionTypeEditor*>();
     ASSERT_TRUE(transition);
@@ -144,22 +148,24 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
 
     // Cancelling a drop-down writes nothing.
     const std::string before = serverField("endAction");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistTransitionTypeEditor*>(); },
+                        tessarine::testing::patienceMs(5000)));
     table.view.QAbstractItemView::edit(model->index(table.rowOf("2"), 1));
     endAction = table.view.findChild<PlaylistEndActionEditor*>();
     ASSERT_TRUE(endAction);
     endAction->setCurrentIndex(endAction->findText(QStringLiteral("Next")));
     Q_EMIT endAction->cancelled();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(serverField("endAction"), before);
 }
 
 TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutClosingTheEdit) {
     PlaylistEditorModel* model = previewEditor();
     model->setPlaylistNumber(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; },
+                                tessarine::testing::patienceMs(10000)))
         << rowText(model) << " n=" << model->playlistNumber()
         << " entries=" << playlistProvider()->entries(1).size() << " "
         << digest(serverLibrary(), "playlists");
@@ -186,14 +192,16 @@ TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutCl
     duration->setFocus();
     duration->lineEdit()->selectAll();
     QTest::keyClicks(duration->lineEdit(), QStringLiteral("2.25"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return serverField("transitionDuration") == "2.25 0 2.25 2"; }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return serverField("transitionDuration") == "2.25 0 2.25 2"; },
+                        tessarine::testing::patienceMs(10000)))
         << serverField("transitionDuration") << " text "
         << duration->lineEdit()->text().toStdString() << " value " << duration->value();
     EXPECT_TRUE(table.view.findChild<DoubleEdit*>());
     // Return ends the edit.
     QTest::keyClick(duration->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(serverField("transitionDuration"), "2.25 0 2.25 2");
 
     // A delegate that does not edit opens nothing.
@@ -207,16 +215,19 @@ TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutCl
 TEST_F(PlaylistDelegateOnServer, RowsShowTheirFeedsDropTargetsAndMedia) {
     PlaylistEditorModel* preview = previewEditor();
     preview->setPlaylistNumber(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(preview) == "1 2 3 4 5 6"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(preview) == "1 2 3 4 5 6"; },
+                                tessarine::testing::patienceMs(10000)));
     PlaylistModel* both = makeModel({PlaybackViewMode::Preview, PlaybackViewMode::Program}, 1);
     PlaylistTable bothFeeds(both, {PlaybackViewMode::Preview, PlaybackViewMode::Program}, true);
     PlaylistTable previewOnly(preview, {PlaybackViewMode::Preview}, false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bothFeeds.view));
 
     // Entry 2 plays on preview, entry 1 on program, then entry 1 on preview as well.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                tessarine::testing::patienceMs(20000)));
     preview->doDirectPlayPreview(preview->index(rowOf(preview, "2"), 0), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); },
+                                tessarine::testing::patienceMs(20000)));
     preview->doDirectPlayProgram(preview->index(rowOf(preview, "1"), 0), 0);
     auto playing = [&](const QAbstractItemModel* model, const char* address, int role) {
         return model->index(rowOf(model, address), 5).data(role).toBool();
@@ -227,7 +238,7 @@ TEST_F(PlaylistDelegateOnServer, RowsShowTheirFeedsDropTargetsAndMedia) {
                    playing(both, "1", PlaylistModel::ProgramPlayingEntryRole) &&
                    playing(preview, "1", PlaylistModel::ProgramPlayingEntryRole);
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
     const QColor programBackground(0xB8, 0x16, 0x19);
     const QColor programBorder(0xF6, 0x47, 0x47);
     const QColor replace(0x21, 0x85, 0xD0);

@@ -13,6 +13,7 @@
 #include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlisteditor.h"
 #include "common/playlists/playlistview.h"
+#include "support/patience.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -25,10 +26,13 @@ using PlaylistTablePictures = MediaViewsTest;
 TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
     PlaylistEditorModel* preview = previewEditor();
     preview->setPlaylistNumber(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(preview) == "1 2 3 4 5 6"; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(preview) == "1 2 3 4 5 6"; },
+                                tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                tessarine::testing::patienceMs(20000)));
     preview->doDirectPlayPreview(preview->index(1, 0), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("program"); },
+                                tessarine::testing::patienceMs(20000)));
     preview->doDirectPlayProgram(preview->index(2, 0), 0);
     auto playing = [&](const QAbstractItemModel* model, int row, int role) {
         return model->index(row, 5).data(role).toBool();
@@ -39,7 +43,7 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
                    programEditor()->playlistNumber() == 1 &&
                    playing(programEditor(), 2, PlaylistModel::ProgramPlayingEntryRole);
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
 
     const QString sizes[] = {QStringLiteral("small"), QStringLiteral("medium"),
                              QStringLiteral("large"), QStringLiteral("huge")};
@@ -94,7 +98,7 @@ TEST_F(PlaylistTablePictures, BothEditorsAtTheFourTextSizes) {
                                                   cell(previewTable, 3, 6).bottom())) ==
                            replace.name();
             },
-            10000))
+            tessarine::testing::patienceMs(10000)))
             << name;
         savePicture(picture, QStringLiteral("playlist-table-") + sizes[size]);
 

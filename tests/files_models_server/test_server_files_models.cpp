@@ -20,6 +20,7 @@
 
 #include "files_models/model_names.h"
 #include "support/session_servers_fixture.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,9 @@ using test::fetchAll;
 
 constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, tessarine::testing::patienceMs(30000));
+}
 
 void writeFile(const QString& path, qint64 size) {
     QDir().mkpath(QFileInfo(path).path());

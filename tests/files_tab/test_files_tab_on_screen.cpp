@@ -5,6 +5,7 @@
 #include "support/command_output.h"
 
 #include "common/files/filesmodel.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -16,7 +17,8 @@ namespace {
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
+    return process.waitForFinished(tessarine::testing::patienceMs(20000)) &&
+           process.exitCode() == 0;
 }
 
 class FilesTabOnScreen : public FilesTabServerTest {

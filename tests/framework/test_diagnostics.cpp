@@ -4,6 +4,7 @@
 #include "log_test_support.h"
 #include "modal_driver.h"
 #include "qt_message_capture.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(30000);
+    process.waitForFinished(tessarine::testing::patienceMs(30000));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

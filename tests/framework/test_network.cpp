@@ -3,6 +3,7 @@
 
 #include "http_test_server.h"
 #include "qt_message_capture.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ HttpTestServer::Handler never() {
 
 // Runs the event loop until the condition holds; false if it never does within the patience.
 bool waitUntil(const std::function<bool()>& condition, int patienceMs = 20000) {
-    return QTest::qWaitFor(condition, patienceMs);
+    return QTest::qWaitFor(condition, tessarine::testing::patienceMs(patienceMs));
 }
 
 void flushDeletes() {
@@ -72,7 +73,7 @@ TEST_F(NetworkTest, KeptReplyIsFreedWhenItsLastHolderLetsGo) {
     NetworkReplyPtr reply = manager.get(QNetworkRequest(server.url("/a")));
     QPointer<AbstractNetworkReply> watched = reply.data();
     QSignalSpy finished(reply.data(), &AbstractNetworkReply::finished);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(tessarine::testing::patienceMs(20000)));
     EXPECT_FALSE(reply->isRunning());
     EXPECT_EQ(reply->error(), QNetworkReply::NoError);
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);

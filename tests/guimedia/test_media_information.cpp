@@ -19,6 +19,7 @@
 #include "common/medialibrary/medialibraryapi.h"
 
 #include "glimvane/core/patch.h"
+#include "support/patience.h"
 
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
@@ -132,12 +133,14 @@ protected:
         // The server gets the test's library, then the client reads it and follows its changes.
         QNetworkReply* replaced = api->replaceMediaLibrary(*libraryFromJson(kInformationLibrary));
         ASSERT_TRUE(replaced);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return replaced->isFinished(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replaced->isFinished(); },
+                                    tessarine::testing::patienceMs(20000)));
         ASSERT_EQ(replaced->error(), QNetworkReply::NoError);
         QSignalSpy read(api, &MediaLibraryApi::mediaLibraryReplaced);
         api->listenChanges();
         api->requestMediaLibrary();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read.count() >= 1; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read.count() >= 1; },
+                                    tessarine::testing::patienceMs(20000)));
         ASSERT_NO_FATAL_FAILURE(waitForStream());
     }
     void TearDown() override {
@@ -153,7 +156,8 @@ protected:
         other.setConnection(QStringLiteral("127.0.0.1"), &otherManager);
         QNetworkReply* reply = other.patchMediaLibrary(patch);
         ASSERT_TRUE(reply);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); },
+                                    tessarine::testing::patienceMs(20000)));
         ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->readAll().toStdString();
     }
     // The stream is registered by the server after its request: probe changes are made until
@@ -210,7 +214,8 @@ TEST_F(MediaInformationOnServer, BrightnessSetInQmlSendsOneSlotPatchAndTheServer
     std::shared_ptr<GuiMediaSlot> slot =
         session->mediaLibraryProxy()->mediaLibraryProvider()->slot(SlotIdentifier{1, 2});
     ASSERT_TRUE(slot);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patchRequests().size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patchRequests().size() == 1; },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_NE(patchRequests()[0].find("/collections/1/slots/2/modifiers/"), std::string::npos)
         << patchRequests()[0];
     EXPECT_NE(patchRequests()[0].find("0.5"), std::string::npos) << patchRequests()[0];
@@ -221,13 +226,14 @@ TEST_F(MediaInformationOnServer, BrightnessSetInQmlSendsOneSlotPatchAndTheServer
             const MediaSlot* sdk = session->getMediaLibrary()->collections.find(1)->findMediaSlot(2);
             return sdk && sdk->getColorAdjustments().brightness == 0.5;
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
 
     // The same change made on the server: the slot object follows, nothing goes back.
     ASSERT_NO_FATAL_FAILURE(serverEdit(
         R"([{"op": "replace", "path": "/collections/1/slots/2/modifiers/2/brightness", "value": 0.75},
             {"op": "replace", "path": "/collections/1/slots/2/name", "value": "Renamed"}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slot->getName() == QStringLiteral("Renamed"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot->getName() == QStringLiteral("Renamed"); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(slot->colors()->brightness(), 0.75);
     EXPECT_EQ(session->getQUndoStack()->count(), commandsBefore + 1);
 
@@ -239,7 +245,7 @@ TEST_F(MediaInformationOnServer, BrightnessSetInQmlSendsOneSlotPatchAndTheServer
             const MediaSlot* sdk = session->getMediaLibrary()->collections.find(1)->findMediaSlot(2);
             return sdk && sdk->getGeometryAdjustments().scaleX == 2;
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(patchRequests().size(), 3u);
     EXPECT_EQ(slot->geometry()->scale(), Vector2D(2, 1));
     for (const auto& message : messages.messages())
@@ -256,14 +262,16 @@ TEST_F(MediaInformationOnServer, ServerEditsReachTheProvidersInOneOrder) {
     QSignalSpy done(proxy->playlistProvider(), &AbstractPlaylistProvider::libraryModified);
     QSignalSpy reset(proxy->playlistProvider(), &AbstractPlaylistProvider::reset);
     api->requestMediaLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reset.count() == 1; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reset.count() == 1; }, tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(log.names, QStringList({"collections.reset", "playlists.reset"}));
     EXPECT_EQ(proxy->playlistProvider()->playlist(1)->getDuration(), 5.0);
 
     log.names.clear();
     ASSERT_NO_FATAL_FAILURE(serverEdit(
         R"({"op": "replace", "path": "/collections/1/slots/2/customDuration", "value": 6})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return done.count() == 1; }, tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(log.names, QStringList({"playlists.beforeLibraryModified", "collections.slotChanged",
                                       "collections.libraryModified", "playlists.entryChanged",
                                       "playlists.playlistChanged", "playlists.libraryModified"}));
@@ -272,7 +280,8 @@ TEST_F(MediaInformationOnServer, ServerEditsReachTheProvidersInOneOrder) {
 
     log.names.clear();
     ASSERT_NO_FATAL_FAILURE(serverEdit(R"({"op": "remove", "path": "/playlists/1"})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return done.count() == 2; }, tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(log.without({QStringLiteral("collections")}),
               QStringList({"playlists.beforeLibraryModified", "playlists.playlistRemoved",
                            "playlists.libraryModified"}));

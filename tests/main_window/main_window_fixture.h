@@ -9,6 +9,7 @@
 #include "common/shell/discoverypanel.h"
 #include "common/shell/mainwindow.h"
 #include "common/widgets/zvsplitter.h"
+#include "support/patience.h"
 
 #include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
@@ -45,9 +46,11 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The drawer restores its open state from a shorter single shot started before.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window->discoveryPanel()->rootObject() != nullptr; }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->discoveryPanel()->rootObject() != nullptr; },
+                            tessarine::testing::patienceMs(10000)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return startedUp; }, tessarine::testing::patienceMs(10000)));
     }
     void makeWindow() { makeWindow(Stored{}); }
 

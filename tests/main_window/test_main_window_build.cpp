@@ -15,6 +15,7 @@
 #include "common/widgets/zvedit.h"
 
 #include "session/link_fixture.h"
+#include "support/patience.h"
 
 #include "common/session/connectionfactory.h"
 
@@ -218,7 +219,7 @@ TEST_F(MainWindowBuild, EveryConnectRequestShowsTheOneConnectDialog) {
             auto* dialog = qobject_cast<QWindow*>(first->activeDialog());
             return dialog && dialog->isVisible();
         },
-        10000));
+        tessarine::testing::patienceMs(10000)));
     Q_EMIT window->mainMenu()->connectClicked();
     EXPECT_EQ(window->connectDialog(), first);
     // The deferred form too, as the program asks at start-up.

@@ -7,6 +7,7 @@
 
 #include "session/link_fixture.h"
 #include "common/shell/statusbar.h"
+#include "support/patience.h"
 
 namespace tessarine::test {
 namespace {
@@ -25,7 +26,8 @@ TEST_F(MainWindowPictures, DimmedWhileConnectingAboveAReadableStatusBar) {
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
     provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isOverlayVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isOverlayVisible(); },
+                                tessarine::testing::patienceMs(10000)));
     const QImage connecting = pictureOf(*window);
     save(connecting, QStringLiteral("main-window-connecting"));
 
@@ -40,7 +42,8 @@ TEST_F(MainWindowPictures, DimmedWhileConnectingAboveAReadableStatusBar) {
 
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOverlayVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isOverlayVisible(); },
+                                tessarine::testing::patienceMs(10000)));
     save(pictureOf(*window), QStringLiteral("main-window-connected"));
 }
 

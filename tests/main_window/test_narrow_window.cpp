@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "common/widgets/pushbutton.h"
+#include "support/patience.h"
 
 #include <QtCore/QSignalBlocker>
 
@@ -22,7 +23,8 @@ protected:
     }
     void makeWindowWithPlayers(const Stored& stored) {
         ASSERT_NO_FATAL_FAILURE(makeWindow(stored));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 2; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player()->count() >= 2; },
+                                    tessarine::testing::patienceMs(20000)))
             << "no player pane beside the library";
     }
 };
@@ -69,7 +71,8 @@ TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
          [&](int width) {
              openBothQuietly();
              window->resize(width, 850);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 850; }, 5000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 850; },
+                                         tessarine::testing::patienceMs(5000)));
          },
          false, true},
     };

@@ -56,7 +56,8 @@ TEST_F(WindowConnection, AutoConnectReachesTheHostGiven) {
     QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
     window->autoConnect(QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(isStatus(ConnectionStatus::Disconnected)) << "not before the window is up";
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connected); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connected); },
+                                tessarine::testing::patienceMs(20000)));
     ASSERT_EQ(connecting.size(), 1);
     EXPECT_EQ(connecting[0][0].toString(), "127.0.0.1");
     EXPECT_EQ(provider()->hostAddress(), "127.0.0.1");
@@ -80,8 +81,8 @@ TEST_F(WindowConnection, DisconnectRequestsOfTheStatusBarAndTheMenuEndTheLink) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(connectServer());
         request();
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                    tessarine::testing::patienceMs(20000)));
     }
 }
 
@@ -97,7 +98,8 @@ TEST_F(WindowConnection, ThePreviewStreamFollowsTheLink) {
     QObject::connect(preview, &PreviewThread::subscribeFailed, window.get(),
                      [&](const QString&, const QString& reason) { failures.append(reason); });
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0 || !failures.isEmpty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0 || !failures.isEmpty(); },
+                                tessarine::testing::patienceMs(20000)))
         << "no preview picture from the connected server";
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
 }
@@ -125,8 +127,8 @@ TEST_F(WindowConnection, TheEndOfTheLinkDuringASceneLoadUnfreezesTheWindow) {
         Q_EMIT provider()->sceneLoadingStarted();
         ASSERT_FALSE(window->updatesEnabled());
         end();
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                    tessarine::testing::patienceMs(20000)));
         EXPECT_TRUE(window->updatesEnabled());
     }
 }
@@ -140,8 +142,8 @@ TEST_F(WindowConnection, TheEndOfTheLinkClosesEveryDialogButTheConnectDialog) {
     EXPECT_FALSE(window->isOverlayVisible());
 
     window->showConnectDialogImmediate();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return isShown(window->connectDialog()->activeDialog()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isShown(window->connectDialog()->activeDialog()); },
+                                tessarine::testing::patienceMs(10000)));
     window->mainMenu()->openAboutDialog();
     window->mainMenu()->openConfigurationDialog();
     QList<QDialog*> open;
@@ -151,7 +153,8 @@ TEST_F(WindowConnection, TheEndOfTheLinkClosesEveryDialogButTheConnectDialog) {
     ASSERT_EQ(open.size(), 2) << "the about and the configuration dialog";
 
     server.reset();
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                tessarine::testing::patienceMs(20000)));
     for (QDialog* dialog : open)
         EXPECT_FALSE(dialog->isVisible()) << dialog->metaObject()->className();
     EXPECT_TRUE(isShown(window->connectDialog()->activeDialog()));
@@ -169,7 +172,7 @@ TEST_F(WindowConnection, TheMenusShowEntryReachesTheShowManager) {
     QWidget* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (dialog = visibleWidget(QStringLiteral("clearShowDialog"))) != nullptr; },
-        10000));
+        tessarine::testing::patienceMs(10000)));
     dialog->close();
 }
 
@@ -257,7 +260,8 @@ TEST_F(WindowConnection, TheNetworkConfigurationFollowsTheLinkAndIsDroppedWhenCl
     entry->trigger();
     auto* dialog = window->findChild<NetworkConfigurationDialog*>();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isShown(dialog->activeDialog()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isShown(dialog->activeDialog()); },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_TRUE(dialog->isServerEnabled());
     EXPECT_EQ(dialog->clientDiscoveryPort(), storedPort.toInt());
 
@@ -272,7 +276,8 @@ TEST_F(WindowConnection, TheNetworkConfigurationFollowsTheLinkAndIsDroppedWhenCl
 
     QPointer<NetworkConfigurationDialog> closing = dialog;
     QMetaObject::invokeMethod(dialog->activeDialog(), "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return closing.isNull(); }, tessarine::testing::patienceMs(10000)));
     // A second opening makes a new dialog.
     entry->trigger();
     ASSERT_TRUE(window->findChild<NetworkConfigurationDialog*>());
@@ -308,8 +313,10 @@ TEST_F(WindowConnection, TheStatusBarNamesAServerHeardOnTheNetwork) {
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
     provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connecting); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->fullText() == "Stage left"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connecting); },
+                                tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->fullText() == "Stage left"; },
+                                tessarine::testing::patienceMs(10000)));
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
 
     // A connected server that falls silent is "not responding", until it is heard again.

@@ -8,6 +8,7 @@
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/switchselect.h"
 #include "common/widgets/textsize.h"
+#include "support/patience.h"
 
 #include <QtGui/QScreen>
 
@@ -66,7 +67,8 @@ TEST_F(WindowGeometry, TheOutputsPaneSizesOfTheLastWindowComeBack) {
     };
     ZvSplitter* page = outputsPage();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; },
+                                tessarine::testing::patienceMs(5000)));
     const QList<int> before = page->sizes();
     // Far from the first window's own split, which leans the other way.
     page->setSizes({page->width() / 4, page->width() - page->width() / 4});
@@ -77,7 +79,8 @@ TEST_F(WindowGeometry, TheOutputsPaneSizesOfTheLastWindowComeBack) {
     window.reset();
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     page = outputsPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 1000; },
+                                tessarine::testing::patienceMs(5000)));
     // The split, whatever width the page has by then.
     const auto share = [](const QList<int>& sizes) {
         return double(sizes.value(0)) / (sizes.value(0) + sizes.value(1));
@@ -90,10 +93,12 @@ TEST_F(WindowGeometry, TheOutputsPaneSizesOfTheLastWindowComeBack) {
 TEST_F(WindowGeometry, SizeAndPositionAreSavedAsTheyChange) {
     ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1500, 700), QPoint(10, 20), false}));
     window->resize(1650, 760);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1650, 760); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1650, 760); },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(configuration()->value(MAINWINDOW_SIZE).toSize(), QSize(1650, 760));
     window->move(200, 150);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(200, 150); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(200, 150); },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(configuration()->value(MAINWINDOW_POSITION).toPoint(), QPoint(200, 150));
 
     // The next window starts where this one ended.
@@ -109,12 +114,14 @@ TEST_F(WindowGeometry, ATextSizeChangeKeepsTheSizeTheOperatorGave) {
     configuration()->resetValue(TEXT_SIZE);
     ASSERT_NO_FATAL_FAILURE(makeWindow({QSize(1500, 700), QPoint(0, 0), false}));
     window->resize(1800, 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1800, 1000); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1800, 1000); },
+                                tessarine::testing::patienceMs(5000)));
 
     window->mainMenu()->openConfigurationDialog();
     auto* dialog = window->findChild<ConfigurationDialog*>();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
     SwitchSelect* textSize = nullptr;
     for (SwitchSelect* select : dialog->findChildren<SwitchSelect*>())
         if (!select->buttons().isEmpty() && select->buttons().first()->text() == "Small")
@@ -133,7 +140,7 @@ TEST_F(WindowGeometry, ATextSizeChangeKeepsTheSizeTheOperatorGave) {
         // started after it runs after it.
         bool fitted = false;
         QTimer::singleShot(400, window.get(), [&] { fitted = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, tessarine::testing::patienceMs(10000)));
         EXPECT_EQ(window->size(), QSize(1800, 1000));
         EXPECT_EQ(configuration()->value(MAINWINDOW_SIZE).toSize(), QSize(1800, 1000));
     }

@@ -17,6 +17,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_utils.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,9 @@
 namespace tessarine {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, tessarine::testing::patienceMs(30000));
+}
 
 QJsonObject item(const QString& path, const char* fileSystem, bool isDirectory,
                  bool isPlayable = false, double duration = 0.0) {

@@ -24,6 +24,7 @@
 #include "common/widgets/zvdropdownmenu.h"
 #include "common/widgets/zvlistview.h"
 #include "util/mediautils.h"
+#include "support/patience.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
@@ -46,7 +47,8 @@ protected:
             "value": {"name": "Stills", "slots": {
                 "1": {"name": "Logo", "contentUrl": "file:///logo.png"},
                 "2": {"name": "Black", "contentUrl": "file:///black.png"}}}}])"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); },
+                                    tessarine::testing::patienceMs(10000)));
         // As for the clips: the pictures and records of the stills come before any view asks.
         MediaDataAggregator* data = session->mediaDataAggregator();
         QSet<QString> records;
@@ -56,7 +58,8 @@ protected:
             data->metadata(QUrl(QString::fromLatin1(still)));
             data->thumbnail(QUrl(QString::fromLatin1(still)));
         }
-        const bool arrived = QTest::qWaitFor([&] { return records.size() == 2; }, 20000);
+        const bool arrived = QTest::qWaitFor([&] { return records.size() == 2; },
+                                             tessarine::testing::patienceMs(20000));
         QObject::disconnect(data, nullptr, data, nullptr);
         ASSERT_TRUE(arrived);
     }
@@ -74,8 +77,8 @@ protected:
         panel->resize(900, 700);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; },
+                                    tessarine::testing::patienceMs(10000)));
     }
     // A listing of its own, as the cue action dialog makes one.
     void showListing(MediaListingConfig config) {
@@ -129,14 +132,15 @@ protected:
                 menu = listing()->findChild<MediaMenu*>();
                 return menu && menu->isVisible();
             },
-            5000);
+            tessarine::testing::patienceMs(5000));
         return shown ? menu : nullptr;
     }
     // Closes a shown menu and lets it go.
     void closeMenu(MediaMenu* menu) {
         QPointer<MediaMenu> watched(menu);
         menu->hide();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); },
+                                    tessarine::testing::patienceMs(5000)));
     }
     static QAction* action(const QMenu* menu, const char* suffix) {
         return menu->findChild<QAction*>(menu->objectName() + QLatin1String(suffix));

@@ -6,6 +6,7 @@
 
 #include "common/dragdrop/mediamimedata.h"
 #include "common/widgets/zvdrag.h"
+#include "support/patience.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QMouseEvent>
@@ -117,7 +118,8 @@ TEST_F(MediaDragTest, APressAndMoveOnATileOrARowPreparesADragOfTheSelection) {
 
 TEST_F(MediaDragTest, AListingWithoutDragsPreparesNone) {
     ASSERT_NO_FATAL_FAILURE(showListing({true, true, true, true, false}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; },
+                                tessarine::testing::patienceMs(10000)));
     gridView()->doItemsLayout();
     const QRect tile = gridView()->visualRect(shownSlot(2));
     pressAndMove(gridView()->viewport(), tile.center());

@@ -5,6 +5,7 @@
 #include "media_panel_fixture.h"
 
 #include "common/models/playlistselectionmodel.h"
+#include "support/patience.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
@@ -128,7 +129,8 @@ TEST_F(MediaMenuTest, EntriesAreEnabledBySelectionPlaylistAndRoom) {
         "value": {"name": "Gap", "entries": {
             "1.0": {"mediaUrl": "core://collections/1/slots/1"},
             "1.3": {"mediaUrl": "core://collections/1/slots/2"}}}}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); },
+                                tessarine::testing::patienceMs(10000)));
     ASSERT_NO_FATAL_FAILURE(showPanel());
     struct Case {
         const char* name;
@@ -250,8 +252,8 @@ TEST_F(MediaMenuTest, InsertEntriesPlaceTheSelectedSlotsInThePreviewPlaylist) {
         ASSERT_TRUE(chosen && chosen->isEnabled());
         chosen->trigger();
         ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return onePlaylist(serverLibrary(), "2") == c.after; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onePlaylist(serverLibrary(), "2") == c.after; },
+                                    tessarine::testing::patienceMs(10000)))
             << onePlaylist(serverLibrary(), "2");
         EXPECT_TRUE(newNotifications().isEmpty());
         ASSERT_NO_FATAL_FAILURE(undoBackTo(served));
@@ -265,9 +267,11 @@ TEST_F(MediaMenuTest, DirectPlayAndPreviewReachTheServersPlayer) {
         "value": {"name": "More clips", "slots": {
             "1": {"name": "Countdown again", "contentUrl": "file:///countdown.y4m"},
             "2": {"name": "Bars again", "contentUrl": "file:///bars.y4m"}}}}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); },
+                                tessarine::testing::patienceMs(10000)));
     ASSERT_NO_FATAL_FAILURE(showPanel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                tessarine::testing::patienceMs(20000)));
 
     // A double click on a tile of the grid.
     gridView()->doItemsLayout();
@@ -275,10 +279,11 @@ TEST_F(MediaMenuTest, DirectPlayAndPreviewReachTheServersPlayer) {
     ASSERT_TRUE(tile.isValid());
     doubleClick(gridView()->viewport(), tile.center());
     ASSERT_EQ(relayed.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return invoked(kLoopSlot); }, 20000));
-    // The server plays it: the preview feed reports the slot.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return previewMedia() == QString::fromLatin1(kLoopSlot); }, 20000))
+        QTest::qWaitFor([&] { return invoked(kLoopSlot); }, tessarine::testing::patienceMs(20000)));
+    // The server plays it: the preview feed reports the slot.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewMedia() == QString::fromLatin1(kLoopSlot); },
+                                tessarine::testing::patienceMs(20000)))
         << previewMedia().toStdString();
 
     // "Preview" in the menu, on a slot of the third collection.
@@ -286,26 +291,31 @@ TEST_F(MediaMenuTest, DirectPlayAndPreviewReachTheServersPlayer) {
     ASSERT_NO_FATAL_FAILURE(selectSlots({2}));
     MediaMenu* menu = openFromGrid();
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                tessarine::testing::patienceMs(20000)));
     action(menu, "-Preview-Action")->trigger();
     ASSERT_NO_FATAL_FAILURE(closeMenu(menu));
     ASSERT_EQ(relayed.size(), 2);
     EXPECT_EQ(media::MediaUtils::parseCollectionIndex(relayed.back()).collection, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return invoked("core://collections/3/slots/2"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invoked("core://collections/3/slots/2"); },
+                                tessarine::testing::patienceMs(20000)));
 
     // Enter on the current row of the list.
     QTest::mouseClick(listing()->header()->listButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !constrained("preview"); },
+                                tessarine::testing::patienceMs(20000)));
     listView()->setCurrentIndex(shownSlot(1, 4));
     listView()->setFocus();
     QTest::keyClick(listView(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return invoked("core://collections/3/slots/1"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invoked("core://collections/3/slots/1"); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(relayed.size(), 3);
 }
 
 TEST_F(MediaMenuTest, AListingWithEveryOptionOffOpensNoMenuPlaysNothingAndSelectsOne) {
     ASSERT_NO_FATAL_FAILURE(showListing({false, false, false, false, false}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 1; },
+                                tessarine::testing::patienceMs(10000)));
     QSignalSpy played(session->signalRelay(), &SignalRelay::directPlay);
     listView()->resizeRowsToContents();
     const QRect row = listView()->visualRect(shownSlot(2, 4));

@@ -9,6 +9,7 @@
 #include "common/widgets/navbutton.h"
 #include "common/widgets/navigationbar.h"
 #include "common/widgets/stackedtabwidget.h"
+#include "support/patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
@@ -88,14 +89,15 @@ TEST_F(MediaPanelTest, DropdownFollowsTheServersCollectionsAndShowsTheChosenOne)
     ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "add", "path": "/collections/5",
         "value": {"name": "Extra", "slots": {"3": {"name": "Bars again",
                                                    "contentUrl": "file:///bars.y4m"}}}}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 3; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(dropdownText(), "1: Demo clips|2: Stills|5: Extra");
     EXPECT_EQ(listing()->currentCollectionNumber(), 2);
     EXPECT_EQ(dropdown()->currentIndex(), 1);
     ASSERT_NO_FATAL_FAILURE(
         serverPatch(R"([{"op": "replace", "path": "/collections/2/name", "value": "Logos"}])"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return dropdownText() == "1: Demo clips|2: Logos|5: Extra"; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdownText() == "1: Demo clips|2: Logos|5: Extra"; },
+                                tessarine::testing::patienceMs(10000)))
         << dropdownText();
     EXPECT_EQ(listing()->currentCollectionNumber(), 2);
     EXPECT_EQ(dropdown()->currentText(), "2: Logos");
@@ -104,7 +106,8 @@ TEST_F(MediaPanelTest, DropdownFollowsTheServersCollectionsAndShowsTheChosenOne)
     EXPECT_EQ(listing()->currentCollectionNumber(), 5);
     EXPECT_EQ(shownSlot(3, 4).data().toString(), "Bars again");
     ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "remove", "path": "/collections/5"}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 2; },
+                                tessarine::testing::patienceMs(10000)));
     // What the drop-down names is what the listing shows.
     const int shown = listing()->currentCollectionNumber();
     EXPECT_EQ(dropdown()->currentData(CollectionSelectorModel::CollectionNumberRole).toInt(),
@@ -115,9 +118,11 @@ TEST_F(MediaPanelTest, DropdownFollowsTheServersCollectionsAndShowsTheChosenOne)
 TEST_F(MediaPanelTest, RenamingTheThirdRowRenamesCollectionFiveAtTheServer) {
     ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "add", "path": "/collections/5",
         "value": {"name": "Extra", "slots": {}}}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replicaLibrary() == serverLibrary(); },
+                                tessarine::testing::patienceMs(10000)));
     ASSERT_NO_FATAL_FAILURE(showPanel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() == 3; },
+                                tessarine::testing::patienceMs(10000)));
     dropdown()->setCurrentIndex(2);
     ASSERT_EQ(listing()->currentCollectionNumber(), 5);
 
@@ -139,13 +144,15 @@ TEST_F(MediaPanelTest, RenamingTheThirdRowRenamesCollectionFiveAtTheServer) {
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(dropdown()->isEditable());
     EXPECT_EQ(dropdown()->currentIndex(), 2);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return serverLibrary()["collections"]["5"]["name"] == "Encore"; }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return serverLibrary()["collections"]["5"]["name"] == "Encore"; },
+                        tessarine::testing::patienceMs(10000)))
         << serverLibrary()["collections"].dump();
     EXPECT_EQ(serverLibrary()["collections"]["1"]["name"], "Demo clips");
     EXPECT_EQ(serverLibrary()["collections"]["2"]["name"], "Stills");
     EXPECT_EQ(libraryPatches().size(), patchesBefore + 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->currentText() == "5: Encore"; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->currentText() == "5: Encore"; },
+                                tessarine::testing::patienceMs(10000)))
         << dropdown()->currentText().toStdString();
     EXPECT_EQ(listing()->currentCollectionNumber(), 5);
 }
@@ -191,8 +198,11 @@ TEST_F(MediaPanelTest, ARememberedItemIsShownAndShownAgainAfterALibraryReset) {
     listing()->selectMediaItem(SlotIdentifier{2, 2});
     QSignalSpy resets(session->mediaLibraryModel(), &QAbstractItemModel::modelReset);
     api->requestMediaLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !resets.isEmpty(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedText() == "2/2"; }, 10000)) << selectedText();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !resets.isEmpty(); }, tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedText() == "2/2"; },
+                                tessarine::testing::patienceMs(10000)))
+        << selectedText();
     EXPECT_EQ(listing()->currentCollectionNumber(), 2);
     EXPECT_EQ(dropdown()->currentText(), "2: Stills");
     EXPECT_EQ(shownSlot(1, 4).data().toString(), "Logo");

@@ -6,6 +6,7 @@
 
 #include "common/mediaviews/mediagriddelegate.h"
 #include "common/mediaviews/mediaviewpalette.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
@@ -45,7 +46,7 @@ TEST_F(MediaPanelScreen, GridOfTheFirstCollectionWithFeedsAndSelection) {
                    tiles->tileWidth() ==
                        ((gridWidth - 12) - tiles->columns() * 7) / tiles->columns();
         },
-        5000));
+        tessarine::testing::patienceMs(5000)));
     QCoreApplication::processEvents();
     const QImage picture =
         window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include "media_view_fixture.h"
 
 #include "common/media/guimediaslot.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -17,7 +18,8 @@ namespace {
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
+    return process.waitForFinished(tessarine::testing::patienceMs(20000)) &&
+           process.exitCode() == 0;
 }
 
 class MediaViewOnScreen : public MediaViewTest {

@@ -26,6 +26,7 @@
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ inline bool showsText(QWidget* dialog, const QString& text) {
 inline bool closeErrorDialog(ErrorDialog* dialog) {
     QPointer<ErrorDialog> guard(dialog);
     dialog->close();
-    return QTest::qWaitFor([&] { return guard.isNull(); }, 5000);
+    return QTest::qWaitFor([&] { return guard.isNull(); }, tessarine::testing::patienceMs(5000));
 }
 
 class ModelineServerTest : public ::testing::Test {
@@ -159,7 +160,7 @@ protected:
                     return provider()->connectionStatus() ==
                            sessionConnection::ConnectionStatus::Disconnected;
                 },
-                20000));
+                tessarine::testing::patienceMs(20000)));
         }
         delete server_;
         server_ = nullptr;
@@ -176,7 +177,7 @@ protected:
                            sessionConnection::ConnectionStatus::Connected &&
                        outputsBound();
             },
-            20000))
+            tessarine::testing::patienceMs(20000)))
             << "the session never bound the server's outputs: " << boundState();
         bind(model, objects()->output1());
         bind(secondModel, objects()->output2());
@@ -184,7 +185,8 @@ protected:
             if (!cell(*outputModel, kOverrideEdid).toString().isEmpty())
                 outputModel->resetEdid();
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return cell(*outputModel, kOverrideEdid).toString().isEmpty(); }, 15000));
+                [&] { return cell(*outputModel, kOverrideEdid).toString().isEmpty(); },
+                tessarine::testing::patienceMs(15000)));
             const QString preferred = cell(*outputModel, kPreferredModelineId).toString();
             outputModel->sendModelineId(preferred, false);
             ASSERT_TRUE(QTest::qWaitFor(
@@ -192,7 +194,7 @@ protected:
                     return cell(*outputModel, kModelineId).toString() == preferred &&
                            !cell(*outputModel, kMaxLinkRate).toBool();
                 },
-                15000));
+                tessarine::testing::patienceMs(15000)));
         }
         panel.setModel(&model);
         dialog.setModel(&model);
@@ -235,7 +237,8 @@ protected:
     }
     // Waits, while the program runs, until the model's cell reads the value.
     static bool reaches(const OutputModel& outputModel, int column, const QVariant& value) {
-        return QTest::qWaitFor([&] { return cell(outputModel, column) == value; }, 15000);
+        return QTest::qWaitFor([&] { return cell(outputModel, column) == value; },
+                               tessarine::testing::patienceMs(15000));
     }
 
     static inline testing::TempDir* folder_ = nullptr;

@@ -3,6 +3,7 @@
 // "Preferred" chips. The pictures are saved for people to look at; the checks read colours
 // that do not depend on glyphs.
 #include "modeline_server_fixture.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
@@ -53,9 +54,11 @@ TEST_F(ModelineDialogScreen, ManualPageAndTheOpenList) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     parts.choose(QStringLiteral("custom"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.manualPage->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.manualPage->isVisible(); },
+                                tessarine::testing::patienceMs(5000)));
     // The dialog takes the size of its content, the manual page now.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == dialog.sizeHint(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == dialog.sizeHint(); },
+                                tessarine::testing::patienceMs(5000)));
     const QRect page(parts.manualPage->mapTo(&dialog, QPoint()), parts.manualPage->size());
     EXPECT_TRUE(dialog.rect().contains(page));
     EXPECT_FALSE(parts.autoPage->isVisible());

@@ -8,6 +8,7 @@
 
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_metadata.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(HttpClientThroughCannedReplies, ARefusalIsRetriedUpToTheLimitThenNotFound) 
                 complete();
             return notFound.size() == 1;
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(manager.callCount(Method::Get), 3);
     EXPECT_EQ(received.size(), 0);
     EXPECT_EQ(notFound[0][0].toString(), QStringLiteral("a"));
@@ -119,7 +120,8 @@ TEST(HttpClientThroughCannedReplies, AReplyFinishedInsideTheRequestIsNotHeard) {
     QSignalSpy notFound(&collection, &NetworkResourceCollection::dataNotFound);
     collection.fetch(QStringLiteral("b"), url);
     EXPECT_EQ(announced.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notFound.size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notFound.size() == 1; },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(received.size(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "common/session/session.h"
 
 #include "glimvane/object/scene.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace tessarine::test {
 constexpr uint16_t kLinkPort = 11060;
 
 inline bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 30000);
+    return QTest::qWaitFor(condition, tessarine::testing::patienceMs(30000));
 }
 
 inline std::string replaceLine(const std::string& path, const std::string& jsonValue) {

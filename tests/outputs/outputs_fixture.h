@@ -15,6 +15,7 @@
 
 #include "glimvane/core/path.h"
 #include "glimvane/object/scene.h"
+#include "support/patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -33,7 +34,8 @@ protected:
         // The wrappers may still hold the last server's objects: wait for this server's scene.
         QSignalSpy loaded(provider(), &ConnectionProvider::sceneLoadingFinished);
         provider()->connectServer({QStringLiteral("127.0.0.1")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0 && outputsBound(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0 && outputsBound(); },
+                                    tessarine::testing::patienceMs(20000)))
             << "the session never bound the server's outputs, mappings and display";
         ASSERT_TRUE(peer.connect(kLinkPort));
     }
@@ -46,7 +48,7 @@ protected:
                 return provider()->connectionStatus() ==
                        sessionConnection::ConnectionStatus::Disconnected;
             },
-            20000));
+            tessarine::testing::patienceMs(20000)));
         server.reset();
     }
 
@@ -79,7 +81,7 @@ protected:
     bool serverReaches(const std::string& objectPath, const std::string& property,
                        const std::function<bool(const Variant&)>& test, int timeoutMs = 15000) {
         return QTest::qWaitFor([&] { return test(serverValue(objectPath, property)); },
-                               timeoutMs);
+                               tessarine::testing::patienceMs(timeoutMs));
     }
     bool serverReaches(const std::string& objectPath, const std::string& property,
                        const std::string& text, int timeoutMs = 15000) {

@@ -10,6 +10,7 @@
 #include "common/widgets/switchselect.h"
 #include "common/widgets/zvlabel.h"
 #include "framework/qt_message_capture.h"
+#include "support/patience.h"
 
 #include <QtGui/QUndoStack>
 
@@ -30,8 +31,9 @@ protected:
         OutputsServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return objects()->previewFeed() && objects()->programFeed(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return objects()->previewFeed() && objects()->programFeed(); },
+                            tessarine::testing::patienceMs(10000)));
         previewModel = std::make_unique<FeedAudioModel>(objects()->previewFeed());
         programModel = std::make_unique<FeedAudioModel>(objects()->programFeed());
         previewPath = pathOf(*objects()->previewFeed());
@@ -97,14 +99,15 @@ TEST_F(AudioOutputTest, ChoicesReachTheFeedsAndKeepXlrAndDanteExclusive) {
 
 TEST_F(AudioOutputTest, ServerChangesMoveTheSwitchWithoutSendingBack) {
     AudioOutputItem item(previewModel.get(), programModel.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->isEnabled(); },
+                                tessarine::testing::patienceMs(10000)));
     choose(item.previewSwitch(), Off, previewPath, "off");
     const int commands = session()->getQUndoStack()->count();
 
     ASSERT_TRUE(peer.send(R"({"op":"invoke","path":")" + previewPath +
                           R"(/methods/selectAudioDevice","value":{"device":"xlr"}})"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return item.previewSwitch()->value().toInt() == Xlr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->value().toInt() == Xlr; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_FALSE(segment(item.programSwitch(), Xlr)->isEnabled()) << "the exclusion follows";
     EXPECT_EQ(session()->getQUndoStack()->count(), commands) << "nothing was sent back";
 }
@@ -113,14 +116,16 @@ TEST_F(AudioOutputTest, SwitchesAreLiveOnlyWhileConnected) {
     AudioOutputItem item(previewModel.get(), programModel.get());
     ASSERT_TRUE(item.previewSwitch()->isEnabled());
     provider()->disconnectServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !item.previewSwitch()->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item.previewSwitch()->isEnabled(); },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_FALSE(item.programSwitch()->isEnabled());
     const int commands = session()->getQUndoStack()->count();
     QTest::mouseClick(segment(item.previewSwitch(), Dante), Qt::LeftButton);
     EXPECT_EQ(session()->getQUndoStack()->count(), commands);
 
     provider()->connectServer({QStringLiteral("127.0.0.1")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.previewSwitch()->isEnabled(); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(item.serverLabel()->text(), "127.0.0.1");
     ASSERT_TRUE(peer.connect(kLinkPort));
     choose(item.previewSwitch(), Off, previewPath, "off");

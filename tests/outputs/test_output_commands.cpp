@@ -12,6 +12,7 @@
 #include "common/widgets/switchselect.h"
 #include "common/widgets/zvlabel.h"
 #include "framework/qt_message_capture.h"
+#include "support/patience.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QAbstractItemModelTester>
@@ -77,7 +78,8 @@ TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     model->sendModelineId(mode, true);
     ASSERT_TRUE(serverReaches(outputPath, "modelineId", mode.toStdString()));
     EXPECT_TRUE(serverValue(outputPath, "maxLinkRate").asBool());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(21).toString() == mode; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(21).toString() == mode; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(cell(8).toString(), "60 Hz");
     EXPECT_EQ(cell(9).toString(), "45 kHz");
     EXPECT_TRUE(hasLabel(panel, "60 Hz"));
@@ -92,7 +94,8 @@ TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     // The edit button opens the output's modeline dialog.
     panel.editButton()->click();
     ASSERT_NE(panel.modelineDialog(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.modelineDialog()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.modelineDialog()->isVisible(); },
+                                tessarine::testing::patienceMs(5000)));
     panel.modelineDialog()->reject();
 }
 
@@ -102,12 +105,14 @@ TEST_F(OutputCommandsTest, EdidOverrideIsSetAndResetOnTheServer) {
     model->sendEdidOverride(QStringLiteral("dell.bin"), edid, QString(), false);
     ASSERT_TRUE(serverReaches(outputPath, "edidOverride", edid.toStdString()));
     EXPECT_EQ(serverValue(outputPath, "edidOverrideFilename").asString(), "dell.bin");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(24).toString() == edid; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(24).toString() == edid; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(cell(25).toString(), "dell.bin");
 
     model->resetEdid();
     ASSERT_TRUE(serverReaches(outputPath, "edidOverride", ""));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(24).toString().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(24).toString().isEmpty(); },
+                                tessarine::testing::patienceMs(10000)));
 }
 
 TEST_F(OutputCommandsTest, BackgroundColourGoesToTheOutputsMappingInLowerCase) {
@@ -121,8 +126,9 @@ TEST_F(OutputCommandsTest, BackgroundColourGoesToTheOutputsMappingInLowerCase) {
     ASSERT_TRUE(serverReaches(mapping, "backgroundColor",
                               [&](const Variant& v) { return v.asString() != before; }));
     // The server's colour as the session's replica mirrors it.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return cell(26).value<QColor>() == QColor(0xAB, 0xCD, 0xEF); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return cell(26).value<QColor>() == QColor(0xAB, 0xCD, 0xEF); },
+                        tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(serverValue(pathOf(*objects()->programMapping()), "backgroundColor").asString(),
               programBefore);
 }
@@ -133,8 +139,9 @@ TEST_F(OutputCommandsTest, TargetSwapExchangesTheMappingsTargetsAndColours) {
     const QString first = objects()->output1()->name();
     const QString second = objects()->programMapping()->target();
     model->sendBackgroundColor(QColor(0x10, 0x20, 0x30));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cell(26).value<QColor>() == QColor(0x10, 0x20, 0x30); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cell(26).value<QColor>() == QColor(0x10, 0x20, 0x30); },
+                        tessarine::testing::patienceMs(10000)));
 
     QtMessageCapture log;
     EXPECT_TRUE(model->setData(model->index(0, 16), "preview", Qt::EditRole));
@@ -145,8 +152,9 @@ TEST_F(OutputCommandsTest, TargetSwapExchangesTheMappingsTargetsAndColours) {
     EXPECT_EQ(serverValue(program, "target").asString(), first.toStdString());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return objects()->programMapping()->backgroundColor() == QColor(0x10, 0x20, 0x30); },
-        10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(16).toString() == "program_rgb"; }, 10000));
+        tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(16).toString() == "program_rgb"; },
+                                tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(cell(26).value<QColor>(), QColor(0x10, 0x20, 0x30)) << "the colour moved along";
 }
 
@@ -164,20 +172,23 @@ TEST_F(OutputCommandsTest, TargetChangeAsksFirstAndARejectionSendsNothing) {
     ASSERT_NE(dialog, nullptr) << panel.targetSwitch()->value().toString().toStdString() << " "
                                << panel.targetSwitch()->isEnabled() << " "
                                << programButton->isEnabled();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
     dialog->reject();
     EXPECT_EQ(panel.targetSwitch()->value().toString(), "preview") << "back on its item";
     EXPECT_EQ(serverValue(preview, "target").asString(), first.toStdString());
 
     programButton->click();
     EXPECT_EQ(panel.confirmationDialog(), dialog) << "the dialog is reused";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
     dialog->handleConfirm();
     ASSERT_TRUE(serverReaches(preview, "target", [&](const Variant& v) {
         return v.asString() != first.toStdString();
     }));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel.targetSwitch()->value().toString() == "program_rgb"; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return panel.targetSwitch()->value().toString() == "program_rgb"; },
+                        tessarine::testing::patienceMs(10000)));
 }
 
 TEST_F(OutputCommandsTest, ModeChosenByHandFromTheMonitorsEdidInstallsNoOverride) {
@@ -200,7 +211,8 @@ TEST_F(OutputCommandsTest, ModeChosenByHandFromTheMonitorsEdidInstallsNoOverride
     panel.handleModelineIdChange(false, QStringLiteral("dell.bin"), imported, QString(), false);
     ASSERT_TRUE(serverReaches(outputPath, "edidOverride", imported.toStdString()));
     EXPECT_EQ(serverValue(outputPath, "edidOverrideFilename").asString(), "dell.bin");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(24).toString() == imported; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(24).toString() == imported; },
+                                tessarine::testing::patienceMs(10000)));
 
     // Automatic while an override is in force: only the reset.
     panel.handleModelineIdChange(true, QString(), imported, mode, true);

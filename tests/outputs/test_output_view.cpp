@@ -23,6 +23,7 @@
 #include "common/widgets/zvmenu.h"
 #include "common/widgets/zvsplitter.h"
 #include "framework/qt_message_capture.h"
+#include "support/patience.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QApplication>
@@ -140,7 +141,7 @@ TEST_F(OutputsPageTest, ShowsTheServerAndResetsItsOutputs) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return valueOf(*panel, QStringLiteral("Resolution:")) == shown[i].resolution; },
-            10000))
+            tessarine::testing::patienceMs(10000)))
             << valueOf(*panel, QStringLiteral("Resolution:")).toStdString();
         EXPECT_EQ(valueOf(*panel, QStringLiteral("Display:")), shown[i].display);
         EXPECT_EQ(valueOf(*panel, QStringLiteral("Refresh rate:")), shown[i].refreshRate);
@@ -151,7 +152,8 @@ TEST_F(OutputsPageTest, ShowsTheServerAndResetsItsOutputs) {
     ASSERT_TRUE(peer.send(R"({"op":"invoke","path":")" + previewFeed +
                           R"(/methods/selectAudioDevice","value":{"device":"xlr"}})"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return view->audioOutputItem()->previewSwitch()->value().toInt() == 2; }, 10000));
+        [&] { return view->audioOutputItem()->previewSwitch()->value().toInt() == 2; },
+        tessarine::testing::patienceMs(10000)));
 
     // Away from the preferred mode, then back through the page's menu.
     const std::string output = pathOf(*objects()->output1());

@@ -12,6 +12,7 @@
 #include "common/widgets/collapse.h"
 #include "common/widgets/iconbutton.h"
 #include "common/widgets/zvsplitter.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
@@ -55,9 +56,8 @@ TEST_F(OutputsPictures, PageLinkedToTheServer) {
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     auto* view = page->findChild<OutputView*>();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view->outputItem(0)->connectionIcon()->isHidden(); },
-        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->outputItem(0)->connectionIcon()->isHidden(); },
+                                tessarine::testing::patienceMs(10000)));
     const QImage opened = pictureOf(*page);
     save(opened, QStringLiteral("outputs-page"));
     EXPECT_GT(colourCount(opened), 50);

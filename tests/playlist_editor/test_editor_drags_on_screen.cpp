@@ -13,6 +13,7 @@
 #include "common/models/playlistlibrarymodel.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/zvdrag.h"
+#include "support/patience.h"
 
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
@@ -61,7 +62,7 @@ protected:
                << "1";
         auto process = std::make_unique<QProcess>();
         process->start(QStringLiteral("xdotool"), script);
-        ASSERT_TRUE(process->waitForStarted(5000)) << "no xdotool";
+        ASSERT_TRUE(process->waitForStarted(tessarine::testing::patienceMs(5000))) << "no xdotool";
         ASSERT_TRUE(waitFor([&] { return process->state() == QProcess::NotRunning; }))
             << "xdotool still running";
         EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();

@@ -16,6 +16,7 @@
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/stringedit.h"
 #include "common/widgets/zvlabel.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QStandardItemModel>
@@ -43,7 +44,8 @@ protected:
         ASSERT_TRUE(waitForRowCount(session->playlistLibraryModel()->rowCount()));
     }
     bool waitForRowCount(int count) {
-        return QTest::qWaitFor([&] { return view()->rows().size() == count; }, 10000);
+        return QTest::qWaitFor([&] { return view()->rows().size() == count; },
+                               tessarine::testing::patienceMs(10000));
     }
     PlaylistsView* view() const { return tab->view(); }
     PlaylistRow* row(int number) const { return view()->row(number); }

@@ -8,6 +8,7 @@
 #include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlisttransitiontypeeditor.h"
 #include "common/playlists/playlistview.h"
+#include "support/patience.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
@@ -87,7 +88,7 @@ TEST_F(PlaylistRowTest, RenamingInPlaceSendsTheNewNameOnce) {
             return renamed &&
                    part<ElidedLabel>(renamed, "-name")->fullText() == QStringLiteral("2: Encore");
         },
-        10000));
+        tessarine::testing::patienceMs(10000)));
 
     // Enter on an unchanged name sends nothing.
     PlaylistRow* again = row(2);
@@ -215,7 +216,8 @@ TEST_F(PlaylistRowTest, TheCollapseButtonExpandsAndSelects) {
     EXPECT_TRUE(show->isExpanded());
     EXPECT_EQ(selected.size(), 1);
     // The entries list shows the playlist's four entries.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return show->entriesModel()->rowCount() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return show->entriesModel()->rowCount() == 4; },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_NE(part<QWidget>(show, "-playlist"), nullptr);
 }
 
@@ -235,7 +237,8 @@ TEST_F(PlaylistRowTest, TheEntriesAreAReadOnlyPlaylistTableUnderTheRowsNames) {
             << doubled;
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
     QTest::mouseClick(part<CollapseButton>(show, "-collapse"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; },
+                                tessarine::testing::patienceMs(5000)));
     // Double clicking a transition cell opens no editor there.
     const QModelIndex transition = list->model()->index(0, PlaylistModel::TransitionColumn);
     const QPoint at = list->visualRect(transition).center();
@@ -252,26 +255,30 @@ TEST_F(PlaylistRowTest, AnExpandedRowFitsItsEntriesAsTheyChange) {
     PlaylistRow* other = row(2);
     QTest::mouseClick(part<CollapseButton>(other, "-collapse"), Qt::LeftButton);
     auto* list = part<PlaylistView>(other, "-playlist");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; },
+                                tessarine::testing::patienceMs(5000)));
     // All rows and the header, with nothing to scroll.
     auto fits = [&] {
         return list->verticalScrollBar()->maximum() == 0 &&
                list->height() >= (list->model()->rowCount() + 1) * list->rowHeight(0);
     };
-    ASSERT_TRUE(QTest::qWaitFor(fits, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(fits, tessarine::testing::patienceMs(5000)));
     const int twoRows = other->height();
     ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "add", "path": "/playlists/2/entries/3.0",
         "value": {"mediaUrl": "core://collections/1/slots/3"}}, {"op": "add",
         "path": "/playlists/2/entries/4.0", "value": {"mediaUrl": "core://collections/1/slots/4"}}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 4; },
+                                tessarine::testing::patienceMs(10000)));
     ASSERT_EQ(row(2), other) << "the row was rebuilt";
-    EXPECT_TRUE(QTest::qWaitFor(fits, 5000))
+    EXPECT_TRUE(QTest::qWaitFor(fits, tessarine::testing::patienceMs(5000)))
         << list->height() << " for " << list->model()->rowCount() << " rows";
     EXPECT_GT(other->height(), twoRows);
     ASSERT_NO_FATAL_FAILURE(serverPatch(R"([{"op": "remove", "path": "/playlists/2/entries/4.0"},
         {"op": "remove", "path": "/playlists/2/entries/3.0"}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other->height() == twoRows; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; },
+                                tessarine::testing::patienceMs(10000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->height() == twoRows; },
+                                tessarine::testing::patienceMs(5000)))
         << other->height() << " instead of " << twoRows;
 }
 

@@ -6,6 +6,7 @@
 #include "common/media/guiplaylist.h"
 #include "common/widgets/confirmationdialog.h"
 #include "common/widgets/zvaction.h"
+#include "support/patience.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
@@ -46,7 +47,7 @@ TEST_F(PlaylistsTabTest, ListsEveryPlaylistInNumberOrderAndFollowsTheServer) {
                                      ":1 20:20: Full:1 21:21: Tight:3 22:22: Last:2 30:30: "
                                      "Thirty:0";
         },
-        10000))
+        tessarine::testing::patienceMs(10000)))
         << rowsText();
     EXPECT_TRUE(part<CollapseButton>(row(9), "-collapse")->isEnabled());
 }
@@ -80,7 +81,7 @@ TEST_F(PlaylistsTabTest, NewPlaylistTakesTheNextNumberAndOpensItsName) {
                 PlaylistRow* created = row(c.number);
                 return created && editing(created);
             },
-            10000));
+            tessarine::testing::patienceMs(10000)));
         StringEdit* editor = part<StringEdit>(row(c.number), "-editor");
         EXPECT_EQ(editor->selectedText(),
                   QStringLiteral("New playlist ") + QString::number(c.number));
@@ -117,7 +118,8 @@ TEST_F(PlaylistsTabTest, EditOpensTheSelectedPlaylistInThePreviewEditor) {
     ASSERT_TRUE(controls->editButton()->isEnabled());
     QTest::mouseClick(controls->editButton(), Qt::LeftButton);
     EXPECT_EQ(previewEditor()->playlistNumber(), 21u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previewEditor()->rowCount() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewEditor()->rowCount() == 3; },
+                                tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(selectedProperty(row(21)), QStringLiteral("false"));
 }
 
@@ -191,14 +193,16 @@ TEST_F(PlaylistsTabTest, ChoosingRenameKeepsTheEditorWhileDismissingSelectsAgain
     tab->displayContextMenu(20);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::keyClick(menu, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedProperty(row(20)) == "true"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedProperty(row(20)) == "true"; },
+                                tessarine::testing::patienceMs(5000)));
 
     tab->displayContextMenu(20);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     auto* rename = menu->findChild<QAction*>(QStringLiteral("playlists-contextmenu-Rename-Action"));
     menu->setActiveAction(rename);
     QTest::keyClick(menu, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !menu->isVisible(); }, tessarine::testing::patienceMs(5000)));
     ASSERT_TRUE(editing(row(20)));
     // The menu's closing does not take the row back from its editor.
     QCoreApplication::processEvents();
@@ -249,7 +253,8 @@ TEST_F(PlaylistsTabTest, TheCountColumnFitsTheLargestCount) {
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         PlaylistsHeader* header = view.header();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(3) == c.countWidth; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(3) == c.countWidth; },
+                                    tessarine::testing::patienceMs(5000)))
             << header->sectionSize(3);
         EXPECT_EQ(header->sectionSize(2), 93);
         EXPECT_EQ(header->height(), 24);

@@ -2,6 +2,7 @@
 // with the program's fonts and style sheet: one row expanded, another selected. The picture is
 // saved for people to look at; the check reads the selection frame's colour, not glyphs.
 #include "playlists_tab_fixture.h"
+#include "support/patience.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
@@ -45,7 +46,8 @@ TEST_F(PlaylistsTabScreen, RowsWithOneExpandedAndOneSelected) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage plain = window.grab().toImage();
     row(1)->expand();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row(1)->entriesModel()->rowCount() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(1)->entriesModel()->rowCount() == 4; },
+                                tessarine::testing::patienceMs(5000)));
     clickRow(row(2));
     ASSERT_EQ(selectedProperty(row(2)), QStringLiteral("true"));
     QCoreApplication::processEvents();

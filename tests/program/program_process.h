@@ -61,7 +61,7 @@ public:
     // Runs to its end, for options that end the program at once; the exit code.
     int run(const QStringList& arguments) {
         start(arguments);
-        if (!process_.waitForFinished(30000))
+        if (!process_.waitForFinished(tessarine::testing::patienceMs(30000)))
             return -1;
         collect();
         return process_.exitCode();
@@ -70,9 +70,9 @@ public:
         if (process_.state() == QProcess::NotRunning)
             return;
         process_.terminate();
-        if (!process_.waitForFinished(10000))
+        if (!process_.waitForFinished(tessarine::testing::patienceMs(10000)))
             process_.kill();
-        process_.waitForFinished(10000);
+        process_.waitForFinished(tessarine::testing::patienceMs(10000));
         collect();
     }
     bool running() const { return process_.state() != QProcess::NotRunning; }
@@ -167,7 +167,7 @@ public:
     static QString xdotool(const QStringList& arguments) {
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
+        tool.waitForFinished(tessarine::testing::patienceMs(10000));
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 

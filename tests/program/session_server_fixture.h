@@ -6,6 +6,7 @@
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ protected:
     void TearDown() override {
         if (provider()->connectionStatus() != Status::Disconnected)
             provider()->disconnectServer();
-        EXPECT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Disconnected); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Disconnected); },
+                                    tessarine::testing::patienceMs(20000)));
         server.reset();
     }
 
@@ -39,11 +41,13 @@ protected:
 
     void connectServer() {
         provider()->connectServer({QStringLiteral("127.0.0.1")});
-        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Connected); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Connected); },
+                                    tessarine::testing::patienceMs(20000)));
     }
     void disconnectServer() {
         provider()->disconnectServer();
-        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Disconnected); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Disconnected); },
+                                    tessarine::testing::patienceMs(20000)));
     }
 
     testing::TempDir folder;

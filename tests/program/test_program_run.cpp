@@ -6,6 +6,7 @@
 #include "session_server_fixture.h"
 
 #include "support/temp_dir.h"
+#include "support/patience.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -128,7 +129,7 @@ TEST_F(ProgramRun, ConnectsToTheServerNamedOnTheCommandLine) {
             const std::string record = testing::readFile(folder.file("record"));
             return record.find("/medialibrary") != std::string::npos;
         },
-        20000))
+        tessarine::testing::patienceMs(20000)))
         << testing::readFile(folder.file("record"));
     if (ProgramProcess::onDisplay())
         EXPECT_TRUE(program->windowNamed(kTitle)) << "no window titled " << kTitle.toStdString();

@@ -23,6 +23,7 @@
 // The SDK's media collection has a member named "slots", which Qt's keyword macro would eat.
 #undef slots
 #include "glimvane/media/media_library.h"
+#include "support/patience.h"
 
 #include <QtGui/QUndoStack>
 #include <QtTest/QAbstractItemModelTester>
@@ -128,7 +129,8 @@ TEST_F(SessionAssembly, TheSessionHearsOfTheConnectionAndOfItsEndBeforeLaterList
     EXPECT_TRUE(atConnected.oneSet());
     EXPECT_TRUE(atLaterListener.oneSet());
     // The session asks for the library and follows its changes without anyone's help.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !replaced.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !replaced.isEmpty(); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_TRUE(session()->getMediaLibraryApi()->isListening());
     ASSERT_FALSE(libraryIsEmpty(session())) << "the loopback server's library has demo media";
 
@@ -161,7 +163,8 @@ TEST_F(SessionAssembly, TheLibraryModelStaysSoundWhenTheReplicaIsClearedOnDiscon
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy replaced(session()->getMediaLibraryApi(), &MediaLibraryApi::mediaLibraryReplaced);
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !replaced.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !replaced.isEmpty(); },
+                                tessarine::testing::patienceMs(20000)));
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
     // Every cell is read again over the emptied replica.
     for (int row = 0; row < model->rowCount(); ++row)
@@ -215,8 +218,9 @@ TEST_F(SessionAssembly, TheHeartbeatListenerTakesTheLow16BitsOfTheConfiguredPort
     ASSERT_TRUE(session()->heartbeatListener());
     EXPECT_EQ(session()->heartbeatListener()->port(), kPort);
     ServerListModel* servers = session()->serverListModel();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return servers->indexOfId(QStringLiteral("loopback-Unit P")) >= 0; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return servers->indexOfId(QStringLiteral("loopback-Unit P")) >= 0; },
+                        tessarine::testing::patienceMs(20000)));
 }
 
 } // namespace

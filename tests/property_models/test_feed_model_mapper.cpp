@@ -56,7 +56,7 @@ TEST_F(FeedModelsTest, ControlsBoundThroughTheObjectModelMapperShowAndEditTheEnd
     ASSERT_NO_FATAL_FAILURE(playEntry(true, 1, EntryAddress(2, 0)));
     ASSERT_TRUE(waitForMedia(preview, kBarsEntry, kPlaylist));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(preview, FeedModel::EndActionColumn) == kPause; },
-                                30000));
+                                tessarine::testing::patienceMs(30000)));
 
     EndActionEdit edit;
     NumberStandIn standIn;
@@ -98,15 +98,16 @@ TEST_F(FeedModelsTest, ControlsBoundThroughTheObjectModelMapperShowAndEditTheEnd
     ASSERT_NO_FATAL_FAILURE(serverEdit(
         R"([{"op": "replace", "path": "/playlists/1/entries/2.0/endAction", "value": "stop"}])"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return edit.endAction() == kStop && standIn.value().toInt() == kStop; }, 30000));
+        [&] { return edit.endAction() == kStop && standIn.value().toInt() == kStop; },
+        tessarine::testing::patienceMs(30000)));
     EXPECT_EQ(stack->count(), 0);
 
     // A slot on the feed: the mode follows.
     ASSERT_NO_FATAL_FAILURE(playSlot(true, 1, 4));
     const int commands = stack->count();
     ASSERT_TRUE(waitForMedia(preview, kLoopSlot, kMedia));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return edit.endActionMode() == int(FeedModel::SLOT); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.endActionMode() == int(FeedModel::SLOT); },
+                                tessarine::testing::patienceMs(30000)));
     EXPECT_EQ(stack->count(), commands) << "the new mode and end action went back as an edit";
 }
 

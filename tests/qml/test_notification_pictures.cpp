@@ -6,6 +6,7 @@
 
 #include "common/notifications/notificationdialogwrapper.h"
 #include "common/notifications/notificationmanagerimpl.h"
+#include "support/patience.h"
 
 #include <QtQuickWidgets/QQuickWidget>
 
@@ -70,12 +71,14 @@ TEST_P(QmlNotificationPicture, PopupPillsAndList) {
     ASSERT_TRUE(bar && popups);
     QImage picture;
     // The popup rises in for 500 ms; the pills and the popup's red icon are there once it has.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        picture = view.grabFramebuffer();
-        return test::countNear(picture, region(bar), QColor("#F64747"), 10) > 20 * m * m &&
-               test::countNear(picture, region(popups), QColor("#F64747"), 30) > 40 * m * m &&
-               test::countNear(picture, region(popups), QColor("#08141B"), 4) > 20000 * m * m;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture = view.grabFramebuffer();
+            return test::countNear(picture, region(bar), QColor("#F64747"), 10) > 20 * m * m &&
+                   test::countNear(picture, region(popups), QColor("#F64747"), 30) > 40 * m * m &&
+                   test::countNear(picture, region(popups), QColor("#08141B"), 4) > 20000 * m * m;
+        },
+        tessarine::testing::patienceMs(5000)));
     test::saveScreenshot(picture.copy(region(bar).united(region(popups)).adjusted(-5, -5, 5, 5)),
                          name("popup"));
     // Three pills (info, warning, error), each 40 by 18 at multiplier 1.
@@ -109,11 +112,13 @@ TEST_P(QmlNotificationPicture, PopupPillsAndList) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QImage list;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        list = dialog->grabWindow();
-        return test::countNear(list, list.rect(), QColor("#F64747"), 30) > 80 * m * m &&
-               test::countNear(list, list.rect(), QColor("#2185D0"), 30) > 20 * m * m;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list = dialog->grabWindow();
+            return test::countNear(list, list.rect(), QColor("#F64747"), 30) > 80 * m * m &&
+                   test::countNear(list, list.rect(), QColor("#2185D0"), 30) > 20 * m * m;
+        },
+        tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(list.width(), qRound(650 * m * dialog->devicePixelRatio()));
     test::saveScreenshot(list, name("list"));
     dialog->close();

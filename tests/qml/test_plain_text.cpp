@@ -6,6 +6,7 @@
 
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/zvlabel.h"
+#include "support/patience.h"
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -43,8 +44,9 @@ public:
     bool settle() {
         QNetworkReply* reply =
             test::engine()->networkAccessManager()->get(QNetworkRequest(QUrl(url("/marker"))));
-        const bool arrived = QTest::qWaitFor(
-            [&] { return requests.contains("GET /marker HTTP/1.1"); }, 60000);
+        const bool arrived =
+            QTest::qWaitFor([&] { return requests.contains("GET /marker HTTP/1.1"); },
+                            tessarine::testing::patienceMs(60000));
         reply->deleteLater();
         return arrived;
     }

@@ -39,7 +39,9 @@ std::string printed(const BaseOperation& operation) {
     return text.toStdString();
 }
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, tessarine::testing::patienceMs(20000));
+}
 
 class SessionServerFilesTest : public testing::SessionServersTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "support/patience.h"
 
 #include <QtTest/QTest>
 
@@ -22,7 +23,7 @@ protected:
                 return provider()->connectionStatus() ==
                        sessionConnection::ConnectionStatus::Disconnected;
             },
-            20000));
+            tessarine::testing::patienceMs(20000)));
         server.reset();
     }
 
@@ -44,14 +45,16 @@ protected:
     // Connects to the server and waits until the link is up.
     void connectServer(const QString& host = QStringLiteral("127.0.0.1")) {
         provider()->connectServer({host});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return isStatus(sessionConnection::ConnectionStatus::Connected); }, 20000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connected); },
+                            tessarine::testing::patienceMs(20000)))
             << "no connection to " << host.toStdString();
     }
     void disconnectServer() {
         provider()->disconnectServer();
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); }, 20000));
+            [] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); },
+            tessarine::testing::patienceMs(20000)));
     }
 
     testing::TempDir folder;

@@ -19,6 +19,7 @@
 #include "common/widgets/timecodeviewmode.h"
 #include "common/widgets/zvdropdownmenu.h"
 #include "common/widgets/zvlabel.h"
+#include "support/patience.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -111,7 +112,7 @@ TEST(ConfigurationDialog, StoredChoicesOutsideTheOfferedOnesLeaveTheFirstItem) {
 void waitUntilHandled(QObject& context) {
     bool fitted = false;
     QTimer::singleShot(400, &context, [&] { fitted = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }, tessarine::testing::patienceMs(10000)));
 }
 
 // A new text size restyles the open widgets at once; the main window keeps the size it was
@@ -200,8 +201,9 @@ TEST_F(ConfigurationDialogTest, ChoicesReachTheServerAndItsChangesComeBack) {
     auto model = std::make_shared<ServerConfigurationModel>();
     model->setShowConfiguration(objects.showConfiguration());
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model->data(model->index(0, 2)).toString() == "play"; }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->data(model->index(0, 2)).toString() == "play"; },
+                        tessarine::testing::patienceMs(20000)))
         << "the server's show configuration did not come";
 
     ConfigurationDialog dialog;
@@ -242,7 +244,8 @@ TEST_F(ConfigurationDialogTest, ChoicesReachTheServerAndItsChangesComeBack) {
     segment(source, "External source")->click();
     segment(format, "25")->click();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return serverValue("timecodeFormat") == "25"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverValue("timecodeFormat") == "25"; },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(serverValue("autoStartPlayState"), "pause");
     EXPECT_EQ(serverValue("timecodeEnabled"), timecodeWasOn ? "false" : "true");
     EXPECT_EQ(serverValue("timecodeSource"), "analog0");
@@ -251,7 +254,9 @@ TEST_F(ConfigurationDialogTest, ChoicesReachTheServerAndItsChangesComeBack) {
     for (const char* show : {"default", "-"}) {
         ASSERT_TRUE(peer.send(std::string(R"([{"op":"replace","path":"/device/showConfiguration/properties/autoStartShow","value":")") +
                               show + R"("}])"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shows->currentData().toString() == QLatin1String(show); }, 20000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shows->currentData().toString() == QLatin1String(show); },
+                            tessarine::testing::patienceMs(20000)))
             << show;
         EXPECT_EQ(shows->currentText(), QLatin1String(show) == QLatin1String("-") ? "None" : "Default");
     }
@@ -260,8 +265,10 @@ TEST_F(ConfigurationDialogTest, ChoicesReachTheServerAndItsChangesComeBack) {
     ASSERT_TRUE(peer.send(
         R"([{"op":"replace","path":"/device/showConfiguration/properties/timecodeFormat","value":"30"},)"
         R"({"op":"replace","path":"/device/showConfiguration/properties/autoStartPlayState","value":"stop"}])"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->value().toString() == "30"; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playState->value().toString() == "stop"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return format->value().toString() == "30"; },
+                                tessarine::testing::patienceMs(20000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playState->value().toString() == "stop"; },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(serverValue("autoStartPlayState"), "stop") << "the dialog wrote nothing back";
     EXPECT_EQ(serverValue("timecodeFormat"), "30");
     dialog.hide();

@@ -8,6 +8,7 @@
 #include "common/models/objecttreemodel.h"
 #include "common/shell/mainmenu.h"
 #include "common/widgets/aboutdialog.h"
+#include "support/patience.h"
 
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
@@ -82,7 +83,7 @@ TEST_F(MainMenuTest, ServerEntriesAreEnabledOnlyWhileConnected) {
             return provider()->disconnectReason() ==
                    sessionDisconnecting::DisconnectReason::ConnectionFailed;
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(entriesOf(menu), kDisconnectedEntries);
 
     ASSERT_NO_FATAL_FAILURE(startServer());
@@ -137,7 +138,7 @@ TEST_F(MainMenuTest, DeviceRebootInvokesTheServersSystemObject) {
         [] {
             return session()->objectTreeModel()->index(QStringLiteral("/device/system")).isValid();
         },
-        20000));
+        tessarine::testing::patienceMs(20000)));
     const int steps = session()->getQUndoStack()->count();
     entry(menu, "Device Reboot")->trigger();
     // The loopback server refuses every system command and says which it was asked for.

@@ -11,6 +11,7 @@
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/iconwidget.h"
 #include "common/widgets/zvaction.h"
+#include "support/patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QGridLayout>
@@ -95,19 +96,22 @@ TEST_F(StatusBarTest, LooksFollowTheConnectionWithNameAndVersion) {
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
     provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Connecting); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connecting); },
+                        tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(lookOf(bar), "#2185d0 [Connecting to] [127.0.0.2] dots moving");
     EXPECT_TRUE(bar.menu()->disconnectAction()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); },
+                        tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(lookOf(bar), kDisconnectedLook);
     EXPECT_FALSE(bar.menu()->disconnectAction()->isEnabled());
 
     ASSERT_NO_FATAL_FAILURE(
         startServer({"--name", "Stage left", "--firmware", "3.1.0", "--public-release"}));
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown("3.1.0"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown("3.1.0"); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(lookOf(bar), "#00ff7f [Connected to] [Stage left] [3.1.0]");
     EXPECT_TRUE(bar.menu()->disconnectAction()->isEnabled());
     EXPECT_EQ(notificationTitles(), QStringList()) << "the same public version";
@@ -128,7 +132,8 @@ TEST_F(StatusBarTest, LooksFollowTheConnectionWithNameAndVersion) {
 TEST_F(StatusBarTest, AServerWithoutANameShowsItsAddress) {
     ASSERT_NO_FATAL_FAILURE(startServer({"--name", "", "--firmware", "3.1.0", "--public-release"}));
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown("3.1.0"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown("3.1.0"); },
+                                tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(lookOf(bar), "#00ff7f [Connected to] [127.0.0.1] [3.1.0]");
 }
 
@@ -143,18 +148,21 @@ TEST_F(StatusBarTest, ConnectingShowsWhatDiscoveryKnowsOfTheHost) {
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
     provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Connecting); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connecting); },
+                        tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(lookOf(bar), "#2185d0 [Connecting to] [Booth] dots moving");
     EXPECT_EQ(textOf(part(bar, "statusBar-ServerVersion")), QStringLiteral("3.0.2"))
         << "kept, though hidden";
     provider()->disconnectServer();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); },
+                        tessarine::testing::patienceMs(20000)));
 
     // A host discovery does not know: the typed host and no version.
     provider()->connectServer({QStringLiteral("127.0.0.3")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asked.size() == 2; }, tessarine::testing::patienceMs(5000)));
     EXPECT_EQ(textOf(part(bar, "statusBar-ServerName")), QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(textOf(part(bar, "statusBar-ServerVersion")).isEmpty());
     EXPECT_EQ(asked, (QStringList{QString::fromLatin1(kSilentHost), QStringLiteral("127.0.0.3")}));
@@ -194,8 +202,8 @@ TEST_F(StatusBarTest, VersionCheckWarnsOncePerConnection) {
         ASSERT_NO_FATAL_FAILURE(startServer(arguments));
         NotificationManagerImpl::instance()->clear();
         ASSERT_NO_FATAL_FAILURE(connectServer());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(item.shown)); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(item.shown)); },
+                                    tessarine::testing::patienceMs(20000)));
         EXPECT_EQ(notificationTitles(), item.titles);
         for (const auto& notification : NotificationManagerImpl::instance()->notifications())
             EXPECT_EQ(notification->type(), Notification::MessageType::WarningMessage);
@@ -209,7 +217,8 @@ TEST_F(StatusBarTest, VersionCheckWarnsOncePerConnection) {
     NotificationManagerImpl::instance()->clear();
     for (int round = 1; round <= 2; ++round) {
         ASSERT_NO_FATAL_FAILURE(connectServer());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notificationTitles().size() == round; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notificationTitles().size() == round; },
+                                    tessarine::testing::patienceMs(20000)));
         ASSERT_NO_FATAL_FAILURE(disconnectServer());
     }
     EXPECT_EQ(notificationTitles(), (QStringList{incompatible, incompatible}));
@@ -221,8 +230,8 @@ TEST_F(StatusBarTest, AClosedVersionWarningDoesNotComeBackForTheSameServer) {
     const QString internal = QStringLiteral("Internal server version");
     const auto connectAndWaitForVersion = [&](const char* version) {
         ASSERT_NO_FATAL_FAILURE(connectServer());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(version)); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return versionShown(QString::fromLatin1(version)); },
+                                    tessarine::testing::patienceMs(20000)));
     };
     // The status bar's own notices: the server here has no storage, whose notice is not one.
     const auto pending = [] {

@@ -51,9 +51,9 @@ public:
     ~StartCommand() {
         if (process_.state() != QProcess::NotRunning) {
             ::kill(pid_t(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(30000))
+            if (!process_.waitForFinished(tessarine::testing::patienceMs(30000)))
                 process_.kill();
-            process_.waitForFinished(10000);
+            process_.waitForFinished(tessarine::testing::patienceMs(10000));
         }
     }
 
@@ -80,7 +80,7 @@ public:
     // Runs to its end; the exit code, or -1 when it did not end in time.
     int run(const QStringList& arguments = {}) {
         start(arguments);
-        if (!process_.waitForFinished(120000))
+        if (!process_.waitForFinished(tessarine::testing::patienceMs(120000)))
             return -1;
         return process_.exitCode();
     }
@@ -92,11 +92,12 @@ public:
     qint64 pid() const { return process_.processId(); }
     bool waitForOutput(const QString& text, int patienceMs) {
         return QTest::qWaitFor([&] { return output().contains(text) || !running(); },
-                               patienceMs) &&
+                               tessarine::testing::patienceMs(patienceMs)) &&
                output().contains(text);
     }
     bool waitForEnd(int patienceMs) {
-        return QTest::qWaitFor([&] { return !running(); }, patienceMs);
+        return QTest::qWaitFor([&] { return !running(); },
+                               tessarine::testing::patienceMs(patienceMs));
     }
 
 private:
@@ -248,7 +249,7 @@ public:
                   {QStringLiteral("--create-home"), QStringLiteral("--home-dir"), home,
                    QStringLiteral("--shell"), QStringLiteral("/bin/sh"),
                    QStringLiteral("--user-group"), name_});
-        add.waitForFinished(60000);
+        add.waitForFinished(tessarine::testing::patienceMs(60000));
         errors_ = QString::fromUtf8(add.readAll());
         made_ = add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
         if (const passwd* entry = made_ ? ::getpwnam(qPrintable(name_)) : nullptr) {
@@ -264,7 +265,7 @@ public:
         if (!name_.isEmpty() && ::getpwnam(qPrintable(name_))) {
             QProcess remove;
             remove.start(QStringLiteral("userdel"), {QStringLiteral("--force"), name_});
-            remove.waitForFinished(60000);
+            remove.waitForFinished(tessarine::testing::patienceMs(60000));
         }
     }
     bool made() const { return made_; }
@@ -291,12 +292,13 @@ QByteArray runIn(qint64 pid, const QString& program, const QStringList& argument
                   QStringList{QStringLiteral("--target"), QString::number(pid),
                               QStringLiteral("--net"), program} +
                       arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000) ||
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                         tessarine::testing::patienceMs(120000)) ||
         process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << ": "
                       << process.readAllStandardError().toStdString();
         process.kill();
-        process.waitForFinished(10000);
+        process.waitForFinished(tessarine::testing::patienceMs(10000));
         return {};
     }
     return process.readAllStandardOutput();
@@ -359,7 +361,7 @@ qint64 demoProgram(StartCommand& command) {
                     program = pid;
             return program != 0 || !command.running();
         },
-        60000);
+        tessarine::testing::patienceMs(60000));
     return program;
 }
 
@@ -501,7 +503,8 @@ TEST(StartScriptDemo, ShowsTheProgramConnectedToTheDemoAndStopsTheServersWithIt)
     ASSERT_TRUE(command.waitForEnd(60000)) << command.output().toStdString();
     EXPECT_TRUE(command.output().contains(QStringLiteral("demo: servers stopped")))
         << command.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); },
+                                tessarine::testing::patienceMs(10000)))
         << processesIn(demoNamespace).size() << " processes left";
 }
 
@@ -569,7 +572,8 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
     ASSERT_TRUE(command.waitForEnd(60000)) << command.output().toStdString();
     EXPECT_TRUE(command.output().contains(QStringLiteral("demo: servers stopped")))
         << command.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); },
+                                tessarine::testing::patienceMs(10000)));
     const QStringList foreign = notOwnedBy(data, user.uid());
     EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QLatin1Char('\n')).toStdString();
 }

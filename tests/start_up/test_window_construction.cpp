@@ -9,6 +9,7 @@
 #include "common/outputs/outputview.h"
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/stackedtabwidget.h"
+#include "support/patience.h"
 
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
@@ -83,7 +84,8 @@ TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
     built->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return built->findChild<FilesView*>() && built->findChild<MediaView*>(); }, 10000));
+        [&] { return built->findChild<FilesView*>() && built->findChild<MediaView*>(); },
+        tessarine::testing::patienceMs(10000)));
     auto* files = built->findChild<FilesView*>();
     auto* media = built->findChild<MediaView*>();
     EXPECT_EQ(built->tabs()->widget(MainWindow::FilesTab), files);
@@ -137,8 +139,9 @@ TEST_F(WindowConstruction, TheDeferredConnectFindsEveryPageBuilt) {
     });
     built->show();
     built->autoConnect(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Connected); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connected); },
+                        tessarine::testing::patienceMs(20000)));
     EXPECT_EQ(connecting.size(), 1);
     EXPECT_TRUE(pagesAtConnecting);
 }

@@ -8,6 +8,7 @@
 
 #include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ protected:
             return;
         QSignalSpy gone(session_, &Session::disconnected);
         session_->connectionProvider()->disconnectServer();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); },
+                                    tessarine::testing::patienceMs(30000)));
     }
 
     static inline TempDir* folder_ = nullptr;

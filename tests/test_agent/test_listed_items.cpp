@@ -5,6 +5,7 @@
 #include "screen_ratio.h"
 
 #include "common/testagent/locatorresolverimpl.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,8 @@ TEST(ListedItems, QmlListViewEntriesAreReadThroughAccessibility) {
     // The list makes its delegates when it is first laid out.
     auto* content = list->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content->childItems().size() >= 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->childItems().size() >= 2; },
+                                tessarine::testing::patienceMs(10000)));
     Rows rows;
     ASSERT_TRUE(resolver.getListedItems(list, rows));
     EXPECT_EQ(namesOf(rows), (QStringList{QStringLiteral("0:Red"), QStringLiteral("1:Green")}))
@@ -195,7 +197,8 @@ namespace {
 TEST(AgentQmlLists, ControlDelegatesAreEntriesWhileAccessibilityIsActive) {
     // The bridge turns accessibility on once it has reached the bus.
     if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
-        !QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
+        !QTest::qWaitFor([] { return QAccessible::isActive(); },
+                         tessarine::testing::patienceMs(20000)))
         GTEST_SKIP() << "needs accessibility active (the Xvfb run on an AT-SPI bus)";
     QQuickWidget widget;
     widget.setGeometry(100, 100, 300, 300);
@@ -213,7 +216,8 @@ TEST(AgentQmlLists, ControlDelegatesAreEntriesWhileAccessibilityIsActive) {
     widget.show();
     auto* content = root->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content->childItems().size() >= 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->childItems().size() >= 3; },
+                                tessarine::testing::patienceMs(10000)));
     LocatorResolverImpl resolver;
     Rows rows;
     ASSERT_TRUE(resolver.getListedItems(root, rows));

@@ -5,6 +5,7 @@
 
 #include "common/timecode/timecodeview.h"
 #include "common/widgets/colors.h"
+#include "support/patience.h"
 
 #include <QtGui/QColor>
 #include <QtQuick/QQuickItem>
@@ -101,10 +102,12 @@ protected:
         QQuickItem* title = item(QStringLiteral("timecodeViewTitle"));
         QTest::mouseClick(quick(), Qt::LeftButton, Qt::NoModifier,
                           title->mapToScene(QPointF(2, 2)).toPoint());
-        ASSERT_TRUE(waitFor([&] { return !display->property("hasFocus").toBool(); }, 5000))
+        ASSERT_TRUE(waitFor([&] { return !display->property("hasFocus").toBool(); },
+                            tessarine::testing::patienceMs(5000)))
             << field.toStdString() << " keeps the focus";
         QTest::mouseClick(quick(), Qt::LeftButton, Qt::NoModifier, centreOf(display));
-        ASSERT_TRUE(waitFor([&] { return display->hasActiveFocus(); }, 5000))
+        ASSERT_TRUE(waitFor([&] { return display->hasActiveFocus(); },
+                            tessarine::testing::patienceMs(5000)))
             << field.toStdString() << " takes no focus";
         QTest::keyClick(quick(), Qt::Key_Return);
         ASSERT_TRUE(display->property("isEditing").toBool()) << field.toStdString();

@@ -13,6 +13,7 @@
 #include "common/widgets/stringedit.h"
 #include "common/widgets/textinputdialog.h"
 #include "common/widgets/zvlabel.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,8 @@ protected:
             return QPoint((area.left() + area.right()) / 2 - dialog.width() / 2,
                           (area.top() + area.bottom()) / 2 - dialog.height() / 2);
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.pos() == centre(); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.pos() == centre(); },
+                                    tessarine::testing::patienceMs(5000)))
             << "at " << dialog.x() << "," << dialog.y() << " instead of " << centre().x() << ","
             << centre().y();
         const auto cardShown = [&] {
@@ -74,7 +76,7 @@ protected:
             return test::near(screen.pixelColor(card.topLeft() - main_.pos()), kCard, 3) &&
                    test::near(screen.pixelColor(card.bottomRight() - main_.pos()), kCard, 3);
         };
-        EXPECT_TRUE(QTest::qWaitFor(cardShown, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(cardShown, tessarine::testing::patienceMs(5000)));
     }
 
     void save(const QString& name) {
@@ -115,7 +117,8 @@ TEST_F(DialogScreens, TitleDragMovesTheCard) {
     ZvLabel* title = dialog.titleLabel();
     const QPoint grip = title->rect().center();
     QTest::mouseMove(title, grip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == title->mapToGlobal(grip); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == title->mapToGlobal(grip); },
+                                tessarine::testing::patienceMs(5000)));
     QTest::mousePress(title, Qt::LeftButton, {}, grip);
     QTest::mouseMove(title, grip + QPoint(-120, 90));
     QTest::mouseRelease(title, Qt::LeftButton, {}, title->mapFromGlobal(QCursor::pos()));
@@ -123,11 +126,12 @@ TEST_F(DialogScreens, TitleDragMovesTheCard) {
     const QRect card = cardOnScreen(dialog);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return test::near(grabMain().pixelColor(card.topLeft() - main_.pos()), kCard, 3); },
-        5000));
+        tessarine::testing::patienceMs(5000)));
     // Where the card was, the main window shows again once it has repainted.
     const QPoint uncovered = QPoint(before.right() - 2, before.top() + 2) - main_.pos();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return test::near(grabMain().pixelColor(uncovered), QColor(0x08141B), 3); }, 5000));
+        [&] { return test::near(grabMain().pixelColor(uncovered), QColor(0x08141B), 3); },
+        tessarine::testing::patienceMs(5000)));
     save(QStringLiteral("reconnect-dragged"));
 }
 
@@ -150,7 +154,7 @@ TEST_F(DialogScreens, AboutFlipsToTheLicencesAndBack) {
                 licences->mapToGlobal(QPoint(licences->width() - 20, 4)) - main_.pos();
             return test::near(grabMain().pixelColor(inside), textGround, 3);
         },
-        5000));
+        tessarine::testing::patienceMs(5000)));
     // The licences page is larger: the dialog is centred at its new size.
     expectCardCentred(dialog);
     save(QStringLiteral("about-licences"));
@@ -175,8 +179,8 @@ TEST_F(DialogScreens, TextInputAtEveryTextSize) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.getInputHelp(0)->isVisible(); }));
         // The dialog fits itself to the help text 50 ms after the click and is centred again
         // at its new size, as it is when shown again.
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.height() >= dialog.sizeHint().height(); },
+                                    tessarine::testing::patienceMs(10000)));
         expectCardCentred(dialog);
         dialog.hide();
         dialog.show();

@@ -16,6 +16,7 @@
 #include "common/widgets/textinputdialog.h"
 #include "common/widgets/zvdialog.h"
 #include "common/widgets/zvlabel.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -378,10 +379,10 @@ TEST(ReconnectDialog, AnimatesItsDotsAtAFixedLength) {
                   base + QString(n, QLatin1Char('.')) + QString(4 - n, QLatin1Char(' ')));
     }
     // And by itself, once a second.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("..  "); }, 10000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("... "); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("..  "); },
+                                tessarine::testing::patienceMs(10000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == base + QStringLiteral("... "); },
+                                tessarine::testing::patienceMs(10000)));
     dialog.displayDialog();
     EXPECT_EQ(text->text(), base + QStringLiteral("...."));
 }
