@@ -9,6 +9,7 @@
 #include "discovery/utf8_stubs.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,9 @@ public:
     // Waits for a state; the bound only keeps a broken sender from hanging the test.
     bool waitUntilHeld() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return held_; });
+        return changed_.wait_for(lock,
+                                 std::chrono::milliseconds(tessarine::testing::patienceMs(60000)),
+                                 [this] { return held_; });
     }
     void release() {
         std::lock_guard lock(mutex_);

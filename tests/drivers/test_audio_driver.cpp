@@ -4,6 +4,7 @@
 
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ using test::LogCapture;
 // Polls until the condition holds; fails the test after a long while instead of hanging.
 template <typename Condition>
 bool eventually(Condition condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(tessarine::testing::patienceMs(60000));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;

@@ -7,6 +7,7 @@
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
 #include "ftp_peers.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -312,9 +313,10 @@ TEST_P(ClientLateNewsTest, ALoginAskedForBeforeTheConnectionIsHeardOfIsTheNewCon
     ASSERT_TRUE(client.connectToServer(host, server.port()));
     // No turn of this thread's loop until both attempts are queued: the worker's news of the
     // first waits.
+    const int patience = tessarine::testing::patienceMs(20000);
     QElapsedTimer waited;
     waited.start();
-    while (!client.isServerConnected() && waited.elapsed() < 20000)
+    while (!client.isServerConnected() && waited.elapsed() < patience)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(client.isServerConnected());
     client.setCredentials(
@@ -322,7 +324,7 @@ TEST_P(ClientLateNewsTest, ALoginAskedForBeforeTheConnectionIsHeardOfIsTheNewCon
     ASSERT_TRUE(client.disconnectServer());
     // Taken once the close has started.
     bool queued = false;
-    while (!(queued = client.connectToServer(host, server.port())) && waited.elapsed() < 20000)
+    while (!(queued = client.connectToServer(host, server.port())) && waited.elapsed() < patience)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(queued);
 

@@ -10,6 +10,7 @@
 #include "support/loopback.h"
 #include "support/peer_process.h"
 #include "support/python_websocket_client.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,8 @@ TEST_F(WebSocketUpgradeTest, ClientsJoiningDuringBroadcastsGetEverythingSentAfte
         };
         // Broadcasting without pause while the clients join, so that their handshakes meet
         // broadcasts in flight.
-        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto patience = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(tessarine::testing::patienceMs(20000));
         while (connected < kClients && std::chrono::steady_clock::now() < patience)
             broadcastNext();
         EXPECT_EQ(connected, kClients);

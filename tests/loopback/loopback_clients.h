@@ -11,6 +11,7 @@
 
 #include "support/loopback.h"
 #include "support/peer_process.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,8 @@ public:
     // Otherwise where the two differ once 10 s passed without that (the uptime keeps coming
     // once a second).
     std::string differenceFrom(const std::string& save) {
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        const auto giveUp = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(tessarine::testing::patienceMs(10000));
         std::string mine = replicaSave();
         while (mine != save && std::chrono::steady_clock::now() < giveUp) {
             Patch patch = next(5s);
@@ -194,7 +196,8 @@ public:
     // save taken once may be older than what the replica has applied since: each round asks
     // for a new one. Otherwise where the two differ after 10 s.
     std::string differenceFromServer() {
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        const auto giveUp = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(tessarine::testing::patienceMs(10000));
         while (true) {
             const std::string save = serverSave();
             std::string difference = firstDifference(replicaSave(), save);
@@ -221,7 +224,8 @@ public:
     // hold after 60 s.
     bool waitUntil(const std::function<bool(Scene&)>& done,
                    const std::function<void(const Patch&)>& seen = {}) {
-        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        const auto giveUp = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(tessarine::testing::patienceMs(60000));
         while (true) {
             {
                 std::lock_guard lock(*replica_->getMutex());
@@ -287,7 +291,8 @@ public:
         reader_ = std::thread([this] { read(); });
         // The server follows a stream from its header on; changes made before are not told.
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, 30s, [&] { return headerSeen_ || ended_; });
+        arrived_.wait_for(lock, std::chrono::milliseconds(tessarine::testing::patienceMs(30000)),
+                          [&] { return headerSeen_ || ended_; });
     }
     ~EventStreamReader() {
         ::shutdown(socket_.fd(), SHUT_RDWR);
@@ -303,7 +308,10 @@ public:
                 if (handle(event))
                     return true;
             }
-            if (!arrived_.wait_for(lock, 30s, [&] { return !events_.empty() || ended_; }) || events_.empty())
+            if (!arrived_.wait_for(lock,
+                                   std::chrono::milliseconds(tessarine::testing::patienceMs(30000)),
+                                   [&] { return !events_.empty() || ended_; }) ||
+                events_.empty())
                 return false;
         }
     }

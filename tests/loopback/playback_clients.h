@@ -7,6 +7,7 @@
 #include "glimvane/core/surface.h"
 #include "glimvane/network/json_client.h"
 #include "glimvane/network/preview_client.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,9 @@ public:
                 if (handle(op))
                     return true;
             }
-            if (!arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return !received_.empty(); }))
+            if (!arrived_.wait_for(lock,
+                                   std::chrono::milliseconds(tessarine::testing::patienceMs(30000)),
+                                   [&] { return !received_.empty(); }))
                 return false;
         }
     }

@@ -7,6 +7,7 @@
 #include "playback_clients.h"
 
 #include "glimvane/network/json_scene_client.h"
+#include "support/patience.h"
 
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,8 @@ protected:
     // Plays the slot on the feed as a client does, until the server tells that the feed plays
     // it (a feed whose decoder waits for a free slot refuses media for a while).
     void play(PatchLink& link, const std::string& feed, const std::string& slot) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(tessarine::testing::patienceMs(60000));
         while (std::chrono::steady_clock::now() < deadline) {
             ASSERT_TRUE(link.send(R"({"op":"invoke","path":")" + feed +
                                   R"(/methods/playMedia","value":{"mediaUrl":")" + slot +

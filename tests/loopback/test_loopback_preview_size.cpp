@@ -6,6 +6,7 @@
 #include "playback_clients.h"
 
 #include "support/loopback.h"
+#include "support/patience.h"
 
 #include <lz4.h>
 
@@ -49,7 +50,8 @@ public:
 
     // The next picture of the channel; false when none came for half a minute.
     bool nextPicture(const std::string& channel, Picture& picture) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(tessarine::testing::patienceMs(30000));
         while (std::chrono::steady_clock::now() < deadline) {
             std::string packet;
             if (!nextPacket(packet))

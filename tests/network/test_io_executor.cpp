@@ -5,6 +5,7 @@
 #include "glimvane/network/tcp_server.h"
 
 #include "support/loopback.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,8 @@ struct Concurrency {
         for (auto& peer : peers.accepted)
             peer.sendAll("x");
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, 30s, [&] { return done == int(peers.clients.size()); });
+        changed.wait_for(lock, std::chrono::milliseconds(tessarine::testing::patienceMs(30000)),
+                         [&] { return done == int(peers.clients.size()); });
     }
 };
 
@@ -125,7 +127,8 @@ int completionsOfTwoAcceptedConnections() {
                 std::unique_lock lock(inMutex);
                 most = std::max(most, ++inside);
                 both.notify_all();
-                both.wait_for(lock, 2s, [&] { return inside == 2; });
+                both.wait_for(lock, std::chrono::milliseconds(tessarine::testing::patienceMs(2000)),
+                              [&] { return inside == 2; });
                 finished[i].set_value();
             });
         for (auto& peer : peers)

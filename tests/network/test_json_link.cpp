@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/peer_process.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ struct Receiver {
     }
     bool waitFor(size_t count) {
         std::unique_lock lock(mutex);
-        return arrived.wait_for(lock, 20s, [&] { return ops.size() >= count; });
+        return arrived.wait_for(lock,
+                                std::chrono::milliseconds(tessarine::testing::patienceMs(20000)),
+                                [&] { return ops.size() >= count; });
     }
 };
 

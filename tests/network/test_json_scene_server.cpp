@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/peer_process.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,9 @@ public:
     }
     Patch nextPatch() {
         std::unique_lock lock(mutex_);
-        if (!arrived_.wait_for(lock, 20s, [&] { return !lines_.empty(); })) {
+        if (!arrived_.wait_for(lock,
+                               std::chrono::milliseconds(tessarine::testing::patienceMs(20000)),
+                               [&] { return !lines_.empty(); })) {
             ADD_FAILURE() << "no line arrived";
             return {};
         }

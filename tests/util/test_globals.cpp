@@ -2,6 +2,7 @@
 #include "glimvane/util/libglim.h"
 #include "glimvane/util/log.h"
 #include "support/log_capture.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,12 @@ TEST_F(GlobalsTest, EveryChangeSignalsAndOthersDoNot) {
         {"reads", [] { getGlobals(); isGlobal_("t"); getGlobalInt("t"); }, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(changeWakesAWaiter(c.change, c.signals ? 10s : 150ms), c.signals) << c.what;
+        EXPECT_EQ(changeWakesAWaiter(
+                      c.change,
+                      c.signals ? std::chrono::milliseconds(tessarine::testing::patienceMs(10000))
+                                : std::chrono::milliseconds(150)),
+                  c.signals)
+            << c.what;
 }
 
 TEST_F(GlobalsTest, OneChangeWakesEveryWaiter) {
@@ -161,7 +167,9 @@ TEST_F(GlobalsTest, OneChangeWakesEveryWaiter) {
         waiters.emplace_back([&] {
             std::unique_lock lock(store.lock);
             ++waiting; // counted under the lock that the wait releases
-            if (store.changed.wait_for(lock, 10s) == std::cv_status::no_timeout)
+            if (store.changed.wait_for(
+                    lock, std::chrono::milliseconds(tessarine::testing::patienceMs(10000))) ==
+                std::cv_status::no_timeout)
                 ++woken;
         });
     for (;;) {
