@@ -1,6 +1,7 @@
 // Pictures of the status bar in its four looks against the loopback server, and of a window
 // dimmed by the overlay above its status bar, saved for people to look at (under Xvfb as the
 // display server draws them). Only colours that do not depend on glyphs are checked.
+#include "support/patience.h"
 #include "shell_fixture.h"
 #include "window_picture.h"
 
@@ -63,7 +64,8 @@ TEST_F(ShellPictures, StatusBarLooks) {
     ASSERT_TRUE(silent.ready());
     provider()->connectServer({QString::fromLatin1(kSilentHost)});
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return isStatus(sessionConnection::ConnectionStatus::Connecting); }, 5000));
+        [] { return isStatus(sessionConnection::ConnectionStatus::Connecting); },
+        tessarine::testing::patienceMs(5000)));
     take(QStringLiteral("connecting"), QColor(0x21, 0x85, 0xD0));
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
 
@@ -72,10 +74,12 @@ TEST_F(ShellPictures, StatusBarLooks) {
     ASSERT_NO_FATAL_FAILURE(connectServer());
     auto* version = bar.findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerVersion"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return version->fullText() == QLatin1String("3.1.0"); }, 20000));
+        QTest::qWaitFor([&] { return version->fullText() == QLatin1String("3.1.0"); },
+                        tessarine::testing::patienceMs(20000)));
     // The name came after the address: laid out again, it has room to show whole.
     auto* name = bar.findChild<ElidedLabel*>(QStringLiteral("statusBar-ServerName"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == name->fullText(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == name->fullText(); },
+                                 tessarine::testing::patienceMs(2000)))
         << name->text().toStdString() << " of " << name->fullText().toStdString();
     take(QStringLiteral("connected"), QColor(0x00, 0xFF, 0x7F));
     bar.onServerResponsivenessChanged(QStringLiteral("127.0.0.1"), true);
