@@ -12,7 +12,13 @@ HttpServer::HttpServer() : tcpServer(new TcpServer) {
 
 HttpServer::~HttpServer() { stopListening(); }
 
-void HttpServer::stopListening() { tcpServer.reset(); }
+void HttpServer::stopListening() {
+    // A connection being handed over reads tcpServer on an I/O thread: it ends before the
+    // member is cleared, and none comes afterwards.
+    if (tcpServer)
+        tcpServer->stopAccepting();
+    tcpServer.reset();
+}
 
 bool HttpServer::listen(unsigned short port) { return tcpServer->listen(port); }
 

@@ -1,14 +1,19 @@
 // Faults the loopback server survives: being killed and started again mid-session, clients
-// that vanish in the middle of a request, and clients that stop reading.
+// that vanish in the middle of a request, clients that stop reading, and a stop while clients
+// keep coming.
 #include "loopback_fixture.h"
 
 #include "support/network_namespace.h"
 
 #include "glimvane/network/websocket_sync_client.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -128,6 +133,53 @@ TEST_F(LoopbackServerTest, ClientsThatStopReadingAreLeftBehindWhileOthersKeepUp)
     const ssize_t after = ::recv(stalledStream.fd(), &more, 1, MSG_DONTWAIT);
     EXPECT_TRUE(after == 0 || (after < 0 && errno == ECONNRESET)) << "the stalled stream is still open";
     EXPECT_EQ(rawRequest(server->httpPort(), "GET", "/api/core/v1/system").status, 200);
+}
+
+// A stop while edits and new connections keep coming: the requests being answered end before
+// the library's listeners and channels go, later ones are not answered, and a connection
+// accepted meanwhile meets no half-destroyed server. A use of the freed objects ended the
+// server with heap corruption (a sanitizer build reports it, and fails the exit code).
+TEST_F(LoopbackServerTest, StopsCleanlyWhileClientsKeepEditingAndConnecting) {
+    for (int round = 0; round < 4; ++round) {
+        // A change stream and an event stream hear every edit.
+        std::vector<testing::LoopbackSocket> streams;
+        for (const std::string path : {"/api/core/dev/sse", "/api/core/dev/events"}) {
+            streams.push_back(testing::LoopbackSocket::connectTo(server->httpPort()));
+            ASSERT_TRUE(streams.back().sendAll("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+            ASSERT_NE(streams.back().receive("\r\n\r\n").find(" 200 "), std::string::npos) << path;
+        }
+        std::atomic<bool> stopped{false};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> editors;
+        for (int editor = 0; editor < 4; ++editor)
+            editors.emplace_back([&, editor, port = server->httpPort()] {
+                // A connection per edit: accepting races the stop as well as answering.
+                for (int n = 0; !stopped; ++n) {
+                    const auto http = testing::LoopbackSocket::connectTo(port);
+                    const std::string body = slotPatch(60 + editor, "Edit " + std::to_string(n));
+                    if (http.fd() < 0 ||
+                        !http.sendAll("PATCH " + kLibraryPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body)) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        continue;
+                    }
+                    if (http.receive("\r\n\r\n").find(" 204 ") != std::string::npos)
+                        ++answered;
+                }
+            });
+        // Edits are flowing when the stop comes.
+        EXPECT_TRUE(testing::eventually([&] { return answered >= 20; }));
+        const auto ports = server->samePorts();
+        const std::optional<int> code = server->stopWithin(kStopPatience);
+        stopped = true;
+        for (std::thread& editor : editors)
+            editor.join();
+        ASSERT_EQ(code, std::optional<int>(0)) << "round " << round;
+        // Started again on the library it saved, with a record, as after a restart.
+        std::vector<std::string> arguments = ports;
+        arguments.insert(arguments.end(), {"--record", data.file("record"), "--name", "Restarted"});
+        start(arguments);
+    }
 }
 
 // The fixed ports of the desktop program, which a test can only have in a namespace of its

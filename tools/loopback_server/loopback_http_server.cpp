@@ -6,15 +6,62 @@
 #include "glimvane/http/http_context.h"
 #include "glimvane/http/http_route_match.h"
 #include "glimvane/network/core_api_responses.h"
+#include "glimvane/util/log.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tessarine {
 
+// Counts the requests being answered; once closed, lets none in and waits for those inside.
+class RequestGate {
+public:
+    bool enter() {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        ++inside_;
+        return true;
+    }
+    void leave() {
+        std::lock_guard lock(mutex_);
+        if (--inside_ == 0)
+            idle_.notify_all();
+    }
+    bool close(std::chrono::milliseconds patience) {
+        std::unique_lock lock(mutex_);
+        closed_ = true;
+        return idle_.wait_for(lock, patience, [this] { return inside_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int inside_ = 0;
+    bool closed_ = false;
+};
+
 LoopbackConnection::LoopbackConnection(std::shared_ptr<AbstractTcpClient> client,
                                        std::shared_ptr<const HttpRouter> router,
-                                       std::shared_ptr<TrafficRecord> record)
-    : HttpConnection(std::move(client)), router_(std::move(router)), record_(std::move(record)) {}
+                                       std::shared_ptr<TrafficRecord> record,
+                                       std::shared_ptr<RequestGate> gate)
+    : HttpConnection(std::move(client)), router_(std::move(router)), record_(std::move(record)),
+      gate_(std::move(gate)) {}
 
 void LoopbackConnection::handleRequest(const HttpRequest& request) {
+    // The routes reach the server's objects, which a stopping server destroys once no request
+    // is inside: a request that comes later is not answered.
+    if (gate_ && !gate_->enter()) {
+        doClose();
+        return;
+    }
+    struct Leave {
+        RequestGate* gate;
+        ~Leave() {
+            if (gate)
+                gate->leave();
+        }
+    } leave{gate_.get()};
     if (record_)
         record_->recordHttpRequest(toStr(request.method), request.target, request.body,
                                    request.contentType);
@@ -66,14 +113,21 @@ bool LoopbackConnection::offerEvent(const Json& value) {
 }
 
 LoopbackHttpServer::LoopbackHttpServer(std::shared_ptr<const HttpRouter> router)
-    : router_(std::move(router)) {
+    : router_(std::move(router)), gate_(std::make_shared<RequestGate>()) {
     setServerName("Glimvane loopback");
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() { stopListening(); }
 
 void LoopbackHttpServer::onConnection(std::shared_ptr<AbstractTcpClient> client) {
-    addConnection(new LoopbackConnection(std::move(client), router_, record_));
+    addConnection(new LoopbackConnection(std::move(client), router_, record_, gate_));
+}
+
+bool LoopbackHttpServer::stopAnswering(std::chrono::milliseconds patience) {
+    if (gate_->close(patience))
+        return true;
+    TLOG_WARNING("HTTP requests still being answered after {} ms", patience.count());
+    return false;
 }
 
 } // namespace tessarine

@@ -5,11 +5,13 @@
 #include "glimvane/http/http_router.h"
 #include "glimvane/http/http_server.h"
 
+#include <chrono>
 #include <memory>
 
 namespace tessarine {
 
 class Json;
+class RequestGate;
 class TrafficRecord;
 
 class LoopbackConnection : public HttpConnection {
@@ -19,9 +21,11 @@ public:
     // change for it.
     static constexpr std::size_t kMaxUnsentBytes = 1u << 20;
 
-    // record (may be null) gets every request before it is answered.
+    // record (may be null) gets every request before it is answered; gate (may be null) lets
+    // requests through while the server answers.
     LoopbackConnection(std::shared_ptr<AbstractTcpClient> client, std::shared_ptr<const HttpRouter> router,
-                       std::shared_ptr<TrafficRecord> record = nullptr);
+                       std::shared_ptr<TrafficRecord> record = nullptr,
+                       std::shared_ptr<RequestGate> gate = nullptr);
 
     void handleRequest(const HttpRequest& request) override;
     // A stream's heartbeat ends with it.
@@ -34,6 +38,7 @@ public:
 private:
     std::shared_ptr<const HttpRouter> router_;
     std::shared_ptr<TrafficRecord> record_;
+    std::shared_ptr<RequestGate> gate_;
     bool streaming_ = false;
 };
 
@@ -44,10 +49,15 @@ public:
     void onConnection(std::shared_ptr<AbstractTcpClient> client) override;
     // Connections accepted from now on record their requests there. Set before listening.
     void setRecord(std::shared_ptr<TrafficRecord> record) { record_ = std::move(record); }
+    // For a stop: answers no more requests (their connections are closed instead), then waits, up to patience, for the requests being answered to end.
+    // The routes' objects may go afterwards, though connections outlive the server. False when
+    // some were still being answered.
+    bool stopAnswering(std::chrono::milliseconds patience);
 
 private:
     std::shared_ptr<const HttpRouter> router_;
     std::shared_ptr<TrafficRecord> record_;
+    std::shared_ptr<RequestGate> gate_;
 };
 
 } // namespace tessarine

@@ -89,6 +89,10 @@ LoopbackServer::~LoopbackServer() {
     // ends around them.
     if (link_)
         link_->closeConnections(std::chrono::seconds(60));
+    // Nor does any HTTP request reach the library, the shows or the channels that go below:
+    // an edit answered meanwhile would publish its change to channels already gone.
+    if (http_)
+        http_->stopAnswering(std::chrono::seconds(60));
     // No player is driven while the rest goes; nothing new arrives.
     runningPlayback_ = nullptr;
     if (playback_)
@@ -102,12 +106,15 @@ LoopbackServer::~LoopbackServer() {
     // Open connections may keep the scene a little longer; their changes are no longer ours.
     if (scene_)
         scene_->removeChangeCallback(this);
-    websocket_.reset();
+    // What publishes to the channels goes before them, and the channels before the websocket
+    // they broadcast on.
     media_.reset();
-    displays_.reset();
-    shows_.reset();
     if (library_)
         library_->library().removeListener(this);
+    channels_.reset();
+    websocket_.reset();
+    displays_.reset();
+    shows_.reset();
 }
 
 int64_t LoopbackServer::nowMs() {

@@ -46,9 +46,9 @@ public:
 
     static void registerType();
 
-protected:
     // What the destructor does first: no accept completes and no connection reaches this
-    // server afterwards. Derived servers with state call it first in their own destructor.
+    // server afterwards (one being handed over is waited for). Derived servers with state call
+    // it first in their own destructor; so does an owner whose callbacks reach it.
     void stopAccepting();
 
 private:

@@ -126,7 +126,11 @@ TEST(MediaLibraryFile, KillingTheSaverAtAnyMomentLeavesAFileThatLoads) {
     for (const auto begun = Clock::now();
          rounds < 16 && (rounds < 4 || Clock::now() - begun < std::chrono::seconds(20)); ++rounds) {
         SCOPED_TRACE(rounds);
-        const int next = rounds % 2 == 0 ? 1 : 0;
+        // Always the content the file does not hold: a save of the bytes already there writes
+        // nothing, and a kill could then never land while writing.
+        Json current;
+        ASSERT_TRUE(Json::parseFile(path, current));
+        const int next = markOf(current) == "a" ? 1 : 0;
         const std::string before = folderState(folder);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
