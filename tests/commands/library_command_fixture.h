@@ -2,6 +2,7 @@
 // A session whose media library client follows the loopback server's library, a library of a
 // few playlists and cue groups to start each case from, and the two appliers that check a
 // command's patches without our own code: nlohmann::json::patch and Python's jsonpatch.
+#include "support/own_notifications.h"
 #include "command_fixture.h"
 
 #include "support/json_text.h"
@@ -153,17 +154,11 @@ public:
             return "the replica differs from the server";
         return {};
     }
-    // The notifications added since the test began.
     // The notifications since the test began, the commands' own: no FTP server runs beside
     // the loopback server here, and the one telling that its storage cannot be reached is not
     // theirs.
     QList<QSharedPointer<Notification>> newNotifications() const {
-        QList<QSharedPointer<Notification>> found;
-        for (const QSharedPointer<Notification>& notification :
-             NotificationManagerImpl::instance()->notifications().mid(notificationsBefore))
-            if (!notification->title().startsWith(QLatin1String("Server storage")))
-                found << notification;
-        return found;
+        return tessarine::testing::ownNotifications(notificationsBefore);
     }
 
     MediaLibraryApi* api = nullptr;

@@ -1,6 +1,7 @@
 // The library requests of the media library commands against a test HTTP server, for the
 // answers the loopback server never gives: what each status gives in the log, to the operator
 // and to the stack, and that a request waits for the one before it.
+#include "support/own_notifications.h"
 #include "command_fixture.h"
 
 #include <QtCore/QUrl>
@@ -47,12 +48,7 @@ protected:
     // the loopback server here, and the one telling that its storage cannot be reached is not
     // theirs.
     QList<QSharedPointer<Notification>> newNotifications() const {
-        QList<QSharedPointer<Notification>> found;
-        for (const QSharedPointer<Notification>& notification :
-             NotificationManagerImpl::instance()->notifications().mid(notificationsBefore))
-            if (!notification->title().startsWith(QLatin1String("Server storage")))
-                found << notification;
-        return found;
+        return tessarine::testing::ownNotifications(notificationsBefore);
     }
 
     Session* session = nullptr;

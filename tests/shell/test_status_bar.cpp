@@ -1,6 +1,7 @@
 // The status bar against the loopback server: its looks (disconnected, connecting, connected,
 // not responding) with the server's name and version, the menu, the clicks it turns into
 // requests, the column widths, and the one version check per connection.
+#include "support/own_notifications.h"
 #include "shell_fixture.h"
 
 #include "common/notifications/notificationmanagerimpl.h"
@@ -75,9 +76,8 @@ protected:
     // the notification that its storage cannot be reached is not the status bar's.
     QStringList notificationTitles() const {
         QStringList titles;
-        for (const auto& notification : NotificationManagerImpl::instance()->notifications())
-            if (!notification->title().startsWith(QLatin1String("Server storage")))
-                titles << notification->title();
+        for (const auto& notification : tessarine::testing::ownNotifications())
+            titles << notification->title();
         return titles;
     }
     bool versionShown(const QString& version) const {
@@ -236,9 +236,8 @@ TEST_F(StatusBarTest, AClosedVersionWarningDoesNotComeBackForTheSameServer) {
     // The status bar's own notices: the server here has no storage, whose notice is not one.
     const auto pending = [] {
         int count = 0;
-        for (const auto& notification : NotificationManagerImpl::instance()->notifications())
-            if (!notification->title().startsWith(QLatin1String("Server storage")))
-                count += notification->isAccepted() ? 0 : 1;
+        for (const auto& notification : tessarine::testing::ownNotifications())
+            count += notification->isAccepted() ? 0 : 1;
         return count;
     };
 

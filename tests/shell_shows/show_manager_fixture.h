@@ -1,6 +1,7 @@
 #pragma once
 // A show manager on a session linked to the loopback server, with the server's record of the
 // HTTP requests it received and the notifications the operator was shown.
+#include "support/own_notifications.h"
 #include "commands/command_fixture.h"
 #include "file_chooser_answer.h"
 #include "traffic_record.h"
@@ -100,13 +101,11 @@ protected:
     QList<QSharedPointer<Notification>> newNotifications() const {
         return NotificationManagerImpl::instance()->notifications().mid(notificationsBefore);
     }
-    // "title: details" of each new notification.
-    // The show manager's notices: the server here has no storage, whose warning is not one.
+    // "title: details" of each of the show manager's new notices.
     QStringList told() const {
         QStringList texts;
-        for (const auto& notification : newNotifications())
-            if (!notification->title().startsWith(QLatin1String("Server storage")))
-                texts << notification->title() + ": " + notification->details();
+        for (const auto& notification : tessarine::testing::ownNotifications(notificationsBefore))
+            texts << notification->title() + ": " + notification->details();
         return texts;
     }
     QString writeFile(const char* name, const QByteArray& bytes) {

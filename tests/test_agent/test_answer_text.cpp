@@ -3,6 +3,7 @@
 // writer against QJsonDocument on strings of every UTF-16 unit, numbers and nested layouts;
 // the agent's answer on the wire against the builder it replaced, for a small tree of widgets
 // and QML with tricky texts and values.
+#include "framed_reply.h"
 #include "in_process_patience.h"
 #include "support/patience.h"
 #include "qml_scene.h"
@@ -344,19 +345,9 @@ protected:
         socket.connectToHost(QHostAddress::LocalHost, server->serverPort());
         EXPECT_TRUE(socket.waitForConnected(kPatienceMs));
         socket.write(request);
-        QByteArray received;
-        quint64 length = 0;
-        const bool complete = QTest::qWaitFor(
-            [&] {
-                received += socket.readAll();
-                if (received.size() < 8)
-                    return false;
-                length = qFromBigEndian<quint64>(received.constData());
-                return quint64(received.size()) >= 8 + length;
-            },
-            kPatienceMs);
-        EXPECT_TRUE(complete) << request.toStdString();
-        return received.mid(8);
+        QByteArray body;
+        EXPECT_TRUE(readFramed(socket, body)) << request.toStdString();
+        return body;
     }
 
     CatAgent agent{nullptr, 0};

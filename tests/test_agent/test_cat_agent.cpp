@@ -1,6 +1,7 @@
 // The agent in process, on real sockets of 127.0.0.1: its framing, written piece by piece and
 // closed when a piece falls short; invalid requests; several clients; what an element tells
 // and what it keeps back (the text of password fields).
+#include "framed_reply.h"
 #include "in_process_patience.h"
 #include "support/patience.h"
 #include "message_log.h"
@@ -56,25 +57,6 @@ struct SocketPair {
     RecordingSocket agentSide;
     std::unique_ptr<QTcpSocket> scriptSide;
 };
-
-// Reads one framed reply: the 8-byte big-endian length and that many bytes.
-bool readFramed(QTcpSocket& socket, QByteArray& body, quint64* promised = nullptr) {
-    QByteArray received;
-    quint64 length = 0;
-    const bool complete = QTest::qWaitFor(
-        [&] {
-            received += socket.readAll();
-            if (received.size() < 8)
-                return false;
-            length = qFromBigEndian<quint64>(received.constData());
-            return quint64(received.size()) >= 8 + length;
-        },
-        kPatienceMs);
-    if (promised)
-        *promised = length;
-    body = received.mid(8);
-    return complete && quint64(body.size()) == length;
-}
 
 QByteArray readUnframed(QTcpSocket& socket, qsizetype size) {
     QByteArray received;

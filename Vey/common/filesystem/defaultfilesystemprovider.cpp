@@ -65,28 +65,20 @@ void tellStorageFailed(ServerFileSystem* fileSystem, bool loginRefused) {
     // The details are shown as styled text: the host is the operator's, escaped all the same.
     const QString host = url.host().toHtmlEscaped();
     const int port = url.port(21);
-    if (loginRefused) {
-        qInfo().noquote() << "The storage of" << url.host() << "refused the storage login";
-        notifications->createNotification(
-            Notification::MessageType::WarningMessage,
-            DefaultFileSystemProvider::tr("Server storage login refused"),
-            DefaultFileSystemProvider::tr(
-                "The storage of %1 (FTP, port %2) refused the storage login of the settings: "
-                "the server's files cannot be shown or changed. The login is tried again.")
-                .arg(host)
-                .arg(port));
-        return;
-    }
-    qInfo().noquote() << "The storage of" << url.host() << "(FTP, port" << port
-                      << ") cannot be reached";
-    notifications->createNotification(
-        Notification::MessageType::WarningMessage,
-        DefaultFileSystemProvider::tr("Server storage unreachable"),
-        DefaultFileSystemProvider::tr(
-            "The storage of %1 does not answer on FTP port %2: the server's files cannot be "
-            "shown or changed until it does. It is tried again.")
-            .arg(host)
-            .arg(port));
+    const QString title =
+        loginRefused ? DefaultFileSystemProvider::tr("Server storage login refused")
+                     : DefaultFileSystemProvider::tr("Server storage unreachable");
+    const QString details =
+        loginRefused
+            ? DefaultFileSystemProvider::tr(
+                  "The storage of %1 (FTP, port %2) refused the storage login of the settings: "
+                  "the server's files cannot be shown or changed. The login is tried again.")
+            : DefaultFileSystemProvider::tr(
+                  "The storage of %1 does not answer on FTP port %2: the server's files cannot be "
+                  "shown or changed until it does. It is tried again.");
+    qInfo().noquote() << title << "-" << url.host() << "FTP port" << port;
+    notifications->createNotification(Notification::MessageType::WarningMessage, title,
+                                      details.arg(host).arg(port));
 }
 
 void connectLater(ServerFileSystem* fileSystem, QObject* context) {
