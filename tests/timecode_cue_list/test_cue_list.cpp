@@ -86,7 +86,12 @@ TEST_F(CueListEdits, GroupHeaderEditsReachTheServerAndFoldingStaysLocal) {
     ASSERT_NO_FATAL_FAILURE(click(inCard(1, "groupExpandButton")));
     // Taller again; not to the height measured before folding, which a late layout pass of the
     // renamed card may still have been changing.
-    ASSERT_TRUE(waitFor([&] { return content->isVisible() && card(1)->height() > folded; }));
+    // Found again: the list may have made the group's card anew since the fold.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* shownCard = card(1);
+        QQuickItem* shown = shownCard ? inCard(1, "cueGroupContent") : nullptr;
+        return shown && shown->isVisible() && shownCard->height() > folded;
+    }));
     EXPECT_EQ(session()->configuration()->value(COLLAPSED_CUE_GROUPS).value<QList<int>>(),
               QList<int>());
     EXPECT_EQ(libraryPatches().size(), patches);
