@@ -52,6 +52,8 @@ QProcessEnvironment environmentIn(const QString& home) {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         environment.insert(QString::fromLatin1(variable),
                            home + QLatin1Char('/') + QString::fromLatin1(variable));
+    // Where a program ended by a signal leaves its temporary configuration.
+    environment.insert(QStringLiteral("TMPDIR"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
     environment.remove(QStringLiteral("VANTORIX_SERVER"));

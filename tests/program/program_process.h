@@ -21,6 +21,9 @@ public:
         environment.insert(QStringLiteral("HOME"), home);
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             environment.insert(QString::fromLatin1(variable), folder(variable));
+        // A program ended by a signal leaves its temporary configuration behind: in the test's
+        // folder, not the machine's.
+        environment.insert(QStringLiteral("TMPDIR"), home);
         // Offscreen outside a display server; the scene graph then draws in software.
         if (!onDisplay()) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

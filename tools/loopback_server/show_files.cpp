@@ -219,11 +219,12 @@ bool ShowFiles::copyShow(const std::string& from, const std::string& to) {
     return copied;
 }
 
-bool ShowFiles::loadWorkingShow() {
+bool ShowFiles::loadWorkingShow(const std::string& libraryFrom) {
     const std::string working = showFolder(kWorkingShow);
     bool loaded = true;
     for (Section& section : sections_) {
-        const std::string path = working + section.file;
+        const std::string path =
+            (section.persistence ? working : showFolder(libraryFrom)) + section.file;
         if (!filesystem_.exists(path))
             continue;
         if (section.persistence) {
@@ -263,7 +264,7 @@ bool ShowFiles::revertShow(const std::string& name) {
         if (!copyShow(showFolder(name), showFolder(kWorkingShow)))
             return false;
     }
-    return loadWorkingShow();
+    return loadWorkingShow(name);
 }
 
 bool ShowFiles::clearShow(const std::string& name) {

@@ -76,7 +76,9 @@ private:
     bool loadLibraryText(const std::string& text);
     bool writeDescriptor(const std::string& folder);
     bool copyShow(const std::string& from, const std::string& to);
-    bool loadWorkingShow();
+    // The library is read from the show `libraryFrom` names: the working show's copy of it may
+    // be rewritten meanwhile by the library's own automatic save.
+    bool loadWorkingShow(const std::string& libraryFrom);
 
     Filesystem& filesystem_;
     Scene& scene_;
