@@ -6,6 +6,7 @@
 
 #include "common/commands/invokecommands.h"
 #include "common/config/configuration.h"
+#include "common/media/guimediaslot.h"
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
 #include "common/mediaviews/mediapanelwidget.h"
@@ -191,11 +192,13 @@ TEST_F(PlayerPageTest, MediaStartedFromTheLibraryPlaysOnTheFirstPlayersPreview) 
     ASSERT_NO_FATAL_FAILURE(makePage());
     MediaLibraryModel* library = session->mediaLibraryModel();
     QModelIndex slot;
+    // The server refuses a clip its indexer has not described yet, and the page asks once.
     ASSERT_TRUE(waitFor([&] {
         slot =
             library->getSlotIndexFromMediaAddress(QStringLiteral("core://collections/1/slots/2"));
-        return slot.isValid();
-    }));
+        const std::shared_ptr<GuiMediaSlot> described = library->slotForModelIndex(slot);
+        return described && described->getIsPlayable();
+    })) << "the clip never became playable";
     const size_t before = linkLines().size();
     session->signalRelay()->handleDirectPlay(slot);
     ASSERT_TRUE(waitFor([&] {

@@ -268,6 +268,22 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
         ASSERT_NO_FATAL_FAILURE(connectAndLoad());
         session->subscribePreview(QStringLiteral("127.0.0.1"));
         ASSERT_TRUE(waitFor([&] { return page->count() == 3 && player(1); }));
+        // The panes stayed, so they are there at once; their feeds link when the new scene
+        // reaches them.
+        waitFor([&] {
+            for (int index : {0, 1}) {
+                for (PlaybackViewMode mode : {kPreview, kProgram}) {
+                    const FeedWidget* widget = feed(index, mode);
+                    if (!widget || !widget->isServerLinked() ||
+                        widget->mediaAddress().toStdString() !=
+                            property(feedPath(index, mode) + "/properties/media"))
+                        return false;
+                }
+                if (!player(index)->takeControls()->takeButton()->isEnabled())
+                    return false;
+            }
+            return true;
+        });
         // Each feed shows what the server's says it plays.
         for (int index : {0, 1}) {
             for (PlaybackViewMode mode : {kPreview, kProgram}) {

@@ -126,6 +126,17 @@ TEST_F(TransportServerTest, StateButtonsSetTheFeedsStateAndTheServersStateChecks
     mapper.populate();
     EXPECT_EQ(controls.state(), QStringLiteral("play"));
     EXPECT_TRUE(button(controls, "program-PlaybackControls-Play")->isChecked());
+    // A second client reads what the server holds: the session's own replica takes its writes
+    // before the server has them, and a write of the peer's that overtook the session's last
+    // one would be undone by it.
+    SceneReplica peer;
+    ASSERT_TRUE(peer.connect(kLinkPort));
+    const auto serverState = [&] {
+        Variant value;
+        if (peer.sync())
+            peer.scene().getProperty("/device/players/0/program/properties/state", value);
+        return value.asString();
+    };
     for (const char* target : {"pause", "stop", "play"}) {
         SCOPED_TRACE(target);
         const QString suffix = QString::fromLatin1(target);
@@ -134,12 +145,10 @@ TEST_F(TransportServerTest, StateButtonsSetTheFeedsStateAndTheServersStateChecks
                                                .toLatin1()
                                                .constData()),
                           Qt::LeftButton);
-        // A second client sees what the server holds.
+        EXPECT_TRUE(waitFor([&] { return serverState() == target; })) << serverState();
         EXPECT_TRUE(waitFor([&] { return state("program") == target; })) << state("program");
     }
     // The server's own change (from another client) checks the button.
-    SceneReplica peer;
-    ASSERT_TRUE(peer.connect(kLinkPort));
     ASSERT_TRUE(peer.send(
         R"([{"op":"replace","path":"/device/players/0/program/properties/state","value":"pause"}])"));
     EXPECT_TRUE(waitFor([&] {
