@@ -13,9 +13,14 @@ find_program(DBUS_RUN_SESSION dbus-run-session)
 if(XVFB_RUN AND DBUS_RUN_SESSION)
   # Qt 6.4 reads QT_LINUX_ACCESSIBILITY_ALWAYS_ON once the bus launcher (org.a11y.Bus) is
   # there, and never starts that launcher itself: a first call on the bus starts it.
+  # The bus launcher binds its socket in the runtime folder, else in ~/.cache: each run gets
+  # a runtime folder of its own, or two runs at once fight over one socket.
   foreach(scale 1 2)
+    set(runtime "${CMAKE_CURRENT_BINARY_DIR}/agent_items_runtime_${scale}")
     add_test(NAME AgentItemsOnXvfbAtScale${scale}
-             COMMAND ${DBUS_RUN_SESSION} -- sh -c
+             COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime}
+                     sh -c "rm -rf \"$XDG_RUNTIME_DIR\" && mkdir -m 700 \"$XDG_RUNTIME_DIR\" && exec \"$@\"" sh
+                     ${DBUS_RUN_SESSION} -- sh -c
                      "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\""
                      ${XVFB_RUN} -a -s "-screen 0 3840x2160x24"
                      ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
