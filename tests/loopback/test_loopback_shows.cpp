@@ -167,6 +167,24 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     EXPECT_FALSE(std::filesystem::exists(data.file("escape")));
 }
 
+TEST_F(LoopbackShowTest, ARevertLeavesTheWorkingLibraryFileToItsKeeper) {
+    ASSERT_TRUE(replica.send(replaceValue(kTake, "2.5")));
+    ASSERT_TRUE(replica.send(showCommand("saveShow", "evening")));
+    ASSERT_TRUE(replica.sync());
+    const std::string savedLibrary = library();
+    // The library keeper writes the working library file from its own thread at any time; a
+    // write of that file that fails stands for one that ran into the keeper's.
+    const std::string blocker = dataFolder() + "/shows/default/medialibrary.json.tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    ASSERT_EQ(patchLibrary(slotPatch(41, "Unsaved")).status, 204);
+    ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
+    ASSERT_TRUE(replica.send(showCommand("revertShow", "evening")));
+    ASSERT_TRUE(replica.sync());
+    EXPECT_EQ(takeDuration(), 2.5);
+    EXPECT_EQ(firstDifference(library(), savedLibrary), "");
+    std::filesystem::remove(blocker);
+}
+
 TEST_F(LoopbackShowTest, TheShowNamedToStartWithIsTheWorkingShowAfterARestart) {
     ASSERT_TRUE(replica.send(replaceValue(kTake, "2.5")));
     ASSERT_TRUE(replica.send(showCommand("saveShow", "evening")));

@@ -202,11 +202,13 @@ bool ShowFiles::loadLibraryText(const std::string& text) {
     return read;
 }
 
-bool ShowFiles::copyShow(const std::string& from, const std::string& to) {
+bool ShowFiles::copyShow(const std::string& from, const std::string& to, bool withLibrary) {
     if (!filesystem_.makeDirectories(to))
         return false;
     bool copied = true;
     for (const Section& section : sections_) {
+        if (!withLibrary && !section.persistence)
+            continue;
         std::string text;
         if (filesystem_.exists(from + section.file))
             copied = filesystem_.read(from + section.file, text) && filesystem_.writeAtomically(to + section.file, text) &&
@@ -261,7 +263,10 @@ bool ShowFiles::revertShow(const std::string& name) {
             TLOG_WARNING("There is no show '{}'", name);
             return false;
         }
-        if (!copyShow(showFolder(name), showFolder(kWorkingShow)))
+        // The working library file is the library keeper's: it writes it from its own thread
+        // as the library changes, and two writers of one file at once can fail or mix their
+        // bytes. The library is loaded from the show itself, and the keeper saves it.
+        if (!copyShow(showFolder(name), showFolder(kWorkingShow), false))
             return false;
     }
     return loadWorkingShow(name);

@@ -75,7 +75,7 @@ private:
     // Loads a library file's text into the working library; false when it does not read.
     bool loadLibraryText(const std::string& text);
     bool writeDescriptor(const std::string& folder);
-    bool copyShow(const std::string& from, const std::string& to);
+    bool copyShow(const std::string& from, const std::string& to, bool withLibrary = true);
     // The library is read from the show `libraryFrom` names: the working show's copy of it may
     // be rewritten meanwhile by the library's own automatic save.
     bool loadWorkingShow(const std::string& libraryFrom);
