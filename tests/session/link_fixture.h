@@ -96,7 +96,8 @@ protected:
     }
     // Silence: the server's sockets stay open, nothing answers.
     void pauseServer() {
-        ::kill(server->pid(), SIGSTOP);
+        // Not kill() alone: a thread of the server could still answer a request sent after it.
+        ASSERT_TRUE(server->pause());
         paused_ = true;
     }
     void resumeServer() {

@@ -86,6 +86,8 @@ public:
         m_process->signal(SIGKILL);
         m_process->wait();
     }
+    // SIGSTOP, returning once every thread of the server stands still.
+    bool pause() { return m_process->stop(); }
     pid_t pid() const { return m_process->pid(); }
 
 private:
