@@ -24,6 +24,7 @@
 #include "common/player/playbackcontrols.h"
 #include "common/player/playbackpreview.h"
 #include "common/player/playerwidget.h"
+#include "common/player/serverlinkstate.h"
 #include "common/player/takebutton.h"
 #include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlisteditor.h"
@@ -320,6 +321,55 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
 // Both players' preview editors show the one preview playlist, each pane with a selection of its
 // own: the library's media menu places the chosen slot by the pane the operator clicked last, and
 // by the pane clicked before once that pane goes.
+// The new connection's scene and the news of the connection reach the GUI thread by different
+// ways; on a loaded machine the scene was seen first, while the status still read
+// Disconnected, and the players then never showed their feeds again.
+TEST_F(PlayerPagePlayersTest, TheLinkIsUpOnceTheNewSceneAndTheConnectionAreBothThereInEitherOrder) {
+    const auto status = [&](const char* slot) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(provider, slot, Qt::DirectConnection,
+                                              Q_ARG(QString, QStringLiteral("127.0.0.1"))));
+    };
+    const auto sceneLoaded = [&] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(provider, "sceneLoadingFinished",
+                                              Qt::DirectConnection));
+    };
+    const auto lost = [&] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(provider, "onDisconnected", Qt::DirectConnection,
+                                              Q_ARG(QString, QStringLiteral("127.0.0.1")),
+                                              Q_ARG(bool, true)));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> steps;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {"scene, then connecting and connected",
+         {sceneLoaded, [&] { status("onConnecting"); }, [&] { status("onConnected"); }}, true},
+        {"connecting, scene, connected",
+         {[&] { status("onConnecting"); }, sceneLoaded, [&] { status("onConnected"); }}, true},
+        {"connecting, connected, scene",
+         {[&] { status("onConnecting"); }, [&] { status("onConnected"); }, sceneLoaded}, true},
+        {"connected without a scene yet",
+         {[&] { status("onConnecting"); }, [&] { status("onConnected"); }}, false},
+        {"a scene, then the link ends before it is up",
+         {sceneLoaded, [&] { status("onConnecting"); }, lost, [&] { status("onConnecting"); },
+          [&] { status("onConnected"); }},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(provider->connectionStatus(), sessionConnection::ConnectionStatus::Disconnected);
+        ServerLinkState link;
+        for (const auto& step : c.steps)
+            ASSERT_NO_FATAL_FAILURE(step());
+        EXPECT_EQ(link.isLinked(), c.linked);
+        if (provider->connectionStatus() != sessionConnection::ConnectionStatus::Disconnected)
+            lost();
+        EXPECT_FALSE(link.isLinked());
+    }
+}
+
 TEST_F(PlayerPagePlayersTest, TheMediaMenuPlacesMediaByThePaneWorkedIn) {
     ASSERT_NO_FATAL_FAILURE(showPage());
     PlaylistEditorModel* shown = session->previewPlaylistEditorModel();

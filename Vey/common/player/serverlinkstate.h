@@ -23,6 +23,8 @@ private:
     void setLinked(bool linked);
 
     bool linked_ = true;
+    // Whether the scene of the connection now being made or held has come.
+    bool sceneLoaded_ = false;
 };
 
 } // namespace tessarine
