@@ -42,6 +42,13 @@ protected:
         Variant value;
         return replica.scene().getProperty(kTake, value) ? value.as<double>() : -1.0;
     }
+    // A library and a take change after the save, then the saved show taken back.
+    void changeThenRevertTo(const std::string& name) {
+        ASSERT_EQ(patchLibrary(slotPatch(41, "Unsaved")).status, 204);
+        ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
+        ASSERT_TRUE(replica.send(showCommand("revertShow", name)));
+        ASSERT_TRUE(replica.sync());
+    }
 
     SceneReplica replica;
 };
@@ -126,10 +133,7 @@ TEST_F(LoopbackShowTest, ShowConfigurationSavesRevertsAndClearsTheServersShows) 
     const std::string savedLibrary = library();
 
     // Changes after the save go when the saved show is taken back.
-    ASSERT_EQ(patchLibrary(slotPatch(41, "Unsaved")).status, 204);
-    ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
-    ASSERT_TRUE(replica.send(showCommand("revertShow", "evening")));
-    ASSERT_TRUE(replica.sync());
+    ASSERT_NO_FATAL_FAILURE(changeThenRevertTo("evening"));
     EXPECT_EQ(takeDuration(), 2.5);
     EXPECT_EQ(firstDifference(library(), savedLibrary), "");
 
@@ -176,10 +180,7 @@ TEST_F(LoopbackShowTest, ARevertLeavesTheWorkingLibraryFileToItsKeeper) {
     // write of that file that fails stands for one that ran into the keeper's.
     const std::string blocker = dataFolder() + "/shows/default/medialibrary.json.tmp";
     ASSERT_TRUE(std::filesystem::create_directory(blocker));
-    ASSERT_EQ(patchLibrary(slotPatch(41, "Unsaved")).status, 204);
-    ASSERT_TRUE(replica.send(replaceValue(kTake, "3.5")));
-    ASSERT_TRUE(replica.send(showCommand("revertShow", "evening")));
-    ASSERT_TRUE(replica.sync());
+    ASSERT_NO_FATAL_FAILURE(changeThenRevertTo("evening"));
     EXPECT_EQ(takeDuration(), 2.5);
     EXPECT_EQ(firstDifference(library(), savedLibrary), "");
     std::filesystem::remove(blocker);

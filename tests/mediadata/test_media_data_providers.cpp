@@ -138,7 +138,7 @@ TEST_F(ProviderServerTest, AServerThatNeverAnswersIsAskedAgainAndTheGuiThreadNev
     QSignalSpy pictures(&thumbnails, &ThumbnailProvider::thumbnailChanged);
     const QUrl url = media("file:///countdown.y4m");
     const pid_t pid = server->pid();
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(server->pause());
     struct Resume {
         pid_t pid;
         ~Resume() { ::kill(pid, SIGCONT); }

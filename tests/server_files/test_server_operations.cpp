@@ -496,22 +496,7 @@ public:
     }
     // Stops the proxy and waits until every thread of it has stopped, so that nothing sent
     // afterwards is forwarded.
-    void stopProxy() {
-        ::kill(proxy->pid(), SIGSTOP);
-        const std::string tasks = "/proc/" + std::to_string(proxy->pid()) + "/task";
-        ASSERT_TRUE(waitUntil([&] {
-            for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-                std::ifstream stat(task.path() / "stat");
-                std::string text;
-                std::getline(stat, text);
-                const size_t close = text.rfind(')');
-                if (close == std::string::npos || close + 2 >= text.size() ||
-                    text[close + 2] != 'T')
-                    return false;
-            }
-            return true;
-        }));
-    }
+    void stopProxy() { ASSERT_TRUE(proxy->stop()); }
     void dropLink() {
         ::kill(proxy->pid(), SIGKILL);
         proxy.reset();
