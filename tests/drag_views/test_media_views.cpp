@@ -23,6 +23,11 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace tessarine::test {
 namespace {
 
@@ -294,6 +299,82 @@ TEST_F(MediaTableOnServer, DragsStartOncePerPressOnSlotsWithMediaOnly) {
     moveHeld(other + QPoint(2 * distance, 0));
     EXPECT_EQ(drags.count(), 2);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, other);
+}
+
+// The sized columns of the media table are as wide as the header's resize-to-contents mode
+// would make them for the rows under the table's root (Qt's own measure of the column and of
+// its header) whenever the table is painted: after cells under the root widen and narrow, rows
+// come, another collection changes, and the root moves to another collection.
+TEST(MediaListAlone, SizedColumnsFitTheRowsUnderItsRootWheneverPainted) {
+    constexpr int kColumns = 10;
+    QStandardItemModel model(0, kColumns);
+    for (int collection = 0; collection < 2; ++collection) {
+        auto* parent = new QStandardItem(QStringLiteral("Collection %1").arg(collection));
+        for (int row = 0; row < 30; ++row) {
+            QList<QStandardItem*> cells;
+            for (int column = 0; column < kColumns; ++column)
+                cells << new QStandardItem(QStringLiteral("%1.%2").arg(row).arg(column));
+            parent->appendRow(cells);
+        }
+        model.appendRow(parent);
+    }
+    MediaList list;
+    list.setModel(&model);
+    list.resize(1200, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    MediaListView* view = list.view();
+    QHeaderView* header = view->horizontalHeader();
+    const auto unfitted = [&] {
+        for (int column : {0, 1, 2, 4, 5, 7, 8}) {
+            const int contents =
+                std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                         header->sectionSizeHint(column));
+            const int wanted =
+                std::clamp(contents, header->minimumSectionSize(), header->maximumSectionSize());
+            // The last one shown stretches to the table's right edge, never narrower.
+            const bool last = column == 8;
+            const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
+            if (last ? header->sectionSize(column) < wanted || end != header->viewport()->width()
+                     : header->sectionSize(column) != wanted)
+                return "column " + std::to_string(column) + ": " +
+                       std::to_string(header->sectionSize(column)) + " wide, contents " +
+                       std::to_string(wanted);
+        }
+        return std::string();
+    };
+    const auto cell = [&](int collection, int row, int column) {
+        return model.item(collection)->child(row, column);
+    };
+    view->viewport()->repaint();
+    ASSERT_EQ(unfitted(), "");
+    const QString wide = QStringLiteral("A slot name that takes a good part of the table");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a cell under the root widened", [&] { cell(0, 4, 2)->setText(wide); }},
+        {"the widest cell narrowed", [&] { cell(0, 4, 2)->setText(QStringLiteral("x")); }},
+        {"a wider cell in another collection", [&] { cell(1, 3, 5)->setText(wide); }},
+        {"rows added under the root",
+         [&] {
+             model.item(0)->insertRow(2, {new QStandardItem(QStringLiteral("2.5")),
+                                          new QStandardItem(wide)});
+         }},
+        {"the root moved to the other collection",
+         [&] { list.setRoot(model.index(1, 0)); }},
+        {"rows removed from the collection no longer shown",
+         [&] { model.item(0)->removeRows(0, 10); }},
+        {"the widest row of the root removed", [&] { model.item(1)->removeRow(3); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        // Seen by the operator in the very next paint.
+        view->viewport()->repaint();
+        EXPECT_EQ(unfitted(), "");
+    }
 }
 
 TEST_F(MediaTableOnServer, NeverScrollsByItselfAndSizesFollowTheTextSize) {

@@ -18,7 +18,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tessarine;
 
@@ -92,6 +95,52 @@ TEST(ZvSplitter, VerticalPanesAreMarkedFirstAndLastWithArrowsPointingAway) {
     ASSERT_EQ(splitter->count(), 1);
     EXPECT_EQ(splitter->widget(0)->property("first"), QVariant(true));
     EXPECT_EQ(splitter->widget(0)->property("last"), QVariant(true));
+}
+
+// The end marks the style sheet reads follow the panes as they come and go: only the pane at
+// each end carries its end's mark.
+TEST(ZvSplitter, EndMarksFollowPanesAddedAndRemoved) {
+    ZvSplitter splitter(Qt::Vertical);
+    std::vector<QWidget*> contents;
+    const auto add = [&](const char* title) {
+        contents.push_back(paneContent(QString::fromLatin1(title), QSize(10, 10)));
+        splitter.addCollapsibleWidget(contents.back(), QString::fromLatin1(title));
+    };
+    const auto remove = [&](size_t pane) {
+        splitter.removeCollapsibleWidget(contents[pane]);
+        delete contents[pane];
+    };
+    // "" when each pane carries the marks of its place; else the first one that does not.
+    const auto misplaced = [&] {
+        const int count = splitter.count();
+        for (int index = 0; index < count; ++index) {
+            const QWidget* pane = splitter.widget(index);
+            if (pane->property("first") != QVariant(index == 0) ||
+                pane->property("last") != QVariant(index == count - 1))
+                return QStringLiteral("pane %1 of %2: first %3, last %4")
+                    .arg(index)
+                    .arg(count)
+                    .arg(pane->property("first").toString(), pane->property("last").toString())
+                    .toStdString();
+        }
+        return std::string();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"one pane", [&] { add("One"); }},
+        {"shown", [&] { splitter.show(); }},
+        {"a second pane", [&] { add("Two"); }},
+        {"a third pane", [&] { add("Three"); }},
+        {"the last pane gone", [&] { remove(2); }},
+        {"the first pane gone", [&] { remove(0); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(misplaced(), "") << step.name;
+    }
 }
 
 TEST(ZvSplitter, ExpandingAndCollapsingKeepThePanesInStep) {

@@ -3,10 +3,14 @@
 #include "common/mediaviews/medialibrarylistdelegate.h"
 #include "common/mediaviews/medialistheader.h"
 #include "common/mediaviews/medialistview.h"
+#include "common/widgets/columnfitter.h"
 #include "common/widgets/textsize.h"
 
 #include <QtGui/QRegion>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QVBoxLayout>
+
+#include <iterator>
 
 namespace tessarine {
 
@@ -22,7 +26,9 @@ constexpr int kHiddenSections[] = {3, 6, 9};
 MediaList::MediaList(QWidget* parent)
     : ZvFrame(parent), view_(new MediaListView(this)),
       header_(new MediaListHeader(Qt::Horizontal, view_)),
-      delegate_(new MediaLibraryListDelegate(view_)) {
+      delegate_(new MediaLibraryListDelegate(view_)),
+      fitter_(new ColumnFitter(view_, QList<int>(std::begin(kSizedSections),
+                                                 std::end(kSizedSections)))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -59,16 +65,20 @@ void MediaList::setObjectNames(const QString& name) {
 
 void MediaList::setModel(QAbstractItemModel* model) {
     view_->setModel(model);
+    fitter_->setModel(model);
     setRoot(model ? model->index(0, 0) : QModelIndex());
     view_->setTextSize(configuredFontSize());
 }
 
 void MediaList::setRoot(const QModelIndex& index) {
     view_->setRootIndex(index);
+    fitter_->scheduleRefit();
     if (!view_->model())
         return;
+    // As wide as their contents, measured by the fitter: the header's own mode measured a
+    // thousand rows again on every restyle, move and cell change.
     for (int section : kSizedSections)
-        header_->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+        header_->setSectionResizeMode(section, QHeaderView::Fixed);
     for (int section : kHiddenSections)
         header_->setSectionHidden(section, true);
     header_->setStretchLastSection(true);

@@ -12,6 +12,7 @@ class QItemSelectionModel;
 
 namespace tessarine {
 
+class ColumnFitter;
 class MediaLibraryListDelegate;
 class MediaListHeader;
 class MediaListView;
@@ -45,6 +46,7 @@ private:
     MediaListView* view_;
     MediaListHeader* header_;
     MediaLibraryListDelegate* delegate_;
+    ColumnFitter* fitter_;
 };
 
 } // namespace tessarine

@@ -1,7 +1,7 @@
 #include "common/playlists/playlistcontainer.h"
 
 #include "common/models/playlistmodel.h"
-#include "common/playlists/playlistcolumnfitter.h"
+#include "common/widgets/columnfitter.h"
 #include "common/playlists/playlistdelegate.h"
 #include "common/playlists/playlistheader.h"
 #include "common/playlists/playlistview.h"
@@ -62,7 +62,7 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
     // Never sorted from the header: rows keep the playlist's order.
     header_->setSectionsClickable(false);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fitter_ = new PlaylistColumnFitter(
+    fitter_ = new ColumnFitter(
         view_, {PlaylistModel::NumberColumn, PlaylistModel::EndActionColumn,
                 PlaylistModel::TransitionColumn, PlaylistModel::RuntimeBeforeColumn,
                 PlaylistModel::RuntimeAfterColumn, PlaylistModel::MediaStateColumn,

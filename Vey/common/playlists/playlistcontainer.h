@@ -12,7 +12,7 @@ class QItemSelectionModel;
 
 namespace tessarine {
 
-class PlaylistColumnFitter;
+class ColumnFitter;
 class PlaylistDelegate;
 class PlaylistHeader;
 class PlaylistView;
@@ -44,7 +44,7 @@ private:
     PlaylistView* view_ = nullptr;
     PlaylistHeader* header_ = nullptr;
     PlaylistDelegate* delegate_ = nullptr;
-    PlaylistColumnFitter* fitter_ = nullptr;
+    ColumnFitter* fitter_ = nullptr;
 };
 
 } // namespace tessarine

@@ -111,12 +111,19 @@ void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
     updateStyles();
 }
 
+// Only a pane whose flag changes is styled again, with all it holds: each pane added had
+// restyled every pane before it.
 void ZvSplitter::updateStyles() {
     const int last = static_cast<int>(collapsibles_.size()) - 1;
+    const auto setFlag = [](QWidget* pane, const char* name, bool value) {
+        const QVariant now = pane->property(name);
+        if (!now.isValid() || now.toBool() != value)
+            setPropertyAndRepolish(pane, name, value);
+    };
     for (const int index : collapsibles_) {
         if (QWidget* pane = widget(index)) {
-            setPropertyAndRepolish(pane, "first", index == 0);
-            setPropertyAndRepolish(pane, "last", index == last);
+            setFlag(pane, "first", index == 0);
+            setFlag(pane, "last", index == last);
         }
     }
 }

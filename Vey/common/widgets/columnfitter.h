@@ -3,8 +3,10 @@
 // mode does, without that mode's cost: it measures up to a thousand rows of every such column on
 // each cell change. Here the rows are measured as a whole only when rows come, go or move, the
 // viewport's height or the text changes; a changed cell measures its own row alone, widening its
-// column, or narrowing it when that row was the widest one measured.
+// column, or narrowing it when that row was the widest one measured. The rows are those under
+// the view's root index.
 #include <QtCore/QList>
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -17,14 +19,14 @@ class QTableView;
 
 namespace tessarine {
 
-class PlaylistColumnFitter : public QObject {
+class ColumnFitter : public QObject {
 public:
     // Fits the given logical columns of the view's horizontal header; a child of the view.
-    PlaylistColumnFitter(QTableView* view, QList<int> columns);
+    ColumnFitter(QTableView* view, QList<int> columns);
 
     // Follows the view's model from now on and measures it before the view next paints.
     void setModel(QAbstractItemModel* model);
-    // Measures every row again before the view next paints.
+    // Measures every row again before the view next paints; also after the view's root changed.
     void scheduleRefit();
 
 protected:
@@ -33,6 +35,7 @@ protected:
 private:
     void refit();
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void onRowsChanged(const QModelIndex& parent);
     int cellWidth(int row, int column) const;
     bool fitted(int slot) const;
     // Sets the column of the slot to its widest cell, or its header when that is wider.
@@ -44,6 +47,8 @@ private:
     QTableView* view_;
     QList<int> columns_;
     QPointer<QAbstractItemModel> model_;
+    // The root the widths were measured under.
+    QPersistentModelIndex root_;
     // The measured width of each cell, row by row, in the order of columns_; -1: not measured.
     std::vector<int> widths_;
     // The widest measured cell of each column; -1: none measured.

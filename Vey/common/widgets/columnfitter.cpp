@@ -1,4 +1,4 @@
-#include "common/playlists/playlistcolumnfitter.h"
+#include "common/widgets/columnfitter.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QEvent>
@@ -14,30 +14,34 @@ namespace {
 constexpr int kManyRows = 64;
 } // namespace
 
-PlaylistColumnFitter::PlaylistColumnFitter(QTableView* view, QList<int> columns)
+ColumnFitter::ColumnFitter(QTableView* view, QList<int> columns)
     : QObject(view), view_(view), columns_(std::move(columns)) {
     refitTimer_.setSingleShot(true);
     refitTimer_.setInterval(0);
-    connect(&refitTimer_, &QTimer::timeout, this, &PlaylistColumnFitter::refit);
+    connect(&refitTimer_, &QTimer::timeout, this, &ColumnFitter::refit);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
 }
 
-void PlaylistColumnFitter::setModel(QAbstractItemModel* model) {
+void ColumnFitter::setModel(QAbstractItemModel* model) {
     if (model_)
         disconnect(model_, nullptr, this, nullptr);
     model_ = model;
     if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, &PlaylistColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::scheduleRefit);
         connect(model, &QAbstractItemModel::layoutChanged, this,
-                &PlaylistColumnFitter::scheduleRefit);
+                &ColumnFitter::scheduleRefit);
         connect(model, &QAbstractItemModel::rowsInserted, this,
-                &PlaylistColumnFitter::scheduleRefit);
+                [this](const QModelIndex& parent) { onRowsChanged(parent); });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
-                &PlaylistColumnFitter::scheduleRefit);
-        connect(model, &QAbstractItemModel::rowsMoved, this, &PlaylistColumnFitter::scheduleRefit);
+                [this](const QModelIndex& parent) { onRowsChanged(parent); });
+        connect(model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex& source, int, int, const QModelIndex& destination) {
+                    onRowsChanged(source);
+                    onRowsChanged(destination);
+                });
         connect(model, &QAbstractItemModel::headerDataChanged, this,
-                &PlaylistColumnFitter::scheduleRefit);
+                &ColumnFitter::scheduleRefit);
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     onDataChanged(topLeft, bottomRight);
@@ -46,12 +50,12 @@ void PlaylistColumnFitter::setModel(QAbstractItemModel* model) {
     scheduleRefit();
 }
 
-void PlaylistColumnFitter::scheduleRefit() {
+void ColumnFitter::scheduleRefit() {
     refitPending_ = true;
     refitTimer_.start();
 }
 
-bool PlaylistColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_->viewport()) {
         if (event->type() == QEvent::Paint && refitPending_)
             refit(); // the operator sees the columns fitted in this very paint
@@ -69,17 +73,38 @@ bool PlaylistColumnFitter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool PlaylistColumnFitter::fitted(int slot) const { return !view_->isColumnHidden(columns_[slot]); }
-
-int PlaylistColumnFitter::cellWidth(int row, int column) const {
-    return view_->sizeHintForIndex(model_->index(row, column)).width();
+// Rows elsewhere in a tree (other collections of a library) change nothing shown.
+void ColumnFitter::onRowsChanged(const QModelIndex& parent) {
+    if (parent == view_->rootIndex())
+        scheduleRefit();
 }
 
-void PlaylistColumnFitter::refit() {
+// The header stretches its last section over the rest of the table itself.
+bool ColumnFitter::fitted(int slot) const {
+    const int column = columns_[slot];
+    const QHeaderView* header = view_->horizontalHeader();
+    if (view_->isColumnHidden(column))
+        return false;
+    if (!header->stretchLastSection())
+        return true;
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            return logical != column;
+    }
+    return true;
+}
+
+int ColumnFitter::cellWidth(int row, int column) const {
+    return view_->sizeHintForIndex(model_->index(row, column, root_)).width();
+}
+
+void ColumnFitter::refit() {
     refitPending_ = false;
     refitTimer_.stop();
     QAbstractItemModel* model = model_.data();
-    rows_ = model && model == view_->model() ? model->rowCount() : 0;
+    root_ = view_->rootIndex();
+    rows_ = model && model == view_->model() ? model->rowCount(root_) : 0;
     widths_.assign(size_t(rows_) * size_t(columns_.size()), -1);
     widest_.assign(size_t(columns_.size()), -1);
     // An empty table keeps the widths it has.
@@ -116,11 +141,11 @@ void PlaylistColumnFitter::refit() {
     }
 }
 
-void PlaylistColumnFitter::onDataChanged(const QModelIndex& topLeft,
+void ColumnFitter::onDataChanged(const QModelIndex& topLeft,
                                          const QModelIndex& bottomRight) {
-    if (refitPending_ || !model_ || topLeft.parent().isValid() || rows_ == 0)
+    if (refitPending_ || !model_ || topLeft.parent() != root_ || rows_ == 0)
         return;
-    if (rows_ != model_->rowCount() || bottomRight.row() >= rows_ ||
+    if (root_ != view_->rootIndex() || rows_ != model_->rowCount(root_) || bottomRight.row() >= rows_ ||
         bottomRight.row() - topLeft.row() >= kManyRows) {
         scheduleRefit();
         return;
@@ -152,7 +177,7 @@ void PlaylistColumnFitter::onDataChanged(const QModelIndex& topLeft,
     }
 }
 
-void PlaylistColumnFitter::apply(int slot) {
+void ColumnFitter::apply(int slot) {
     QHeaderView* header = view_->horizontalHeader();
     const int column = columns_[slot];
     const int cells = std::max(widest_[size_t(slot)], 0) + (view_->showGrid() ? 1 : 0);
