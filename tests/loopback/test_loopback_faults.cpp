@@ -1,6 +1,6 @@
 // Faults the loopback server survives: being killed and started again mid-session, clients
-// that vanish in the middle of a request, clients that stop reading, and a stop while clients
-// keep coming.
+// that vanish in the middle of a request, clients that stop reading, a stop while clients
+// keep coming, and a stop after a restarted server's first picture.
 #include "loopback_fixture.h"
 
 #include "support/network_namespace.h"
@@ -180,6 +180,47 @@ TEST_F(LoopbackServerTest, StopsCleanlyWhileClientsKeepEditingAndConnecting) {
         arguments.insert(arguments.end(), {"--record", data.file("record"), "--name", "Restarted"});
         start(arguments);
     }
+}
+
+// Qt's image format plugins belong to the thread that loads them, and Qt deletes them at exit,
+// after the server's other threads have ended. A server started again on its folder finds its
+// media described, so its first picture (a player's thumbnail) was encoded on an I/O thread:
+// the plugins' deletion then wrote to that ended thread's freed state, and the stop ended now
+// and then in glibc's "corrupted double-linked list" (a sanitizer does not see Qt's writes).
+// Qt's plugin log, each line with its thread, tells which thread loaded them.
+TEST(LoopbackServerStop, ImagePluginsOfARestartedServerBelongToItsMainThread) {
+    testing::TempDir data;
+    RUN_IN_NETWORK_NAMESPACE(([&] {
+        {
+            testing::LoopbackServerProcess first(data.file("server"), {"--any-ports"});
+            ASSERT_TRUE(first.ready());
+            ASSERT_EQ(first.stop(), 0);
+        }
+        const std::string log = data.file("qt.log");
+        testing::LoopbackServerProcess server(
+            data.file("server"), {"--any-ports"},
+            {"env", "QT_DEBUG_PLUGINS=1", "QT_MESSAGE_PATTERN=%{threadid} %{message}", "sh", "-c",
+             "exec \"$@\" 2>\"$0\"", log});
+        ASSERT_TRUE(server.ready());
+        // The main thread's id is the process's.
+        const std::string mainThread = std::to_string(server.pid());
+        // Answered once a picture is drawn, encoded on the I/O thread that answers.
+        EXPECT_TRUE(testing::eventually([&] {
+            return curlRequest(server.url("/api/core/dev/players/1/program/thumbnail")).status == 200;
+        }));
+        EXPECT_EQ(server.stopWithin(kStopPatience), std::optional<int>(0));
+
+        std::ifstream file(log);
+        int loaded = 0;
+        for (std::string line; std::getline(file, line);) {
+            if (line.find("/imageformats/") == std::string::npos ||
+                line.find("\" loaded library") == std::string::npos)
+                continue;
+            ++loaded;
+            EXPECT_EQ(line.substr(0, line.find(' ')), mainThread) << line;
+        }
+        EXPECT_GT(loaded, 0) << "Qt logged no image plugin loaded";
+    }));
 }
 
 // The fixed ports of the desktop program, which a test can only have in a namespace of its

@@ -4,6 +4,8 @@
 #include "loopback_application.h"
 #include "server_options.h"
 
+#include <QImageReader>
+
 #include <malloc.h>
 
 #include <csignal>
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
     // heap of its own: the first answer on each thread faulted its 30 MB in afresh (some 8,000
     // pages, a third of a second here). One heap for all threads keeps what any answer used.
     mallopt(M_ARENA_MAX, 1);
+    // Qt's image format plugins belong to the thread that loads them, and Qt deletes them at
+    // exit, after every other thread has ended. Loaded by the first picture read or written,
+    // on an I/O or indexer thread, their deletion wrote to that thread's freed state: listing
+    // the formats loads them all here, on the thread that outlives them.
+    QImageReader::supportedImageFormats();
 
     LoopbackApplication application(*options, stopSignals);
     // The frame finds its folders from the executable's real path.
