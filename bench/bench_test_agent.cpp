@@ -85,10 +85,15 @@ struct Program {
                                            return probe.waitForConnected(1000);
                                        },
                                        kPatienceMs);
-        // Measured once the program shows the connection, its server-side views built.
-        ready = ready && QTest::qWaitFor([] { return connected(); }, kStartPatienceMs);
+        // Measured once the program shows the connection and the whole library: the library
+        // arrives after "Connected to" shows, and applying it (models reset, QML delegates
+        // made anew) took the main thread for some 0.3 s while the first answer was made or
+        // sent, which measured the program's start and not the agent.
+        ready = ready && QTest::qWaitFor([] { return connected() && libraryShown(); },
+                                         kStartPatienceMs);
     }
     static bool connected();
+    static bool libraryShown();
     ~Program() {
         process.terminate();
         if (!process.waitForFinished(10000))
@@ -132,6 +137,19 @@ bool Program::connected() {
         QJsonDocument::fromJson(request(socket, QStringLiteral("/statusBar-ServerConnection")));
     return reply[QStringLiteral("elements")][0][QStringLiteral("metadata")][QStringLiteral("text")]
                .toString() == QStringLiteral("Connected to");
+}
+
+// The 65,025 slots fill all 255 collections; the MEDIA page's list of collections names each.
+bool Program::libraryShown() {
+    constexpr int kCollections = 255;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, 13370);
+    if (!socket.waitForConnected(kPatienceMs))
+        return false;
+    const QJsonDocument reply = QJsonDocument::fromJson(
+        request(socket, QStringLiteral("/mediaPanelWidget-collection-dropdown")));
+    return reply[QStringLiteral("elements")][0][QStringLiteral("items")].toArray().size() ==
+           kCollections;
 }
 
 QString deepLocator() {

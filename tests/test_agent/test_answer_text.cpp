@@ -24,6 +24,7 @@
 #include <QtGui/QAction>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtQml/QJSValue>
 #include <QtQuick/QQuickItem>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QTest>
@@ -306,7 +307,19 @@ class ValuesWidget : public QWidget {
     Q_PROPERTY(QChar letter READ letter CONSTANT)
     Q_PROPERTY(QJsonValue undefinedJson READ undefinedJson CONSTANT)
     Q_PROPERTY(QByteArray bytes READ bytes CONSTANT)
+    // Null whatever they hold: fromVariant tries only a text form, which these have not.
+    Q_PROPERTY(QJSValue script READ script CONSTANT)
+    Q_PROPERTY(QList<int> numbers READ numbers CONSTANT)
+    // Their keys, or null for a value without one.
+    Q_PROPERTY(Mood mood READ mood CONSTANT)
+    Q_PROPERTY(Sides sides READ sides CONSTANT)
 public:
+    enum Mood { Calm = 1, Angry = 2 };
+    Q_ENUM(Mood)
+    enum Side { Left = 1, Right = 2 };
+    Q_DECLARE_FLAGS(Sides, Side)
+    Q_FLAG(Sides)
+
     using QWidget::QWidget;
     QString caption() const { return QStringLiteral("base caption"); }
     QVariant nothing() const { return {}; }
@@ -324,6 +337,14 @@ public:
     QChar letter() const { return QChar(u'\u00e9'); }
     QJsonValue undefinedJson() const { return QJsonValue(QJsonValue::Undefined); }
     QByteArray bytes() const { return QByteArray("b\"y\x01tes"); }
+    QJSValue script() const { return QJSValue(QStringLiteral("text")); }
+    QList<int> numbers() const { return {1, 2}; }
+    Mood mood() const { return mood_; }
+    Sides sides() const { return sides_; }
+
+protected:
+    Mood mood_ = Calm;
+    Sides sides_ = Sides(Left) | Right;
 };
 
 class RedeclaringWidget : public ValuesWidget {
@@ -332,7 +353,11 @@ class RedeclaringWidget : public ValuesWidget {
     Q_PROPERTY(int caption READ number CONSTANT)
     Q_PROPERTY(QVariant nothing READ nothing CONSTANT)
 public:
-    using ValuesWidget::ValuesWidget;
+    // Values of the same enum types as the base class's instance, one without a key.
+    explicit RedeclaringWidget(QWidget* parent) : ValuesWidget(parent) {
+        mood_ = Mood(7);
+        sides_ = Right;
+    }
     int number() const { return 42; }
 };
 
@@ -446,7 +471,9 @@ TEST_F(AnswerText, WholeTreeIsWhatTheFormerBuilderGave) {
     const QByteArray whole = ask("{\"path\": \"//answerWindow/*\"}");
     for (const char* part :
          {"\\u0001", "\\ud800", "\\\"hi\\\"", "\"isQml\": true", "\"items\"", "\"caption\": 42",
-          "\"huge\": 18446744073709552000", "\"million\": 1000000", "\"visible\": false"})
+          "\"huge\": 18446744073709552000", "\"million\": 1000000", "\"visible\": false",
+          "\"mood\": \"Calm\"", "\"mood\": null", "\"sides\": \"Left|Right\"",
+          "\"sides\": \"Right\"", "\"script\": null", "\"numbers\": null"})
         EXPECT_TRUE(whole.contains(part)) << part;
     EXPECT_FALSE(whole.contains("s3cret"));
     EXPECT_FALSE(whole.contains("undefinedJson"));

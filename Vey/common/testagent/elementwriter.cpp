@@ -11,6 +11,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tessarine {
@@ -72,11 +74,10 @@ bool isAlwaysNull(const QMetaProperty& property) {
     case QMetaType::QCborMap: return false;
     default: break;
     }
-    for (const QMetaType text :
-         {QMetaType::fromType<QString>(), QMetaType::fromType<QVariantList>(),
-          QMetaType::fromType<QVariantMap>(), QMetaType::fromType<QVariantHash>()})
-        if (QMetaType::canConvert(type, text))
-            return false;
+    // For a type it does not know, fromVariant tries the text form alone: a QJSValue (a Text's
+    // fontInfo, made anew by each read) or a list of numbers converts to a list, and is null.
+    if (QMetaType::canConvert(type, QMetaType::fromType<QString>()))
+        return false;
     // And a default value of it, where one can be made, is null indeed.
     if ((type.flags() & QMetaType::NeedsConstruction) && !type.iface()->defaultCtr)
         return false;
@@ -101,8 +102,25 @@ enum class Written { Nothing, False, Other };
 
 // The value as QJsonValue::fromVariant makes it, under its name; nothing for a value that
 // becomes undefined (which a QJsonObject drops). The common types skip the QJsonValue.
-Written writeVariant(IndentedJsonWriter& json, QByteArrayView name, const QVariant& value) {
-    switch (value.metaType().id()) {
+Written writeVariant(IndentedJsonWriter& json, QByteArrayView name, const QVariant& value,
+                     EnumTexts& enumTexts) {
+    const QMetaType type = value.metaType();
+    if (type.flags() & QMetaType::IsEnumeration) {
+        // fromVariant writes its text, or null for a value without a key. Qt finds the enum by
+        // its type's name each time; a whole tree holds some 40,000 of them.
+        quint64 bits = 0;
+        std::memcpy(&bits, value.constData(), std::min(size_t(type.sizeOf()), sizeof bits));
+        auto text = enumTexts.constFind({type.id(), bits});
+        if (text == enumTexts.cend())
+            text = enumTexts.insert({type.id(), bits}, value.toString());
+        json.escapedName(name);
+        if (text->isEmpty())
+            json.null();
+        else
+            json.value(QStringView(*text));
+        return Written::Other;
+    }
+    switch (type.id()) {
     case QMetaType::Bool:
         json.escapedName(name);
         json.value(value.toBool());
@@ -243,7 +261,7 @@ bool ElementWriter::writeMetadata(IndentedJsonWriter& json, QObject* object,
         }
         if (!value.metaType().isValid())
             continue;
-        const Written written = writeVariant(json, key.escapedName, value);
+        const Written written = writeVariant(json, key.escapedName, value, enumTexts_);
         if (key.visible)
             hidden = written == Written::False;
     }

@@ -11,12 +11,16 @@
 #include <QtCore/QMetaProperty>
 
 #include <optional>
+#include <utility>
 
 class QAction;
 class QQuickItem;
 class QQuickWindow;
 
 namespace tessarine {
+
+// The text of each enum value met: by its type's id and the value's bits.
+using EnumTexts = QHash<std::pair<int, quint64>, QString>;
 
 class ElementWriter {
 public:
@@ -60,6 +64,7 @@ private:
     // For each window of a QQuickWidget: whether a hidden QQuickWidget shows it.
     QHash<const QQuickWindow*, bool> hiddenQuickWindows_;
     bool quickWindowsKnown_ = false;
+    EnumTexts enumTexts_;
     // The metadata of the element at hand, laid out before its entries are written.
     QByteArray metadata_;
 };
