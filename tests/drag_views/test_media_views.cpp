@@ -6,6 +6,7 @@
 #include "media_views_fixture.h"
 #include "paint_recorder.h"
 
+#include "support/columns_fitted.h"
 #include "support/text_size_scope.h"
 
 #include "common/mediaviews/mediagriddelegate.h"
@@ -324,25 +325,8 @@ TEST(MediaListAlone, SizedColumnsFitTheRowsUnderItsRootWheneverPainted) {
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     MediaListView* view = list.view();
-    QHeaderView* header = view->horizontalHeader();
-    const auto unfitted = [&] {
-        for (int column : {0, 1, 2, 4, 5, 7, 8}) {
-            const int contents =
-                std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
-                         header->sectionSizeHint(column));
-            const int wanted =
-                std::clamp(contents, header->minimumSectionSize(), header->maximumSectionSize());
-            // The last one shown stretches to the table's right edge, never narrower.
-            const bool last = column == 8;
-            const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
-            if (last ? header->sectionSize(column) < wanted || end != header->viewport()->width()
-                     : header->sectionSize(column) != wanted)
-                return "column " + std::to_string(column) + ": " +
-                       std::to_string(header->sectionSize(column)) + " wide, contents " +
-                       std::to_string(wanted);
-        }
-        return std::string();
-    };
+    // The last column shown stretches to the table's right edge.
+    const auto unfitted = [&] { return unfittedColumns(view, {0, 1, 2, 4, 5, 7, 8}, 8); };
     const auto cell = [&](int collection, int row, int column) {
         return model.item(collection)->child(row, column);
     };

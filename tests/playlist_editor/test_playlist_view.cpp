@@ -3,6 +3,8 @@
 // text size, and the selection is restored after entries come or go.
 #include "playlist_editor_fixture.h"
 
+#include "support/columns_fitted.h"
+
 #include "common/models/playlistselectionmodel.h"
 #include "common/playlists/playlistcontainer.h"
 #include "common/playlists/playlistheader.h"
@@ -240,22 +242,7 @@ TEST(PlaylistContainerAlone, ColumnsFitTheirContentsWheneverPainted) {
     container.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     PlaylistView* view = container.list();
-    QHeaderView* header = view->horizontalHeader();
-    // "" when every fitted column has the width the header's own mode gives it now.
-    const auto unfitted = [&] {
-        for (int column : {0, 1, 2, 5, 6, 7, 8}) {
-            const int contents =
-                std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
-                         header->sectionSizeHint(column));
-            const int wanted =
-                std::clamp(contents, header->minimumSectionSize(), header->maximumSectionSize());
-            if (header->sectionSize(column) != wanted)
-                return "column " + std::to_string(column) + ": " +
-                       std::to_string(header->sectionSize(column)) + " wide, contents " +
-                       std::to_string(wanted);
-        }
-        return std::string();
-    };
+    const auto unfitted = [&] { return unfittedColumns(view, {0, 1, 2, 5, 6, 7, 8}); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return unfitted().empty(); })) << unfitted();
     const QString wide = QStringLiteral("A clip whose name takes a good part of the table");
     struct Step {
