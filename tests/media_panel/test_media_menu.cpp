@@ -7,9 +7,13 @@
 #include "common/models/playlistselectionmodel.h"
 #include "support/patience.h"
 
+#include <QtCore/QSortFilterProxyModel>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+
+#include <functional>
 
 namespace tessarine::test {
 namespace {
@@ -81,6 +85,61 @@ protected:
 
     std::unique_ptr<PlaylistSelectionModel> entries;
 };
+
+// The slot "Preview" plays is the one selected when the menu opened, though the library
+// changed and re-sorted the listing while the menu was open; a slot removed meanwhile plays
+// nothing.
+TEST(MediaMenuAlone, PreviewPlaysTheSlotSelectedWhenTheMenuOpenedAfterTheListingChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(QStandardItemModel&)> change;
+        const char* played; // nullptr: nothing played
+    };
+    const Case cases[] = {
+        {"unchanged", [](QStandardItemModel&) {}, "Bars"},
+        {"re-sorted: another slot now sorts first",
+         [](QStandardItemModel& slots) { slots.item(0)->setText(QStringLiteral("A countdown")); },
+         "Bars"},
+        {"re-sorted: the selected slot now sorts last",
+         [](QStandardItemModel& slots) { slots.item(1)->setText(QStringLiteral("Zebra")); },
+         "Zebra"},
+        {"the selected slot removed", [](QStandardItemModel& slots) { slots.removeRow(1); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStandardItemModel slots(0, 10);
+        for (const char* name : {"Countdown", "Bars", "Clouds"}) {
+            QList<QStandardItem*> row;
+            for (int column = 0; column < 10; ++column)
+                row << new QStandardItem(column == 9 ? QStringLiteral("file:///%1.y4m").arg(name)
+                                                     : QString::fromLatin1(name));
+            slots.appendRow(row);
+        }
+        QSortFilterProxyModel sorted;
+        sorted.setSourceModel(&slots);
+        sorted.setDynamicSortFilter(true);
+        sorted.sort(0);
+        MediaMenu menu;
+        menu.setSelection({sorted.index(0, 0)}); // "Bars", first in name order
+        QSignalSpy previewed(&menu, &MediaMenu::doPreview);
+        menu.popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); },
+                                    tessarine::testing::patienceMs(5000)));
+        QAction* preview =
+            menu.findChild<QAction*>(menu.objectName() + QStringLiteral("-Preview-Action"));
+        ASSERT_TRUE(preview && preview->isEnabled());
+        c.change(slots);
+        preview->trigger();
+        if (!c.played) {
+            EXPECT_EQ(previewed.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(previewed.count(), 1);
+        EXPECT_EQ(previewed.first().first().value<QModelIndex>().data().toString(),
+                  QString::fromLatin1(c.played));
+    }
+}
 
 TEST_F(MediaMenuTest, EntriesFromAViewAndFromTheHeader) {
     ASSERT_NO_FATAL_FAILURE(showPanel());

@@ -30,7 +30,9 @@ MediaMenu::MediaMenu(QWidget* parent)
 
 void MediaMenu::setShowCollectionOptions(bool show) { showCollectionOptions_ = show; }
 
-void MediaMenu::setSelection(const QList<QModelIndex>& selection) { selection_ = selection; }
+void MediaMenu::setSelection(const QList<QModelIndex>& selection) {
+    selection_ = QList<QPersistentModelIndex>(selection.cbegin(), selection.cend());
+}
 
 void MediaMenu::showEvent(QShowEvent* event) {
     if (!built_) {
@@ -58,7 +60,8 @@ void MediaMenu::buildEntries() {
     previewAction_->setDisabledIcon(QStringLiteral(":/icons/mc_play.svg"), kPreviewDisabledColor);
     addAction(previewAction_);
     connect(previewAction_, &QAction::triggered, this, [this] {
-        if (!selection_.isEmpty())
+        // A slot removed while the menu was open is played no more.
+        if (!selection_.isEmpty() && selection_.first().isValid())
             Q_EMIT doPreview(selection_.first());
     });
 
@@ -94,7 +97,7 @@ void MediaMenu::updateEnabledStates() {
     }
     if (selection_.size() > 1) {
         previewAction_->setEnabled(false);
-    } else if (selection_.first()
+    } else if (QModelIndex(selection_.first())
                    .siblingAtColumn(kMenuMediaUrlColumn)
                    .data()
                    .toString()

@@ -9,6 +9,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QModelIndex>
+#include <QtCore/QPersistentModelIndex>
 
 namespace tessarine {
 
@@ -41,7 +42,8 @@ private:
     void buildEntries();
     void updateEnabledStates();
 
-    QList<QModelIndex> selection_;
+    // Kept persistent: the library may change and re-sort while the menu is open.
+    QList<QPersistentModelIndex> selection_;
     bool showCollectionOptions_ = false;
     bool built_ = false;
     ZvMenu* insertMenu_;
