@@ -27,8 +27,8 @@ MediaList::MediaList(QWidget* parent)
     : ZvFrame(parent), view_(new MediaListView(this)),
       header_(new MediaListHeader(Qt::Horizontal, view_)),
       delegate_(new MediaLibraryListDelegate(view_)),
-      fitter_(new ColumnFitter(view_, QList<int>(std::begin(kSizedSections),
-                                                 std::end(kSizedSections)))) {
+      fitter_(new ColumnFitter(view_,
+                               QList<int>(std::begin(kSizedSections), std::end(kSizedSections)))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -72,7 +72,6 @@ void MediaList::setModel(QAbstractItemModel* model) {
 
 void MediaList::setRoot(const QModelIndex& index) {
     view_->setRootIndex(index);
-    fitter_->scheduleRefit();
     if (!view_->model())
         return;
     // As wide as their contents, measured by the fitter: the header's own mode measured a

@@ -1,10 +1,10 @@
 #include "common/playlists/playlistcontainer.h"
 
 #include "common/models/playlistmodel.h"
-#include "common/widgets/columnfitter.h"
 #include "common/playlists/playlistdelegate.h"
 #include "common/playlists/playlistheader.h"
 #include "common/playlists/playlistview.h"
+#include "common/widgets/columnfitter.h"
 #include "common/widgets/textsize.h"
 
 #include <QtWidgets/QScrollBar>
@@ -62,12 +62,12 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
     // Never sorted from the header: rows keep the playlist's order.
     header_->setSectionsClickable(false);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fitter_ = new ColumnFitter(
-        view_, {PlaylistModel::NumberColumn, PlaylistModel::EndActionColumn,
-                PlaylistModel::TransitionColumn, PlaylistModel::RuntimeBeforeColumn,
-                PlaylistModel::RuntimeAfterColumn, PlaylistModel::MediaStateColumn,
-                PlaylistModel::MediaColumn, PlaylistModel::DurationColumn,
-                PlaylistModel::TransitionDurationColumn});
+    fitter_ = new ColumnFitter(view_,
+                               {PlaylistModel::NumberColumn, PlaylistModel::EndActionColumn,
+                                PlaylistModel::TransitionColumn, PlaylistModel::RuntimeBeforeColumn,
+                                PlaylistModel::RuntimeAfterColumn, PlaylistModel::MediaStateColumn,
+                                PlaylistModel::MediaColumn, PlaylistModel::DurationColumn,
+                                PlaylistModel::TransitionDurationColumn});
 
     layout->addWidget(view_);
     connect(view_, &PlaylistView::doubleClicked, this, &PlaylistContainer::handleEntryDoubleClick);

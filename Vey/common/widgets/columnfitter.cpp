@@ -29,8 +29,7 @@ void ColumnFitter::setModel(QAbstractItemModel* model) {
     model_ = model;
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::scheduleRefit);
-        connect(model, &QAbstractItemModel::layoutChanged, this,
-                &ColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFitter::scheduleRefit);
         connect(model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex& parent) { onRowsChanged(parent); });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -40,8 +39,7 @@ void ColumnFitter::setModel(QAbstractItemModel* model) {
                     onRowsChanged(source);
                     onRowsChanged(destination);
                 });
-        connect(model, &QAbstractItemModel::headerDataChanged, this,
-                &ColumnFitter::scheduleRefit);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFitter::scheduleRefit);
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     onDataChanged(topLeft, bottomRight);
@@ -57,8 +55,9 @@ void ColumnFitter::scheduleRefit() {
 
 bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_->viewport()) {
-        if (event->type() == QEvent::Paint && refitPending_)
-            refit(); // the operator sees the columns fitted in this very paint
+        // The operator sees the columns fitted in this very paint, under the root shown now.
+        if (event->type() == QEvent::Paint && (refitPending_ || root_ != view_->rootIndex()))
+            refit();
         else if (event->type() == QEvent::Resize &&
                  view_->viewport()->height() != viewportHeight_) {
             // Other rows come into view: the header's mode measures around those in view.
@@ -141,12 +140,11 @@ void ColumnFitter::refit() {
     }
 }
 
-void ColumnFitter::onDataChanged(const QModelIndex& topLeft,
-                                         const QModelIndex& bottomRight) {
+void ColumnFitter::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
     if (refitPending_ || !model_ || topLeft.parent() != root_ || rows_ == 0)
         return;
-    if (root_ != view_->rootIndex() || rows_ != model_->rowCount(root_) || bottomRight.row() >= rows_ ||
-        bottomRight.row() - topLeft.row() >= kManyRows) {
+    if (root_ != view_->rootIndex() || rows_ != model_->rowCount(root_) ||
+        bottomRight.row() >= rows_ || bottomRight.row() - topLeft.row() >= kManyRows) {
         scheduleRefit();
         return;
     }

@@ -4,7 +4,7 @@
 // each cell change. Here the rows are measured as a whole only when rows come, go or move, the
 // viewport's height or the text changes; a changed cell measures its own row alone, widening its
 // column, or narrowing it when that row was the widest one measured. The rows are those under
-// the view's root index.
+// the view's root index, measured again once another root is shown.
 #include <QtCore/QList>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QObject>
@@ -26,7 +26,7 @@ public:
 
     // Follows the view's model from now on and measures it before the view next paints.
     void setModel(QAbstractItemModel* model);
-    // Measures every row again before the view next paints; also after the view's root changed.
+    // Measures every row again before the view next paints.
     void scheduleRefit();
 
 protected:
