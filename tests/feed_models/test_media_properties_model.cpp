@@ -274,8 +274,13 @@ TEST_F(MediaPropertiesTest, OnlyTheShownSlotsChangesResetTheSingleMediaModel) {
     QAbstractItemModelTester tester(&alone, QAbstractItemModelTester::FailureReportingMode::Fatal);
     alone.setMediaId(SlotIdentifier{1, 2});
     properties->setMediaId(SlotIdentifier{1, 2});
-    ASSERT_TRUE(waitFor(
-        [&] { return alone.data(alone.index(0, SingleMediaModel::NameColumn)) == "Colour bars"; }));
+    // Its picture's metadata too: coming later, it resets the model, as it should.
+    ASSERT_TRUE(waitFor([&] {
+        return alone.data(alone.index(0, SingleMediaModel::NameColumn)) == "Colour bars" &&
+               alone.data(alone.index(0, SingleMediaModel::WidthColumn))
+                   .toString()
+                   .endsWith(QStringLiteral(" px"));
+    }));
     QSignalSpy aloneReset(&alone, &QAbstractItemModel::modelReset);
     QSignalSpy listReset(properties.get(), &QAbstractItemModel::modelReset);
 

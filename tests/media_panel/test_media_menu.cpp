@@ -345,8 +345,14 @@ TEST_F(MediaMenuTest, DirectPlayAndPreviewReachTheServersPlayer) {
                                 tessarine::testing::patienceMs(20000)))
         << previewMedia().toStdString();
 
-    // "Preview" in the menu, on a slot of the third collection.
+    // "Preview" in the menu, on a slot of the third collection, once the listing offers it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown()->count() > 2; },
+                                tessarine::testing::patienceMs(20000)))
+        << dropdownText();
     dropdown()->setCurrentIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing()->currentCollectionNumber() == 3; },
+                                tessarine::testing::patienceMs(20000)))
+        << dropdownText();
     ASSERT_NO_FATAL_FAILURE(selectSlots({2}));
     MediaMenu* menu = openFromGrid();
     ASSERT_TRUE(menu);
