@@ -589,6 +589,46 @@ TEST_F(MediaLibraryServerTest, SlotObjectsMadeWithTheReadAreKeptAndUpdatedInPlac
     EXPECT_EQ(first->getName(), QStringLiteral("read again"));
 }
 
+// The first library's slot objects and their indexes are built with its reading and taken
+// over whole; every lookup answers as a walk of the replica does, after that read and after
+// the next, which updates the same objects in place.
+TEST_F(MediaLibraryServerTest, EveryLookupOfAReadLibraryAgreesWithTheReplica) {
+    MediaLibraryProxy proxy(replica, api.get());
+    MediaLibraryProvider* provider = proxy.mediaLibraryProvider();
+    const auto agrees = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::map<QUrl, QList<SlotIdentifier>> byUrl;
+        size_t slots = 0;
+        for (const auto& [index, collection] : replica->collections.getCollections()) {
+            EXPECT_EQ(size_t(provider->slots_(index).size()), collection.slots.size()) << index;
+            for (const auto& [number, slot] : collection.slots) {
+                const std::shared_ptr<GuiMediaSlot> object =
+                    provider->slot(SlotIdentifier{index, number});
+                ASSERT_TRUE(object) << index << "/" << number;
+                EXPECT_EQ(object->getName().toStdString(), slot.getName());
+                byUrl[object->getUrl()].append(SlotIdentifier{index, number});
+                ++slots;
+            }
+        }
+        EXPECT_GT(slots, 1u);
+        for (const auto& [url, ids] : byUrl)
+            EXPECT_EQ(provider->slotIdsByMediaUrl(url), ids) << url.toString().toStdString();
+    };
+    connectAndLoad();
+    agrees("first read");
+    const std::shared_ptr<GuiMediaSlot> first = provider->slot(SlotIdentifier{1, 1});
+    api->stopListening();
+    edit(patchOf(R"({"op": "replace", "path": "/collections/1/slots/1/contentUrl",
+                     "value": "file:///elsewhere.y4m"})"));
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    EXPECT_EQ(provider->slot(SlotIdentifier{1, 1}), first);
+    agrees("read again");
+    EXPECT_EQ(provider->slotIdsByMediaUrl(QUrl(QStringLiteral("file:///elsewhere.y4m"))),
+              QList<SlotIdentifier>{SlotIdentifier({1, 1})});
+}
+
 TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {
     connectAndLoad();
     ASSERT_NO_FATAL_FAILURE(waitForStream());
