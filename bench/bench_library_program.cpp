@@ -20,8 +20,10 @@
 //   rss_mib             VmRSS 40 s after connect (peer: once parsed)
 //   load_1min           the load average when the case ended
 // The two cases: a server that already serves the library (one request answered before any
-// round), and a server restarted on its kept folder just before each round.
+// round), and a server restarted on its kept folder just before each round. LIBRARY_BENCH_PROGRAM
+// names another build of the program to run instead.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
+#include "gui_thread_lateness.h"
 #include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -165,6 +167,13 @@ struct Locators {
     bool found() const { return !mediaButton.isEmpty() && !collectionList.isEmpty(); }
 };
 
+// The program of this build, or the one LIBRARY_BENCH_PROGRAM names (another build's, to set a
+// change beside what it changed under the same load).
+QString programPath() {
+    const QString other = qEnvironmentVariable("LIBRARY_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(VANTORIX_PROGRAM) : other;
+}
+
 // The program with its own home, the probe preloaded; ended when this goes.
 class Program {
 public:
@@ -189,13 +198,17 @@ public:
             process_.kill();
         process_.waitForFinished(patienceMs(10000));
     }
-    void start() {
+    // softwareQuick: Qt Quick's software renderer instead of OpenGL, which Xvfb's Mesa draws
+    // on the CPU, compiling its shaders on the GUI thread as the pages first show.
+    void start(bool softwareQuick = false) {
+        QStringList arguments{QStringLiteral("--cat"), QStringLiteral("--connect"),
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
+                              QStringLiteral("1280x720+0+0")};
+        if (softwareQuick)
+            arguments << QStringLiteral("-r") << QStringLiteral("software");
         startedAt_ = QTime::currentTime();
         startedMs_ = monotonicMs();
-        process_.start(QStringLiteral(VANTORIX_PROGRAM),
-                       {QStringLiteral("--cat"), QStringLiteral("--connect"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
-                        QStringLiteral("1280x720+0+0")});
+        process_.start(programPath(), arguments);
     }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     qint64 pid() const { return process_.processId(); }
@@ -400,14 +413,14 @@ bool findLocators() {
     return false;
 }
 
-Round programRound(bool restartServer) {
+Round programRound(bool restartServer, bool softwareQuick) {
     Round round;
     if (restartServer)
         servers->restart();
     if (!servers->ready())
         return round;
     Program program;
-    program.start();
+    program.start(softwareQuick);
     Agent agent;
     if (!waitUntil([&] { return agent.open() || !program.running(); }, patienceMs(60000)) ||
         !program.running())
@@ -453,30 +466,10 @@ int peerRound() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QNetworkAccessManager manager;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(5);
-    qint64 last = 0, lastCpu = 0;
-    double longest = 0, longestCpu = 0;
-    const auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    };
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = monotonicMs(), cpu = cpuMs();
-        if (double(now - last) > longest) {
-            longest = double(now - last);
-            longestCpu = double(cpu - lastCpu);
-        }
-        last = now;
-        lastCpu = cpu;
-    });
+    tessarine::bench::GuiThreadLateness lateness;
     bool shown = false;
     const qint64 started = monotonicMs();
-    last = started;
-    lastCpu = cpuMs();
-    timer.start();
+    lateness.start();
     QNetworkReply* reply = manager.get(
         QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/medialibrary"))));
     QJsonDocument document;
@@ -493,14 +486,15 @@ int peerRound() {
     });
     while (!shown && !reply->isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents();
     const qint64 shownMs = monotonicMs() - started;
-    std::printf("%lld %.0f %.0f %.1f\n", static_cast<long long>(shown ? shownMs : -1), longest,
-                longestCpu, residentMib(QCoreApplication::applicationPid()));
+    lateness.stop();
+    std::printf("%lld %.0f %.0f %.1f\n", static_cast<long long>(shown ? shownMs : -1),
+                lateness.longestGapMs(), lateness.longestGapCpuMs(),
+                residentMib(QCoreApplication::applicationPid()));
     return shown ? 0 : 1;
 }
 
-Round peerProcessRound(bool restartServer) {
+Round peerProcessRound(bool restartServer, bool) {
     Round round;
     if (restartServer)
         servers->restart();
@@ -523,8 +517,9 @@ Round peerProcessRound(bool restartServer) {
     return round;
 }
 
-void measure(benchmark::State& state, const std::function<Round(bool)>& run) {
+void measure(benchmark::State& state, const std::function<Round(bool, bool)>& run) {
     const bool restart = state.range(0) == 1;
+    const bool softwareQuick = state.range(1) == 1;
     if (!servers || !servers->ready() || (!restart && !warmServer())) {
         state.SkipWithError("the servers did not start");
         return;
@@ -532,7 +527,7 @@ void measure(benchmark::State& state, const std::function<Round(bool)>& run) {
     Figures figures;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const Round done = run(restart);
+            const Round done = run(restart, softwareQuick);
             if (done.shownMs < 0) {
                 state.SkipWithError("a round did not show the library");
                 return;
@@ -550,11 +545,20 @@ void BM_ProgramConnectToMediaShown(benchmark::State& state) {
     }
     measure(state, programRound);
 }
-// 0: the server already serves the library; 1: restarted on its folder before each round.
-BENCHMARK(BM_ProgramConnectToMediaShown)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+// First argument 0: the server already serves the library; 1: restarted on its folder before
+// each round. Second argument 0: the program's own graphics (OpenGL); 1: Qt Quick's software
+// renderer.
+BENCHMARK(BM_ProgramConnectToMediaShown)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_Peer_QtReadAndParse(benchmark::State& state) { measure(state, peerProcessRound); }
-BENCHMARK(BM_Peer_QtReadAndParse)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Peer_QtReadAndParse)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 
