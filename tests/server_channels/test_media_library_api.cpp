@@ -362,6 +362,36 @@ QString oneSlotLibrary(const QString& name) {
         .arg(name);
 }
 
+// An answer of some megabytes reaches the client in many pieces, which are joined in order.
+TEST_F(MediaLibraryPeerTest, AnAnswerInManyPiecesIsReadWhole) {
+    QString slots;
+    const QString padding(4000, QLatin1Char('x'));
+    for (int slot = 1; slot <= 255; ++slot)
+        slots += QStringLiteral(R"(%1"%2": {"name": "slot %2 %3", "contentUrl": "file:///%2.y4m"})")
+                     .arg(slot > 1 ? QStringLiteral(",") : QString())
+                     .arg(slot)
+                     .arg(padding);
+    QString text = QStringLiteral(R"({"collections": {)");
+    for (int collection = 1; collection <= 3; ++collection)
+        text += QStringLiteral(R"(%1"%2": {"name": "C%2", "slots": {%3}})")
+                    .arg(collection > 1 ? QStringLiteral(",") : QString())
+                    .arg(collection)
+                    .arg(slots);
+    text += QStringLiteral(R"(}, "playlists": {}, "cuegroups": {}})");
+    ASSERT_GT(text.size(), 2 << 20);
+    start(QJsonArray{stream({})}, text);
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    for (int collection = 1; collection <= 3; ++collection) {
+        const MediaCollection* read = replica->collections.find(collection);
+        ASSERT_TRUE(read) << collection;
+        ASSERT_EQ(read->slots.size(), 255u);
+        EXPECT_EQ(read->slots.at(255).getName(), "slot 255 " + padding.toStdString());
+        EXPECT_EQ(read->slots.at(1).getUrl(), "file:///1.y4m");
+    }
+}
+
 TEST_F(MediaLibraryPeerTest, AnAnswerTooLargeIsDroppedAndSaysSo) {
     // Announced or not, the answer stops being read at the bound.
     struct Case {
