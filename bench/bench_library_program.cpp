@@ -15,6 +15,7 @@
 //                       shown (peer: from request to parsed)
 //   gui_block_cpu_ms    the GUI thread's CPU time within that gap (the rest of it the thread
 //                       waited: for a processor on a loaded machine, a lock, the disk)
+//   gui_block_at_ms     when that gap began, in ms after connect (negative: before it)
 //   gui_block_40s_ms    the longest gap in the 40 s after connect
 //   gaps_over_50ms      gaps longer than 50 ms in the 40 s after connect
 //   rss_mib             VmRSS 40 s after connect (peer: once parsed)
@@ -24,6 +25,7 @@
 // names another build of the program to run instead.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
 #include "gui_thread_lateness.h"
+#include "library_answer.h"
 #include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -277,6 +279,8 @@ struct Round {
     double startToShownMs = -1;
     double blockMs = 0;
     double blockCpuMs = 0;
+    // When the longest gap began, in ms after connect (-1: not known).
+    double blockAtMs = -1;
     double block40sMs = 0;
     double longGaps = 0;
     double rssMib = 0;
@@ -284,12 +288,13 @@ struct Round {
 
 // Every figure in one vector a counter, for the medians.
 struct Figures {
-    std::vector<double> shown, startToShown, block, blockCpu, block40s, longGaps, rss;
+    std::vector<double> shown, startToShown, block, blockCpu, blockAt, block40s, longGaps, rss;
     void add(const Round& round) {
         shown.push_back(round.shownMs);
         startToShown.push_back(round.startToShownMs);
         block.push_back(round.blockMs);
         blockCpu.push_back(round.blockCpuMs);
+        blockAt.push_back(round.blockAtMs);
         block40s.push_back(round.block40sMs);
         longGaps.push_back(round.longGaps);
         rss.push_back(round.rssMib);
@@ -300,6 +305,8 @@ struct Figures {
             state.counters["start_to_shown_ms"] = median(startToShown);
         state.counters["gui_block_ms"] = median(block);
         state.counters["gui_block_cpu_ms"] = median(blockCpu);
+        if (!blockAt.empty() && blockAt.front() >= 0)
+            state.counters["gui_block_at_ms"] = median(blockAt);
         if (!block40s.empty() && block40s.front() >= 0)
             state.counters["gui_block_40s_ms"] = median(block40s);
         if (!longGaps.empty() && longGaps.front() >= 0)
@@ -413,11 +420,16 @@ bool findLocators() {
     return false;
 }
 
-Round programRound(bool restartServer, bool softwareQuick) {
-    Round round;
+// The server as the round wants it: restarted just before, or as it was.
+bool serverFor(bool restartServer) {
     if (restartServer)
         servers->restart();
-    if (!servers->ready())
+    return servers->ready();
+}
+
+Round programRound(bool restartServer, bool softwareQuick) {
+    Round round;
+    if (!serverFor(restartServer))
         return round;
     Program program;
     program.start(softwareQuick);
@@ -452,6 +464,7 @@ Round programRound(bool restartServer, bool softwareQuick) {
         if (startMs <= double(shownMs) && gap.ms > round.blockMs) {
             round.blockMs = gap.ms;
             round.blockCpuMs = gap.cpuMs;
+            round.blockAtMs = startMs - double(connectedMs);
         }
     }
     return round;
@@ -475,14 +488,7 @@ int peerRound() {
     QJsonDocument document;
     QObject::connect(reply, &QNetworkReply::finished, [&] {
         document = QJsonDocument::fromJson(reply->readAll());
-        shown = document.object()
-                    .value(QStringLiteral("collections"))
-                    .toObject()
-                    .value(QStringLiteral("255"))
-                    .toObject()
-                    .value(QStringLiteral("slots"))
-                    .toObject()
-                    .contains(QStringLiteral("255"));
+        shown = tessarine::bench::holdsLastSlot(document);
     });
     while (!shown && !reply->isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -496,9 +502,7 @@ int peerRound() {
 
 Round peerProcessRound(bool restartServer, bool) {
     Round round;
-    if (restartServer)
-        servers->restart();
-    if (!servers->ready())
+    if (!serverFor(restartServer))
         return round;
     QProcess child;
     child.start(QString::fromStdString(selfPath), {QStringLiteral("--peer")});
