@@ -53,11 +53,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,8 +281,8 @@ struct Round {
     double startToShownMs = -1;
     double blockMs = 0;
     double blockCpuMs = 0;
-    // When the longest gap began, in ms after connect (-1: not known).
-    double blockAtMs = -1;
+    // When the longest gap began, in ms after connect (not a number: not known).
+    double blockAtMs = std::numeric_limits<double>::quiet_NaN();
     double block40sMs = 0;
     double longGaps = 0;
     double rssMib = 0;
@@ -305,7 +307,7 @@ struct Figures {
             state.counters["start_to_shown_ms"] = median(startToShown);
         state.counters["gui_block_ms"] = median(block);
         state.counters["gui_block_cpu_ms"] = median(blockCpu);
-        if (!blockAt.empty() && blockAt.front() >= 0)
+        if (!blockAt.empty() && !std::isnan(blockAt.front()))
             state.counters["gui_block_at_ms"] = median(blockAt);
         if (!block40s.empty() && block40s.front() >= 0)
             state.counters["gui_block_40s_ms"] = median(block40s);
