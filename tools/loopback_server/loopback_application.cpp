@@ -43,6 +43,8 @@ void LoopbackApplication::main() {
             break;
         server.tick();
     }
+    // A frame under way holds the players that the save reads.
+    server.stopDrawing();
     exitStatus_ = server.saveState() ? 0 : 1;
     server_ = nullptr;
 }

@@ -295,6 +295,11 @@ void LoopbackServer::tick() {
     libraryFile_->update(nowMs());
 }
 
+void LoopbackServer::stopDrawing() {
+    if (playback_)
+        playback_->halt();
+}
+
 bool LoopbackServer::saveState() {
     const bool showSaved = shows_->saveAll();
     if (libraryFile_->isOverwriteRefused())

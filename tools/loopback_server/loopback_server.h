@@ -47,6 +47,8 @@ public:
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
     void tick();
+    // Ends the players' drawing, so that a stop need not wait for a frame.
+    void stopDrawing();
     // Saves the settings, the working show and the library.
     bool saveState();
     // The shows; null before start().
