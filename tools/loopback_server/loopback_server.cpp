@@ -27,6 +27,7 @@
 #include "usb_routes.h"
 #include "usb_storages.h"
 #include "virtual_displays.h"
+#include "write_behind_filesystem.h"
 
 #include "glimvane/core/application.h"
 #include "glimvane/core/patch.h"
@@ -115,6 +116,9 @@ LoopbackServer::~LoopbackServer() {
     websocket_.reset();
     displays_.reset();
     shows_.reset();
+    // The last saves reach their files.
+    if (showFilesystem_)
+        showFilesystem_->flush();
 }
 
 int64_t LoopbackServer::nowMs() {
@@ -166,7 +170,8 @@ bool LoopbackServer::start() {
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);
-    shows_ = std::make_unique<ShowFiles>(*filesystem_, *scene_, *library_, options_.dataFolder);
+    showFilesystem_ = new WriteBehindFilesystem(filesystem_);
+    shows_ = std::make_unique<ShowFiles>(*showFilesystem_, *scene_, *library_, options_.dataFolder);
     libraryFile_ = std::make_unique<MediaLibraryPersistence>();
     libraryFile_->setFilesystem(filesystem_.get());
     libraryFile_->setMediaLibrary(library.get());

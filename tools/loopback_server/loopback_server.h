@@ -31,6 +31,7 @@ class TrafficRecord;
 class UsbStorages;
 class VirtualDisplays;
 class WebSocketServer;
+class WriteBehindFilesystem;
 
 class LoopbackServer {
 public:
@@ -72,6 +73,8 @@ private:
     Ref<Scene> scene_;
     std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
+    // The show files' store: their saves on change are written off the scene's delivery.
+    Ref<WriteBehindFilesystem> showFilesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
     std::unique_ptr<LibraryTextCache> libraryTexts_;
