@@ -76,7 +76,7 @@ bool JsonClient::recvPatch(Patch& out) {
     std::lock_guard lock(queueMutex_);
     if (queue_.empty())
         return false;
-    out = std::move(queue_.front());
+    out = std::move(queue_.front().patch);
     queue_.pop_front();
     return true;
 }
@@ -85,8 +85,8 @@ bool JsonClient::recvAllPatches(Patch& out) {
     std::lock_guard lock(queueMutex_);
     if (queue_.empty())
         return false;
-    for (Patch& patch : queue_)
-        out.merge(std::move(patch));
+    for (QueuedPatch& queued : queue_)
+        out.merge(std::move(queued.patch));
     queue_.clear();
     return true;
 }
@@ -151,7 +151,7 @@ void JsonClient::lineEnded(PatchLineReader& reader) {
 void JsonClient::onPatch(Patch patch) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(patch));
+        queue_.push_back({std::move(patch), nullptr});
     }
     if (callback_)
         callback_(this, callbackData_);
@@ -173,16 +173,48 @@ void JsonClient::doRead() {
 void JsonClient::sendNextPatchAsync() {
     std::shared_ptr<JsonClient> self;
     Patch next;
+    std::vector<std::shared_ptr<const std::string>> lines;
     {
         std::lock_guard lock(queueMutex_);
         if (sending_ || queue_.empty())
             return;
         self = shared_from_this(); // before the flag, so that a throw leaves it clear
         sending_ = true;
-        next = std::move(queue_.front());
-        queue_.pop_front();
+        // A peer that fell behind is sent what waits for it in few writes, not a write a line.
+        std::size_t bytes = 0;
+        while (!queue_.empty() && queue_.front().line && bytes < kChunkBytes) {
+            bytes += queue_.front().line->size();
+            lines.push_back(std::move(queue_.front().line));
+            queue_.pop_front();
+        }
+        if (lines.empty()) {
+            next = std::move(queue_.front().patch);
+            queue_.pop_front();
+        }
     }
-    writeNextChunk(std::make_shared<ChunkedLine>(std::move(next)));
+    if (!lines.empty())
+        writeLines(std::move(lines));
+    else
+        writeNextChunk(std::make_shared<ChunkedLine>(std::move(next)));
+}
+
+void JsonClient::writeLines(std::vector<std::shared_ptr<const std::string>> lines) {
+    std::shared_ptr<const std::string> text;
+    if (lines.size() == 1) {
+        text = std::move(lines.front());
+    } else {
+        auto joined = std::make_shared<std::string>();
+        std::size_t bytes = 0;
+        for (const auto& line : lines)
+            bytes += line->size();
+        joined->reserve(bytes);
+        for (const auto& line : lines)
+            joined->append(*line);
+        text = std::move(joined);
+    }
+    transport_->writeAsync(
+        text->data(), text->size(),
+        [self = shared_from_this(), text](int64_t written) { self->lineWritten(written >= 0); });
 }
 
 void JsonClient::writeNextChunk(std::shared_ptr<ChunkedLine> line) {
