@@ -286,9 +286,12 @@ std::string LoopbackServer::readyLine() const {
 }
 
 void LoopbackServer::startedServing() {
-    // The first reader of a large library finds its text printed, or being printed.
     if (libraryTexts_)
         libraryTexts_->printInBackground();
+}
+
+bool LoopbackServer::answersAtOnce() const {
+    return !libraryTexts_ || libraryTexts_->printedInBackground();
 }
 
 void LoopbackServer::tick() {

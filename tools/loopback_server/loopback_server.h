@@ -43,8 +43,11 @@ public:
     bool start();
     // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
-    // Once the ready line is out: work that would only have delayed it.
+    // Once the ports are open: prints the library's text in the background.
     void startedServing();
+    // Whether what a client asks first is answered at once from what the server holds: the
+    // library's text is printed (a 65,025-slot library takes seconds).
+    bool answersAtOnce() const;
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
     void tick();
