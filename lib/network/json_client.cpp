@@ -21,6 +21,9 @@ constexpr std::size_t kRunReadSize = 256u << 10;
 // A line is printed and written this much at a time: the peer reads (and parses) the first
 // chunks of a long patch (a whole scene) while the rest is still being printed.
 constexpr std::size_t kChunkBytes = 256u << 10;
+// Printed lines waiting for a peer go out this much at a time: a peer that fell behind gets a
+// write for many lines, and a hundred peers behind at once hold little in copies meanwhile.
+constexpr std::size_t kGatheredBytes = 64u << 10;
 
 bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
 
@@ -182,7 +185,7 @@ void JsonClient::sendNextPatchAsync() {
         sending_ = true;
         // A peer that fell behind is sent what waits for it in few writes, not a write a line.
         std::size_t bytes = 0;
-        while (!queue_.empty() && queue_.front().line && bytes < kChunkBytes) {
+        while (!queue_.empty() && queue_.front().line && bytes < kGatheredBytes) {
             bytes += queue_.front().line->size();
             lines.push_back(std::move(queue_.front().line));
             queue_.pop_front();
