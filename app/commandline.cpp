@@ -43,6 +43,19 @@ void ProgramOptions::addTo(QCommandLineParser& parser) const {
         parser.addOption(*option);
 }
 
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String argument(argv[i]);
+        // Past "--" every argument is a positional one.
+        if (argument == QLatin1String("--"))
+            return false;
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (argument == QLatin1String(option))
+                return true;
+    }
+    return false;
+}
+
 std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held) {
     std::vector<char*> kept;
     for (int i = 0; i < argc; ++i) {

@@ -78,10 +78,44 @@ void deinitializeQml() {
         manager->deinitialize();
 }
 
+// Names the application, as the version text and the settings' folders show it.
+void nameApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvessa"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("corvessa.com"));
+    QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setApplicationVersion(kApplicationVersion);
+}
+
+// The help and version texts need no display and no log: printed on the offscreen platform,
+// whose application object lists the same options of Qt's in --help-all. The parser ends the
+// process once it has printed one of them (or refused the command line); it returns only
+// where the request was an option's value after all ("--connect --help").
+void printHelpOrVersion(int argc, char** argv) {
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    QStringList geometryArguments;
+    std::vector<char*> arguments = tessarine::withoutGeometryOption(argc, argv, geometryArguments);
+    arguments.insert(arguments.end() - 1, {platformOption, offscreen});
+    int count = int(arguments.size()) - 1;
+    // The platform's own remarks (a missing runtime folder, say) are not part of the text; the
+    // parser writes its texts and refusals straight to the terminal.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication app(count, arguments.data());
+    QCommandLineParser parser;
+    tessarine::ProgramOptions options;
+    options.addTo(parser);
+    parser.process(QCoreApplication::arguments() + geometryArguments);
+    qInstallMessageHandler(previous);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace tessarine;
+    nameApplication();
+    if (asksForHelpOrVersion(argc, argv))
+        printHelpOrVersion(argc, argv);
     // Said before anything else, the log files included, is made.
     const QString noDisplay = missingDisplayMessage(
         argc, argv, [](const char* name) { return qEnvironmentVariable(name); });
@@ -94,11 +128,6 @@ int main(int argc, char* argv[]) {
     Thread::setMainThread();
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.debug=false"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvessa"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("corvessa.com"));
-    QCoreApplication::setApplicationName(kApplicationName);
-    QCoreApplication::setApplicationVersion(kApplicationVersion);
-
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(format);

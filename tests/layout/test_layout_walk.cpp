@@ -31,6 +31,7 @@
 #include "common/widgets/zvdialog.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -47,15 +48,17 @@ struct Look {
     FontSize textSize;
     QSize window;
     const char* name;
+    // The window the program opens with nothing stored (window is then its size): where the
+    // screen is smaller, or a window manager's frame takes room, it fits the screen instead.
+    bool programDefault = false;
 };
 
 void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
 
 const Look kLooks[] = {
-    {Small, {1280, 720}, "small_1280x720"},
-    {Medium, {1280, 720}, "medium_1280x720"},
-    {Small, {1920, 1080}, "small_1920x1080"},
-    {Medium, {1920, 1080}, "medium_1920x1080"},
+    {Small, {1280, 720}, "small_1280x720"},      {Medium, {1280, 720}, "medium_1280x720"},
+    {Small, {1920, 1080}, "small_1920x1080"},    {Medium, {1920, 1080}, "medium_1920x1080"},
+    {Small, {1500, 700}, "small_default", true}, {Medium, {1500, 700}, "medium_default", true},
 };
 
 // Where a widget's text is not under another widget: a click there reaches it.
@@ -280,6 +283,24 @@ protected:
         }
     }
 
+    // The window with its frame (a window manager's title bar and borders, where one runs)
+    // lies in the screen's available area, and has the size asked for where that fits.
+    void checkFrameOnScreen(const QSize& asked) {
+        const QRect area = window->screen()->availableGeometry();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); },
+                                    testing::patienceMs(10000)))
+            << "the window's frame " << rectText(window->frameGeometry())
+            << " does not lie in the screen's available area " << rectText(area);
+        const QSize decoration = window->frameGeometry().size() - window->size();
+        if (area.width() >= asked.width() + decoration.width() &&
+            area.height() >= asked.height() + decoration.height())
+            EXPECT_EQ(window->size(), asked);
+    }
+    static std::string rectText(const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" +
+               std::to_string(r.x()) + "+" + std::to_string(r.y());
+    }
+
     std::map<std::string, std::string> faults;
     std::unique_ptr<testing::NamespacedServers> servers;
 };
@@ -291,8 +312,13 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     NotificationManagerImpl::instance()->clear();
     ASSERT_NO_FATAL_FAILURE(startDemoServers());
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
-    ASSERT_EQ(window->size(), look.window);
+    if (look.programDefault) {
+        ASSERT_NO_FATAL_FAILURE(makeWindow({std::nullopt, std::nullopt, false}));
+        ASSERT_NO_FATAL_FAILURE(checkFrameOnScreen(look.window));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
+        ASSERT_EQ(window->size(), look.window);
+    }
     ASSERT_NO_FATAL_FAILURE(waitForDemo());
 
     // The PLAYER page in each of its tab states.

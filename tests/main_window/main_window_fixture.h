@@ -15,14 +15,16 @@
 #include <QtQuick/QQuickItem>
 
 #include <memory>
+#include <optional>
 
 namespace tessarine::test {
 
 class MainWindowTest : public ShellServerTest {
 protected:
+    // Nothing stored for the size or the position: the program's defaults.
     struct Stored {
-        QSize size{1800, 900};
-        QPoint position{40, 30};
+        std::optional<QSize> size = QSize(1800, 900);
+        std::optional<QPoint> position = QPoint(40, 30);
         bool drawerOpen = false;
     };
 
@@ -34,8 +36,14 @@ protected:
     static Configuration* configuration() { return session()->configuration(); }
 
     void makeWindow(const Stored& stored) {
-        configuration()->setValue(MAINWINDOW_SIZE, stored.size);
-        configuration()->setValue(MAINWINDOW_POSITION, stored.position);
+        if (stored.size)
+            configuration()->setValue(MAINWINDOW_SIZE, *stored.size);
+        else
+            configuration()->resetValue(MAINWINDOW_SIZE);
+        if (stored.position)
+            configuration()->setValue(MAINWINDOW_POSITION, *stored.position);
+        else
+            configuration()->resetValue(MAINWINDOW_POSITION);
         configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, stored.drawerOpen);
         window = std::make_unique<MainWindow>();
         // The window's deferred start-up work runs from a 200 ms single shot started in its

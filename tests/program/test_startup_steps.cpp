@@ -30,6 +30,14 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         {{{"QT_QPA_PLATFORM", "xcb"}}, {}, "the platform xcb was asked for"},
         {{{"QT_QPA_PLATFORM", "xcb:nograb"}, {"WAYLAND_DISPLAY", "w"}}, {}, "DISPLAY is not set"},
         {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, {}, nullptr},
+        // A display named where no display server answers: Qt would abort.
+        {{{"DISPLAY", ":7"}}, {}, "no display answers at DISPLAY=:7"},
+        {{{"DISPLAY", ":7"}, {"QT_QPA_PLATFORM", "xcb"}}, {}, "no display answers at DISPLAY=:7"},
+        {{{"DISPLAY", ":0"}}, {"-display", ":7"}, "no display answers at -display=:7"},
+        {{{"DISPLAY", ":7"}}, {"-display", ":0"}, nullptr},
+        // Another platform is Qt's to fall back on; Wayland is Qt's to choose.
+        {{{"DISPLAY", ":7"}, {"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, nullptr},
+        {{{"DISPLAY", ":7"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}, nullptr},
         {{{"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, nullptr},
         {{{"QT_QPA_PLATFORM", "wayland"}}, {}, nullptr},
         // The argument wins over the variable, as in Qt.
@@ -45,10 +53,15 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         std::vector<char*> argv;
         for (QByteArray& text : texts)
             argv.push_back(text.data());
-        const QString message =
-            missingDisplayMessage(int(argv.size()), argv.data(), [&](const char* name) {
+        const QString message = missingDisplayMessage(
+            int(argv.size()), argv.data(),
+            [&](const char* name) {
                 const auto found = c.environment.find(name);
                 return found == c.environment.end() ? QString() : found->second;
+            },
+            // Displays :0 and :1 answer here, no other.
+            [](const QString& display) {
+                return display == QLatin1String(":0") || display == QLatin1String(":1");
             });
         const std::string trace = c.arguments.join(' ').toStdString() + " / " +
                                   std::to_string(c.environment.size()) + " variables";

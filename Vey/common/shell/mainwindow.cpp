@@ -108,6 +108,17 @@ StatusBar::ServerLookup serverListLookup(ServerListModel* servers) {
     };
 }
 
+// Where the window may lie: the primary screen less its panels and docks.
+QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The position that keeps a rectangle of the size given wholly in the area where it fits, and
+// its top left corner there where it does not.
+QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& area) {
+    const int right = std::max(area.left(), area.right() + 1 - size.width());
+    const int bottom = std::max(area.top(), area.bottom() + 1 - size.height());
+    return {std::clamp(wanted.x(), area.left(), right), std::clamp(wanted.y(), area.top(), bottom)};
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(parent) {
@@ -592,6 +603,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         firstFrameShown_ = true;
         windowHandle()->removeEventFilter(this);
+        // The window manager has framed the window by now.
+        fitFrameToScreen();
         QMetaObject::invokeMethod(
             this, [this] { finishStart(); }, Qt::QueuedConnection);
     }
@@ -660,7 +673,7 @@ void MainWindow::restoreSize() {
     if (!session)
         return;
     const QSize stored = session->configuration()->value(MAINWINDOW_SIZE).toSize();
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect screen = availableArea();
     resize(std::min(stored.width(), screen.width()), std::min(stored.height(), screen.height()));
 }
 
@@ -669,12 +682,23 @@ void MainWindow::restorePosition() {
     if (!session)
         return;
     const QPoint stored = session->configuration()->value(MAINWINDOW_POSITION).toPoint();
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     // The whole window stays on the screen where it fits, not only its corner.
-    const int right = std::max(screen.left(), screen.right() + 1 - width());
-    const int bottom = std::max(screen.top(), screen.bottom() + 1 - height());
-    move(std::clamp(stored.x(), screen.left(), right),
-         std::clamp(stored.y(), screen.top(), bottom));
+    move(keptInside(stored, size(), availableArea()));
+}
+
+void MainWindow::fitFrameToScreen() {
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect area = availableArea();
+    const QRect frame = frameGeometry();
+    if (area.contains(frame))
+        return;
+    const QSize decoration = frame.size() - size();
+    const QSize fitting = (area.size() - decoration).expandedTo(minimumSize()).boundedTo(size());
+    if (fitting != size())
+        resize(fitting);
+    // move() places the frame's corner.
+    move(keptInside(frame.topLeft(), fitting + decoration, area));
 }
 
 } // namespace tessarine

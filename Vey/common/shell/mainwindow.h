@@ -100,6 +100,10 @@ public:
     void savePosition() const;
     void restoreSize();
     void restorePosition();
+    // Once the window manager's frame around the window is known: shrinks and moves the window
+    // so that the frame, title bar included, lies in the screen's available area (the screen
+    // less the panels), as far as the window's least size allows.
+    void fitFrameToScreen();
 
 Q_SIGNALS:
     void connectionProviderChanged();
