@@ -5,6 +5,7 @@
 #include "displaycheck.h"
 #include "fonts.h"
 #include "graphicsapi.h"
+#include "sdklog.h"
 #include "sdktypes.h"
 #include "windowgeometry.h"
 
@@ -66,7 +67,10 @@ void applyStyleSheet(QApplication& app) {
 void applyGeometry(tessarine::MainWindow& window, const QString& value) {
     const std::optional<QRect> geometry = tessarine::parseWindowGeometry(value);
     if (!geometry) {
-        qWarning() << "Invalid geometry format. Use WIDTHxHEIGHT+X+Y";
+        // The operator's own mistake: said on the terminal, not only in the log.
+        const char* const text = "Invalid geometry format. Use WIDTHxHEIGHT+X+Y";
+        std::fprintf(stderr, "%s\n", text);
+        qWarning() << text;
         return;
     }
     window.setGeometry(*geometry);
@@ -124,7 +128,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     ustclock_init();
-    Log::add_callback(&Log::terminal_logger, stderr);
+    forwardSdkLogToQt();
     Thread::setMainThread();
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.debug=false"));
@@ -132,7 +136,8 @@ int main(int argc, char* argv[]) {
     format.setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(format);
 
-    LogManager::instance();
+    // The debug switch counts from the first line on, before the parser has read it.
+    LogManager::instance()->setLogToStdOut(asksForDebugLog(argc, argv));
     LogXmlSettingsReader logSettings(logSettingsPath());
     LogManager::instance()->setSettingsReader(&logSettings);
 

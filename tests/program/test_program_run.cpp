@@ -295,7 +295,9 @@ TEST_F(ProgramRun, ALogFileIsWrittenWithoutTheStorageLogin) {
         kPatienceMs));
     ASSERT_TRUE(program->running()) << program->errors().toStdString();
     program->end();
-    EXPECT_FALSE(program->output().contains(QStringLiteral("Session connected")));
+    // Nothing there needs the operator: the terminal stays empty, the log has it all.
+    EXPECT_EQ(program->output(), QString());
+    EXPECT_EQ(program->errors(), QString());
     const QStringList files = program->logFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {

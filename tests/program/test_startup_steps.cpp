@@ -3,7 +3,10 @@
 #include "commandline.h"
 #include "displaycheck.h"
 #include "graphicsapi.h"
+#include "sdklog.h"
 #include "windowgeometry.h"
+
+#include "glimvane/util/log.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,45 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         EXPECT_TRUE(message.contains(QStringLiteral(
             "xvfb-run -a -s \"-screen 0 1920x1080x24\" \"/opt/zrv/Vantorix Vree ZRV\"")))
             << message.toStdString();
+    }
+}
+
+// The SDK's entries reach the program's log as Qt messages of the category "sdk", at their
+// level, with their place; its debug and trace entries stay in the SDK's own history.
+TEST(SdkLog, EntriesFromInfoUpReachQtsMessagesAtTheirLevel) {
+    struct Seen {
+        QtMsgType type;
+        QString category;
+        QString file;
+        QString message;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            seen.push_back({type, QString::fromUtf8(context.category),
+                            QString::fromUtf8(context.file), message});
+        });
+    forwardSdkLogToQt();
+    TLOG_TRACE("sdk trace {}", 1);
+    TLOG_DEBUG("sdk debug {}", 2);
+    TLOG_INFO("sdk info {}", 3);
+    TLOG_WARNING("sdk warning {}", 4);
+    TLOG_ERROR("sdk error {}", 5);
+    Log::remove_callbacks();
+    qInstallMessageHandler(previous);
+
+    const std::vector<std::pair<QtMsgType, QString>> expected = {
+        {QtInfoMsg, QStringLiteral("sdk info 3")},
+        {QtWarningMsg, QStringLiteral("sdk warning 4")},
+        {QtCriticalMsg, QStringLiteral("sdk error 5")},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].type, expected[i].first) << i;
+        EXPECT_EQ(seen[i].message, expected[i].second) << i;
+        EXPECT_EQ(seen[i].category, QStringLiteral("sdk")) << i;
+        EXPECT_EQ(seen[i].file, QStringLiteral("test_startup_steps.cpp")) << i;
     }
 }
 
