@@ -124,8 +124,9 @@ QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& area) {
 MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(parent) {
     liveWindow = this;
     setObjectName(QStringLiteral("mainWindow"));
-    // The smallest displays the operators use, 1280 x 720, hold the whole window.
-    setMinimumSize(1280, 600);
+    // The smallest displays the operators use, 1280 x 720, hold the whole window, with the
+    // borders a window manager draws around it.
+    setMinimumSize(1264, 600);
     Session* session = Session::instance();
 
     auto* hotkeys = new Hotkeys(this);
