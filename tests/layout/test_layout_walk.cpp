@@ -263,6 +263,10 @@ protected:
         ASSERT_NE(library, nullptr);
         ASSERT_TRUE(library->isVisibleTo(window.get()) && library->width() > 0)
             << "the library panel is not open";
+        checkPanesWhole();
+    }
+    // Each player pane shows both of its feeds whole without being scrolled sideways.
+    void checkPanesWhole() {
         const auto panes = window->findChildren<PlayerWidget*>();
         ASSERT_EQ(panes.size(), 2) << "the demo has two players";
         for (int i = 0; i < panes.size(); ++i) {
@@ -326,6 +330,14 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     check(window.get(), QStringLiteral("player"));
     if (look.window.width() >= 1920)
         ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
+    if (look.programDefault) {
+        // The first window shows every feed whole; the library beside the players, opened by
+        // the operator, is walked too, the panes then scrolling sideways.
+        ASSERT_NO_FATAL_FAILURE(checkPanesWhole());
+        if (player()->isFirstCollapsed())
+            player()->expandFirstWidget();
+        check(window.get(), QStringLiteral("player-library"));
+    }
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
     check(window.get(), QStringLiteral("player-playlists"));
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-collections-button"), Qt::LeftButton);

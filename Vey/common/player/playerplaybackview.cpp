@@ -8,7 +8,10 @@
 #include "common/widgets/widgetmapper.h"
 #include "util/mediautils.h"
 
+#include "common/widgets/collapse.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tessarine {
@@ -42,6 +45,8 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
             &PlayerPlaybackView::collectionEditRequested);
     addCollapsibleWidget(library_, tr("Library"), 0);
+    connect(this, &ZvSplitter::firstWidgetExpanded, this,
+            [this] { libraryOpenedByOperator_ = true; });
 
     mapper_ = new WidgetMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
@@ -60,7 +65,10 @@ PlayerPlaybackView::~PlayerPlaybackView() {
     mapper_->disconnect(this);
 }
 
-void PlayerPlaybackView::setModel(const QModelIndex& root) { mapper_->setModel(root); }
+void PlayerPlaybackView::setModel(const QModelIndex& root) {
+    root_ = root;
+    mapper_->setModel(root);
+}
 
 void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index) {
     auto* player = qobject_cast<PlayerWidget*>(widget);
@@ -78,6 +86,41 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
         defaults.append(kPlayersWidth / players);
     setDefaultSizes(defaults);
     restoreConfiguration();
+    // Decided once the splitter has laid the new pane out.
+    QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+}
+
+void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
+    ZvSplitter::resizeEvent(event);
+    if (!libraryOpenedByOperator_)
+        QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+}
+
+void PlayerPlaybackView::fitPlayersBesideLibrary() {
+    if (libraryOpenedByOperator_ || !isVisible() || width() <= 0 || count() < 2)
+        return;
+    // Every player of the server has its pane first.
+    if (root_.isValid() && count() - 1 < root_.model()->rowCount(root_))
+        return;
+    auto* library = qobject_cast<Collapse*>(widget(0));
+    if (!library || !library->isExpanded())
+        return;
+    int needed = handleWidth() * (count() - 1);
+    bool squeezed = false;
+    for (int i = 1; i < count(); ++i) {
+        QWidget* pane = widget(i);
+        auto* player = pane->findChild<PlayerWidget*>();
+        if (!player)
+            continue;
+        // The pane's wrapper adds its own room around the player.
+        const int paneWidth = player->columnsWidth() + pane->minimumSizeHint().width() -
+                              player->minimumSizeHint().width();
+        needed += paneWidth;
+        squeezed = squeezed || pane->width() < paneWidth;
+    }
+    const int collapsedLibrary = library->titleWidget()->sizeHint().width();
+    if (squeezed && needed + collapsedLibrary <= width())
+        collapseFirstWidget();
 }
 
 void PlayerPlaybackView::handleMediaDirectPlay(QModelIndex index) {

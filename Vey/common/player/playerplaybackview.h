@@ -3,10 +3,12 @@
 // horizontal splitter whose sizes are kept in the settings. Player panes follow the players
 // under the object tree index the page is given: a player added at the server gets a pane
 // bound to it, a removed one loses its pane. Media started from the library plays on the
-// first player's preview.
+// first player's preview. On a window too narrow for the library beside whole player panes,
+// the library collapses until the operator opens it.
 #include "common/widgets/zvsplitter.h"
 
 #include <QtCore/QModelIndex>
+#include <QtCore/QPersistentModelIndex>
 
 #include <memory>
 
@@ -35,14 +37,23 @@ Q_SIGNALS:
 private Q_SLOTS:
     void handleMediaDirectPlay(QModelIndex index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void addPlayerPane(QWidget* widget, const QModelIndex& index);
+    // Where the player panes would scroll sideways beside the open library but show their
+    // columns whole without it, the library collapses: the feeds come first. Once the library
+    // has been opened (by the operator), it stays as the operator leaves it.
+    void fitPlayersBesideLibrary();
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;
     // The mapper places nothing itself (every pane goes into the splitter as it is made), but
     // refuses to map without a layout, which a splitter does not have.
     std::unique_ptr<QLayout> unusedLayout_;
+    QPersistentModelIndex root_;
+    bool libraryOpenedByOperator_ = false;
 };
 
 } // namespace tessarine
