@@ -45,8 +45,12 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
             &PlayerPlaybackView::collectionEditRequested);
     addCollapsibleWidget(library_, tr("Library"), 0);
-    connect(this, &ZvSplitter::firstWidgetExpanded, this,
-            [this] { libraryOpenedByOperator_ = true; });
+    // Opened or closed by anyone but the page itself, the library stays as it is left.
+    for (auto signal : {&ZvSplitter::firstWidgetExpanded, &ZvSplitter::firstWidgetCollapsed})
+        connect(this, signal, this, [this] {
+            if (fittingStarted_ && !fitting_)
+                libraryLeftToOperator_ = true;
+        });
 
     mapper_ = new WidgetMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
@@ -92,35 +96,51 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
 
 void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
     ZvSplitter::resizeEvent(event);
-    if (!libraryOpenedByOperator_)
+    if (!libraryLeftToOperator_)
         QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
 }
 
+void PlayerPlaybackView::startFitting() {
+    fittingStarted_ = true;
+    fitPlayersBesideLibrary();
+}
+
 void PlayerPlaybackView::fitPlayersBesideLibrary() {
-    if (libraryOpenedByOperator_ || !isVisible() || width() <= 0 || count() < 2)
+    if (!fittingStarted_ || libraryLeftToOperator_ || !isVisible() || width() <= 0 || count() < 2)
         return;
     // Every player of the server has its pane first.
     if (root_.isValid() && count() - 1 < root_.model()->rowCount(root_))
         return;
     auto* library = qobject_cast<Collapse*>(widget(0));
-    if (!library || !library->isExpanded())
+    if (!library)
         return;
+    // Measured from the panes' least widths, not from their widths of the moment, which the
+    // splitter has not settled while panes come and go.
     int needed = handleWidth() * (count() - 1);
-    bool squeezed = false;
     for (int i = 1; i < count(); ++i) {
         QWidget* pane = widget(i);
         auto* player = pane->findChild<PlayerWidget*>();
         if (!player)
             continue;
         // The pane's wrapper adds its own room around the player.
-        const int paneWidth = player->columnsWidth() + pane->minimumSizeHint().width() -
-                              player->minimumSizeHint().width();
-        needed += paneWidth;
-        squeezed = squeezed || pane->width() < paneWidth;
+        needed += player->columnsWidth() + pane->minimumSizeHint().width() -
+                  player->minimumSizeHint().width();
     }
+    // The panel's own least width: the wrapper's, once collapsed, is its strip's.
+    const int openLibrary = library_->minimumSizeHint().width();
     const int collapsedLibrary = library->titleWidget()->sizeHint().width();
-    if (squeezed && needed + collapsedLibrary <= width())
+    const bool fitsOpen = needed + openLibrary <= width();
+    const bool fitsCollapsed = needed + collapsedLibrary <= width();
+    // A library closed for a narrower page opens again once the players fit beside it.
+    fitting_ = true;
+    if (library->isExpanded() && !fitsOpen && fitsCollapsed) {
         collapseFirstWidget();
+        libraryCollapsedToFit_ = true;
+    } else if (!library->isExpanded() && fitsOpen && libraryCollapsedToFit_) {
+        expandFirstWidget();
+        libraryCollapsedToFit_ = false;
+    }
+    fitting_ = false;
 }
 
 void PlayerPlaybackView::handleMediaDirectPlay(QModelIndex index) {

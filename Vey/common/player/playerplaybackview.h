@@ -29,6 +29,10 @@ public:
     void setModel(const QModelIndex& root);
 
     MediaTimecodeWidget* libraryPanel() const { return library_; }
+
+    // From now on (the window has started and its drawer has settled) the library makes way
+    // for the players where both do not fit (below).
+    void startFitting();
     WidgetMapper* mapper() const { return mapper_; }
 
 Q_SIGNALS:
@@ -43,8 +47,9 @@ protected:
 private:
     void addPlayerPane(QWidget* widget, const QModelIndex& index);
     // Where the player panes would scroll sideways beside the open library but show their
-    // columns whole without it, the library collapses: the feeds come first. Once the library
-    // has been opened (by the operator), it stays as the operator leaves it.
+    // columns whole without it, the library collapses: the feeds come first; where they fit
+    // beside it again, the library so closed opens again. Once anyone else has opened or closed
+    // the library (the operator), it stays as it is left.
     void fitPlayersBesideLibrary();
 
     MediaTimecodeWidget* library_ = nullptr;
@@ -53,7 +58,10 @@ private:
     // refuses to map without a layout, which a splitter does not have.
     std::unique_ptr<QLayout> unusedLayout_;
     QPersistentModelIndex root_;
-    bool libraryOpenedByOperator_ = false;
+    bool libraryLeftToOperator_ = false;
+    bool libraryCollapsedToFit_ = false;
+    bool fitting_ = false;
+    bool fittingStarted_ = false;
 };
 
 } // namespace tessarine

@@ -236,8 +236,14 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restorePosition();
     overlay_->setVisible(false);
 
-    QTimer::singleShot(kDeferredStartMs, this,
-                       [this] { whenStarted([this] { adjustPlayerTab(true); }); });
+    QTimer::singleShot(kDeferredStartMs, this, [this] {
+        whenStarted([this] {
+            adjustPlayerTab(true);
+            // The drawer has settled: the PLAYER page may fit its players from now on.
+            if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
+                page->startFitting();
+        });
+    });
     QTimer::singleShot(kFirstFrameWaitMs, this, [this] { finishStart(); });
 }
 
