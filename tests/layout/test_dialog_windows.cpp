@@ -80,18 +80,8 @@ TEST(WindowTranslucency, FollowsTheCompositingManager) {
 class DialogWindows : public MainWindowTest {
 protected:
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<ZvDialog*>(widget))
-                widget->hide();
+        hideWidgetDialogs();
         MainWindowTest::TearDown();
-    }
-
-    QAction* menuEntry(const QString& text) const {
-        for (QAction* action : window->mainMenu()->actions())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu entry " << text.toStdString();
-        return nullptr;
     }
 
     ZvDialog* shownWidgetDialog() const {

@@ -32,6 +32,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtQuickWidgets/QQuickWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -88,9 +89,7 @@ std::vector<TextFault> coveredTexts(QWidget* window) {
 class LayoutWalk : public MainWindowTest, public ::testing::WithParamInterface<Look> {
 protected:
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<ZvDialog*>(widget))
-                widget->hide();
+        hideWidgetDialogs();
         MainWindowTest::TearDown();
         servers.reset();
     }
@@ -232,14 +231,6 @@ protected:
             << "the feeds do not name the demo's media";
     }
 
-    QAction* menuEntry(const QString& text) const {
-        for (QAction* action : window->mainMenu()->actions())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu entry " << text.toStdString();
-        return nullptr;
-    }
-
     template <typename T> T* shownDialog() const {
         T* found = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -285,6 +276,35 @@ protected:
                     << viewport->width() << " px wide";
             }
         }
+    }
+
+    // The timecode generator's START, PAUSE and STOP lie in sight in the library's timecode
+    // panel, or the panel scrolls to them.
+    void checkGeneratorControlsInReach() {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("timecodeView"));
+        ASSERT_TRUE(view && view->rootObject()) << "no timecode panel";
+        QQuickItem* root = view->rootObject();
+        QQuickItem* controls =
+            root->findChild<QQuickItem*>(QStringLiteral("internalTimecodeControls"));
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return controls->isVisible(); }, testing::patienceMs(10000)))
+            << "the demo's timecode source is the internal generator";
+        settle();
+        const QRectF place = controls->mapRectToItem(root, controls->boundingRect());
+        if (place.bottom() <= root->height() + 0.5)
+            return;
+        auto* scroller = root->findChild<QQuickItem*>(QStringLiteral("timecodeViewScroller"));
+        EXPECT_TRUE(scroller && scroller->property("interactive").toBool() &&
+                    scroller->property("contentHeight").toReal() + 0.5 >=
+                        controls
+                            ->mapRectToItem(scroller->property("contentItem").value<QQuickItem*>(),
+                                            controls->boundingRect())
+                            .bottom())
+            << "the generator's controls end at " << place.bottom() << " px, the panel is "
+            << root->height() << " px high and does not scroll to them (parts "
+            << root->property("partsHeight").toReal() << ", content "
+            << (scroller ? scroller->property("contentHeight").toReal() : -1) << ")";
     }
 
     // The window with its frame (a window manager's title bar and borders, where one runs)
@@ -337,6 +357,7 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
         if (player()->isFirstCollapsed())
             player()->expandFirstWidget();
         check(window.get(), QStringLiteral("player-library"));
+        ASSERT_NO_FATAL_FAILURE(checkGeneratorControlsInReach());
     }
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
     check(window.get(), QStringLiteral("player-playlists"));

@@ -7,12 +7,16 @@
 
 #include "common/config/configuration.h"
 #include "common/shell/discoverypanel.h"
+#include "common/shell/mainmenu.h"
 #include "common/shell/mainwindow.h"
+#include "common/widgets/zvdialog.h"
 #include "common/widgets/zvsplitter.h"
 #include "support/patience.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtQuick/QQuickItem>
+#include <QtWidgets/QApplication>
 
 #include <memory>
 #include <optional>
@@ -69,6 +73,21 @@ protected:
     void setDrawerOpen(bool open) const {
         drawer()->rootObject()->setProperty("open", open);
         ASSERT_EQ(drawer()->isExpanded(), open);
+    }
+
+    // The main menu's entry of that text; a failure when there is none.
+    QAction* menuEntry(const QString& text) const {
+        for (QAction* action : window->mainMenu()->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+        return nullptr;
+    }
+    // The widget dialogs a test opened go before the window.
+    static void hideWidgetDialogs() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<ZvDialog*>(widget))
+                widget->hide();
     }
 
     std::unique_ptr<MainWindow> window;
