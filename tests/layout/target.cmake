@@ -14,7 +14,10 @@ glim_add_xvfb_test(DialogWindowsOnXvfb 1920x1080x24 "DialogWindows.*:WindowTrans
 glim_add_framed_xvfb_test(DialogWindowsInAWindowManagersFrame 1920x1080x24
                           "DialogWindows.*:WindowTranslucency.*")
 
-# The program's default window framed by a window manager on the smallest usual screen: the
-# frame with its title bar lies on the screen, and the window's texts still show whole.
+# The program's default window framed by a window manager, on the smallest usual screen and on
+# a large one: the frame with its title bar lies on the screen, and the window's texts still
+# show whole.
 glim_add_framed_xvfb_test(LayoutWalkInAWindowManagersFrame 1280x720x24
+                          "AtEachSize/LayoutWalk.*/*_default" 600)
+glim_add_framed_xvfb_test(LayoutWalkInAWindowManagersFrameOnALargeScreen 1920x1080x24
                           "AtEachSize/LayoutWalk.*/*_default" 600)

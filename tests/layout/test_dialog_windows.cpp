@@ -74,7 +74,9 @@ TEST(WindowTranslucency, FollowsTheCompositingManager) {
         CompositorStandIn compositor;
         EXPECT_TRUE(translucentWindowsShow());
     }
-    EXPECT_FALSE(translucentWindowsShow());
+    // The server gives the selection up once it has closed the stand-in's connection.
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !translucentWindowsShow(); }, testing::patienceMs(10000)));
 }
 
 class DialogWindows : public MainWindowTest {

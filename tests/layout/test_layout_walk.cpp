@@ -351,9 +351,11 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     if (look.window.width() >= 1920)
         ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
     if (look.programDefault) {
-        // The first window shows every feed whole; the library beside the players, opened by
-        // the operator, is walked too, the panes then scrolling sideways.
-        ASSERT_NO_FATAL_FAILURE(checkPanesWhole());
+        // The first window shows every feed whole (where the screen holds it: a smaller one
+        // keeps to the smaller windows' rule); the library beside the players, opened by the
+        // operator, is walked too, the panes then scrolling sideways.
+        if (window->size() == look.window)
+            ASSERT_NO_FATAL_FAILURE(checkPanesWhole());
         if (player()->isFirstCollapsed())
             player()->expandFirstWidget();
         check(window.get(), QStringLiteral("player-library"));

@@ -100,9 +100,22 @@ void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
         QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
 }
 
-void PlayerPlaybackView::startFitting() {
-    fittingStarted_ = true;
-    fitPlayersBesideLibrary();
+void PlayerPlaybackView::setLibraryMakesWay(bool makesWay) {
+    if (makesWay == fittingStarted_)
+        return;
+    fittingStarted_ = makesWay;
+    if (makesWay) {
+        fitPlayersBesideLibrary();
+        return;
+    }
+    // A library closed to make way opens again where the rule no longer holds.
+    auto* library = qobject_cast<Collapse*>(count() > 0 ? widget(0) : nullptr);
+    if (library && !library->isExpanded() && libraryCollapsedToFit_ && !libraryLeftToOperator_) {
+        fitting_ = true;
+        expandFirstWidget();
+        fitting_ = false;
+    }
+    libraryCollapsedToFit_ = false;
 }
 
 void PlayerPlaybackView::fitPlayersBesideLibrary() {

@@ -30,9 +30,9 @@ public:
 
     MediaTimecodeWidget* libraryPanel() const { return library_; }
 
-    // From now on (the window has started and its drawer has settled) the library makes way
-    // for the players where both do not fit (below).
-    void startFitting();
+    // Whether the library makes way for the players where both do not fit (below): the main
+    // window switches it on for a narrow window once it has started and its drawer has settled.
+    void setLibraryMakesWay(bool makesWay);
     WidgetMapper* mapper() const { return mapper_; }
 
 Q_SIGNALS:

@@ -240,8 +240,8 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
         whenStarted([this] {
             adjustPlayerTab(true);
             // The drawer has settled: the PLAYER page may fit its players from now on.
-            if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
-                page->startFitting();
+            fitPlayersToWidth_ = true;
+            letLibraryMakeWay();
         });
     });
     QTimer::singleShot(kFirstFrameWaitMs, this, [this] { finishStart(); });
@@ -657,10 +657,16 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     savePosition();
 }
 
+void MainWindow::letLibraryMakeWay() const {
+    if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
+        page->setLibraryMakesWay(fitPlayersToWidth_ && width() <= kNarrowWindowWidth);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     repositionNotifications();
     adjustPlayerTab(true);
+    letLibraryMakeWay();
     saveSize();
     overlay_->setGeometry(0, 0, width(), height() - statusBar_->height());
 }

@@ -104,6 +104,9 @@ public:
     // so that the frame, title bar included, lies in the screen's available area (the screen
     // less the panels), as far as the window's least size allows.
     void fitFrameToScreen();
+    // On a narrow window, once started, the PLAYER page's library makes way for whole player
+    // panes; on a wider one it stays as it is.
+    void letLibraryMakeWay() const;
 
 Q_SIGNALS:
     void connectionProviderChanged();
@@ -171,6 +174,7 @@ private:
     // The builders of the pages not built yet, by tab.
     std::function<void()> pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
+    bool fitPlayersToWidth_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };
