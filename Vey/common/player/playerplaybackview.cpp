@@ -48,7 +48,7 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     // Opened or closed by anyone but the page itself, the library stays as it is left.
     for (auto signal : {&ZvSplitter::firstWidgetExpanded, &ZvSplitter::firstWidgetCollapsed})
         connect(this, signal, this, [this] {
-            if (fittingStarted_ && !fitting_)
+            if (!fitting_)
                 libraryLeftToOperator_ = true;
         });
 

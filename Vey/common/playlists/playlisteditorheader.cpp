@@ -472,11 +472,21 @@ void PlaylistEditorHeader::fitRows() {
         const bool wrap = width() < oneRowWidth();
         if (wrap != wrapped_)
             arrangeRows(wrap);
-        int room = width() - durationValue_->width() - infiniteIndicator_->width() -
-                   pinButton_->width() - contextButton_->width() - 36;
-        if (!wrapped_)
-            room -= dropdown_->width() + editButton_->width() + newButton_->width();
-        durationLabel_->setVisible(room > durationLabel_->width());
+        // Measured from what the parts need, not from their widths of the moment: the layout
+        // has placed them for the arrangement before.
+        int needed = 0;
+        if (wrapped_) {
+            for (const QWidget* widget : {static_cast<const QWidget*>(durationValue_),
+                                          static_cast<const QWidget*>(infiniteIndicator_),
+                                          static_cast<const QWidget*>(pinButton_),
+                                          static_cast<const QWidget*>(contextButton_)})
+                if (!widget->isHidden())
+                    needed += widget->sizeHint().width() + kSpacing;
+        } else {
+            needed = oneRowWidth();
+        }
+        const int label = durationLabel_->sizeHint().width() + kSpacing;
+        durationLabel_->setVisible(width() - needed >= label);
     }
 }
 
