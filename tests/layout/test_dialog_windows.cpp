@@ -100,14 +100,6 @@ protected:
         return found;
     }
 
-    static std::set<QQuickWindow*> shownQmlWindows() {
-        std::set<QQuickWindow*> shown;
-        for (QWindow* top : QGuiApplication::topLevelWindows())
-            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
-                shown.insert(quick);
-        return shown;
-    }
-
     // The share of the window's outer band, as the screen shows it, that is pure black: the
     // transparent margin of a translucent window without a compositor.
     static double blackBandShare(QWindow* shown) {

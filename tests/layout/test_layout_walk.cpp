@@ -168,13 +168,6 @@ protected:
             faults[name.toStdString()] = describe(found);
     }
 
-    static std::set<QQuickWindow*> shownQmlWindows() {
-        std::set<QQuickWindow*> shown;
-        for (QWindow* top : QGuiApplication::topLevelWindows())
-            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
-                shown.insert(quick);
-        return shown;
-    }
     // Opens a QML dialog by an action and walks it once it is shown and laid out.
     void checkQmlDialog(const std::function<void()>& open, const QString& state) {
         const std::set<QQuickWindow*> before = shownQmlWindows();

@@ -16,10 +16,12 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace tessarine::test {
 
@@ -82,6 +84,14 @@ protected:
                 return action;
         ADD_FAILURE() << "no menu entry " << text.toStdString();
         return nullptr;
+    }
+    // The QML windows (dialogs of their own) shown now.
+    static std::set<QQuickWindow*> shownQmlWindows() {
+        std::set<QQuickWindow*> shown;
+        for (QWindow* top : QGuiApplication::topLevelWindows())
+            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
+                shown.insert(quick);
+        return shown;
     }
     // The widget dialogs a test opened go before the window.
     static void hideWidgetDialogs() {
