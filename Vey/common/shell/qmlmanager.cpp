@@ -55,6 +55,7 @@
 #include "common/timecode/timecodecuegroupmodel.h"
 #include "common/timecode/timecodecuemodel.h"
 #include "common/timecode/timecodemodel.h"
+#include "common/widgets/windowtranslucency.h"
 #include "common/widgets/colors.h"
 #include "common/widgets/zvdialog.h"
 #include "util/mediautils.h"
@@ -274,6 +275,8 @@ void QMLManager::initialize() {
                              new TintedIconProvider);
 
     root->setContextProperty(QLatin1String(kOverlayProperty), QVariant(false));
+    // The dialog windows draw their shadow in a transparent margin only where it shows.
+    root->setContextProperty(QStringLiteral("translucentWindows"), translucentWindowsShow());
 }
 
 void QMLManager::deinitialize() {
