@@ -42,7 +42,7 @@ void FtpWorker::run() {
         engine, &QFtp::commandFinished, engine,
         [this](int id, bool error) {
             // The worker's own handling of a finished transfer comes before the client hears.
-            onEngineCommandFinished(id, error);
+            onEngineCommandFinished(id);
             Q_EMIT commandFinished(id, error);
         },
         Qt::DirectConnection);
@@ -280,13 +280,14 @@ void FtpWorker::releaseDroppedTransfer() {
     Q_EMIT commandFinished(id, true);
 }
 
-void FtpWorker::onEngineCommandFinished(int id, bool error) {
+void FtpWorker::onEngineCommandFinished(int id) {
     flushProgress();
     if (id != transferId_ || !transferDevice_)
         return;
-    // A download that did not arrive whole keeps only what arrived, not the length it was
-    // given in advance.
-    if (error && engine_->currentCommand() == QFtp::Get)
+    // A download keeps only what arrived, not the length it was given in advance: a failed
+    // one, and one that the server ended short of the size it announced (the file shrank
+    // meanwhile), whose zeros would otherwise pass for the file's end.
+    if (engine_->currentCommand() == QFtp::Get)
         if (auto* file = qobject_cast<QFile*>(transferDevice_))
             if (file->isOpen() && file->size() > transferDone_)
                 file->resize(transferDone_);

@@ -86,7 +86,7 @@ private:
     template <typename Result, typename Call>
     Result callEngine(Result none, Call call);
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
-    void onEngineCommandFinished(int id, bool error);
+    void onEngineCommandFinished(int id);
     void releaseDroppedTransfer();
     void handBack();
     // Queues a call for the worker thread and has its port run it.
