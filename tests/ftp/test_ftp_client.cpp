@@ -2,6 +2,7 @@
 // keepalive, reconnection, failed logins, lost links and shutdown; against pure-ftpd, behind a
 // recording proxy where the exact commands matter.
 #include "common/ftp/ftpclient.h"
+#include "common/ftp/ftpworker.h"
 
 #include "files/wait_until.h"
 #include "framework/qt_message_capture.h"
@@ -762,6 +763,29 @@ TEST(ClientsSideBySide, UploadAtTheSameTimeEachItsOwnBytes) {
     EXPECT_EQ(twoRecord.next(), QStringLiteral("write /b.bin ok"));
     EXPECT_TRUE(testing::readFile(server.media("a.bin")) == first);
     EXPECT_TRUE(testing::readFile(server.media("b.bin")) == second);
+}
+
+// The client reads the state many times per request, without a trip to the worker thread; a
+// connect or close it has just asked for must show all the same, however soon it reads: a
+// stale "logged in" after a close queued a second close, and a stale "unconnected" after a
+// connect a second connection.
+TEST(WorkerState, ShowsAConnectOrCloseAskedForAtOnce) {
+    PureFtpd server;
+    FtpWorker worker;
+    worker.startEngine();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(worker.connectToHost(QStringLiteral("127.0.0.1"), server.port()), 0);
+        EXPECT_NE(worker.ftpState(), QFtp::Unconnected);
+        ASSERT_NE(worker.login(QString::fromLatin1(test::kFtpUser),
+                               QString::fromLatin1(test::kFtpPassword)),
+                  0);
+        ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::LoggedIn; }));
+        ASSERT_NE(worker.disconnectServer(), 0);
+        const int state = worker.ftpState();
+        EXPECT_TRUE(state == QFtp::Closing || state == QFtp::Unconnected) << state;
+        ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::Unconnected; }));
+    }
 }
 
 TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {
