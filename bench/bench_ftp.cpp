@@ -179,25 +179,38 @@ void transferCounters(benchmark::State& state, double seconds, double cpu, doubl
     state.counters["gui_stall_ms"] = stall;
 }
 
+// One timed run of a transfer by the client: made and logged in, the request, its end, and
+// the client gone again. True when the request reported success.
+using Finished = void (FileSystemClient::*)(QString, bool);
+bool clientTransfer(Finished finished, const std::function<bool(FtpClient&)>& request,
+                    double* seconds, double* cpu, double* stall) {
+    bool ended = false, ok = false;
+    *seconds = secondsOf(
+        [&] {
+            const std::unique_ptr<FtpClient> client = loggedInClient(stall);
+            QObject::connect(client.get(), finished, [&](const QString&, bool succeeded) {
+                ended = true;
+                ok = succeeded;
+            });
+            if (!request(*client))
+                return;
+            *stall = std::max(*stall, runUntil([&] { return ended; }));
+        },
+        cpu);
+    return ok;
+}
+
 void BM_ClientDownload1GiB(benchmark::State& state) {
     setUp(state);
     double total = 0.0, cpu = 0.0, stall = 0.0;
     for (auto _ : state) {
         QFile target(QString::fromStdString((side().local() / "down.bin").string()));
         target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        bool finished = false, ok = false;
-        const double seconds = secondsOf(
-            [&] {
-                const std::unique_ptr<FtpClient> client = loggedInClient(&stall);
-                QObject::connect(client.get(), &FileSystemClient::readFinished,
-                                 [&](const QString&, bool r) {
-                                     finished = true;
-                                     ok = r;
-                                 });
-                client->read(QStringLiteral("/big.bin"), &target, 0);
-                stall = std::max(stall, runUntil([&] { return finished; }));
-            },
-            &cpu);
+        double seconds = 0.0;
+        const bool ok = clientTransfer(
+            &FileSystemClient::readFinished,
+            [&](FtpClient& client) { return client.read(QStringLiteral("/big.bin"), &target, 0); },
+            &seconds, &cpu, &stall);
         if (!ok || target.size() != kBigBytes)
             state.SkipWithError("download failed");
         state.SetIterationTime(seconds);
@@ -214,19 +227,13 @@ void BM_ClientUpload1GiB(benchmark::State& state) {
     for (auto _ : state) {
         QFile source(QString::fromStdString((side().local() / "up.bin").string()));
         source.open(QIODevice::ReadOnly);
-        bool finished = false, ok = false;
-        const double seconds = secondsOf(
-            [&] {
-                const std::unique_ptr<FtpClient> client = loggedInClient(&stall);
-                QObject::connect(client.get(), &FileSystemClient::writeFinished,
-                                 [&](const QString&, bool r) {
-                                     finished = true;
-                                     ok = r;
-                                 });
-                client->write(QStringLiteral("/up_client.bin"), &source, 0);
-                stall = std::max(stall, runUntil([&] { return finished; }));
+        double seconds = 0.0;
+        const bool ok = clientTransfer(
+            &FileSystemClient::writeFinished,
+            [&](FtpClient& client) {
+                return client.write(QStringLiteral("/up_client.bin"), &source, 0);
             },
-            &cpu);
+            &seconds, &cpu, &stall);
         if (!ok || fs::file_size(side().media() / "up_client.bin") != kBigBytes)
             state.SkipWithError("upload failed");
         state.SetIterationTime(seconds);
