@@ -155,6 +155,8 @@ double cpuSeconds(int who) {
 // The wall-clock seconds of work; the processor seconds it took on the side `who` names are
 // added to *cpu.
 double secondsOf(const std::function<void()>& work, double* cpu = nullptr, int who = RUSAGE_SELF) {
+    // What the run before left to write back goes out first, not on this run's clock.
+    ::sync();
     const double cpuBefore = cpuSeconds(who);
     const auto start = std::chrono::steady_clock::now();
     work();
