@@ -28,6 +28,11 @@ public:
     void setModel(QAbstractItemModel* model);
     // Measures every row again before the view next paints.
     void scheduleRefit();
+    // One of the fitted columns, a column of names, takes the room the others leave: where the
+    // columns are wider than the view, it widens until the view's right edge falls between two
+    // columns, or narrows to the room left beside the columns before it (never below its
+    // header's width), its cells then eliding. No column is then cut in two by the edge.
+    void setFillColumn(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +45,8 @@ private:
     bool fitted(int slot) const;
     // Sets the column of the slot to its widest cell, or its header when that is wider.
     void apply(int slot);
+    // The width the fill column takes in the view's width, from the sizes of the others.
+    void fill();
     int& width(int row, int slot) {
         return widths_[size_t(row) * size_t(columns_.size()) + size_t(slot)];
     }
@@ -56,6 +63,10 @@ private:
     int rows_ = 0;
     bool refitPending_ = false;
     int viewportHeight_ = -1;
+    int viewportWidth_ = -1;
+    int fillColumn_ = -1;
+    // What the fill column's contents need, as measured last; -1: not measured.
+    int fillNatural_ = -1;
     QTimer refitTimer_;
 };
 
