@@ -317,6 +317,23 @@ protected:
 
     // The timecode generator's START, PAUSE and STOP lie in sight in the library's timecode
     // panel, or the panel scrolls to them.
+    // The MEDIA page lists the demo's collections, as the PLAYER page's library does.
+    void checkCollectionsListed() {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("mediaViewWidget"));
+        ASSERT_TRUE(view && view->rootObject()) << "no MEDIA page";
+        auto* browser =
+            view->rootObject()->findChild<QQuickItem*>(QStringLiteral("collections-browser"));
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return browser->property("collectionCount").toInt() >= 2; },
+                            testing::patienceMs(10000)))
+            << "the MEDIA page lists " << browser->property("collectionCount").toInt()
+            << " collections";
+        auto* none =
+            view->rootObject()->findChild<QQuickItem*>(QStringLiteral("noCollectionsInfo"));
+        EXPECT_TRUE(!none || !none->isVisible()) << "the MEDIA page says \"No collections\"";
+    }
+
     // The timecode panel's parts (title, timecode and offset, cue groups, generator) stand one
     // below the other, and each keeps its texts and fields inside itself: on a low panel, or
     // at a text size whose fields are higher than their rows, none is drawn over its neighbour.
@@ -476,6 +493,9 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
         // The server's files come over FTP: the pages that list them wait for the demo's.
         if (QByteArray(state) != "outputs")
             waitForText(QStringLiteral(".wav"));
+        // The page is made when first opened, after the library came: it shows that library.
+        if (QByteArray(state) == "media")
+            ASSERT_NO_FATAL_FAILURE(checkCollectionsListed());
         checkPage(QString::fromLatin1(state));
     }
 
