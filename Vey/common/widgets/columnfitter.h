@@ -5,6 +5,8 @@
 // viewport's height or the text changes; a changed cell measures its own row alone, widening its
 // column, or narrowing it when that row was the widest one measured. The rows are those under
 // the view's root index, measured again once another root is shown.
+#include "common/vey_export.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QObject>
@@ -19,7 +21,7 @@ class QTableView;
 
 namespace tessarine {
 
-class ColumnFitter : public QObject {
+class VEY_EXPORT ColumnFitter : public QObject {
 public:
     // Fits the given logical columns of the view's horizontal header; a child of the view.
     ColumnFitter(QTableView* view, QList<int> columns);
