@@ -87,10 +87,17 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
         followsDefaults_ = false;
         setSizes({100000, 1});
     });
+    // The empty wrapper is marked while marking costs nothing: the pane it is given, most
+    // often built and polished already, is then polished again once for its new place, not
+    // once more for each flag. The splitter may have taken the wrapper in already, as its
+    // child; added, it is the last widget either way.
+    const int known = indexOf(wrapper);
+    const int index = known >= 0 ? known : static_cast<int>(count());
+    setPropertyAndRepolish(wrapper, "first", index == 0);
+    setPropertyAndRepolish(wrapper, "last", index == collapsibles_.size());
     wrapper->titleLayout()->addWidget(titleBar);
     wrapper->contentLayout()->addWidget(widget);
     addWidget(wrapper);
-    const int index = indexOf(wrapper);
     setCollapsible(index, false);
     collapsibles_.insert(widget, index);
     updateStyles();
