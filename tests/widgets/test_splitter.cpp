@@ -144,9 +144,9 @@ TEST(ZvSplitter, EndMarksFollowPanesAddedAndRemoved) {
 }
 
 // A pane added to a shown splitter, built and polished already (as a player pane is), is
-// polished again once for its new place; the pane before it once for its end mark. Marking the
-// new pane after it was moved in polished all it holds twice more.
-TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndItsMarks) {
+// polished again once for its new place and once for both its end marks; the pane before it
+// once for its end mark. Each mark used to polish the new pane and all it holds again.
+TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndOnceForItsMarks) {
     for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
         ZvSplitter splitter(orientation);
@@ -162,8 +162,8 @@ TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndItsMarks) {
         style->start();
         splitter.addCollapsibleWidget(added, QStringLiteral("Added"));
         style->stop();
-        EXPECT_EQ(style->count(added), 1);
-        EXPECT_EQ(style->count(inner), 1);
+        EXPECT_EQ(style->count(added), 2);
+        EXPECT_EQ(style->count(inner), 2);
         EXPECT_EQ(style->count(before), 1) << "the pane before is no longer the last";
         EXPECT_EQ(splitter.widget(1)->property("first"), QVariant(false));
         EXPECT_EQ(splitter.widget(1)->property("last"), QVariant(true));

@@ -64,36 +64,6 @@ TEST(SetPropertyAndRepolish, PolishesTheWidgetAndEveryDescendantOnce) {
     EXPECT_EQ(style->total(), 4);
 }
 
-// A widget not polished yet takes the value at its first polish: polishing it at each call too
-// polished a player pane's parts many times while it was built.
-TEST(SetPropertyAndRepolish, LeavesWidgetsNotPolishedYetToTheirFirstPolish) {
-    QWidget container;
-    auto* layout = new QVBoxLayout(&container);
-    auto* title = new QLabel(QStringLiteral("title"));
-    layout->addWidget(title);
-    // Polished on its own before it was moved in: a style of the container's may select it.
-    auto* moved = new QLabel(QStringLiteral("moved"));
-    moved->ensurePolished();
-    layout->addWidget(moved);
-    ASSERT_FALSE(container.testAttribute(Qt::WA_WState_Polished));
-
-    CountingStyle* style = CountingStyle::instance();
-    style->start();
-    setPropertyAndRepolish(&container, "fontsize", QStringLiteral("huge"));
-    setPropertyAndRepolish(title, "title", true);
-    setPropertyAndRepolish(&container, "fontsize", QStringLiteral("small"));
-    EXPECT_EQ(style->count(&container), 0);
-    EXPECT_EQ(style->count(title), 0);
-    EXPECT_EQ(style->count(moved), 2) << "a polished descendant is polished again each time";
-
-    container.ensurePolished();
-    style->stop();
-    EXPECT_EQ(style->count(&container), 1);
-    EXPECT_EQ(style->count(title), 1);
-    EXPECT_EQ(title->font().pixelSize(), 22) << "the value set before the first polish holds";
-    EXPECT_EQ(container.property("fontsize").toString(), QStringLiteral("small"));
-}
-
 TEST(SetPropertyAndRepolish, AppliesTheSheetToTheNewValue) {
     QLabel label(QStringLiteral("text"));
     label.ensurePolished();

@@ -13,13 +13,7 @@ namespace tessarine {
 
 namespace {
 
-// A widget never polished yet is left alone: its first polish, when it is shown or its
-// polish request comes, reads the property as it is then. Polishing it now would be done
-// again at that first polish; a player pane built in one go polished its parts many times
-// over.
 void repolishOne(QWidget* widget) {
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
     QStyle* style = widget->style();
     style->unpolish(widget);
     style->polish(widget);

@@ -15,8 +15,7 @@ namespace tessarine {
 class Configuration;
 
 // Sets the dynamic property on the widget, then unpolishes and polishes the widget and every
-// descendant widget with their styles and schedules their repaint. Widgets not polished yet
-// are left to their first polish, which reads the new value.
+// descendant widget with their styles and schedules their repaint.
 VEY_EXPORT void setPropertyAndRepolish(QWidget* widget, const char* name, const QVariant& value);
 
 // "small", "medium", "large" or "huge"; empty for a value outside the enumeration.

@@ -3,6 +3,7 @@
 #include "common/config/configuration.h"
 #include "common/widgets/textsize.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtGui/QFocusEvent>
@@ -212,8 +213,14 @@ QPixmap ZvButton::generateIconVariant(const QString& path, QIcon::Mode mode, con
     }
     // Every button of a kind shows the same variants: they share one picture of each, where
     // each button drawing its own took megabytes a player pane. The key set is the
-    // program's icons by sizes and tints, so the cache stays small and is never emptied.
+    // program's icons by sizes and tints, so the cache stays small; it is emptied with the
+    // application, before which pictures must go.
     static QHash<QString, QPixmap> variants;
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { variants.clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedWithTheApplication);
     const QString key = QStringLiteral("%1:%2x%3@%4:%5")
                             .arg(path)
                             .arg(width)

@@ -87,17 +87,10 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
         followsDefaults_ = false;
         setSizes({100000, 1});
     });
-    // The empty wrapper is marked while marking costs nothing: the pane it is given, most
-    // often built and polished already, is then polished again once for its new place, not
-    // once more for each flag. The splitter may have taken the wrapper in already, as its
-    // child; added, it is the last widget either way.
-    const int known = indexOf(wrapper);
-    const int index = known >= 0 ? known : static_cast<int>(count());
-    setPropertyAndRepolish(wrapper, "first", index == 0);
-    setPropertyAndRepolish(wrapper, "last", index == collapsibles_.size());
     wrapper->titleLayout()->addWidget(titleBar);
     wrapper->contentLayout()->addWidget(widget);
     addWidget(wrapper);
+    const int index = indexOf(wrapper);
     setCollapsible(index, false);
     collapsibles_.insert(widget, index);
     updateStyles();
@@ -118,19 +111,29 @@ void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
     updateStyles();
 }
 
-// Only a pane whose flag changes is styled again, with all it holds: each pane added had
-// restyled every pane before it.
+// Only a pane whose flags change is styled again, with all it holds, and once for both: each
+// pane added had restyled every pane before it, and a new pane was restyled once per flag.
 void ZvSplitter::updateStyles() {
     const int last = static_cast<int>(collapsibles_.size()) - 1;
-    const auto setFlag = [](QWidget* pane, const char* name, bool value) {
+    const auto differs = [](const QWidget* pane, const char* name, bool value) {
         const QVariant now = pane->property(name);
-        if (!now.isValid() || now.toBool() != value)
-            setPropertyAndRepolish(pane, name, value);
+        return !now.isValid() || now.toBool() != value;
     };
     for (const int index : collapsibles_) {
-        if (QWidget* pane = widget(index)) {
-            setFlag(pane, "first", index == 0);
-            setFlag(pane, "last", index == last);
+        QWidget* pane = widget(index);
+        if (!pane)
+            continue;
+        const bool first = index == 0;
+        const bool isLast = index == last;
+        const bool firstDiffers = differs(pane, "first", first);
+        const bool lastDiffers = differs(pane, "last", isLast);
+        if (firstDiffers && lastDiffers) {
+            pane->setProperty("first", first);
+            setPropertyAndRepolish(pane, "last", isLast);
+        } else if (firstDiffers) {
+            setPropertyAndRepolish(pane, "first", first);
+        } else if (lastDiffers) {
+            setPropertyAndRepolish(pane, "last", isLast);
         }
     }
 }
