@@ -3,11 +3,11 @@
 // 10,014-object scene), beside the same program on the demo scene itself (2 players) in the
 // same run. Sampled once a second from /proc: the program's resident memory and CPU time, and
 // its GUI thread's CPU time; from a probe loaded into the program (player_scene_probe): the
-// longest stretch its GUI thread left a 5 ms timer waiting, and the player panes shown.
+// longest stretch its GUI thread left a 5 ms timer waiting, and the player panes made.
 // Medians of three rounds, each with a server and a program of its own:
 //   all_shown_s       from the program's start until every player has its pane (-1: never,
 //                     within the window)
-//   panes             panes shown at the end
+//   panes             panes made by the end
 //   rss_mib           the program's memory at the end
 //   build_gui_cpu_s   GUI thread CPU until every pane was shown (or until the end)
 //   rss_per_pane_mib, gui_cpu_per_pane_ms   beyond the demo scene's, per pane added
@@ -15,15 +15,15 @@
 //                     after every pane was shown, or up to the window's end): memory growth,
 //                     GUI thread busy, the longest stall; a program at rest has them near 0,
 //                     0 and 5
-//   build_stall_ms    the longest GUI thread stall before
+//   build_stall_ms    the longest GUI thread stall before that
 //   capped            1 when the program outgrew PLAYER_SCENE_RSS_CAP_MIB and was stopped
 //   load_1min         load average at the end
 //   build/bin/bench_player_scene
 // PLAYER_SCENE_SECONDS bounds each round (default 130, as long as the program ran in the
 // report that asked for this); PLAYER_SCENE_RSS_CAP_MIB (default 4096) stops a program that
 // would take the shared machine's memory; PLAYER_SCENE_PROGRAM names another build of the
-// program to measure (one of the commit before a change, say). The run enters a network namespace
-// of its own: the program and the server use their fixed ports.
+// program to measure (one of the commit before a change, say). The run enters a network
+// namespace of its own: the program and the server use their fixed ports.
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
