@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 
 namespace tessarine {
@@ -44,7 +45,7 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
     // columns would cut their times and lie over the take controls.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("playerScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -55,7 +56,7 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     outer->addWidget(scroll);
     // The frame is built from the outside in, so that each part is moved to its place once:
     // every move of a built part walks all it holds to hand it the style sheet.
-    auto* content = new QWidget;
+    auto* content = content_ = new QWidget;
     content->setObjectName(QStringLiteral("playerContent"));
     scroll->setWidget(content);
     auto* layout = new QHBoxLayout(content);
@@ -88,6 +89,12 @@ PlayerWidget::~PlayerWidget() {
     delete previewFeed_;
     delete programSplitter_;
     delete previewSplitter_;
+}
+
+int PlayerWidget::columnsWidth() const {
+    // The columns' least width, the scroll area's frame and room for its vertical bar.
+    return content_->minimumSizeHint().width() + 2 * scroll_->frameWidth() +
+           scroll_->verticalScrollBar()->sizeHint().width();
 }
 
 void PlayerWidget::setObject(Object* player, Scene* scene) {
