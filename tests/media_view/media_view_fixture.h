@@ -104,6 +104,17 @@ protected:
     QQuickWidget* quick() const override { return view_->quickWidget(); }
     QObject* browser() const { return item("collections-browser"); }
 
+    // The header's New button appends collection 3 to the demo's two on the server, and the
+    // page selects it.
+    void addCollectionWithNewButton() {
+        QQuickItem* button = item("newCollectionButton");
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled());
+        click(button);
+        ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return browser()->property("collectionNumber").toInt() == 3; }));
+    }
+
     QQuickItem* slotRow(int slot) const {
         QQuickItem* list = item("collectionList");
         return list ? item("slotRow-" + QString::number(slot), list) : nullptr;

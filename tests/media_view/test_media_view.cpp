@@ -189,13 +189,7 @@ TEST_F(MediaPageMadeLater, ShowsTheLibraryThatCameBeforeItAndItsHeaderWorks) {
     EXPECT_EQ(slotName(2), "Colour bars");
     view_->selectCollection(2);
     EXPECT_TRUE(waitFor([&] { return slotName(1) == QStringLiteral("Logo"); }));
-
-    QQuickItem* button = item("newCollectionButton");
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(button->isEnabled());
-    click(button);
-    ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
-    EXPECT_TRUE(waitFor([&] { return browser()->property("collectionNumber").toInt() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(addCollectionWithNewButton());
 }
 
 TEST_F(MediaPage, SelectCollectionShowsThatCollectionAndIgnoresUnknownNumbers) {
@@ -212,13 +206,8 @@ TEST_F(MediaPage, SelectCollectionShowsThatCollectionAndIgnoresUnknownNumbers) {
 }
 
 TEST_F(MediaPage, NewButtonAppendsACollectionOnTheServer) {
-    QQuickItem* button = item("newCollectionButton");
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(button->isEnabled());
-    click(button);
-    ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
-    // The new collection becomes the selected one, with empty slots.
-    EXPECT_TRUE(waitFor([&] { return browser()->property("collectionNumber").toInt() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(addCollectionWithNewButton());
+    // The new collection is selected, with empty slots.
     EXPECT_EQ(slotName(1), "");
 }
 
