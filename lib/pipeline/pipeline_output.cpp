@@ -163,9 +163,15 @@ void Pipeline::updatePlaybackPosition(long long now) {
         base = *basePts_;
         scheduled = *scheduledOutputTime_;
     }
-    const int64_t position = std::min(
-        end, std::max<int64_t>(0, (outputFrame_->getRelativePts() - outputFrame_->getPts()) + base +
-                                      std::max<int64_t>(0, now - scheduled)));
+    // The clock runs on from the picture on screen, but not past that picture's end: when
+    // presentation falls behind the schedule (an owner that presents seldom, pictures that
+    // come late) the clock alone runs ahead of what is shown, up to the media's end while the
+    // pictures still play, and end actions would fire early.
+    int64_t intoFrame = base + std::max<int64_t>(0, now - scheduled) - outputFrame_->getPts();
+    if (const int64_t duration = outputFrame_->getDuration(); duration > 0)
+        intoFrame = std::min(intoFrame, duration);
+    const int64_t position =
+        std::min(end, std::max<int64_t>(0, outputFrame_->getRelativePts() + intoFrame));
     setPositionInState(position);
 }
 

@@ -1,6 +1,6 @@
 // The playlist entry delegate in a playlist table over the session's preview playlist editor
 // model while the loopback server plays on player 0: its editors write to every selected row and
-// the edit reaches the server's library (the transition duration as it is typed), and its
+// the edit reaches the server's library (the transition duration once, when its edit ends), and its
 // painting of feed colours, borders, drop indicators, infinite durations and rows without media.
 #include "media_views_fixture.h"
 #include "paint_recorder.h"
@@ -15,6 +15,7 @@
 #include "common/widgets/zvedit.h"
 #include "support/patience.h"
 
+#include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -95,7 +96,10 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));
     QSignalSpy transitions(table.delegate, &PlaylistDelegate::transitionChanged);
 
-    // "Stop" in one row's end action editor goes to the three selected rows.
+    // "Stop" in one row's end action editor goes to the three selected rows, in one request
+    // and one undo step.
+    const size_t patches = libraryPatches().size();
+    const int steps = session->getQUndoStack()->count();
     table.select({"1", "3", "4"});
     table.view.QAbstractItemView::edit(model->index(table.rowOf("3"), 1));
     auto* endAction = table.view.findChild<PlaylistEndActionEditor*>();
@@ -110,6 +114,8 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
         [&] { return serverField("endAction") == R"("stop" "pause" "stop" "stop")"; },
         tessarine::testing::patienceMs(10000)))
         << serverField("endAction");
+    EXPECT_EQ(libraryPatches().size(), patches + 1);
+    EXPECT_EQ(session->getQUndoStack()->count(), steps + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<PlaylistEndActionEditor*>(); },
                                 tessarine::testing::patienceMs(5000)));
 
@@ -161,7 +167,7 @@ TEST_F(PlaylistDelegateOnServer, DropDownChoicesReachEverySelectedEntryOnTheServ
     EXPECT_EQ(serverField("endAction"), before);
 }
 
-TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutClosingTheEdit) {
+TEST_F(PlaylistDelegateOnServer, ADurationEditGoesOnceWhenItEndsToEverySelectedRow) {
     PlaylistEditorModel* model = previewEditor();
     model->setPlaylistNumber(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowText(model) == "1 2 3 4 5 6"; },
@@ -170,39 +176,130 @@ TEST_F(PlaylistDelegateOnServer, TypedTransitionDurationsReachTheServerWithoutCl
         << " entries=" << playlistProvider()->entries(1).size() << " "
         << digest(serverLibrary(), "playlists");
     PlaylistTable table(model, {PlaybackViewMode::Preview}, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));
+    // As the playlist container sets it up.
+    table.view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+    table.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table.view));
+    QUndoStack* undo = session->getQUndoStack();
 
     // Not editable (a direct cut): no editor at all.
     table.view.QAbstractItemView::edit(model->index(table.rowOf("2"), 8));
     EXPECT_FALSE(table.view.findChild<DoubleEdit*>());
 
-    for (const char* address : {"1", "3"})
-        model->setTransitionDurationEditable(table.rowOf(address), true, true);
-    table.select({"1", "3"});
-    table.view.QAbstractItemView::edit(model->index(table.rowOf("3"), 8));
-    auto* duration = table.view.findChild<DoubleEdit*>();
-    ASSERT_TRUE(duration);
-    EXPECT_EQ(duration->objectName(), QStringLiteral("preview-PlaylistTransitionDuration-editor"));
-    EXPECT_DOUBLE_EQ(duration->value(), 0.5);
-    EXPECT_FALSE(duration->setValue(10.5));
-    EXPECT_TRUE(duration->setValue(10.0));
-    EXPECT_TRUE(duration->setValue(0.5));
+    const auto openEditor = [&]() -> DoubleEdit* {
+        table.view.QAbstractItemView::edit(model->index(table.rowOf("3"), 8));
+        auto* duration = table.view.findChild<DoubleEdit*>();
+        if (duration)
+            duration->lineEdit()->setFocus(Qt::MouseFocusReason);
+        return duration;
+    };
+    {
+        DoubleEdit* duration = openEditor();
+        ASSERT_TRUE(duration);
+        EXPECT_EQ(duration->objectName(),
+                  QStringLiteral("preview-PlaylistTransitionDuration-editor"));
+        EXPECT_DOUBLE_EQ(duration->value(), 0.5);
+        EXPECT_FALSE(duration->setValue(10.5));
+        EXPECT_TRUE(duration->setValue(10.0));
+        EXPECT_TRUE(duration->setValue(0.5));
+        QTest::keyClick(duration->lineEdit(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); },
+                                    tessarine::testing::patienceMs(5000)));
+    }
 
-    // Typing writes each accepted value, to both selected rows; the edit stays open.
-    duration->setFocus();
-    duration->lineEdit()->selectAll();
-    QTest::keyClicks(duration->lineEdit(), QStringLiteral("2.25"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return serverField("transitionDuration") == "2.25 0 2.25 2"; },
-                        tessarine::testing::patienceMs(10000)))
-        << serverField("transitionDuration") << " text "
-        << duration->lineEdit()->text().toStdString() << " value " << duration->value();
-    EXPECT_TRUE(table.view.findChild<DoubleEdit*>());
-    // Return ends the edit.
-    QTest::keyClick(duration->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); },
-                                tessarine::testing::patienceMs(5000)));
-    EXPECT_EQ(serverField("transitionDuration"), "2.25 0 2.25 2");
+    // Rows 1, 2 and 3 selected: the edit of row 3 goes to all three, the direct cut of row 2
+    // too (an edit of a column goes to every selected row). Typing changes the field with each
+    // keystroke; only the end of the edit sends, once. Endings that write nothing come before
+    // one that writes, whose single request shows that they sent nothing.
+    struct Ending {
+        const char* name;
+        const char* typed;
+        std::function<void(DoubleEdit*)> end;
+        // The rows' durations on the server afterwards; empty when nothing is written.
+        const char* written;
+    };
+    const Ending endings[] = {
+        {"Return", "4.75", [](DoubleEdit* d) { QTest::keyClick(d->lineEdit(), Qt::Key_Return); },
+         "4.75 4.75 4.75 2"},
+        {"Escape", "9", [](DoubleEdit* d) { QTest::keyClick(d->lineEdit(), Qt::Key_Escape); },
+         nullptr},
+        {"Enter", "3.5", [](DoubleEdit* d) { QTest::keyClick(d->lineEdit(), Qt::Key_Enter); },
+         "3.5 3.5 3.5 2"},
+        {"unchanged", "3.5", [](DoubleEdit* d) { QTest::keyClick(d->lineEdit(), Qt::Key_Return); },
+         nullptr},
+        {"Tab", "6.25", [](DoubleEdit* d) { QTest::keyClick(d->lineEdit(), Qt::Key_Tab); },
+         "6.25 6.25 6.25 2"},
+        // The pressed row takes the focus first: the value goes to the rows selected while it
+        // was typed, not to the row clicked.
+        {"a click on another row", "1.25",
+         [&](DoubleEdit*) {
+             const QRect cell = table.view.visualRect(model->index(table.rowOf("4"), 0));
+             QTest::mouseClick(table.view.viewport(), Qt::LeftButton, {}, cell.center());
+         },
+         "1.25 1.25 1.25 2"},
+        // Dragged 10 pixels up: ten steps of 0.05 from 1.25, written at the release.
+        {"a drag on the field", nullptr,
+         [](DoubleEdit* d) {
+             ZvEdit* field = d->lineEdit();
+             const QPoint start = field->rect().center();
+             const QPoint end = start + QPoint(10, -10);
+             QTest::mousePress(field, Qt::LeftButton, {}, start);
+             QTest::mouseEvent(QTest::MouseMove, field, Qt::NoButton, {}, end);
+             QTest::mouseRelease(field, Qt::LeftButton, {}, end);
+         },
+         "1.75 1.75 1.75 2"},
+    };
+    size_t patches = libraryPatches().size();
+    int steps = undo->count();
+    std::string last = serverField("transitionDuration");
+    ASSERT_EQ(last, "1 0 0.5 2");
+    std::vector<std::string> history{last};
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); },
+                                    tessarine::testing::patienceMs(5000)));
+        table.select({"1", "2", "3"});
+        DoubleEdit* duration = openEditor();
+        ASSERT_TRUE(duration);
+        if (ending.typed) {
+            duration->lineEdit()->selectAll();
+            QTest::keyClicks(duration->lineEdit(), QString::fromLatin1(ending.typed));
+            EXPECT_EQ(duration->value(), QString::fromLatin1(ending.typed).toDouble());
+        }
+        EXPECT_EQ(undo->count(), steps) << "nothing before the edit ends";
+        ending.end(duration);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !table.view.findChild<DoubleEdit*>(); },
+                                    tessarine::testing::patienceMs(5000)))
+            << "the edit ended";
+        if (!ending.written)
+            continue;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return serverField("transitionDuration") == ending.written; },
+                            tessarine::testing::patienceMs(10000)))
+            << serverField("transitionDuration");
+        // The editor opens on the row's value as the replica has it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->index(table.rowOf("3"), 8).data().toDouble() ==
+                       QString::fromLatin1(ending.written).section(' ', 2, 2).toDouble();
+            },
+            tessarine::testing::patienceMs(10000)));
+        EXPECT_EQ(libraryPatches().size(), patches + 1) << "one request for the edit";
+        EXPECT_EQ(undo->count(), steps + 1) << "one undo step for the edit";
+        patches = libraryPatches().size();
+        steps = undo->count();
+        history.push_back(ending.written);
+    }
+
+    // Each undo step takes all the rows back at once.
+    for (size_t i = history.size() - 1; i > 0; --i) {
+        undo->undo();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return serverField("transitionDuration") == history[i - 1]; },
+                            tessarine::testing::patienceMs(10000)))
+            << serverField("transitionDuration") << " after undoing " << history[i];
+    }
+    EXPECT_EQ(libraryPatches().size(), patches + history.size() - 1);
 
     // A delegate that does not edit opens nothing.
     table.delegate->setIsEditable(false);

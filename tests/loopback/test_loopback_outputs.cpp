@@ -107,17 +107,30 @@ TEST_F(LoopbackOutputsTest, TheResetBringsTheDefaultsBackAndClientsSeeIt) {
     const std::string mappings = "/device/players/0/mappings/";
     const std::string television = edidText(kTelevision);
     // An operator's configuration: an EDID override, a mode at the maximum link rate, the
-    // targets swapped and coloured backgrounds.
-    change(R"([{"op":"invoke","path":")" + kHdmi + R"(/methods/setEdidOverride","value":{"edid":")" + television +
+    // targets swapped, a view changed and coloured backgrounds.
+    change(R"([{"op":"invoke","path":")" + kHdmi +
+           R"(/methods/setEdidOverride","value":{"edid":")" + television +
            R"(","filename":"tv.bin","modelineId":"3840x2160p@60","maxLinkRate":true}},)"
-           R"({"op":"invoke","path":")" + kDp + R"(/methods/selectModeline","value":{"modelineId":"1920x1080p@60",)"
+           R"({"op":"invoke","path":")" +
+           kDp +
+           R"(/methods/selectModeline","value":{"modelineId":"1920x1080p@60",)"
            R"("maxLinkRate":true}},)"
-           R"({"op":"replace","path":")" + mappings + R"(0/properties/target","value":"DP-1"},)"
-           R"({"op":"replace","path":")" + mappings + R"(1/properties/target","value":"HDMI-1"},)"
-           R"({"op":"replace","path":")" + mappings + R"(0/properties/backgroundColor","value":[1,0,0,1]},)"
-           R"({"op":"invoke","path":")" + mappings + R"(1/methods/selectBackgroundColor","value":{"color":"#00ff00"}}])");
+           R"({"op":"replace","path":")" +
+           mappings +
+           R"(0/properties/target","value":"HDMI-1"},)"
+           R"({"op":"replace","path":")" +
+           mappings +
+           R"(1/properties/target","value":"DP-1"},)"
+           R"({"op":"replace","path":")" +
+           mappings +
+           R"(0/properties/view","value":"program"},)"
+           R"({"op":"replace","path":")" +
+           mappings +
+           R"(0/properties/backgroundColor","value":[1,0,0,1]},)"
+           R"({"op":"invoke","path":")" +
+           mappings + R"(1/methods/selectBackgroundColor","value":{"color":"#00ff00"}}])");
     ASSERT_EQ(property(kHdmi, "edidOverrideFilename"), "tv.bin");
-    ASSERT_EQ(property(mappings + "0", "target"), "DP-1");
+    ASSERT_EQ(property(mappings + "0", "target"), "HDMI-1");
 
     change(R"({"op":"invoke","path":"/device/system/methods/resetOutputConfiguration","value":{}})");
     // Each output its display's own EDID and preferred mode, at the automatic link rate.
@@ -131,11 +144,12 @@ TEST_F(LoopbackOutputsTest, TheResetBringsTheDefaultsBackAndClientsSeeIt) {
         EXPECT_EQ(property(output, "maxLinkRate"), "false");
     }
     EXPECT_EQ(link(kDp), "4 x 20 of 4 x 30");
-    // The mappings as the device came: program on HDMI-1, preview on DP-1, on opaque black.
-    EXPECT_EQ(property(mappings + "0", "target"), "HDMI-1");
-    EXPECT_EQ(property(mappings + "0", "view"), "program");
-    EXPECT_EQ(property(mappings + "1", "target"), "DP-1");
-    EXPECT_EQ(property(mappings + "1", "view"), "preview");
+    // The mappings as the device came, the first the preview (as clients read it): preview
+    // on DP-1, program on HDMI-1, on opaque black.
+    EXPECT_EQ(property(mappings + "0", "target"), "DP-1");
+    EXPECT_EQ(property(mappings + "0", "view"), "preview");
+    EXPECT_EQ(property(mappings + "1", "target"), "HDMI-1");
+    EXPECT_EQ(property(mappings + "1", "view"), "program");
     EXPECT_EQ(property(mappings + "0", "backgroundColor"), "[0,0,0,1]");
     EXPECT_EQ(property(mappings + "1", "backgroundColor"), "[0,0,0,1]");
 }

@@ -25,7 +25,7 @@ TEST_F(LoopbackServerTest, ReplicaHoldsTheSeededSceneAndFollowsChangesFromBothCl
     ASSERT_TRUE(first.send(replace(kPlayerName, R"("ByFirst")")));
     ASSERT_TRUE(second.send(
         R"([{"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
-        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
+        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1","view":"preview"}},)"
         R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
         R"({"op":"remove","path":"/device/system/jobs/index"}])"));
     // Once each marker is answered, the server has taken both clients' changes.

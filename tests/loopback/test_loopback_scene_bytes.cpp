@@ -1,7 +1,9 @@
 // The 10,014-object scene, byte for byte: the server's answer to a get of the whole scene, as
 // the patch link sends it, is the one the server gave before its feeds at rest left the scene's
 // ticks. The digest was taken from that server's answer with sha256sum, its machine uptime
-// (the one value that changes from run to run) written as 0.
+// (the one value that changes from run to run) written as 0, and taken again once the first
+// player's two mappings had changed places (the first the preview on DP-1): the answer with
+// their names, targets and views put back gives the digest before.
 #include "sha256_text.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
@@ -62,7 +64,7 @@ TEST(LoopbackLargeSceneTest, TheWholeSceneIsSentAsBefore) {
     const size_t digits = value + uptime.size();
     scene.replace(digits, scene.find_first_not_of("0123456789", digits) - digits, "0");
     EXPECT_EQ(scene.size(), 9420000u);
-    EXPECT_EQ(sha256(scene), "3675428051760773aae558f86ac6605a05e4bf1016c52cdde286b47904c71d9d");
+    EXPECT_EQ(sha256(scene), "f8b3653b35220a9a780712eab4afd03992b7b0acab16a98b5005838c7aa10ea1");
 }
 
 } // namespace

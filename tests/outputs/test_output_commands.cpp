@@ -116,12 +116,12 @@ TEST_F(OutputCommandsTest, EdidOverrideIsSetAndResetOnTheServer) {
 }
 
 TEST_F(OutputCommandsTest, BackgroundColourGoesToTheOutputsMappingInLowerCase) {
-    const std::string mapping = pathOf(*objects()->previewMapping());
-    ASSERT_EQ(cell(16).toString(), "preview") << "the device's first output shows preview";
+    const std::string mapping = pathOf(*objects()->programMapping());
+    ASSERT_EQ(cell(16).toString(), "program_rgb") << "the device's first output shows program";
     // Read before the edit: the server may have taken it by the time a later read came.
     const std::string before = serverValue(mapping, "backgroundColor").asString();
-    const std::string programBefore =
-        serverValue(pathOf(*objects()->programMapping()), "backgroundColor").asString();
+    const std::string previewBefore =
+        serverValue(pathOf(*objects()->previewMapping()), "backgroundColor").asString();
     EXPECT_TRUE(model->setData(model->index(0, 26), QColor(0xAB, 0xCD, 0xEF), Qt::EditRole));
     ASSERT_TRUE(serverReaches(mapping, "backgroundColor",
                               [&](const Variant& v) { return v.asString() != before; }));
@@ -129,31 +129,33 @@ TEST_F(OutputCommandsTest, BackgroundColourGoesToTheOutputsMappingInLowerCase) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return cell(26).value<QColor>() == QColor(0xAB, 0xCD, 0xEF); },
                         tessarine::testing::patienceMs(10000)));
-    EXPECT_EQ(serverValue(pathOf(*objects()->programMapping()), "backgroundColor").asString(),
-              programBefore);
+    EXPECT_EQ(serverValue(pathOf(*objects()->previewMapping()), "backgroundColor").asString(),
+              previewBefore);
 }
 
 TEST_F(OutputCommandsTest, TargetSwapExchangesTheMappingsTargetsAndColours) {
     const std::string preview = pathOf(*objects()->previewMapping());
     const std::string program = pathOf(*objects()->programMapping());
+    // The first output shows the program as the server comes.
     const QString first = objects()->output1()->name();
-    const QString second = objects()->programMapping()->target();
+    const QString second = objects()->previewMapping()->target();
+    ASSERT_EQ(objects()->programMapping()->target(), first);
     model->sendBackgroundColor(QColor(0x10, 0x20, 0x30));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return cell(26).value<QColor>() == QColor(0x10, 0x20, 0x30); },
                         tessarine::testing::patienceMs(10000)));
 
     QtMessageCapture log;
-    EXPECT_TRUE(model->setData(model->index(0, 16), "preview", Qt::EditRole));
+    EXPECT_TRUE(model->setData(model->index(0, 16), "program_rgb", Qt::EditRole));
     EXPECT_TRUE(log.contains("Nothing to do in sendTarget"));
 
-    EXPECT_TRUE(model->setData(model->index(0, 16), "program_rgb", Qt::EditRole));
-    ASSERT_TRUE(serverReaches(preview, "target", second.toStdString()));
-    EXPECT_EQ(serverValue(program, "target").asString(), first.toStdString());
+    EXPECT_TRUE(model->setData(model->index(0, 16), "preview", Qt::EditRole));
+    ASSERT_TRUE(serverReaches(preview, "target", first.toStdString()));
+    EXPECT_EQ(serverValue(program, "target").asString(), second.toStdString());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return objects()->programMapping()->backgroundColor() == QColor(0x10, 0x20, 0x30); },
+        [&] { return objects()->previewMapping()->backgroundColor() == QColor(0x10, 0x20, 0x30); },
         tessarine::testing::patienceMs(10000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(16).toString() == "program_rgb"; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(16).toString() == "preview"; },
                                 tessarine::testing::patienceMs(10000)));
     EXPECT_EQ(cell(26).value<QColor>(), QColor(0x10, 0x20, 0x30)) << "the colour moved along";
 }
@@ -161,33 +163,33 @@ TEST_F(OutputCommandsTest, TargetSwapExchangesTheMappingsTargetsAndColours) {
 TEST_F(OutputCommandsTest, TargetChangeAsksFirstAndARejectionSendsNothing) {
     VideoOutputConfiguration panel(1);
     panel.setModel(model.get());
-    const std::string preview = pathOf(*objects()->previewMapping());
+    const std::string program = pathOf(*objects()->programMapping());
     const QString first = objects()->output1()->name();
-    ASSERT_EQ(panel.targetSwitch()->value().toString(), "preview");
-    PushButton* programButton = panel.targetSwitch()->buttons().at(1);
+    // The first output shows the program as the server comes.
+    ASSERT_EQ(panel.targetSwitch()->value().toString(), "program_rgb");
+    PushButton* previewButton = panel.targetSwitch()->buttons().at(0);
 
     panel.show();
-    programButton->click();
+    previewButton->click();
     ConfirmationDialog* dialog = panel.confirmationDialog();
     ASSERT_NE(dialog, nullptr) << panel.targetSwitch()->value().toString().toStdString() << " "
                                << panel.targetSwitch()->isEnabled() << " "
-                               << programButton->isEnabled();
+                               << previewButton->isEnabled();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
     dialog->reject();
-    EXPECT_EQ(panel.targetSwitch()->value().toString(), "preview") << "back on its item";
-    EXPECT_EQ(serverValue(preview, "target").asString(), first.toStdString());
+    EXPECT_EQ(panel.targetSwitch()->value().toString(), "program_rgb") << "back on its item";
+    EXPECT_EQ(serverValue(program, "target").asString(), first.toStdString());
 
-    programButton->click();
+    previewButton->click();
     EXPECT_EQ(panel.confirmationDialog(), dialog) << "the dialog is reused";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
     dialog->handleConfirm();
-    ASSERT_TRUE(serverReaches(preview, "target", [&](const Variant& v) {
-        return v.asString() != first.toStdString();
-    }));
+    ASSERT_TRUE(serverReaches(
+        program, "target", [&](const Variant& v) { return v.asString() != first.toStdString(); }));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return panel.targetSwitch()->value().toString() == "program_rgb"; },
+        QTest::qWaitFor([&] { return panel.targetSwitch()->value().toString() == "preview"; },
                         tessarine::testing::patienceMs(10000)));
 }
 

@@ -21,6 +21,8 @@
 #include "common/widgets/switchselect.h"
 #include "common/widgets/zvlabel.h"
 #include "common/widgets/zvmenu.h"
+#include "common/widgets/confirmationdialog.h"
+#include "common/widgets/pushbutton.h"
 #include "common/widgets/zvsplitter.h"
 #include "framework/qt_message_capture.h"
 #include "support/patience.h"
@@ -174,6 +176,65 @@ TEST_F(OutputsPageTest, ShowsTheServerAndResetsItsOutputs) {
     menu->actions().at(0)->trigger();
     menu->close();
     EXPECT_TRUE(serverReaches(output, "modelineId", preferred.toStdString()));
+}
+
+// The page names each output preview (PRW) or program (PGM) by the first and the second
+// mapping of the player; the server draws each feed by the view of the mapping onto the output.
+// Both must agree, as the server comes, after a swap on the page and after a reset.
+TEST_F(OutputsPageTest, EachOutputIsNamedForTheFeedTheServerDrawsThere) {
+    std::unique_ptr<ZvSplitter> page(createOutputsPage());
+    auto* view = page->findChild<OutputView*>();
+    ASSERT_NE(view, nullptr);
+    page->show();
+    // The feed the server draws on the output: the view of the mapping onto it.
+    const auto drawnThere = [&](const QString& output) {
+        std::string views;
+        for (const char* mapping : {"/device/players/0/mappings/0", "/device/players/0/mappings/1"})
+            if (serverValue(mapping, "target").asString() == output.toStdString())
+                views += serverValue(mapping, "view").asString();
+        return views == "preview"   ? QStringLiteral("preview")
+               : views == "program" ? QStringLiteral("program_rgb")
+                                    : QString();
+    };
+    const auto shown = [&](int item) {
+        return view->outputItem(item)->configuration()->targetSwitch()->value().toString();
+    };
+    const auto agree = [&] {
+        QString text;
+        for (int item = 0; item < 2; ++item) {
+            const OutputModel* model = view->outputItem(item)->model();
+            const QString name = model->index(0, 0).data().toString();
+            text +=
+                QStringLiteral("%1 shown %2 drawn %3; ").arg(name, shown(item), drawnThere(name));
+            if (name.isEmpty() || shown(item).isEmpty() || shown(item) != drawnThere(name))
+                return std::make_pair(false, text);
+        }
+        return std::make_pair(true, text);
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return agree().first; }, tessarine::testing::patienceMs(10000)))
+        << agree().second.toStdString();
+    EXPECT_NE(shown(0), shown(1));
+
+    // The operator gives the first output the other feed.
+    VideoOutputConfiguration* panel = view->outputItem(0)->configuration();
+    const QString before = shown(0);
+    panel->targetSwitch()->buttons().at(before == QStringLiteral("preview") ? 1 : 0)->click();
+    ASSERT_NE(panel->confirmationDialog(), nullptr);
+    panel->confirmationDialog()->handleConfirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(0) != before && agree().first; },
+                                tessarine::testing::patienceMs(10000)))
+        << agree().second.toStdString();
+
+    // Back to the defaults: the same agreement.
+    view->showContextMenu();
+    ZvMenu* menu = poppedMenu(view);
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(0)->trigger();
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(0) == before && agree().first; },
+                                tessarine::testing::patienceMs(10000)))
+        << agree().second.toStdString();
 }
 
 } // namespace

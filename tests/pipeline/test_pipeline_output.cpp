@@ -133,5 +133,34 @@ TEST_F(PipelineOutput, SchedulingReanchorsAndImmediateSchedulingKeepsTheAnchor) 
     });
 }
 
+// An owner that presents only every 500 ms (a host busy drawing its pictures) while at most
+// four pictures are out at a time: each presentation moves the picture on by a few frames, so
+// the pictures fall further behind the schedule each time. The position stays with the picture
+// on screen; the clock alone would have put it at the media's end while the pictures still
+// play.
+TEST_F(PipelineOutput, ThePositionStaysWithThePictureWhenPresentationFallsBehind) {
+    runInApplication([&] {
+        useManualClock();
+        auto pipeline = playing("behind", at(5000 * Ms));
+        int64_t lastShown = -1;
+        for (int k = 0; k < 24; ++k) {
+            SCOPED_TRACE(::testing::Message() << "presentation " << k);
+            // The pipeline fills what it may hold before the owner comes again.
+            ASSERT_TRUE(waitUntil([&] { return rendererCount("framesInFlight") >= 4; }));
+            const std::optional<PipelineState> state =
+                pipeline->updateOutput(at(5000 * Ms + k * 500 * Ms));
+            ASSERT_TRUE(state);
+            const std::optional<Frame> shown = pipeline->requestVideoFrame();
+            ASSERT_TRUE(shown);
+            EXPECT_GT(shown->getRelativePts(), lastShown) << "the pictures move on";
+            lastShown = shown->getRelativePts();
+            EXPECT_GE(state->position, shown->getRelativePts());
+            EXPECT_LE(state->position, shown->getRelativePts() + shown->getDuration());
+        }
+        // Seconds behind the clock by now, and far from the end of the 4 s clip.
+        EXPECT_LT(lastShown, 4000 * Ms - 1000 * Ms);
+    });
+}
+
 } // namespace
 } // namespace tessarine::testing

@@ -326,6 +326,27 @@ TEST_F(PlaylistEditorOnServer, EditsAnswerWhetherTheyWereSent) {
         {"a new transition",
          [&] { return editor->setTransition(at(editor, "3", 2), TransitionType::directCut); },
          true},
+        {"no cells", [&] { return editor->setCellsData({}, int(EndAction::stop)); }, false},
+        {"cells of a column that is not edited",
+         [&] {
+             return editor->setCellsData({at(editor, "1", 6), at(editor, "2", 6)}, "x");
+         },
+         false},
+        {"cells of another model",
+         [&] { return editor->setCellsData({at(&lagging, "1", 1)}, int(EndAction::stop)); }, false},
+        {"cells on a replica without the playlist",
+         [&] {
+             return lagging.setCellsData({at(&lagging, "1", 1), at(&lagging, "2", 1)},
+                                         int(EndAction::stop));
+         },
+         false},
+        // One edit of both rows, whichever way they came: one request, one undo step.
+        {"a duration for two rows, one named twice",
+         [&] {
+             return editor->setCellsData(
+                 {at(editor, "4", 8), at(editor, "1", 8), at(editor, "4", 8)}, 3.25);
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,12 +354,17 @@ TEST_F(PlaylistEditorOnServer, EditsAnswerWhetherTheyWereSent) {
         EXPECT_EQ(c.edit(), c.sent);
         EXPECT_EQ(undo->count(), before + (c.sent ? 1 : 0));
     }
-    ASSERT_TRUE(waitFor([&] { return libraryPatches().size() == patchesBefore + 2; }));
+    ASSERT_TRUE(waitFor([&] { return libraryPatches().size() == patchesBefore + 3; }));
     ASSERT_TRUE(waitFor([&] {
         const nlohmann::json library = serverLibrary();
-        return library["playlists"]["1"]["entries"]["2.0"]["endAction"] == "goTo" &&
-               library["playlists"]["1"]["entries"]["3.0"]["transitionType"] == "directCut";
+        const nlohmann::json& entries = library["playlists"]["1"]["entries"];
+        return entries["2.0"]["endAction"] == "goTo" &&
+               entries["3.0"]["transitionType"] == "directCut" &&
+               entries["1.0"]["transitionDuration"] == 3.25 &&
+               entries["4.0"]["transitionDuration"] == 3.25 &&
+               entries["3.0"]["transitionDuration"] == 0.5;
     }));
+    EXPECT_EQ(libraryPatches().size(), patchesBefore + 3);
 }
 
 TEST_F(PlaylistEditorOnServer, LackOfAddressSpaceIsToldToTheOperator) {

@@ -26,6 +26,50 @@ TEST(DigitInputField, BackspaceZeroesAndTheLastDigitAdvances) {
     EXPECT_EQ(advanced.count(), 1);
 }
 
+// A click types over the digit under the pointer, wherever on the digit it lands: the nearest
+// place between digits would start one digit late for a click on a digit's right half, and
+// everything typed after it lands one place off.
+TEST(DigitInputField, AClickPicksTheDigitUnderThePointer) {
+    auto window = showWindow(
+        "  DigitInputField { objectName: 'segment'; x: 10; y: 10; editable: true; text: '00' }\n");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* segment = item(window.get(), "segment");
+    // The left edges of the two digits and the right edge of the second.
+    double edges[3];
+    for (int i = 0; i < 3; ++i) {
+        QRectF cursor;
+        ASSERT_TRUE(QMetaObject::invokeMethod(segment, "positionToRectangle",
+                                              Q_RETURN_ARG(QRectF, cursor), Q_ARG(int, i)));
+        edges[i] = cursor.x();
+    }
+    ASSERT_LT(edges[0], edges[1]);
+    ASSERT_LT(edges[1], edges[2]);
+    const struct {
+        int digit;
+        double across;
+        int cursor;
+    } clicks[] = {{0, 0.2, 0}, {0, 0.45, 0}, {0, 0.6, 0}, {0, 0.9, 0},
+                  {1, 0.2, 1}, {1, 0.6, 1},  {1, 0.9, 1}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(::testing::Message() << "digit " << click.digit << " at " << click.across);
+        segment->setFocus(false);
+        const double x =
+            edges[click.digit] + click.across * (edges[click.digit + 1] - edges[click.digit]);
+        const QPointF at = segment->mapToScene(QPointF(x, segment->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, at.toPoint());
+        ASSERT_TRUE(segment->hasActiveFocus());
+        EXPECT_EQ(segment->property("cursorPosition").toInt(), click.cursor);
+    }
+    // Typed after a click on the first digit's right half: both digits, in order.
+    const double x = edges[0] + 0.75 * (edges[1] - edges[0]);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      segment->mapToScene(QPointF(x, segment->height() / 2)).toPoint());
+    QTest::keyClick(window.get(), Qt::Key_1);
+    QTest::keyClick(window.get(), Qt::Key_8);
+    EXPECT_EQ(segment->property("text").toString(), QStringLiteral("18"));
+}
+
 TEST(ZvTimecodeDisplay, MillisecondsSegmentAndEscapeRestoresWithoutEditing) {
     auto window = showWindow(
         "  ZvTimecodeDisplay { objectName: 'timecode'; x: 10; y: 10; text: '01:02:03.456' }\n");

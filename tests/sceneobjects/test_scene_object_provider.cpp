@@ -78,8 +78,13 @@ TEST_F(SceneObjectProviderTest, WrappersShowTheServersValuesOnceTheSceneArrives)
 
     EXPECT_EQ(provider->player()->object(), scene->findObject("/device/players/0"));
     EXPECT_EQ(provider->previewFeed()->object(), scene->findObject("/device/players/0/preview"));
-    EXPECT_EQ(provider->previewMapping()->target(), "HDMI-1");
-    EXPECT_EQ(provider->programMapping()->target(), "DP-1");
+    // The first mapping is the preview's, and the server draws the preview through it.
+    EXPECT_EQ(provider->previewMapping()->target(), "DP-1");
+    EXPECT_EQ(provider->programMapping()->target(), "HDMI-1");
+    EXPECT_EQ(serverValue(peer, "/device/players/0/mappings/0/properties/view").asString(),
+              "preview");
+    EXPECT_EQ(serverValue(peer, "/device/players/0/mappings/1/properties/view").asString(),
+              "program");
     EXPECT_EQ(provider->output1()->name().toStdString(),
               serverValue(peer, "/device/system/gpus/0/outputs/0/properties/name").asString());
     EXPECT_EQ(provider->output1()->width(),
@@ -265,7 +270,7 @@ TEST_F(SceneObjectProviderTest, WrappersKeepTheirIdentityAcrossARestartAndFollow
     EXPECT_EQ(provider->programMapping(), mapping);
     EXPECT_EQ(preview->object(), scene->findObject("/device/players/0/preview"));
     EXPECT_NE(preview->object(), oldPreview) << "the new scene's objects are shown";
-    EXPECT_EQ(mapping->target(), "DP-1");
+    EXPECT_EQ(mapping->target(), "HDMI-1");
     EXPECT_EQ(scene->findObject("/device/players/2"), nullptr);
     EXPECT_EQ(provider->jobs()->job("extra"), nullptr);
 

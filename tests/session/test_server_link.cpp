@@ -63,7 +63,7 @@ TEST_F(ServerLinkTest, TheReplicaFollowsChangesMadeOnTheServerAlsoManyAtOnce) {
     ASSERT_TRUE(other.send(
         R"([{"op":"replace","path":"/device/players/0/properties/name","value":"ByOther"},)"
         R"({"op":"add","path":"/device/players/2","value":{"name":"Third"}},)"
-        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1"}},)"
+        R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1","view":"preview"}},)"
         R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
         R"({"op":"remove","path":"/device/system/jobs/index"}])"));
     EXPECT_EQ(differenceFromServer(), "");

@@ -294,6 +294,58 @@ TEST_F(TimecodeViewTest, TheJumpFieldIsReExpressedInTheGeneratorsFormat) {
     EXPECT_EQ(text(field), QStringLiteral("00:00:05;00"));
 }
 
+// An operator clicks into the hours of the jump field (on the right half of the first digit,
+// as likely as the left) and types six digits: they fill hours, minutes and seconds in order.
+// Digits that make no timecode are read as the jump reads them, and the field shows that at
+// once, before the jump sends it.
+TEST_F(TimecodeViewTest, JumpDigitsFillTheSegmentsInOrderAndOutOfRangeValuesAreClamped) {
+    ASSERT_NO_FATAL_FAILURE(formatIs("25", 25.0));
+    ASSERT_NO_FATAL_FAILURE(showView());
+    // Paused, the generator stands where it is sent.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("internalTimecodePauseButton")));
+    ASSERT_TRUE(waitFor([&] { return invocations("pauseTimecode").size() == 1; }));
+    const QString field = QStringLiteral("internalTimecodeJumpEdit");
+    QQuickItem* display = item(field);
+    ASSERT_TRUE(shown(display));
+    ASSERT_TRUE(waitFor([&] { return text(field) == QStringLiteral("00:00:00:00"); }))
+        << text(field).toStdString();
+    QTest::mouseClick(quick(), Qt::LeftButton, Qt::NoModifier, centreOf(display));
+    ASSERT_TRUE(waitFor([&] { return display->hasActiveFocus(); }));
+    QQuickItem* hours = item(QStringLiteral("segment1"), display);
+    ASSERT_TRUE(hours);
+    QRectF first, second;
+    ASSERT_TRUE(QMetaObject::invokeMethod(hours, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                                          Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(hours, "positionToRectangle",
+                                          Q_RETURN_ARG(QRectF, second), Q_ARG(int, 1)));
+    const QPointF onFirstDigit(first.x() + 0.75 * (second.x() - first.x()), hours->height() / 2);
+    QTest::mouseClick(quick(), Qt::LeftButton, Qt::NoModifier,
+                      hours->mapToScene(onFirstDigit).toPoint());
+    ASSERT_TRUE(waitFor([&] { return display->property("isEditing").toBool(); }));
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_8, Qt::Key_5, Qt::Key_9, Qt::Key_5, Qt::Key_6})
+        QTest::keyClick(quick(), key);
+    QTest::keyClick(quick(), Qt::Key_Return);
+    ASSERT_FALSE(display->property("isEditing").toBool());
+    EXPECT_EQ(text(field).toStdString(), "18:59:56:00");
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("internalTimecodeJumpButton")));
+    ASSERT_TRUE(waitFor([&] { return invocations("setTimecodeCurrentTime").size() == 1; }));
+    std::string jump = invocations("setTimecodeCurrentTime").back();
+    EXPECT_NE(jump.find(R"("currentTime":68396)"), std::string::npos) << jump;
+    EXPECT_TRUE(waitFor([&] { return runningTimecode() == QStringLiteral("18:59:56:00"); }))
+        << runningTimecode().toStdString();
+
+    // Minutes 85, seconds 95 and frame 60 at 25 frames a second: 59, 59 and 24.
+    ASSERT_NO_FATAL_FAILURE(typeTimecode(field, QStringLiteral("00859560")));
+    EXPECT_EQ(text(field).toStdString(), "00:59:59:24");
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("internalTimecodeJumpButton")));
+    ASSERT_TRUE(waitFor([&] { return invocations("setTimecodeCurrentTime").size() == 2; }));
+    jump = invocations("setTimecodeCurrentTime").back();
+    EXPECT_NE(jump.find(R"("currentTime":3599.96)"), std::string::npos) << jump;
+    EXPECT_EQ(text(field).toStdString(), "00:59:59:24");
+    ASSERT_TRUE(waitFor([&] { return runningTimecode() == QStringLiteral("00:59:59:24"); }))
+        << runningTimecode().toStdString();
+}
+
 TEST_F(TimecodeViewTest, TheHeightsKeepTheTimecodeInSightAndCountTheGeneratorControls) {
     ASSERT_NO_FATAL_FAILURE(showView());
     const int minimized = view_->minimizedHeight();

@@ -6,7 +6,10 @@
 namespace tessarine {
 
 const std::vector<DemoMapping>& demoMappings() {
-    static const std::vector<DemoMapping> mappings{{"Left", "HDMI-1", "program"}, {"Right", "DP-1", "preview"}};
+    // Clients take the first mapping for the preview and the second for the program (the
+    // player's configure sets them in that order), so the views follow the same order.
+    static const std::vector<DemoMapping> mappings{{"Right", "DP-1", "preview"},
+                                                   {"Left", "HDMI-1", "program"}};
     return mappings;
 }
 

@@ -11,8 +11,8 @@ class Scene;
 // Call with the scene's mutex held.
 void seedDemoScene(Scene& scene, const std::string& serverName);
 
-// The first player's mappings as the device comes: the program on HDMI-1, the preview on
-// DP-1, each on opaque black.
+// The first player's mappings as the device comes: the first the preview on DP-1, the second
+// the program on HDMI-1, each on opaque black.
 struct DemoMapping {
     std::string name;
     std::string target;

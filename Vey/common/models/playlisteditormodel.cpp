@@ -74,31 +74,64 @@ bool PlaylistEditorModel::setData(const QModelIndex& index, const QVariant& valu
     }
 }
 
-bool PlaylistEditorModel::editEntry(const QModelIndex& index,
-                                    const std::function<void(PlaylistEntry&)>& edit) {
-    const EntryPtr entry = getEntry(index);
-    MediaLibrary* mediaLibrary = library();
-    if (!entry || !mediaLibrary)
+bool PlaylistEditorModel::setCellsData(const QList<QModelIndex>& cells, const QVariant& value) {
+    if (cells.isEmpty())
         return false;
-    PlaylistEntry changed = entry->toSdkEntry();
-    edit(changed);
+    switch (cells.first().column()) {
+    case EndActionColumn: {
+        const auto action = static_cast<EndAction>(value.toInt());
+        return editEntries(cells, [action](PlaylistEntry& entry) { entry.setEndAction(action); });
+    }
+    case TransitionColumn: {
+        const auto type = static_cast<TransitionType>(value.toInt());
+        return editEntries(cells, [type](PlaylistEntry& entry) { entry.setTransitionType(type); });
+    }
+    case TransitionDurationColumn: {
+        const double seconds = value.toDouble();
+        return editEntries(
+            cells, [seconds](PlaylistEntry& entry) { entry.setTransitionDuration(seconds); });
+    }
+    default: return false;
+    }
+}
+
+bool PlaylistEditorModel::editEntries(const QList<QModelIndex>& indexes,
+                                      const std::function<void(PlaylistEntry&)>& edit) {
+    MediaLibrary* mediaLibrary = library();
+    if (!mediaLibrary)
+        return false;
+    QList<EditEntryData> edits;
+    QSet<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.model() != this || rows.contains(index.row()))
+            continue;
+        rows.insert(index.row());
+        const EntryPtr entry = getEntry(index);
+        if (!entry)
+            continue;
+        PlaylistEntry changed = entry->toSdkEntry();
+        edit(changed);
+        edits.append({int(playlistNumber()), entry->getEntryAddress(), changed});
+    }
+    if (edits.isEmpty())
+        return false;
     auto command = std::make_unique<EditPlaylistEntryCommand>();
-    if (!command->init(*mediaLibrary, int(playlistNumber()), entry->getEntryAddress(), changed))
+    if (!command->init(*mediaLibrary, edits))
         return false;
     return handToSession(std::move(command));
 }
 
 bool PlaylistEditorModel::setEndAction(const QModelIndex& index, EndAction action) {
-    return editEntry(index, [action](PlaylistEntry& entry) { entry.setEndAction(action); });
+    return editEntries({index}, [action](PlaylistEntry& entry) { entry.setEndAction(action); });
 }
 
 bool PlaylistEditorModel::setTransition(const QModelIndex& index, TransitionType type) {
-    return editEntry(index, [type](PlaylistEntry& entry) { entry.setTransitionType(type); });
+    return editEntries({index}, [type](PlaylistEntry& entry) { entry.setTransitionType(type); });
 }
 
 bool PlaylistEditorModel::setTransitionDuration(const QModelIndex& index, double seconds) {
-    return editEntry(index,
-                     [seconds](PlaylistEntry& entry) { entry.setTransitionDuration(seconds); });
+    return editEntries({index},
+                       [seconds](PlaylistEntry& entry) { entry.setTransitionDuration(seconds); });
 }
 
 void PlaylistEditorModel::doDirectPlayPreview(const QModelIndex& index, unsigned int player) {

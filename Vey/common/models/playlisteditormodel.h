@@ -28,6 +28,10 @@ public:
 
     // Only Qt::EditRole on columns 1, 2 and 8 of an existing row: true when the edit was sent.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The same value in cells of one of those columns, on several rows: one edit of all their
+    // entries, one request and one undo step. Rows without an entry are left out; false when
+    // nothing was sent.
+    bool setCellsData(const QList<QModelIndex>& cells, const QVariant& value);
     // Each answers whether the edit command was built and handed to the session.
     bool setEndAction(const QModelIndex& index, EndAction action);
     bool setTransition(const QModelIndex& index, TransitionType type);
@@ -75,7 +79,8 @@ private:
     MediaLibrary* library() const;
     // The shown playlist in the library; null when the library has none of its number.
     const Playlist* playlist() const;
-    bool editEntry(const QModelIndex& index, const std::function<void(PlaylistEntry&)>& edit);
+    bool editEntries(const QList<QModelIndex>& indexes,
+                     const std::function<void(PlaylistEntry&)>& edit);
     void directPlay(bool preview, unsigned int player, const EntryAddress& address);
     void directPlayRow(bool preview, unsigned int player, const QModelIndex& index);
     // The dragged entries' addresses, or none when nothing moves (an entry onto itself).

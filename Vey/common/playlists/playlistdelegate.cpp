@@ -1,6 +1,7 @@
 #include "common/playlists/playlistdelegate.h"
 
 #include "common/mediaviews/mediaviewpalette.h"
+#include "common/models/playlisteditormodel.h"
 #include "common/models/playlistmodel.h"
 #include "common/playlists/playlistendactioneditor.h"
 #include "common/playlists/playlistheader.h"
@@ -9,7 +10,9 @@
 #include "common/widgets/colors.h"
 #include "common/widgets/doubleedit.h"
 #include "common/widgets/timeutils.h"
+#include "common/widgets/zvedit.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QComboBox>
@@ -67,6 +70,77 @@ bool playingOn(const QModelIndex& index, int role) {
 bool isVisualColumn(const QHeaderView* header, int column) {
     return header->visualIndex(column) >= 0;
 }
+
+// Ends an edit of a transition duration the way a text cell of a table ends: Return, Enter,
+// Tab or the focus leaving the field (a click elsewhere) write the value once and close the
+// field, Escape closes it unwritten. Typing alone writes nothing. A drag on the field takes the
+// focus away while it runs: the value it left is written at the release. Watches the inner
+// text field, which holds the focus and the keys for the editor.
+class DurationEditEnd : public QObject {
+public:
+    DurationEditEnd(PlaylistDelegate* delegate, DoubleEdit* editor)
+        : QObject(editor), delegate_(delegate), editor_(editor) {
+        editor->lineEdit()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != editor_->lineEdit() || ended_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Tab ends the edit here: passed on, it would move the view's current cell first,
+            // and with it the selection the value is written to.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                key == Qt::Key_Backtab) {
+                end(true);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                end(false);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+            pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (pressed_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                pressed_ = false;
+                // After the field has handled the release, which ends the drag.
+                if (!editor_->lineEdit()->hasFocus())
+                    QMetaObject::invokeMethod(
+                        this, [this] { end(true); }, Qt::QueuedConnection);
+            }
+            return false;
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // A drag under way, or a menu of the field itself, does not end the edit.
+            if (!pressed_ && reason != Qt::PopupFocusReason)
+                end(true);
+            return false;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    void end(bool write) {
+        // The view may have closed the editor already (another row chosen); it then wrote it.
+        if (ended_ || !editor_->isVisible())
+            return;
+        ended_ = true;
+        if (write)
+            Q_EMIT delegate_->commitData(editor_);
+        Q_EMIT delegate_->closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    }
+
+    PlaylistDelegate* delegate_;
+    DoubleEdit* editor_;
+    bool pressed_ = false;
+    bool ended_ = false;
+};
 } // namespace
 
 PlaylistDelegate::PlaylistDelegate(QSet<PlaybackViewMode> modes, QObject* parent)
@@ -307,13 +381,9 @@ QWidget* PlaylistDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                               "Duration does not apply to direct cut."));
         editor->formatText();
         editor->displayText();
+        // Each keystroke changes the value; the edit is written once, when it ends.
         connect(editor, &DoubleEdit::valueChanged, this, &PlaylistDelegate::commitEditor);
-        // Return ends the edit as a choice in a drop-down does.
-        auto* self = const_cast<PlaylistDelegate*>(this);
-        connect(editor, &DoubleEdit::returnPressed, self, [self, editor] {
-            Q_EMIT self->commitData(editor);
-            Q_EMIT self->closeEditor(editor, NoHint);
-        });
+        new DurationEditEnd(const_cast<PlaylistDelegate*>(this), editor);
         return editor;
     }
     case TransitionColumn: {
@@ -336,14 +406,11 @@ QWidget* PlaylistDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 void PlaylistDelegate::commitEditor() {
+    // Only a drop-down's choice ends its edit; a duration's value changes with every keystroke.
     if (auto* dropdown = qobject_cast<QComboBox*>(sender())) {
         Q_EMIT commitData(dropdown);
         Q_EMIT closeEditor(dropdown, NoHint);
-        return;
     }
-    // The duration is written as it changes; closing it is left to the view.
-    if (auto* duration = qobject_cast<DoubleEdit*>(sender()))
-        Q_EMIT commitData(duration);
 }
 
 void PlaylistDelegate::hideEditor() {
@@ -381,7 +448,7 @@ void PlaylistDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         auto* duration = qobject_cast<DoubleEdit*>(editor);
         if (!duration)
             return;
-        // The edit reports every accepted value and its end: an unchanged value sends nothing.
+        // An edit left without a change sends nothing.
         if (duration->value() == index.data().toDouble())
             return;
         setSelectedData(model, duration->value(), TransitionDurationColumn);
@@ -408,8 +475,16 @@ void PlaylistDelegate::setSelectedData(QAbstractItemModel* model, const QVariant
     const PlaylistView* table = view();
     if (!table || !table->selectionModel() || !model)
         return;
+    QList<QModelIndex> cells;
     for (const QModelIndex& row : table->selectionModel()->selectedRows(0))
-        model->setData(row.siblingAtColumn(column), value, Qt::EditRole);
+        cells.append(row.siblingAtColumn(column));
+    // One edit of all the rows, so that one request goes and one undo step takes it back.
+    if (auto* editor = dynamic_cast<PlaylistEditorModel*>(model)) {
+        editor->setCellsData(cells, value);
+        return;
+    }
+    for (const QModelIndex& cell : cells)
+        model->setData(cell, value, Qt::EditRole);
 }
 
 void PlaylistDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

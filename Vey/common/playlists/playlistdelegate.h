@@ -35,15 +35,16 @@ public:
                      const QModelIndex& index, const QColor& color) const override;
 
     // Writes the value with the edit role to every selected row of the column of the parent
-    // playlist view; nothing without one.
+    // playlist view, as one edit of them all when the model is a playlist editor model;
+    // nothing without a view.
     void setSelectedData(QAbstractItemModel* model, const QVariant& value, int column) const;
 
 Q_SIGNALS:
     void transitionChanged(const QModelIndex& index, bool isDirectCut);
 
 public Q_SLOTS:
-    // A drop-down's choice is written and the drop-down closed; a duration edit is written as
-    // it changes and stays open until the view closes it.
+    // A drop-down's choice is written and the drop-down closed; a duration edit is written
+    // once, when it ends (Return, the focus leaving it, or the view closing it).
     void commitEditor();
     void hideEditor();
 

@@ -72,7 +72,10 @@ TextInput {
     TapHandler {
         enabled: segment.editable
         onTapped: (point) => {
-            const pos = segment.positionAt(point.position.x, point.position.y)
+            // The digit under the pointer is the one typed over next: the nearest place between
+            // two digits would be the next digit for a click on the right half of one.
+            const pos = segment.positionAt(point.position.x, point.position.y,
+                                           TextInput.CursorOnCharacter)
             segment.activateAtCursorPosition(Math.min(pos, segment.fieldLen - 1))
         }
     }

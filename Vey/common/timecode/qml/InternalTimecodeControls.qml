@@ -78,6 +78,9 @@ Rectangle {
                 leftMargin: 8
                 rightMargin: 8
                 Layout.preferredHeight: jumpButton.implicitHeight
+                // What was typed is read as the jump reads it (minutes and seconds up to 59,
+                // frames below the rate, less than 24 hours): the field shows what JUMP TO sends.
+                onTimecodeEdited: controls.normaliseJumpText()
             }
             ZvButton {
                 id: jumpButton
