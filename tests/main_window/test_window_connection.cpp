@@ -32,13 +32,6 @@ using sessionConnection::ConnectionStatus;
 
 class WindowConnection : public MainWindowTest {
 protected:
-    QAction* menuEntry(const QString& text) const {
-        for (QAction* action : window->mainMenu()->actions())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu entry " << text.toStdString();
-        return nullptr;
-    }
     static bool isShown(QObject* qmlDialog) {
         auto* shown = qobject_cast<QWindow*>(qmlDialog);
         return shown && shown->isVisible();

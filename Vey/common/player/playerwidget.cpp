@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 
 namespace tessarine {
@@ -62,10 +63,10 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     layout->addWidget(programSplitter_, 1);
     // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
     // columns would cut their times and lie over the take controls.
-    auto* content = new QWidget;
+    auto* content = content_ = new QWidget;
     content->setObjectName(QStringLiteral("playerContent"));
     content->setLayout(layout);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("playerScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -85,6 +86,12 @@ PlayerWidget::~PlayerWidget() {
     delete previewFeed_;
     delete programSplitter_;
     delete previewSplitter_;
+}
+
+int PlayerWidget::columnsWidth() const {
+    // The columns' least width, the scroll area's frame and room for its vertical bar.
+    return content_->minimumSizeHint().width() + 2 * scroll_->frameWidth() +
+           scroll_->verticalScrollBar()->sizeHint().width();
 }
 
 void PlayerWidget::setObject(Object* player, Scene* scene) {
