@@ -221,8 +221,8 @@ TEST_P(MediaPageStills, LooseImagesGoThroughTheStillImageDialog) {
     if (!accept) {
         press(dialog, QStringLiteral("Cancel"));
         settle();
-        EXPECT_FALSE(library()->slot(SlotIdentifier{1, 6}));
-        EXPECT_FALSE(library()->slot(SlotIdentifier{1, 7}));
+        EXPECT_FALSE(replicaHolds(6));
+        EXPECT_FALSE(replicaHolds(7));
         return;
     }
     press(dialog, QStringLiteral("Create"));
