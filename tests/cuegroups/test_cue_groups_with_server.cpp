@@ -252,15 +252,17 @@ TEST_F(CueGroupsTest, ReplacedGroupsAndCuesAreAnnouncedAndDeleted) {
     EXPECT_FALSE(oldCue);
     EXPECT_EQ(provider->findCueGroup(3)->children().size(), 1);
 
-    // The client reports a batch's removals after its additions: a group or cue removed and
-    // added again in one batch reads as removed, and the library, which still holds it, wins.
+    // A group and a cue removed and added again in one batch: the client reports the removal
+    // first, then the addition, and the mirror holds them again.
     LibraryModifications replacedOnServer;
-    replacedOnServer.cueGroupModifications = {{1, ModificationType::Removed}};
-    replacedOnServer.cueModifications = {{3, 4, ModificationType::Removed}};
+    replacedOnServer.cueGroupModifications = {{1, ModificationType::Removed},
+                                              {1, ModificationType::Added}};
+    replacedOnServer.cueModifications = {{3, 4, ModificationType::Removed},
+                                         {3, 4, ModificationType::Added}};
     signalLines.clear();
     Q_EMIT api->libraryModified(replacedOnServer);
     EXPECT_EQ(signalLines, QStringList({"cueGroupRemoved 1", "cueGroupAdded 1", "cueRemoved 3/4",
-                                        "cueAdded 3/4", "cueGroupChanged 3"}));
+                                        "cueGroupChanged 3", "cueAdded 3/4", "cueGroupChanged 3"}));
     EXPECT_EQ(mirror(), "1:Show:on[1=Go 2=Halt] 3:Spare:off[4=Later]");
 }
 

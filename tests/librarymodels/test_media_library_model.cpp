@@ -220,9 +220,8 @@ TEST_F(MediaLibraryModelTest, EachSourceSignalReportsItsRows) {
     change(R"({"op": "replace", "path": "/collections/2/slots/3/name", "value": "Trois"})");
     change(R"({"op": "replace", "path": "/collections/4/name", "value": "Songs"})");
     change(R"({"op": "add", "path": "/collections/6", "value": {"name": "New", "slots": {}}})");
-    // An added collection: its row, all its slot rows, and its row again for the provider's
-    // change signal that follows.
-    EXPECT_EQ(rowsOf(changed), (std::vector<std::string>{"2/3", "4", "6", "6/1-255", "6"}));
+    // An added collection: its row and all its slot rows, once.
+    EXPECT_EQ(rowsOf(changed), (std::vector<std::string>{"2/3", "4", "6", "6/1-255"}));
     EXPECT_EQ(slotIndex(2, 3, 4).data().toString(), QStringLiteral("Trois"));
     EXPECT_EQ(model.index(3, 1).data().toString(), QStringLiteral("Songs"));
 

@@ -7,6 +7,10 @@
 #include "common/mediaimport/mediaslotdrophandler.h"
 #include "common/shell/qmlmanager.h"
 
+// The SDK's media collection has a member named like the Qt keyword.
+#undef slots
+#include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_utils.h"
 #include "glimvane/media/media_slot.h"
 
 #include <QtCore/QDir>
@@ -114,6 +118,14 @@ protected:
             dialog, Qt::LeftButton, {},
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     }
+    // Whether the replica, which follows the server, holds the slot of collection 1. The
+    // provider's slot objects are no witness: one stays, emptied, once its address was seen,
+    // by an earlier test of the program as well.
+    static bool replicaHolds(int slot) {
+        return MediaLibraryUtils::findSlot(
+                   std::as_const(Session::instance()->getMediaLibrary()->collections), 1, slot) !=
+               nullptr;
+    }
     static QString slotNameOnServer(int slot) {
         const auto found = library()->slot(SlotIdentifier{1, slot});
         return found ? found->getName() : QString();
@@ -139,7 +151,7 @@ TEST_F(MediaPageFlows, FolderOfHundredFramesBecomesOneSequenceNamedAfterItsFolde
     EXPECT_TRUE(waitFor([&] { return slotName(6) == QStringLiteral("countdown"); }));
     // One slot for the whole folder.
     settle();
-    EXPECT_FALSE(library()->slot(SlotIdentifier{1, 7}));
+    EXPECT_FALSE(replicaHolds(7));
 }
 
 TEST_F(MediaPageFlows, ImportDialogShowsTabCountsAndAcceptingWritesTheSlots) {
@@ -162,8 +174,8 @@ TEST_F(MediaPageFlows, RejectingTheImportDialogLeavesTheLibraryUnchanged) {
     ASSERT_TRUE(dialog) << "no import dialog";
     press(dialog, QStringLiteral("Cancel"));
     settle();
-    EXPECT_FALSE(library()->slot(SlotIdentifier{1, 6}));
-    EXPECT_FALSE(library()->slot(SlotIdentifier{1, 7}));
+    EXPECT_FALSE(replicaHolds(6));
+    EXPECT_FALSE(replicaHolds(7));
 }
 
 // The demo's collection 2 holds two stills: "Edit duration..." on both makes them infinite.
@@ -209,8 +221,8 @@ TEST_P(MediaPageStills, LooseImagesGoThroughTheStillImageDialog) {
     if (!accept) {
         press(dialog, QStringLiteral("Cancel"));
         settle();
-        EXPECT_FALSE(library()->slot(SlotIdentifier{1, 6}));
-        EXPECT_FALSE(library()->slot(SlotIdentifier{1, 7}));
+        EXPECT_FALSE(replicaHolds(6));
+        EXPECT_FALSE(replicaHolds(7));
         return;
     }
     press(dialog, QStringLiteral("Create"));

@@ -3,6 +3,7 @@
 // reading of changes on a replica of its own.
 #include "channels_fixture.h"
 #include "framework/qt_message_capture.h"
+#include "support/library_modification_printers.h"
 
 #include "common/media/guimediaslot.h"
 #include "common/media/medialibraryprovider.h"
@@ -60,12 +61,17 @@ Ref<MediaLibrary> smallLibrary() {
                 "1.0": {"mediaUrl": "core://collections/3/slots/5"},
                 "2.0": {"mediaUrl": "core://collections/3/slots/6"}}},
             "2": {"name": "Two", "entries": {}}},
-        "cuegroups": {}})",
+        "cuegroups": {"4": {"name": "Show", "active": true, "cues": {
+            "2": {"timecode": 10.0, "label": "Go", "action": "play"}}}}})",
                                   json));
     EXPECT_TRUE(library->parseJson(json));
     return library;
 }
 
+// Each item once, in the order a mirror applies it: removals, additions, changes. An item
+// removed and added again under its number in one change (an imported library, an entry added
+// in place of another) is both, removed first; one that the change added and removed again is
+// nothing.
 TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
     struct Case {
         const char* name;
@@ -78,10 +84,10 @@ TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
          {.mediaModifications = {{{3, 5}, Type::Changed}}}},
         {"a slot removed",
          R"({"op": "remove", "path": "/collections/3/slots/5"})",
-         {.mediaModifications = {{{3, 5}, Type::Changed}, {{3, 5}, Type::Removed}}}},
+         {.mediaModifications = {{{3, 5}, Type::Removed}}}},
         {"a collection added",
          R"({"op": "add", "path": "/collections/4", "value": {"name": "New", "slots": {}}})",
-         {.collectionModifications = {{4, Type::Added}, {4, Type::Changed}}}},
+         {.collectionModifications = {{4, Type::Added}}}},
         {"an entry moved inside its playlist",
          R"({"op": "move", "from": "/playlists/1/entries/1.0", "path": "/playlists/1/entries/4.0"})",
          {.entryModifications = {{EntryIdentifier(1, 1, 0), Type::Removed},
@@ -89,16 +95,47 @@ TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
         {"an entry taken to another playlist",
          R"([{"op": "remove", "path": "/playlists/1/entries/2.0"},
              {"op": "add", "path": "/playlists/2/entries/7.0", "value": {"mediaUrl": "core://collections/3/slots/6"}}])",
-         {.entryModifications = {{EntryIdentifier(2, 7, 0), Type::Added},
-                                 {EntryIdentifier(1, 2, 0), Type::Changed},
-                                 {EntryIdentifier(2, 7, 0), Type::Changed},
-                                 {EntryIdentifier(1, 2, 0), Type::Removed}}}},
+         {.entryModifications = {{EntryIdentifier(1, 2, 0), Type::Removed},
+                                 {EntryIdentifier(2, 7, 0), Type::Added}}}},
         {"a playlist renamed and an entry removed in one change",
          R"([{"op": "replace", "path": "/playlists/2/name", "value": "Deux"},
              {"op": "remove", "path": "/playlists/1/entries/1.0"}])",
          {.playlistModifications = {{2, Type::Changed}},
-          .entryModifications = {{EntryIdentifier(1, 1, 0), Type::Changed},
-                                 {EntryIdentifier(1, 1, 0), Type::Removed}}}},
+          .entryModifications = {{EntryIdentifier(1, 1, 0), Type::Removed}}}},
+        {"a whole library replaced, as an import does",
+         R"([{"op": "remove", "path": "/collections/3"},
+             {"op": "remove", "path": "/playlists/1"},
+             {"op": "remove", "path": "/playlists/2"},
+             {"op": "remove", "path": "/cuegroups/4"},
+             {"op": "add", "path": "/collections/3", "value": {"name": "Other", "slots": {
+                 "1": {"name": "One", "contentUrl": "file:///one.y4m"}}}},
+             {"op": "add", "path": "/collections/7", "value": {"name": "Seven", "slots": {}}},
+             {"op": "add", "path": "/playlists/1", "value": {"name": "Uno", "entries": {}}},
+             {"op": "add", "path": "/cuegroups/4", "value": {"name": "Again", "cues": {}}}])",
+         {.playlistModifications = {{1, Type::Removed}, {2, Type::Removed}, {1, Type::Added}},
+          .collectionModifications = {{3, Type::Removed}, {3, Type::Added}, {7, Type::Added}},
+          .cueGroupModifications = {{4, Type::Removed}, {4, Type::Added}}}},
+        {"a slot and its collection taken out and the collection put back with it",
+         R"([{"op": "remove", "path": "/collections/3/slots/5"},
+             {"op": "remove", "path": "/collections/3"},
+             {"op": "add", "path": "/collections/3", "value": {"name": "Back", "slots": {
+                 "5": {"name": "Five again", "contentUrl": "file:///five.y4m"}}}}])",
+         {.collectionModifications = {{3, Type::Removed}, {3, Type::Added}},
+          .mediaModifications = {{{3, 5}, Type::Removed}, {{3, 5}, Type::Added}}}},
+        {"a slot renamed in a collection removed in the same change",
+         R"([{"op": "replace", "path": "/collections/3/slots/6/name", "value": "last words"},
+             {"op": "remove", "path": "/collections/3"}])",
+         {.collectionModifications = {{3, Type::Removed}},
+          .mediaModifications = {{{3, 6}, Type::Removed}}}},
+        {"an entry removed and another added under its address",
+         R"([{"op": "remove", "path": "/playlists/1/entries/1.0"},
+             {"op": "add", "path": "/playlists/1/entries/1.0", "value": {"mediaUrl": "core://collections/3/slots/6"}}])",
+         {.entryModifications = {{EntryIdentifier(1, 1, 0), Type::Removed},
+                                 {EntryIdentifier(1, 1, 0), Type::Added}}}},
+        {"a cue removed and added again",
+         R"([{"op": "remove", "path": "/cuegroups/4/cues/2"},
+             {"op": "add", "path": "/cuegroups/4/cues/2", "value": {"label": "Again", "action": "stop"}}])",
+         {.cueModifications = {{4, 2, Type::Removed}, {4, 2, Type::Added}}}},
     };
     for (const Case& item : cases) {
         Ref<MediaLibrary> library = smallLibrary();
@@ -111,7 +148,23 @@ TEST(MediaLibraryChanges, EachChangeIsReportedAsOneSetOfModifications) {
         EXPECT_EQ(got.entryModifications, item.expected.entryModifications) << item.name;
         EXPECT_EQ(got.collectionModifications, item.expected.collectionModifications) << item.name;
         EXPECT_EQ(got.mediaModifications, item.expected.mediaModifications) << item.name;
+        EXPECT_EQ(got.cueGroupModifications, item.expected.cueGroupModifications) << item.name;
+        EXPECT_EQ(got.cueModifications, item.expected.cueModifications) << item.name;
     }
+}
+
+// An item that one change added and took out again was never there for a mirror.
+TEST(MediaLibraryChanges, AnItemAddedAndRemovedAgainInOneChangeIsNotReported) {
+    Ref<MediaLibrary> library = smallLibrary();
+    MediaLibraryApi api(QString(), nullptr, library.get());
+    Modifications seen(api);
+    EXPECT_TRUE(api.applyMediaLibraryPatch(patchOf(R"([
+        {"op": "add", "path": "/collections/9", "value": {"name": "Brief", "slots": {}}},
+        {"op": "add", "path": "/playlists/5", "value": {"name": "Brief", "entries": {}}},
+        {"op": "remove", "path": "/collections/9"},
+        {"op": "remove", "path": "/playlists/5"}])")));
+    EXPECT_TRUE(seen.received.empty());
+    EXPECT_EQ(libraryText(*library), libraryText(*smallLibrary()));
 }
 
 // What a change touched is read from its paths alone.
@@ -722,13 +775,18 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
             const MediaAddress slot{1 + pick(2), 1 + pick(255)};
             patch.append(
                 PatchOp::add(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString(), value));
-            expected.mediaModifications = {{slot, Type::Added}, {slot, Type::Changed}};
+            // Added over a slot the collection holds, it takes that slot's place.
+            const MediaCollection* collection = replica->collections.find(slot.collection);
+            if (collection && collection->hasMediaSlot(slot.slot))
+                expected.mediaModifications = {{slot, Type::Removed}, {slot, Type::Added}};
+            else
+                expected.mediaModifications = {{slot, Type::Added}};
         } else if (kind == 2) {
             const MediaAddress slot =
                 slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))];
             patch.append(
                 PatchOp::remove(MediaLibraryPathUtils::toCollectionSlotsPath(slot).toString()));
-            expected.mediaModifications = {{slot, Type::Changed}, {slot, Type::Removed}};
+            expected.mediaModifications = {{slot, Type::Removed}};
         } else if (kind == 3 && pick(2) == 0) {
             // Inside its playlist, as a move.
             const EntryIdentifier from =
@@ -754,24 +812,21 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
             patch.append(PatchOp::add(
                 MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
                 value));
-            expected.entryModifications = {{to, Type::Added},
-                                           {std::min(from, to), Type::Changed},
-                                           {std::max(from, to), Type::Changed},
-                                           {from, Type::Removed}};
+            expected.entryModifications = {{from, Type::Removed}, {to, Type::Added}};
         } else if (kind == 4) {
             const int playlist = 1 + pick(2);
             const EntryIdentifier to(playlist, freeAddress(playlist));
             patch.append(PatchOp::add(
                 MediaLibraryPathUtils::toPlaylistEntriesPath(to.playlist, to.address).toString(),
                 newEntry));
-            expected.entryModifications = {{to, Type::Added}, {to, Type::Changed}};
+            expected.entryModifications = {{to, Type::Added}};
         } else {
             const EntryIdentifier gone =
                 entries[static_cast<size_t>(pick(static_cast<int>(entries.size())))];
             patch.append(PatchOp::remove(
                 MediaLibraryPathUtils::toPlaylistEntriesPath(gone.playlist, gone.address)
                     .toString()));
-            expected.entryModifications = {{gone, Type::Changed}, {gone, Type::Removed}};
+            expected.entryModifications = {{gone, Type::Removed}};
         }
         const size_t before = seen->received.size();
         ASSERT_NO_FATAL_FAILURE(edit(patch));

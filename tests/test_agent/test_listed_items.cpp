@@ -12,6 +12,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
@@ -60,6 +61,38 @@ TEST(ListedItems, ComboBoxGivesOneRowPerEntry) {
         EXPECT_GT(row.first().rect.width(), 0);
         EXPECT_TRUE(row.first().enabled);
     }
+}
+
+// Entries removed and added again under the same rows between two readings (a library change
+// that takes a collection out and puts it back) are read as the combo box has them now.
+TEST(ListedItems, ComboBoxEntriesRemovedAndAddedAgainAreListedAsTheyAreNow) {
+    QStandardItemModel model;
+    for (const char* name : {"1: Clips", "2: Stills", "3: Spare"})
+        model.appendRow(new QStandardItem(QString::fromLatin1(name)));
+    QComboBox combo;
+    combo.setModel(&model);
+    combo.show();
+    LocatorResolverImpl resolver;
+    Rows rows;
+    ASSERT_TRUE(resolver.getListedItems(&combo, rows));
+    ASSERT_EQ(text(namesOf(rows)), "0:1: Clips | 1:2: Stills | 2:3: Spare");
+
+    model.removeRow(2);
+    rows.clear();
+    ASSERT_TRUE(resolver.getListedItems(&combo, rows));
+    EXPECT_EQ(text(namesOf(rows)), "0:1: Clips | 1:2: Stills");
+    model.appendRow(new QStandardItem(QStringLiteral("3: Spare again")));
+    rows.clear();
+    ASSERT_TRUE(resolver.getListedItems(&combo, rows));
+    EXPECT_EQ(text(namesOf(rows)), "0:1: Clips | 1:2: Stills | 2:3: Spare again");
+
+    model.removeRow(0);
+    model.insertRow(0, new QStandardItem(QStringLiteral("1: Clips back")));
+    rows.clear();
+    ASSERT_TRUE(resolver.getListedItems(&combo, rows));
+    EXPECT_EQ(text(namesOf(rows)), "0:1: Clips back | 1:2: Stills | 2:3: Spare again");
+    for (const auto& row : rows)
+        EXPECT_GT(row.first().rect.width(), 0) << nameOf(row.first()).toStdString();
 }
 
 TEST(ListedItems, MenuEntriesKeepTheNumbersOfSeparators) {

@@ -219,11 +219,9 @@ void CueGroupProvider::handleCueGroupModifications(
         GuiTimecodeCueGroup* group = findCueGroup(modification.cueGroup);
         switch (modification.type) {
         case ModificationType::Removed:
-            // The client reports a batch's additions before its removals, so a group that the
-            // batch removed and added again reads as removed: the library decides.
-            if (source) {
-                Q_EMIT cueGroupAdded(addNewCueGroup(modification.cueGroup, *source));
-            } else if (group) {
+            // A group removed and added again in one batch comes back with its addition,
+            // which the batch reports after the removal.
+            if (group) {
                 group->deleteLater();
                 cueGroups_.remove(modification.cueGroup);
                 Q_EMIT cueGroupRemoved(group);
@@ -261,13 +259,8 @@ void CueGroupProvider::handleCueModifications(const std::vector<CueModification>
         };
         switch (modification.type) {
         case ModificationType::Removed:
-            if (const Cue* kept = sourceCue()) {
-                // Removed and added again in one batch, as for groups.
-                if (GuiTimecodeCue* replaced = group->findCue(modification.cue))
-                    Q_EMIT cueRemoved(replaced);
-                Q_EMIT cueAdded(addNewCue(*group, modification.cue, *kept));
-                Q_EMIT cueGroupChanged(group);
-            } else if (GuiTimecodeCue* cue = group->findCue(modification.cue)) {
+            // As for groups: one added again in the batch comes back with its addition.
+            if (GuiTimecodeCue* cue = group->findCue(modification.cue)) {
                 group->removeCue(cue);
                 Q_EMIT cueRemoved(cue);
                 Q_EMIT cueGroupChanged(group);

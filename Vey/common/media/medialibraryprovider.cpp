@@ -340,18 +340,19 @@ MediaLibraryProvider::onLibraryModified(const CollectionLibraryModifications& mo
         case ModificationType::Added: onSlotAdded(changes, modification.slot); break;
         }
     }
+    // In the order they took effect for an item removed and added again: removals first.
     CollectionLibraryModifications result;
+    recordModifications(result.collectionModifications, changes.removedCollections,
+                        ModificationType::Removed);
     recordModifications(result.collectionModifications, changes.addedCollections,
                         ModificationType::Added);
     recordModifications(result.collectionModifications, changes.changedCollections,
                         ModificationType::Changed);
-    recordModifications(result.collectionModifications, changes.removedCollections,
-                        ModificationType::Removed);
+    recordSlotModifications(result.mediaModifications, changes.removedSlots,
+                            ModificationType::Removed);
     recordSlotModifications(result.mediaModifications, changes.addedSlots, ModificationType::Added);
     recordSlotModifications(result.mediaModifications, changes.changedSlots,
                             ModificationType::Changed);
-    recordSlotModifications(result.mediaModifications, changes.removedSlots,
-                            ModificationType::Removed);
     Q_EMIT libraryModified(result);
     return result;
 }

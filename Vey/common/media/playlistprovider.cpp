@@ -264,7 +264,11 @@ void PlaylistProvider::onLibraryModified(const LibraryModifications& modificatio
     for (const MediaModification& modification : applied.mediaModifications)
         onSlotModified(changes, modification.slot);
 
+    // A playlist added with its entries (a show imported) gets its count and running times
+    // as one read whole would.
     std::set<unsigned int> touched;
+    for (const PlaylistIdentifier& id : changes.addedPlaylists)
+        touched.insert(static_cast<unsigned int>(id.playlist));
     for (const auto* set : {&changes.addedEntries, &changes.changedEntries, &changes.removedEntries})
         for (const EntryIdentifier& id : *set)
             touched.insert(static_cast<unsigned int>(id.playlist));
@@ -282,11 +286,12 @@ void PlaylistProvider::onLibraryModified(const LibraryModifications& modificatio
             result.entryModifications.push_back({id, type});
         }
     };
+    // Removals first: an entry or playlist removed and added again in one batch is there.
+    entrySignals(changes.removedEntries, ModificationType::Removed,
+                 &AbstractPlaylistProvider::entryRemoved);
     entrySignals(changes.addedEntries, ModificationType::Added, &AbstractPlaylistProvider::entryAdded);
     entrySignals(changes.changedEntries, ModificationType::Changed,
                  &AbstractPlaylistProvider::entryChanged);
-    entrySignals(changes.removedEntries, ModificationType::Removed,
-                 &AbstractPlaylistProvider::entryRemoved);
     auto playlistSignals = [&](const std::set<PlaylistIdentifier>& set, ModificationType type,
                                void (AbstractPlaylistProvider::*signal)(unsigned int)) {
         for (const PlaylistIdentifier& id : set) {
@@ -294,12 +299,12 @@ void PlaylistProvider::onLibraryModified(const LibraryModifications& modificatio
             result.playlistModifications.push_back({static_cast<uint32_t>(id.playlist), type});
         }
     };
+    playlistSignals(changes.removedPlaylists, ModificationType::Removed,
+                    &AbstractPlaylistProvider::playlistRemoved);
     playlistSignals(changes.addedPlaylists, ModificationType::Added,
                     &AbstractPlaylistProvider::playlistAdded);
     playlistSignals(changes.changedPlaylists, ModificationType::Changed,
                     &AbstractPlaylistProvider::playlistChanged);
-    playlistSignals(changes.removedPlaylists, ModificationType::Removed,
-                    &AbstractPlaylistProvider::playlistRemoved);
     Q_EMIT libraryModified(result);
 }
 

@@ -1,5 +1,6 @@
 #include "common/medialibrary/medialibraryapi.h"
 
+#include "common/medialibrary/librarychangesettling.h"
 #include "common/network/ssestreamparser.h"
 #include "util/logexcerpt.h"
 
@@ -594,29 +595,37 @@ bool MediaLibraryApi::applyMediaLibraryPatch(const Patch& patch) {
     // A patch of one operation is applied by the patcher all or none already; a longer one
     // may be refused midway, and is then rolled back to what it found.
     bool applied = false;
+    const LibraryChanges touched = changesOf(patch);
+    LibraryPresence before;
+    LibraryPresence after;
     {
         // Other threads that read the replica hold its mutex meanwhile.
         std::lock_guard lock(library_->getMutex());
-        std::optional<LibrarySnapshot> before;
+        before = LibraryPresence::of(*library_, touched);
+        std::optional<LibrarySnapshot> snapshot;
         if (patch.size() > 1) {
-            before.emplace();
+            snapshot.emplace();
             for (const PatchOp& op : patch) {
-                before->take(*library_, op.path);
+                snapshot->take(*library_, op.path);
                 if (op.op == PatchOpType::move || op.op == PatchOpType::copy)
-                    before->take(*library_, op.from);
+                    snapshot->take(*library_, op.from);
             }
         }
         MediaLibraryPatcher patcher;
         applied = patcher.patch(*library_, patch) == MediaLibraryPatcher::applied;
-        if (!applied && before)
-            before->restore(*library_);
+        if (!applied && snapshot)
+            snapshot->restore(*library_);
+        if (applied)
+            after = LibraryPresence::of(*library_, touched);
     }
     if (!applied) {
         qWarning() << "Media library change refused:"
                    << logExcerpt(QByteArray::fromStdString(patch.toString()));
         return false;
     }
-    emitLibraryChanges(changesOf(patch));
+    // The paths alone cannot tell an item removed and added again from one removed or added:
+    // the replica before and after the change does.
+    emitLibraryChanges(settleLibraryChanges(touched, before, after));
     return true;
 }
 
@@ -746,62 +755,64 @@ void MediaLibraryApi::applyCueGroupPatchOperation(LibraryChanges& changes, const
 }
 
 void MediaLibraryApi::emitLibraryChanges(const LibraryChanges& changes) {
+    // Removals first, then additions, then changes: an item removed and added again in one
+    // change is then taken out and put back, and nothing is told about an item after it went.
     LibraryModifications m;
     using Type = ModificationType;
     auto playlists = [&](const std::set<uint32_t>& set, Type type) {
         for (uint32_t number : set)
             m.playlistModifications.push_back({number, type});
     };
+    playlists(changes.removedPlaylists, Type::Removed);
     playlists(changes.addedPlaylists, Type::Added);
     playlists(changes.changedPlaylists, Type::Changed);
-    playlists(changes.removedPlaylists, Type::Removed);
 
     auto entries = [&](const std::set<std::tuple<uint32_t, EntryAddress>>& set, Type type) {
         for (const auto& [playlist, address] : set)
             m.entryModifications.push_back(
                 {EntryIdentifier(static_cast<int32_t>(playlist), address), type});
     };
-    entries(changes.addedEntries, Type::Added);
-    entries(changes.changedEntries, Type::Changed);
     entries(changes.removedEntries, Type::Removed);
-    for (const auto& [playlist, target, sourcePlaylist, source] : changes.movedEntries) {
+    for (const auto& [playlist, target, sourcePlaylist, source] : changes.movedEntries)
         m.entryModifications.push_back(
             {EntryIdentifier(static_cast<int32_t>(sourcePlaylist), source), Type::Removed});
+    entries(changes.addedEntries, Type::Added);
+    for (const auto& [playlist, target, sourcePlaylist, source] : changes.movedEntries)
         m.entryModifications.push_back(
             {EntryIdentifier(static_cast<int32_t>(playlist), target), Type::Added});
-    }
+    entries(changes.changedEntries, Type::Changed);
 
     auto collections = [&](const std::set<uint32_t>& set, Type type) {
         for (uint32_t index : set)
             m.collectionModifications.push_back({index, type});
     };
+    collections(changes.removedCollections, Type::Removed);
     collections(changes.addedCollections, Type::Added);
     collections(changes.changedCollections, Type::Changed);
-    collections(changes.removedCollections, Type::Removed);
 
     auto media = [&](const std::set<std::tuple<int32_t, int32_t>>& set, Type type) {
         for (const auto& [collection, slot] : set)
             m.mediaModifications.push_back({MediaAddress{collection, slot}, type});
     };
+    media(changes.removedMedia, Type::Removed);
     media(changes.addedMedia, Type::Added);
     media(changes.changedMedia, Type::Changed);
-    media(changes.removedMedia, Type::Removed);
 
     auto groups = [&](const std::set<uint32_t>& set, Type type) {
         for (uint32_t group : set)
             m.cueGroupModifications.push_back({group, type});
     };
+    groups(changes.removedCueGroups, Type::Removed);
     groups(changes.addedCueGroups, Type::Added);
     groups(changes.changedCueGroups, Type::Changed);
-    groups(changes.removedCueGroups, Type::Removed);
 
     auto cues = [&](const std::set<std::tuple<uint32_t, uint32_t>>& set, Type type) {
         for (const auto& [group, cue] : set)
             m.cueModifications.push_back({group, cue, type});
     };
+    cues(changes.removedCues, Type::Removed);
     cues(changes.addedCues, Type::Added);
     cues(changes.changedCues, Type::Changed);
-    cues(changes.removedCues, Type::Removed);
 
     if (!m.empty())
         Q_EMIT libraryModified(m);

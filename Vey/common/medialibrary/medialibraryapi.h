@@ -143,6 +143,8 @@ public:
                                             long long playlist, const EntryAddress& entry);
     // What the patch's operation paths touched.
     static LibraryChanges changesOf(const Patch& patch);
+    // One libraryModified, each list in the order its receivers apply it: removals, then
+    // additions, then changes.
     void emitLibraryChanges(const LibraryChanges& changes);
     void emitLibraryChangesDeprecated(const LibraryChanges& changes);
 

@@ -27,6 +27,9 @@ public:
     virtual int state() const = 0;
     // The numeric address the host resolved to, while connected; empty otherwise.
     virtual QString getConnectedAddress() = 0;
+    // Milliseconds since the link last received anything from the server, on whatever thread
+    // receives it; -1 when it has received nothing since it connected (or cannot tell).
+    virtual qint64 msSinceLastReceived() const { return -1; }
 
 public Q_SLOTS:
     // Tries the hosts in order until one answers; a live link is dropped first.

@@ -18,6 +18,8 @@ int PatchConnection::state() const { return d_->state(); }
 
 QString PatchConnection::getConnectedAddress() { return d_->getConnectedAddress(); }
 
+qint64 PatchConnection::msSinceLastReceived() const { return d_->msSinceLastReceived(); }
+
 void PatchConnection::connectToServer(QList<QString> hosts) {
     d_->connectToServer(std::move(hosts));
 }

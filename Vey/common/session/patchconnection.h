@@ -24,6 +24,7 @@ public:
 
     int state() const override;
     QString getConnectedAddress() override;
+    qint64 msSinceLastReceived() const override;
     void connectToServer(QList<QString> hosts) override;
     void disconnectFromServer() override;
     bool sendPatch(const Patch& patch) const override;

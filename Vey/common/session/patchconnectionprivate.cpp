@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace tessarine {
 
@@ -20,6 +21,12 @@ constexpr uint32_t kPatchLinkConnectTimeoutMs = 2000;
 constexpr int kLinkDisconnected = static_cast<int>(PatchConnectionState::Disconnected);
 constexpr int kLinkConnecting = static_cast<int>(PatchConnectionState::Connecting);
 constexpr int kLinkConnected = static_cast<int>(PatchConnectionState::Connected);
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 PatchConnectionPrivate::PatchConnectionPrivate(PatchConnection* owner,
@@ -93,6 +100,7 @@ void PatchConnectionPrivate::run() {
             connectedAddress_ = address;
             state_ = kLinkConnected;
             firstDelivery_ = true;
+            lastReceivedMs_ = -1;
             {
                 std::lock_guard inboxLock(inboxMutex_);
                 hasFirst_ = false;
@@ -169,6 +177,11 @@ QString PatchConnectionPrivate::getConnectedAddress() {
 
 int PatchConnectionPrivate::state() const { return state_; }
 
+qint64 PatchConnectionPrivate::msSinceLastReceived() const {
+    const int64_t last = lastReceivedMs_;
+    return last < 0 ? -1 : steadyMs() - last;
+}
+
 bool PatchConnectionPrivate::sendPatch(const Patch& patch) const {
     std::lock_guard lock(sendMutex_);
     return client_->sendPatch(patch);
@@ -180,6 +193,7 @@ bool PatchConnectionPrivate::sendPatch(const PatchOp& op) const {
 }
 
 void PatchConnectionPrivate::onClientData() {
+    lastReceivedMs_ = steadyMs();
     Patch patch;
     if (!client_->recvAllPatches(patch))
         return;

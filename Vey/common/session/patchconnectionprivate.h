@@ -37,6 +37,8 @@ public:
     void disconnectFromServer();
     QString getConnectedAddress();
     int state() const;
+    // -1 until the connection's first reception.
+    qint64 msSinceLastReceived() const;
     bool sendPatch(const Patch& patch) const;
     bool sendPatch(const PatchOp& op) const;
 
@@ -79,6 +81,9 @@ private:
     std::shared_ptr<AbstractTcpClient> transport_;
     // Read without the lock.
     std::atomic<int> state_{0};
+    // When the worker last received something on this connection (steady clock, in
+    // milliseconds); -1 before the first reception.
+    std::atomic<int64_t> lastReceivedMs_{-1};
     // The worker's get and the owner's patches are lines on one socket: one writer at a time.
     mutable std::mutex sendMutex_;
 

@@ -112,8 +112,12 @@ void SceneConnection::connectServer(QStringList hosts) { patchConnection_->conne
 
 void SceneConnection::disconnectServer() { patchConnection_->disconnectFromServer(); }
 
+void SceneConnection::restartInactivityTimer() {
+    inactivityTimer_->start(static_cast<int>(inactiveTimeoutMs_));
+}
+
 void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data) {
-    inactivityTimer_->start();
+    restartInactivityTimer();
     if (isFirst) {
         // What was left of the previous connection's changes no longer applies.
         dropBacklog();
@@ -200,7 +204,7 @@ void SceneConnection::onServerConnect() {
     const QString address = connectedAddress();
     qDebug() << "Scene connection is connected to" << address;
     emit serverConnected(address);
-    inactivityTimer_->start();
+    restartInactivityTimer();
 }
 
 void SceneConnection::onServerDisconnect(QString address) {
@@ -210,6 +214,14 @@ void SceneConnection::onServerDisconnect(QString address) {
 }
 
 void SceneConnection::onPatchReceivingTimeout() {
+    // The timer runs on this thread, which may have been held up (a long piece of work, a
+    // loaded machine) while the link's worker kept receiving: what came meanwhile waits in this
+    // thread's queue, behind the overdue timer. The link is silent only if the worker says so.
+    const qint64 since = patchConnection_->msSinceLastReceived();
+    if (since >= 0 && static_cast<size_t>(since) < inactiveTimeoutMs_) {
+        inactivityTimer_->start(static_cast<int>(inactiveTimeoutMs_ - static_cast<size_t>(since)));
+        return;
+    }
     qDebug() << "Timeout occurred when receiving patch events from" << connectedAddress()
              << "-> disconnecting";
     emit inactivityTimeout();

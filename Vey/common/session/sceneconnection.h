@@ -88,6 +88,8 @@ public:
 
 private:
     void dropBacklog();
+    // The full limit from now.
+    void restartInactivityTimer();
 
     Scene* scene_;
     AbstractConnectionFactory* factory_;

@@ -60,15 +60,14 @@ LocatorResolverImplPrivate::getCellInformation(const QAccessibleInterface* inter
     return item;
 }
 
-bool LocatorResolverImplPrivate::getComboBoxItems(const QComboBox*,
-                                                  const QAccessibleInterface* interface,
+bool LocatorResolverImplPrivate::getComboBoxItems(const QComboBox* comboBox,
+                                                  const QAccessibleInterface*,
                                                   QList<ListItem>& items) const {
-    const QAccessibleInterface* list = nullptr;
-    for (int i = 0; i < interface->childCount() && !list; ++i) {
-        const QAccessibleInterface* child = interface->child(i);
-        if (child && child->role() == QAccessible::List)
-            list = child;
-    }
+    // The popup's list is read afresh: its interface keeps one per entry, by row, and Qt tells
+    // it of removed and inserted rows only while an accessibility client listens. Rows removed
+    // and inserted again would otherwise read as gone for good.
+    const QAccessibleInterface* list =
+        comboBox->view() ? refreshedAccessibleInterface(comboBox->view()) : nullptr;
     if (!list)
         return false;
     QList<ListItem> found;
