@@ -75,6 +75,7 @@ void QFtpPI::connected() {
     abortState_ = NotAborting;
     waitForDtpToConnect_ = false;
     waitForDtpToClose_ = false;
+    typeInEffect_.clear();
     commandSocket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Q_EMIT connectState(QFtp::Connected);
 }
@@ -208,6 +209,11 @@ bool QFtpPI::processReply() {
     }
 
     Q_EMIT rawFtpReply(replyCode, replyText_);
+    if (currentCmd_.startsWith(QLatin1String("TYPE ")))
+        typeInEffect_ = replyCode_[0] == 2 ? currentCmd_ : QString();
+    else if (rawCommand_)
+        // A command of the caller's own may have changed the type (REIN, say).
+        typeInEffect_.clear();
     if (rawCommand_) {
         rawCommand_ = false;
     } else if (replyCode == 213 && currentCmd_.startsWith(QLatin1String("SIZE "))) {
@@ -280,6 +286,9 @@ bool QFtpPI::processReply() {
 bool QFtpPI::startNextCmd() {
     if (waitForDtpToConnect_)
         return true;
+    while (!pendingCommands_.isEmpty() && !typeInEffect_.isEmpty() &&
+           pendingCommands_.first() == typeInEffect_)
+        pendingCommands_.removeFirst();
     if (pendingCommands_.isEmpty()) {
         currentCmd_.clear();
         Q_EMIT finished(replyText_);
@@ -312,6 +321,8 @@ bool QFtpPI::startNextCmd() {
     pendingCommands_.removeFirst();
     state_ = AwaitingReply;
     commandSocket_.write(currentCmd_.toUtf8());
+    // Sent now rather than on the loop's next turn: each command waits on its reply.
+    commandSocket_.flush();
     return true;
 }
 
