@@ -795,9 +795,7 @@ TEST(WorkerState, ShowsAConnectOrCloseAskedForAtOnce) {
 // Bytes to upload whose first read holds the reading thread until the gate opens.
 class GatedDevice : public QIODevice {
 public:
-    explicit GatedDevice(QByteArray bytes) : bytes_(std::move(bytes)) {
-        open(QIODevice::ReadOnly);
-    }
+    explicit GatedDevice(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
     qint64 size() const override { return bytes_.size(); }
     void openGate() {
         const std::lock_guard<std::mutex> lock(lock_);
@@ -855,9 +853,9 @@ TEST(WorkerQueue, TakesRequestsWhileTheWorkerIsBusyAndRunsThemInOrder) {
         order.append(id);
     });
     ASSERT_NE(worker.connectToHost(QStringLiteral("127.0.0.1"), server.port()), 0);
-    ASSERT_NE(worker.login(QString::fromLatin1(test::kFtpUser),
-                           QString::fromLatin1(test::kFtpPassword)),
-              0);
+    ASSERT_NE(
+        worker.login(QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)),
+        0);
     ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::LoggedIn; }));
 
     const QByteArray clip = QByteArray("clip ").repeated(1000);

@@ -272,16 +272,13 @@ TEST_F(EngineWithPureFtpd, SendsTheTransferTypeOnlyWhenItChanges) {
     ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
     ASSERT_TRUE(run.await(run.ftp.noop()));
     EXPECT_EQ(proxy.linesUntil("NOOP"),
-              QStringList({"USER lorbanet", "PASS galvorin",     "TYPE A",
-                           "PASV",          "LIST -a /",          "TYPE I",
-                           "SIZE /a.mov",   "PASV",               "RETR /a.mov",
-                           "SIZE /a.mov",   "PASV",               "RETR /a.mov",
-                           "PASV",          "ALLO 4",             "STOR /b.mov",
-                           "TYPE A",        "PASV",               "LIST -a /",
-                           "TYPE I",        "PASV",               "ALLO 6",
-                           "STOR /c.mov",   "QUIT",               "USER lorbanet",
-                           "PASS galvorin", "TYPE A",             "PASV",
-                           "LIST -a /",     "NOOP"}));
+              QStringList(
+                  {"USER lorbanet", "PASS galvorin", "TYPE A",    "PASV",          "LIST -a /",
+                   "TYPE I",        "SIZE /a.mov",   "PASV",      "RETR /a.mov",   "SIZE /a.mov",
+                   "PASV",          "RETR /a.mov",   "PASV",      "ALLO 4",        "STOR /b.mov",
+                   "TYPE A",        "PASV",          "LIST -a /", "TYPE I",        "PASV",
+                   "ALLO 6",        "STOR /c.mov",   "QUIT",      "USER lorbanet", "PASS galvorin",
+                   "TYPE A",        "PASV",          "LIST -a /", "NOOP"}));
     std::ifstream stored(server.media("c.mov"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "again\n");
 }
