@@ -248,9 +248,9 @@ TEST_F(EngineWithPureFtpd, RefusesPathsWithControlCharacters) {
     EXPECT_TRUE(std::filesystem::exists(server.media("a.mov")));
 }
 
-// The transfer type is sent when it changes, not before every transfer: a round trip less per
-// file in a folder's transfer. A new connection starts with no type known.
-TEST_F(EngineWithPureFtpd, SendsTheTransferTypeOnlyWhenItChanges) {
+// Every transfer and listing says its type first, whatever the connection had: a server may
+// reset it between commands, and a caller's own TYPE is not taken for the engine's.
+TEST_F(EngineWithPureFtpd, SendsTheTransferTypeBeforeEveryTransferAndListing) {
     PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
     ASSERT_TRUE(run.logIn(proxy.port()));
     QBuffer first;
@@ -272,13 +272,14 @@ TEST_F(EngineWithPureFtpd, SendsTheTransferTypeOnlyWhenItChanges) {
     ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
     ASSERT_TRUE(run.await(run.ftp.noop()));
     EXPECT_EQ(proxy.linesUntil("NOOP"),
-              QStringList(
-                  {"USER lorbanet", "PASS galvorin", "TYPE A",    "PASV",          "LIST -a /",
-                   "TYPE I",        "SIZE /a.mov",   "PASV",      "RETR /a.mov",   "SIZE /a.mov",
-                   "PASV",          "RETR /a.mov",   "PASV",      "ALLO 4",        "STOR /b.mov",
-                   "TYPE A",        "PASV",          "LIST -a /", "TYPE I",        "PASV",
-                   "ALLO 6",        "STOR /c.mov",   "QUIT",      "USER lorbanet", "PASS galvorin",
-                   "TYPE A",        "PASV",          "LIST -a /", "NOOP"}));
+              QStringList({"USER lorbanet", "PASS galvorin", "TYPE A",        "PASV",
+                           "LIST -a /",     "TYPE I",        "SIZE /a.mov",   "PASV",
+                           "RETR /a.mov",   "TYPE I",        "SIZE /a.mov",   "PASV",
+                           "RETR /a.mov",   "TYPE I",        "PASV",          "ALLO 4",
+                           "STOR /b.mov",   "TYPE A",        "PASV",          "LIST -a /",
+                           "TYPE I",        "TYPE I",        "PASV",          "ALLO 6",
+                           "STOR /c.mov",   "QUIT",          "USER lorbanet", "PASS galvorin",
+                           "TYPE A",        "PASV",          "LIST -a /",     "NOOP"}));
     std::ifstream stored(server.media("c.mov"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "again\n");
 }

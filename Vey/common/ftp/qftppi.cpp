@@ -75,7 +75,6 @@ void QFtpPI::connected() {
     abortState_ = NotAborting;
     waitForDtpToConnect_ = false;
     waitForDtpToClose_ = false;
-    typeInEffect_.clear();
     commandSocket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Q_EMIT connectState(QFtp::Connected);
 }
@@ -209,11 +208,6 @@ bool QFtpPI::processReply() {
     }
 
     Q_EMIT rawFtpReply(replyCode, replyText_);
-    if (currentCmd_.startsWith(QLatin1String("TYPE ")))
-        typeInEffect_ = replyCode_[0] == 2 ? currentCmd_ : QString();
-    else if (rawCommand_)
-        // A command of the caller's own may have changed the type (REIN, say).
-        typeInEffect_.clear();
     if (rawCommand_) {
         rawCommand_ = false;
     } else if (replyCode == 213 && currentCmd_.startsWith(QLatin1String("SIZE "))) {
@@ -286,9 +280,6 @@ bool QFtpPI::processReply() {
 bool QFtpPI::startNextCmd() {
     if (waitForDtpToConnect_)
         return true;
-    while (!pendingCommands_.isEmpty() && !typeInEffect_.isEmpty() &&
-           pendingCommands_.first() == typeInEffect_)
-        pendingCommands_.removeFirst();
     if (pendingCommands_.isEmpty()) {
         currentCmd_.clear();
         Q_EMIT finished(replyText_);

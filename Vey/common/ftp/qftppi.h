@@ -70,7 +70,4 @@ private:
     QString currentCmd_;
     bool waitForDtpToConnect_ = false;
     bool waitForDtpToClose_ = false;
-    // The TYPE line the server took last on this connection (empty when unknown): a transfer
-    // of the same type sends none, a round trip less per file.
-    QString typeInEffect_;
 };
