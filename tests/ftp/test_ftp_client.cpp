@@ -21,6 +21,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace tessarine {
@@ -786,6 +790,104 @@ TEST(WorkerState, ShowsAConnectOrCloseAskedForAtOnce) {
         EXPECT_TRUE(state == QFtp::Closing || state == QFtp::Unconnected) << state;
         ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::Unconnected; }));
     }
+}
+
+// Bytes to upload whose first read holds the reading thread until the gate opens.
+class GatedDevice : public QIODevice {
+public:
+    explicit GatedDevice(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return bytes_.size(); }
+    void openGate() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    // Opens the gate unless it is open by then; true when this call opened it.
+    bool openGateAfter(int milliseconds) {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (opened_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return open_; }))
+            return false;
+        open_ = true;
+        opened_.notify_all();
+        return true;
+    }
+    bool gateOpen() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return open_;
+    }
+    std::atomic<bool> reading{false};
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        reading = true;
+        {
+            std::unique_lock<std::mutex> lock(lock_);
+            opened_.wait(lock, [&] { return open_; });
+        }
+        const qint64 count = std::min(maxSize, bytes_.size() - pos());
+        std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// A folder's requests are queued one after another while the worker is busy with the one
+// before: the caller never waits for the worker thread, and the requests run in their order.
+TEST(WorkerQueue, TakesRequestsWhileTheWorkerIsBusyAndRunsThemInOrder) {
+    PureFtpd server;
+    test::writeText(server.media("old.mov"), "old\n");
+    server.give("");
+    FtpWorker worker;
+    worker.startEngine();
+    QMap<int, bool> finished;
+    QList<int> order;
+    QObject context;
+    QObject::connect(&worker, &FtpWorker::commandFinished, &context, [&](int id, bool error) {
+        finished.insert(id, !error);
+        order.append(id);
+    });
+    ASSERT_NE(worker.connectToHost(QStringLiteral("127.0.0.1"), server.port()), 0);
+    ASSERT_NE(
+        worker.login(QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)),
+        0);
+    ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::LoggedIn; }));
+
+    const QByteArray clip = QByteArray("clip ").repeated(1000);
+    GatedDevice device(clip);
+    const int upload = worker.put(&device, QStringLiteral("/clip.mov"), QFtp::Binary);
+    ASSERT_NE(upload, 0);
+    // The worker thread is held inside the upload's first read.
+    ASSERT_TRUE(waitUntil([&] { return device.reading.load(); }));
+    // Should the requests wait for the worker, the gate opens after the patience instead.
+    std::thread watchdog([&] { device.openGateAfter(testing::patienceMs(10000)); });
+    const int removal = worker.removeFile(QStringLiteral("/old.mov"));
+    const int folder = worker.createDirectory(QStringLiteral("/made"));
+    const int rename = worker.rename(QStringLiteral("/made"), QStringLiteral("/kept"));
+    const bool answeredWhileHeld = !device.gateOpen();
+    device.openGate();
+    watchdog.join();
+    EXPECT_TRUE(answeredWhileHeld);
+    EXPECT_GT(removal, upload);
+    EXPECT_GT(folder, removal);
+    EXPECT_GT(rename, folder);
+
+    ASSERT_TRUE(waitUntil([&] { return finished.contains(rename); }));
+    order.removeIf([&](int id) { return id < upload; });
+    EXPECT_EQ(order, QList<int>({upload, removal, folder, rename}));
+    for (const int id : {upload, removal, folder, rename})
+        EXPECT_TRUE(finished.value(id)) << id;
+    ASSERT_TRUE(waitUntil([&] { return worker.isDeviceHandedBack(upload); }));
+    EXPECT_EQ(device.thread(), QThread::currentThread());
+    EXPECT_FALSE(std::filesystem::exists(server.media("old.mov")));
+    EXPECT_TRUE(std::filesystem::is_directory(server.media("kept")));
+    std::ifstream stored(server.media("clip.mov"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), clip.toStdString());
 }
 
 TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {

@@ -14,6 +14,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 
+#include <fstream>
+#include <iterator>
+
 namespace tessarine {
 namespace {
 
@@ -243,6 +246,42 @@ TEST_F(EngineWithPureFtpd, RefusesPathsWithControlCharacters) {
     const QStringList sent = proxy.linesUntil("NOOP");
     EXPECT_EQ(sent, QStringList({"USER lorbanet", "PASS galvorin", "NOOP"}));
     EXPECT_TRUE(std::filesystem::exists(server.media("a.mov")));
+}
+
+// Every transfer and listing says its type first, whatever the connection had: a server may
+// reset it between commands, and a caller's own TYPE is not taken for the engine's.
+TEST_F(EngineWithPureFtpd, SendsTheTransferTypeBeforeEveryTransferAndListing) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(run.logIn(proxy.port()));
+    QBuffer first;
+    QBuffer second;
+    first.open(QIODevice::WriteOnly);
+    second.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+    ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/a.mov"), &first)));
+    ASSERT_TRUE(run.await(run.ftp.get(QStringLiteral("/a.mov"), &second)));
+    ASSERT_TRUE(run.await(run.ftp.put(QByteArray("new\n"), QStringLiteral("/b.mov"))));
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+    // A type set by the caller's own command counts as well.
+    ASSERT_TRUE(run.await(run.ftp.rawCommand(QStringLiteral("TYPE I"))));
+    ASSERT_TRUE(run.await(run.ftp.put(QByteArray("again\n"), QStringLiteral("/c.mov"))));
+    EXPECT_EQ(first.data(), QByteArray("hello\n"));
+    EXPECT_EQ(second.data(), QByteArray("hello\n"));
+    ASSERT_TRUE(run.await(run.ftp.close()));
+    ASSERT_TRUE(run.logIn(proxy.port()));
+    ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+    ASSERT_TRUE(run.await(run.ftp.noop()));
+    EXPECT_EQ(proxy.linesUntil("NOOP"),
+              QStringList({"USER lorbanet", "PASS galvorin", "TYPE A",        "PASV",
+                           "LIST -a /",     "TYPE I",        "SIZE /a.mov",   "PASV",
+                           "RETR /a.mov",   "TYPE I",        "SIZE /a.mov",   "PASV",
+                           "RETR /a.mov",   "TYPE I",        "PASV",          "ALLO 4",
+                           "STOR /b.mov",   "TYPE A",        "PASV",          "LIST -a /",
+                           "TYPE I",        "TYPE I",        "PASV",          "ALLO 6",
+                           "STOR /c.mov",   "QUIT",          "USER lorbanet", "PASS galvorin",
+                           "TYPE A",        "PASV",          "LIST -a /",     "NOOP"}));
+    std::ifstream stored(server.media("c.mov"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "again\n");
 }
 
 struct PeerCase {

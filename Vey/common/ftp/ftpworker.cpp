@@ -156,6 +156,22 @@ Result FtpWorker::callEngine(Result none, Call call) {
     return result;
 }
 
+template <typename Call>
+int FtpWorker::queueCommand(Call call) {
+    QMutexLocker locker(&lock_);
+    if (!engine_ || !port_ || !isRunning())
+        return 0;
+    // The id is known before the worker runs the call, so the caller goes on at once: a
+    // folder's requests cost no wait for the worker thread each. Taken under the lock that
+    // orders the calls, ids keep growing in the order the commands are queued.
+    const int id = QFtp::reserveCommandId();
+    post([engine = engine_, id, call = std::move(call)] {
+        engine->useCommandId(id);
+        call(*engine);
+    });
+    return id;
+}
+
 // Read without a trip to the worker thread: the client asks several times per request. The
 // worker keeps it counting in the connects and closes queued and not yet started (started
 // only on a later turn of its loop), so that one just asked for shows at once.
@@ -186,9 +202,7 @@ void FtpWorker::abort() {
 }
 
 void FtpWorker::noop() {
-    QMutexLocker locker(&lock_);
-    if (engine_ && port_)
-        post([engine = engine_] { engine->noop(); });
+    queueCommand([](QFtp& ftp) { ftp.noop(); });
 }
 
 int FtpWorker::login(const QString& user, const QString& password) {
@@ -196,52 +210,50 @@ int FtpWorker::login(const QString& user, const QString& password) {
 }
 
 int FtpWorker::list(const QString& path) {
-    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.list(path); });
+    return queueCommand([path](QFtp& ftp) { ftp.list(path); });
 }
 
 int FtpWorker::removeFile(const QString& path) {
-    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.remove(path); });
+    return queueCommand([path](QFtp& ftp) { ftp.remove(path); });
 }
 
 int FtpWorker::removeDirectory(const QString& path) {
-    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.rmdir(path); });
+    return queueCommand([path](QFtp& ftp) { ftp.rmdir(path); });
 }
 
 int FtpWorker::createDirectory(const QString& path) {
-    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.mkdir(path); });
+    return queueCommand([path](QFtp& ftp) { ftp.mkdir(path); });
 }
 
 int FtpWorker::rename(const QString& from, const QString& to) {
-    return callEngine<int>(0, [&](QFtp& ftp) { return ftp.rename(from, to); });
+    return queueCommand([from, to](QFtp& ftp) { ftp.rename(from, to); });
 }
 
 int FtpWorker::transfer(QIODevice* device, std::function<int(QFtp&)> queue) {
     QThread* home = device ? device->thread() : nullptr;
+    {
+        QMutexLocker locker(&lock_);
+        // Nothing will start: the device stays where it was.
+        if (!engine_ || !port_ || !isRunning())
+            return 0;
+    }
+    // Moved by its own thread, before the worker may touch it.
     if (device)
         device->moveToThread(this);
-    const int id = callEngine<int>(0, [&](QFtp& ftp) {
-        const int queued = queue(ftp);
-        transferId_ = queued;
+    return queueCommand([this, device, home, queue = std::move(queue)](QFtp& ftp) {
+        transferId_ = queue(ftp);
         transferDevice_ = device;
         deviceHome_ = home;
         transferDone_ = 0;
-        return queued;
     });
-    // Nothing started: the device stays where it was.
-    if (!id && device && !callEngine<bool>(false, [device, home](QFtp&) {
-            device->moveToThread(home);
-            return true;
-        }))
-        device->moveToThread(home);
-    return id;
 }
 
 int FtpWorker::put(QIODevice* device, const QString& path, QFtp::TransferType type) {
-    return transfer(device, [&](QFtp& ftp) { return ftp.put(device, path, type); });
+    return transfer(device, [=](QFtp& ftp) { return ftp.put(device, path, type); });
 }
 
 int FtpWorker::get(const QString& path, QIODevice* device, QFtp::TransferType type) {
-    return transfer(device, [&](QFtp& ftp) { return ftp.get(path, device, type); });
+    return transfer(device, [=](QFtp& ftp) { return ftp.get(path, device, type); });
 }
 
 int FtpWorker::getError(QString* errorString) {

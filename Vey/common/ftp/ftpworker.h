@@ -1,7 +1,8 @@
 #pragma once
-// The thread on which one FTP client's engine runs. Each call is carried into that thread and,
-// but for the keepalive and the state, waits there for the engine's answer (a command id, the
-// error); the engine's signals come back out as the worker's own.
+// The thread on which one FTP client's engine runs. Each call is carried into that thread. The
+// requests (and the keepalive) are queued without waiting, their command ids known at once;
+// the connects, closes, logins, aborts and the error wait there for the engine's answer. The
+// state is read without a trip; the engine's signals come back out as the worker's own.
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
 
@@ -50,7 +51,6 @@ public:
     // Drops what is queued and closes; the close command's id (0 if none was queued).
     int disconnectServer();
     void abort();
-    // Queued without waiting.
     void noop();
     int login(const QString& user, const QString& password);
     int list(const QString& path);
@@ -87,6 +87,10 @@ private:
     // Runs call on the worker thread and waits for its answer.
     template <typename Result, typename Call>
     Result callEngine(Result none, Call call);
+    // Queues call for the worker thread without waiting; the id its command takes, 0 without
+    // an engine.
+    template <typename Call>
+    int queueCommand(Call call);
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
     void onEngineCommandFinished(int id);
     void releaseDroppedTransfer();

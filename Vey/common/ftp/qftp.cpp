@@ -86,9 +86,15 @@ public:
     quint16 port = 21;
     QString proxyHost;
     quint16 proxyPort = 0;
+    // The id reserved for the next command queued; 0 for a new one.
+    int reservedId = 0;
 };
 
 int QFtpPrivate::addCommand(QFtpCommand* command) {
+    if (reservedId) {
+        command->id = reservedId;
+        reservedId = 0;
+    }
     pending.append(command);
     if (pending.size() == 1)
         QTimer::singleShot(0, q, [this] { startNextCommand(); });
@@ -406,6 +412,10 @@ int QFtp::rename(const QString& oldname, const QString& newname) {
 }
 
 int QFtp::noop() { return d->addCommand(new QFtpCommand(Noop, {QStringLiteral("NOOP\r\n")})); }
+
+int QFtp::reserveCommandId() { return QFtpCommand::idCounter.fetchAndAddRelaxed(1); }
+
+void QFtp::useCommandId(int id) { d->reservedId = id; }
 
 int QFtp::rawCommand(const QString& command) {
     return d->addCommand(new QFtpCommand(RawCommand, {command.trimmed() + QLatin1String("\r\n")}));

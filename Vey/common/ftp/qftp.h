@@ -74,6 +74,11 @@ public:
     int rename(const QString& oldname, const QString& newname);
     int noop();
     int rawCommand(const QString& command);
+    // An id for a command queued later from another thread, taken now: ids keep growing in
+    // the order the commands are asked for. The next command queued takes the id given to
+    // useCommandId() instead of a new one.
+    static int reserveCommandId();
+    void useCommandId(int id);
 
     qint64 bytesAvailable() const;
     qint64 read(char* data, qint64 maxlen);

@@ -312,6 +312,8 @@ bool QFtpPI::startNextCmd() {
     pendingCommands_.removeFirst();
     state_ = AwaitingReply;
     commandSocket_.write(currentCmd_.toUtf8());
+    // Sent now rather than on the loop's next turn: each command waits on its reply.
+    commandSocket_.flush();
     return true;
 }
 
