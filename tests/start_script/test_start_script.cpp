@@ -358,7 +358,8 @@ QStringList notOwnedBy(const QString& folder, uid_t user) {
 qint64 demoProgram(StartCommand& command) {
     const QString demoNamespace = networkNamespaceOf(command.pid());
     qint64 program = 0;
-    QTest::qWaitFor(
+    // Whether it came up is told by the pid found, not by the wait's own answer.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             for (qint64 pid : processesIn(demoNamespace))
                 if (executableOf(pid) ==
@@ -366,7 +367,7 @@ qint64 demoProgram(StartCommand& command) {
                     program = pid;
             return program != 0 || !command.running();
         },
-        tessarine::testing::patienceMs(60000));
+        tessarine::testing::patienceMs(60000)));
     return program;
 }
 
