@@ -37,6 +37,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -158,6 +159,49 @@ protected:
             faults[name.toStdString()] = describe(found);
     }
 
+    // Walks a page as it opens, and again with its panels scrolled to their ends where they
+    // scroll: what lies below their fold must show whole too.
+    void checkPage(const QString& state) {
+        check(window.get(), state);
+        if (!scrollPanels(true))
+            return;
+        check(window.get(), state + QStringLiteral("-end"));
+        scrollPanels(false);
+    }
+
+    // Scrolls the panels of the window to their ends or back to their starts, the lists of its
+    // QML views too (the timecode panel's list holds a card with a table for each cue group);
+    // not the widget tables, whose rows are alike. Answers whether any moved.
+    bool scrollPanels(bool toEnd) {
+        bool moved = false;
+        for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+            QScrollBar* bar = area->verticalScrollBar();
+            if (!area->isVisibleTo(window.get()) || bar->maximum() <= bar->minimum())
+                continue;
+            const int target = toEnd ? bar->maximum() : bar->minimum();
+            moved = moved || bar->value() != target;
+            bar->setValue(target);
+        }
+        std::function<void(QQuickItem*)> scroll = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            const qreal height = item->height();
+            const qreal contentHeight = item->property("contentHeight").toReal();
+            if (item->inherits("QQuickFlickable") && contentHeight > height + kSlack) {
+                const qreal origin = item->property("originY").toReal();
+                const qreal target = toEnd ? origin + contentHeight - height : origin;
+                moved = moved || std::abs(item->property("contentY").toReal() - target) > kSlack;
+                item->setProperty("contentY", target);
+            }
+            for (QQuickItem* child : item->childItems())
+                scroll(child);
+        };
+        for (QQuickWidget* quick : window->findChildren<QQuickWidget*>())
+            if (quick->rootObject() && quick->isVisibleTo(window.get()))
+                scroll(quick->rootObject());
+        return moved;
+    }
+
     // The same for a dialog written in QML, a window of its own.
     void check(QQuickWindow* shown, const QString& state) {
         settle();
@@ -273,6 +317,72 @@ protected:
 
     // The timecode generator's START, PAUSE and STOP lie in sight in the library's timecode
     // panel, or the panel scrolls to them.
+    // The MEDIA page lists the demo's collections, as the PLAYER page's library does.
+    void checkCollectionsListed() {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("mediaViewWidget"));
+        ASSERT_TRUE(view && view->rootObject()) << "no MEDIA page";
+        auto* browser =
+            view->rootObject()->findChild<QQuickItem*>(QStringLiteral("collections-browser"));
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return browser->property("collectionCount").toInt() >= 2; },
+                            testing::patienceMs(10000)))
+            << "the MEDIA page lists " << browser->property("collectionCount").toInt()
+            << " collections";
+        auto* none =
+            view->rootObject()->findChild<QQuickItem*>(QStringLiteral("noCollectionsInfo"));
+        EXPECT_TRUE(!none || !none->isVisible()) << "the MEDIA page says \"No collections\"";
+    }
+
+    // The timecode panel's parts (title, timecode and offset, cue groups, generator) stand one
+    // below the other, and each keeps its texts and fields inside itself: on a low panel, or
+    // at a text size whose fields are higher than their rows, none is drawn over its neighbour.
+    void checkTimecodePartsApart(const QString& state) {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("timecodeView"));
+        ASSERT_TRUE(view && view->rootObject()) << "no timecode panel";
+        QQuickItem* root = view->rootObject();
+        settle();
+        const char* const names[] = {"timecodeViewTitle", "timecodeRow", "cueView",
+                                     "internalTimecodeControls"};
+        QString above;
+        qreal bottom = -1;
+        int shown = 0;
+        for (const char* name : names) {
+            auto* part = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+            if (!part || !part->isVisible())
+                continue;
+            ++shown;
+            const QRectF place = part->mapRectToItem(root, part->boundingRect());
+            EXPECT_GE(place.top() + kSlack, bottom)
+                << state.toStdString() << ": " << name << " starts at " << place.top()
+                << " px, over " << above.toStdString() << ", which ends at " << bottom << " px";
+            above = QString::fromLatin1(name);
+            bottom = place.bottom();
+            // What shows of its texts and fields, inside the clips of the items around them.
+            std::function<void(QQuickItem*, QRectF)> inside = [&](QQuickItem* item, QRectF clip) {
+                if (!item->isVisible() || item->opacity() <= 0.01)
+                    return;
+                const QRectF at = item->mapRectToItem(root, item->boundingRect());
+                if (item->clip())
+                    clip &= at;
+                const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput");
+                const QRectF seen = at & clip;
+                if (text && !item->property("text").toString().trimmed().isEmpty() &&
+                    !seen.isEmpty())
+                    EXPECT_TRUE(seen.top() + kSlack >= place.top() &&
+                                seen.bottom() <= place.bottom() + kSlack)
+                        << state.toStdString() << ": \""
+                        << item->property("text").toString().toStdString() << "\" spans "
+                        << seen.top() << "-" << seen.bottom() << " px, outside its part " << name
+                        << " (" << place.top() << "-" << place.bottom() << " px)";
+                for (QQuickItem* child : item->childItems())
+                    inside(child, clip);
+            };
+            inside(part, QRectF(QPointF(0, 0), root->size()));
+        }
+        EXPECT_EQ(shown, 4) << state.toStdString() << ": the demo's panel shows all four parts";
+    }
+
     void checkGeneratorControlsInReach() {
         auto* view = window->findChild<QQuickWidget*>(QStringLiteral("timecodeView"));
         ASSERT_TRUE(view && view->rootObject()) << "no timecode panel";
@@ -340,7 +450,7 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
 
     // The PLAYER page in each of its tab states.
     ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
-    check(window.get(), QStringLiteral("player"));
+    checkPage(QStringLiteral("player"));
     if (look.window.width() >= 1920)
         ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
     if (look.programDefault) {
@@ -351,15 +461,24 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
             ASSERT_NO_FATAL_FAILURE(checkPanesWhole());
         if (player()->isFirstCollapsed())
             player()->expandFirstWidget();
-        check(window.get(), QStringLiteral("player-library"));
+        checkPage(QStringLiteral("player-library"));
+        ASSERT_NO_FATAL_FAILURE(checkTimecodePartsApart(QStringLiteral("player-library")));
         ASSERT_NO_FATAL_FAILURE(checkGeneratorControlsInReach());
+        // The timecode panel with the room the media library leaves when it is folded away:
+        // the cue groups' tables in sight.
+        auto* library = child<ZvSplitter>("mediaPanelSplitter");
+        ASSERT_NE(library, nullptr);
+        library->collapseFirstWidget();
+        checkPage(QStringLiteral("player-timecode"));
+        ASSERT_NO_FATAL_FAILURE(checkTimecodePartsApart(QStringLiteral("player-timecode")));
+        library->expandFirstWidget();
     }
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
-    check(window.get(), QStringLiteral("player-playlists"));
+    checkPage(QStringLiteral("player-playlists"));
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-collections-button"), Qt::LeftButton);
     for (NavButton* tab : children<NavButton>("preview-SingleMedia-Button"))
         QTest::mouseClick(tab, Qt::LeftButton);
-    check(window.get(), QStringLiteral("player-single-media"));
+    checkPage(QStringLiteral("player-single-media"));
     for (NavButton* tab : children<NavButton>("preview-PlaylistEditor-Button"))
         QTest::mouseClick(tab, Qt::LeftButton);
 
@@ -374,7 +493,10 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
         // The server's files come over FTP: the pages that list them wait for the demo's.
         if (QByteArray(state) != "outputs")
             waitForText(QStringLiteral(".wav"));
-        check(window.get(), QString::fromLatin1(state));
+        // The page is made when first opened, after the library came: it shows that library.
+        if (QByteArray(state) == "media")
+            ASSERT_NO_FATAL_FAILURE(checkCollectionsListed());
+        checkPage(QString::fromLatin1(state));
     }
 
     // The modeline dialog of the first output, in both of its modes.

@@ -3,6 +3,7 @@
 // cannot read whole: those that need more width than they get (or that their parents cut), and
 // those that touch or overlap another text. Elision is accepted only where it shortens a name:
 // never on a button, and never on a time or a number.
+#include "common/playlists/playlistheader.h"
 #include "common/widgets/elidedlabel.h"
 
 #include <QtCore/QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -39,6 +41,11 @@ struct ShownText {
     bool elided = false;
     bool isButton = false;
     bool scrollable = false; // inside a scrolled view: what its viewport cuts can be scrolled to
+    // The edges of the table that holds it as a column's header or cell, where the table scrolls
+    // sideways: a column lies wholly inside them or wholly outside, never cut in two.
+    QRectF table;
+    // The whole column a header's title stands for, cells included (empty: the text alone).
+    QRectF column;
 };
 
 struct TextFault {
@@ -46,6 +53,9 @@ struct TextFault {
     QString path;
     QString text;
 };
+
+// Half a pixel of rounding between where layouts place things and what fonts measure.
+constexpr double kSlack = 0.5;
 
 namespace walk {
 
@@ -254,6 +264,55 @@ inline void addWidgetText(std::vector<ShownText>& texts, QWidget* widget, QWidge
     texts.push_back(shown);
 }
 
+// The column titles of a table's horizontal header, which it paints itself: each must fit its
+// column, and the table's edges may not cut a column in two.
+inline void addHeaderTexts(std::vector<ShownText>& texts, QHeaderView* header, QWidget* window) {
+    if (header->orientation() != Qt::Horizontal || header->isHidden() ||
+        !header->isVisibleTo(window) || header->width() <= 0 || !header->model())
+        return;
+    bool scrollable = false;
+    const QRect visible = visibleArea(header, window, &scrollable);
+    if (visible.isEmpty())
+        return;
+    const QFontMetricsF metrics(header->font());
+    // A header that draws its titles itself says what room it leaves around them.
+    const auto* playlist = qobject_cast<const PlaylistHeader*>(header);
+    const int padding =
+        playlist ? playlist->padding()
+                 : 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QPoint origin = header->mapTo(window, QPoint(0, 0));
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+            continue;
+        const QString text =
+            header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        ShownText shown;
+        shown.path =
+            pathOf(header, window) + QStringLiteral("/section ") + QString::number(logical);
+        shown.text = text;
+        shown.spaceWidth = metrics.horizontalAdvance(QLatin1Char(' '));
+        shown.needed = advance(metrics, text) + padding;
+        shown.space = header->sectionSize(logical);
+        const QRectF section(header->sectionViewportPosition(logical), 0,
+                             header->sectionSize(logical), header->height());
+        // Headers draw their titles in fonts of their own choosing, centred in the section's
+        // height: only the widths are measured.
+        const QRectF inner = section.adjusted(padding / 2, 0, -(padding - padding / 2), 0);
+        shown.rect = QRectF(inner.left(), 0, std::min(advance(metrics, text), inner.width()),
+                            header->height())
+                         .translated(origin);
+        shown.column = section.translated(origin);
+        shown.visible = visible;
+        shown.scrollable = scrollable;
+        shown.table = QRectF(origin, header->size());
+        if (shown.rect.intersects(shown.visible))
+            texts.push_back(shown);
+    }
+}
+
 inline double effectiveOpacity(const QQuickItem* item) {
     double opacity = 1;
     for (const QQuickItem* i = item; i; i = i->parentItem())
@@ -262,14 +321,18 @@ inline double effectiveOpacity(const QQuickItem* item) {
 }
 
 inline void addItemTexts(std::vector<ShownText>& texts, QQuickItem* item, const QString& hostPath,
-                         const QPointF& hostOrigin, QRectF clip, bool scrollable) {
+                         const QPointF& hostOrigin, QRectF clip, bool scrollable,
+                         QRectF table = QRectF()) {
     if (!item->isVisible() || item->opacity() <= 0.01)
         return;
     const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     if (item->clip())
         clip &= inScene.translated(hostOrigin);
-    if (item->inherits("QQuickFlickable"))
+    if (item->inherits("QQuickFlickable")) {
         scrollable = true;
+        if (item->property("contentWidth").toDouble() > item->width() + kSlack)
+            table = inScene.translated(hostOrigin);
+    }
     if (item->inherits("QQuickText")) {
         const QString text = item->property("text").toString();
         const int wrap = item->property("wrapMode").toInt();
@@ -306,13 +369,32 @@ inline void addItemTexts(std::vector<ShownText>& texts, QQuickItem* item, const 
             shown.rect = item->mapRectToScene(local).translated(hostOrigin);
             shown.visible = clip;
             shown.scrollable = scrollable;
+            shown.table = table;
             // A text that overflows its box without eliding still shows whole unless cut.
             if (!shown.visible.intersected(shown.rect).isEmpty())
                 texts.push_back(shown);
         }
     }
-    for (QQuickItem* child : item->childItems())
-        addItemTexts(texts, child, hostPath, hostOrigin, clip, scrollable);
+    // A list whose header stays on top: its rows scroll under the header, which hides them.
+    auto* header =
+        item->inherits("QQuickListView") && item->property("headerPositioning").toInt() != 0
+            ? item->property("headerItem").value<QQuickItem*>()
+            : nullptr;
+    auto* rows = header ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+    for (QQuickItem* child : item->childItems()) {
+        if (child != rows || !header->isVisible()) {
+            addItemTexts(texts, child, hostPath, hostOrigin, clip, scrollable, table);
+            continue;
+        }
+        QRectF belowHeader = clip;
+        belowHeader.setTop(std::max(
+            clip.top(), header->mapRectToScene(QRectF(0, 0, header->width(), header->height()))
+                            .translated(hostOrigin)
+                            .bottom()));
+        for (QQuickItem* row : rows->childItems())
+            addItemTexts(texts, row, hostPath, hostOrigin, row == header ? clip : belowHeader,
+                         scrollable, table);
+    }
 }
 
 } // namespace walk
@@ -323,6 +405,8 @@ inline std::vector<ShownText> shownTexts(QWidget* window) {
     walk::addWidgetText(texts, window, window);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         walk::addWidgetText(texts, widget, window);
+        if (auto* header = qobject_cast<QHeaderView*>(widget))
+            walk::addHeaderTexts(texts, header, window);
         auto* quick = qobject_cast<QQuickWidget*>(widget);
         if (!quick || !quick->rootObject() || !quick->isVisibleTo(window) || quick->isHidden())
             continue;
@@ -345,9 +429,6 @@ inline std::vector<ShownText> shownTexts(QQuickWindow* window) {
     return texts;
 }
 
-// Half a pixel of rounding between where layouts place things and what fonts measure.
-constexpr double kSlack = 0.5;
-
 inline std::vector<TextFault> textFaults(const std::vector<ShownText>& texts) {
     std::vector<TextFault> faults;
     for (const ShownText& t : texts) {
@@ -368,6 +449,14 @@ inline std::vector<TextFault> textFaults(const std::vector<ShownText>& texts) {
             if (cut.width() + kSlack < t.rect.width() || cut.height() + 1 < t.rect.height())
                 faults.push_back({QStringLiteral("cut by its parents"), t.path, t.text});
         }
+        const QRectF column = t.column.isEmpty() ? t.rect : t.column;
+        if (!t.table.isEmpty() && column.left() < t.table.right() &&
+            column.right() > t.table.left() &&
+            (column.left() < t.table.left() - kSlack || column.right() > t.table.right() + kSlack))
+            faults.push_back({QStringLiteral("cut at the edge of its table (%1 of %2 px shown)")
+                                  .arg(std::floor(column.intersected(t.table).width()))
+                                  .arg(std::ceil(column.width())),
+                              t.path, t.text});
     }
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j) {

@@ -2,7 +2,8 @@
 // The media view in a main window against a real server side: the loopback server (with its
 // demo library: collection 1 "Demo clips" of four slots, collection 2 "Stills" of two) and
 // pure-ftpd on its media folder, in the program's own network namespace. The view is made
-// before the session connects, as the program makes its pages.
+// before the session connects, or (viewAfterConnecting) once the library has arrived, as the
+// main window makes its pages after its start.
 #include "support/patience.h"
 #include "common/config/configuration.h"
 #include "common/filesystem/filesystem.h"
@@ -44,8 +45,15 @@ protected:
         servers_ = std::make_unique<testing::NamespacedServers>(tempDir_.file("side"));
         ASSERT_TRUE(servers_->ready()) << "no loopback server and FTP server";
         beforeView();
-        makeView();
-        ASSERT_NO_FATAL_FAILURE(connectSession());
+        if (viewAfterConnecting()) {
+            ASSERT_NO_FATAL_FAILURE(connectSession());
+            ASSERT_TRUE(waitFor([&] { return library()->collection(2) != nullptr; }))
+                << "the demo library never arrived";
+            makeView();
+        } else {
+            makeView();
+            ASSERT_NO_FATAL_FAILURE(connectSession());
+        }
         // The first collection is chosen once the library is read.
         ASSERT_TRUE(waitFor([&] { return slotName(1) == QStringLiteral("Countdown"); }))
             << "the slot list never showed collection 1: collection "
@@ -70,6 +78,7 @@ protected:
     }
     // Runs before the view is made (stored settings, a drop handler of the test's own).
     virtual void beforeView() {}
+    virtual bool viewAfterConnecting() const { return false; }
 
     void makeView() {
         window_ = std::make_unique<QMainWindow>();
@@ -94,6 +103,17 @@ protected:
 
     QQuickWidget* quick() const override { return view_->quickWidget(); }
     QObject* browser() const { return item("collections-browser"); }
+
+    // The header's New button appends collection 3 to the demo's two on the server, and the
+    // page selects it.
+    void addCollectionWithNewButton() {
+        QQuickItem* button = item("newCollectionButton");
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled());
+        click(button);
+        ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return browser()->property("collectionNumber").toInt() == 3; }));
+    }
 
     QQuickItem* slotRow(int slot) const {
         QQuickItem* list = item("collectionList");

@@ -172,6 +172,26 @@ TEST_F(MediaPage, ShowsTheServerFilesBesideTheCollections) {
     }
 }
 
+// The main window makes its MEDIA page once it has started, which may be after the server's
+// library has arrived: the page shows that library all the same, and its header works.
+class MediaPageMadeLater : public MediaViewTest {
+protected:
+    bool viewAfterConnecting() const override { return true; }
+};
+
+TEST_F(MediaPageMadeLater, ShowsTheLibraryThatCameBeforeItAndItsHeaderWorks) {
+    QQuickItem* selector = item("collections-panel-collectionsBrowserHeader-collectionSelector");
+    ASSERT_TRUE(selector);
+    EXPECT_TRUE(selector->isEnabled());
+    EXPECT_EQ(selector->property("displayText").toString(), "1: Demo clips");
+    EXPECT_EQ(browser()->property("collectionCount").toInt(), 2);
+    EXPECT_FALSE(item("noCollectionsInfo"));
+    EXPECT_EQ(slotName(2), "Colour bars");
+    view_->selectCollection(2);
+    EXPECT_TRUE(waitFor([&] { return slotName(1) == QStringLiteral("Logo"); }));
+    ASSERT_NO_FATAL_FAILURE(addCollectionWithNewButton());
+}
+
 TEST_F(MediaPage, SelectCollectionShowsThatCollectionAndIgnoresUnknownNumbers) {
     view_->selectCollection(2);
     ASSERT_TRUE(waitFor([&] { return slotName(1) == QStringLiteral("Logo"); }));
@@ -186,13 +206,8 @@ TEST_F(MediaPage, SelectCollectionShowsThatCollectionAndIgnoresUnknownNumbers) {
 }
 
 TEST_F(MediaPage, NewButtonAppendsACollectionOnTheServer) {
-    QQuickItem* button = item("newCollectionButton");
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(button->isEnabled());
-    click(button);
-    ASSERT_TRUE(waitFor([&] { return library()->collection(3) != nullptr; }));
-    // The new collection becomes the selected one, with empty slots.
-    EXPECT_TRUE(waitFor([&] { return browser()->property("collectionNumber").toInt() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(addCollectionWithNewButton());
+    // The new collection is selected, with empty slots.
     EXPECT_EQ(slotName(1), "");
 }
 

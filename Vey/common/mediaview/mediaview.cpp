@@ -52,8 +52,10 @@ MediaViewPrivate::MediaViewPrivate(MediaView* view) : view(view) {
     layout->addWidget(quickWidget);
 
     Session* session = Session::instance();
-    auto* selector = new SortedCollectionSelectorModel(
-        new CollectionSelectorModel(session->mediaLibraryProvider(), quickWidget), quickWidget);
+    auto* collections = new CollectionSelectorModel(session->mediaLibraryProvider(), quickWidget);
+    // The page may be made after the library has arrived, whose reset it then missed.
+    collections->reset();
+    auto* selector = new SortedCollectionSelectorModel(collections, quickWidget);
     auto* library = new SortedLibraryModel(quickWidget);
     library->setSourceModel(session->mediaLibraryModel());
     auto* creator =

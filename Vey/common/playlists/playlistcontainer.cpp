@@ -68,6 +68,8 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
                                 PlaylistModel::RuntimeAfterColumn, PlaylistModel::MediaStateColumn,
                                 PlaylistModel::MediaColumn, PlaylistModel::DurationColumn,
                                 PlaylistModel::TransitionDurationColumn});
+    // Beside narrow feeds the media names give way, so that the edge cuts no column in two.
+    fitter_->setFillColumn(PlaylistModel::MediaColumn);
 
     layout->addWidget(view_);
     connect(view_, &PlaylistView::doubleClicked, this, &PlaylistContainer::handleEntryDoubleClick);

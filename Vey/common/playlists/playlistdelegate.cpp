@@ -171,8 +171,16 @@ void PlaylistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->restore();
         return;
     }
-    if (isTextColumn(column))
+    if (column == MediaColumn) {
+        // The table narrows this column to its room on a small panel: names are shortened
+        // rather than cut.
+        drawText(painter, option,
+                 option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                               option.rect.width() - 2 * padding()),
+                 left, Qt::white);
+    } else if (isTextColumn(column)) {
         drawText(painter, option, index.data().toString(), left, Qt::white);
+    }
     if ((column == EndActionColumn || column == TransitionColumn) && editable_ &&
         (option.state & QStyle::State_MouseOver))
         drawDropdownArrow(painter, option);

@@ -6,6 +6,7 @@
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tessarine {
 
@@ -58,11 +59,16 @@ bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
         // The operator sees the columns fitted in this very paint, under the root shown now.
         if (event->type() == QEvent::Paint && (refitPending_ || root_ != view_->rootIndex()))
             refit();
-        else if (event->type() == QEvent::Resize &&
-                 view_->viewport()->height() != viewportHeight_) {
-            // Other rows come into view: the header's mode measures around those in view.
-            viewportHeight_ = view_->viewport()->height();
-            scheduleRefit();
+        else if (event->type() == QEvent::Resize) {
+            if (view_->viewport()->height() != viewportHeight_) {
+                // Other rows come into view: the header's mode measures around those in view.
+                viewportHeight_ = view_->viewport()->height();
+                scheduleRefit();
+            }
+            if (view_->viewport()->width() != viewportWidth_) {
+                viewportWidth_ = view_->viewport()->width();
+                fill();
+            }
         }
     } else if (watched == view_ &&
                (event->type() == QEvent::Show || event->type() == QEvent::FontChange ||
@@ -107,8 +113,10 @@ void ColumnFitter::refit() {
     widths_.assign(size_t(rows_) * size_t(columns_.size()), -1);
     widest_.assign(size_t(columns_.size()), -1);
     // An empty table keeps the widths it has.
-    if (rows_ == 0)
+    if (rows_ == 0) {
+        fill();
         return;
+    }
     // The rows the header's own mode measures: those in view, then alternately one above and
     // one below them, up to its precision (every row when it is negative).
     const int precision = view_->horizontalHeader()->resizeContentsPrecision();
@@ -138,6 +146,7 @@ void ColumnFitter::refit() {
         }
         apply(slot);
     }
+    fill();
 }
 
 void ColumnFitter::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -173,6 +182,7 @@ void ColumnFitter::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
         if (widest != before)
             apply(slot);
     }
+    fill();
 }
 
 void ColumnFitter::apply(int slot) {
@@ -181,8 +191,70 @@ void ColumnFitter::apply(int slot) {
     const int cells = std::max(widest_[size_t(slot)], 0) + (view_->showGrid() ? 1 : 0);
     const int size = std::clamp(std::max(cells, header->sectionSizeHint(column)),
                                 header->minimumSectionSize(), header->maximumSectionSize());
+    // The fill column's width follows from the others' once they are all set.
+    if (column == fillColumn_) {
+        fillNatural_ = size;
+        return;
+    }
     if (header->sectionSize(column) != size)
         header->resizeSection(column, size);
+}
+
+void ColumnFitter::setFillColumn(int column) {
+    fillColumn_ = column;
+    fillNatural_ = -1;
+    scheduleRefit();
+}
+
+void ColumnFitter::fill() {
+    if (fillColumn_ < 0 || view_->isColumnHidden(fillColumn_))
+        return;
+    QHeaderView* header = view_->horizontalHeader();
+    const int title = std::clamp(header->sectionSizeHint(fillColumn_), header->minimumSectionSize(),
+                                 header->maximumSectionSize());
+    const int natural = fillNatural_ >= 0 ? fillNatural_ : title;
+    int lastShown = -1;
+    for (int visual = header->count() - 1; visual >= 0 && lastShown < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            lastShown = header->logicalIndex(visual);
+    int before = 0;
+    bool past = false;
+    std::vector<int> after;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        if (logical == fillColumn_) {
+            past = true;
+            continue;
+        }
+        // A stretched last section counts with its own least width, not with what it got.
+        const int size =
+            logical == lastShown && header->stretchLastSection()
+                ? std::max(header->minimumSectionSize(), header->sectionSizeHint(logical))
+                : header->sectionSize(logical);
+        if (past)
+            after.push_back(size);
+        else
+            before += size;
+    }
+    const int room = view_->viewport()->width();
+    int used = before + natural;
+    int width = natural;
+    if (room > 0 && used + std::accumulate(after.begin(), after.end(), 0) > room) {
+        if (used > room) {
+            width = std::max(room - before, title);
+        } else {
+            for (int size : after) {
+                if (used + size > room)
+                    break;
+                used += size;
+            }
+            width = natural + room - used;
+        }
+    }
+    if (header->sectionSize(fillColumn_) != width)
+        header->resizeSection(fillColumn_, width);
 }
 
 } // namespace tessarine

@@ -5,6 +5,8 @@
 // viewport's height or the text changes; a changed cell measures its own row alone, widening its
 // column, or narrowing it when that row was the widest one measured. The rows are those under
 // the view's root index, measured again once another root is shown.
+#include "common/vey_export.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QObject>
@@ -19,7 +21,7 @@ class QTableView;
 
 namespace tessarine {
 
-class ColumnFitter : public QObject {
+class VEY_EXPORT ColumnFitter : public QObject {
 public:
     // Fits the given logical columns of the view's horizontal header; a child of the view.
     ColumnFitter(QTableView* view, QList<int> columns);
@@ -28,6 +30,11 @@ public:
     void setModel(QAbstractItemModel* model);
     // Measures every row again before the view next paints.
     void scheduleRefit();
+    // One of the fitted columns, a column of names, takes the room the others leave: where the
+    // columns are wider than the view, it widens until the view's right edge falls between two
+    // columns, or narrows to the room left beside the columns before it (never below its
+    // header's width), its cells then eliding. No column is then cut in two by the edge.
+    void setFillColumn(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +47,8 @@ private:
     bool fitted(int slot) const;
     // Sets the column of the slot to its widest cell, or its header when that is wider.
     void apply(int slot);
+    // The width the fill column takes in the view's width, from the sizes of the others.
+    void fill();
     int& width(int row, int slot) {
         return widths_[size_t(row) * size_t(columns_.size()) + size_t(slot)];
     }
@@ -56,6 +65,10 @@ private:
     int rows_ = 0;
     bool refitPending_ = false;
     int viewportHeight_ = -1;
+    int viewportWidth_ = -1;
+    int fillColumn_ = -1;
+    // What the fill column's contents need, as measured last; -1: not measured.
+    int fillNatural_ = -1;
     QTimer refitTimer_;
 };
 

@@ -15,7 +15,7 @@ Item {
     property int selectedCollectionNumber: -1
     property string selectedCollectionName: ""
     readonly property alias selector: selector
-    // Follows the session's signals: the view is made before the first connection.
+    // Follows the session's signals; a view made while a server is connected starts so.
     property bool isConnected: false
 
     signal collectionSelected(int row, int collectionNumber)
@@ -70,6 +70,12 @@ Item {
             header.applySelection(0)
         }
         function onDisconnected() { header.isConnected = false }
+    }
+    Component.onCompleted: {
+        if (!session.connectionProvider.isServerConnected())
+            return
+        isConnected = true
+        applySelection(0)
     }
 
     RowLayout {

@@ -220,7 +220,9 @@ Item {
                 id: cueList
                 objectName: "cueListView"
 
-                readonly property real minListWidth: 500
+                // The width the columns are laid out in: where they need more than the view,
+                // the view's edge falls between two of them.
+                readonly property real rowWidth: columns.rowWidthFor(width)
                 readonly property bool horizontalBarShown: card.cueCount > 0 && contentWidth > width
 
                 Layout.fillWidth: true
@@ -230,7 +232,7 @@ Item {
                                         + 1
                 interactive: false
                 cacheBuffer: 1000
-                headerWidth: Math.max(minListWidth, width)
+                headerWidth: Math.max(width, columns.totalWidth(rowWidth))
                 horizontalBarPolicy: horizontalBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 verticalBarPolicy: ScrollBar.AlwaysOff
                 verticalBarVisible: false
@@ -242,13 +244,13 @@ Item {
                     CueListHeader {
                         columnModel: columns
                         rowHeight: card.rowHeight
-                        rowWidth: cueList.headerWidth
+                        rowWidth: cueList.rowWidth
                     }
                 }
                 contentDelegate: Component {
                     CueRowDelegate {
                         rowHeight: card.rowHeight
-                        rowWidth: cueList.headerWidth
+                        rowWidth: cueList.rowWidth
                         rowIndex: index
                         rowCount: card.cueCount
                         rowData: model

@@ -39,6 +39,59 @@ ListModel {
         return widths
     }
 
+    // All columns side by side for a row of the given width (their least widths may need more).
+    function totalWidth(rowWidth) {
+        var widths = columnWidths(rowWidth)
+        var sum = 0
+        for (var i = 0; i < widths.length; ++i)
+            sum += widths[i]
+        return sum
+    }
+
+    // The row width to lay the columns out in, for a table seen through a view of the given
+    // width. Where the columns fit, it is the view's width. Where they do not, the table scrolls
+    // sideways: the row widens until the view's edge falls between two columns, as many whole in
+    // view as can be, so that the edge cuts none of them in two.
+    function rowWidthFor(viewWidth) {
+        var edge = function(rowWidth, column) {
+            var widths = columnWidths(rowWidth)
+            var sum = 0
+            for (var i = 0; i <= column; ++i)
+                sum += widths[i]
+            return sum
+        }
+        if (count === 0 || totalWidth(viewWidth) <= viewWidth + 0.5)
+            return viewWidth
+        // The widest run of columns from the left whose right edge can be brought onto the
+        // view's edge: it starts within the view and holds a column that grows with the row.
+        var grows = false
+        var runs = []
+        for (var c = 0; c < count - 1; ++c) {
+            var column = get(c)
+            grows = grows || column.relativeWidth === 0 || column.minWidth <= 0
+            runs.push(grows)
+        }
+        for (var b = count - 2; b >= 0; --b) {
+            if (!runs[b] || edge(viewWidth, b) > viewWidth)
+                continue
+            var low = viewWidth
+            var high = viewWidth
+            while (edge(high, b) < viewWidth && high < 64 * viewWidth)
+                high *= 2
+            if (edge(high, b) < viewWidth)
+                continue
+            while (high - low > 0.25) {
+                var middle = (low + high) / 2
+                if (edge(middle, b) < viewWidth)
+                    low = middle
+                else
+                    high = middle
+            }
+            return high
+        }
+        return viewWidth
+    }
+
     ListElement { headerText: qsTr("#"); propertyName: "index"; relativeWidth: 0.05; stretchFactor: -1; minWidth: 30; maxWidth: -1 }
     ListElement { headerText: qsTr("Label"); propertyName: "label"; relativeWidth: 0; stretchFactor: 1; minWidth: 60; maxWidth: -1 }
     ListElement { headerText: qsTr("Status"); propertyName: "status"; relativeWidth: 0.15; stretchFactor: -1; minWidth: 70; maxWidth: -1 }

@@ -51,7 +51,7 @@ Item {
     }
 
     objectName: "cueRow-" + rowIndex
-    width: rowWidth
+    width: columnModel ? columnModel.totalWidth(rowWidth) : rowWidth
     height: rowHeight + (isLastRow ? 1 : 0)
 
     HoverHandler {
