@@ -20,9 +20,12 @@
 #include <QtCore/QDebug>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 namespace tessarine::test {
 namespace {
@@ -196,6 +199,74 @@ TEST(GuiMediaSlotObject, ResolutionComesFromTheImageWhenThereIsNoVideo) {
     EXPECT_EQ(slot.geometry()->resolution(), Vector2D(640, 480));
     EXPECT_EQ(slot.getMediaType(), MediaType::imageFile);
     EXPECT_FALSE(slot.geometry()->isModified());
+}
+
+// A slot keeps its adjustments as values until someone asks for their objects: every path must
+// give the same values, and objects once handed out must stay the ones that signal.
+TEST(GuiMediaSlotObject, AdjustmentsAreTheSameWhetherOrNotTheirObjectsWereAskedFor) {
+    const MediaSlot sdk = richSlot();
+    const auto sdkAdjustmentsOf = [](const GuiMediaSlot& slot) {
+        const MediaSlot back = slot.toSdkMediaSlot();
+        return std::tuple(back.getGeometryAdjustments(), back.getColorAdjustments(),
+                          back.getVolumeAdjustments().level, back.getVolumeAdjustments().mute);
+    };
+    GuiMediaSlot untouched(SlotIdentifier{3, 12}, sdk);
+    GuiMediaSlot asked(SlotIdentifier{3, 12}, sdk);
+    ASSERT_NE(asked.geometry(), nullptr);
+    EXPECT_EQ(sdkAdjustmentsOf(untouched), sdkAdjustmentsOf(asked));
+    EXPECT_EQ(std::get<0>(sdkAdjustmentsOf(untouched)), sdk.getGeometryAdjustments());
+
+    struct Case {
+        bool targetAsked;
+        bool sourceAsked;
+    };
+    for (const Case item :
+         {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "target asked " << item.targetAsked
+                                          << ", source asked " << item.sourceAsked);
+        GuiMediaSlot source(SlotIdentifier{3, 12}, sdk);
+        if (item.sourceAsked)
+            source.volume();
+        GuiMediaSlot target;
+        GeometryAdjustment* handedOut = item.targetAsked ? target.geometry() : nullptr;
+        std::unique_ptr<QSignalSpy> rotation, modified;
+        if (handedOut) {
+            rotation =
+                std::make_unique<QSignalSpy>(handedOut, &GeometryAdjustment::rotationChanged);
+            modified =
+                std::make_unique<QSignalSpy>(handedOut, &GeometryAdjustment::isModifiedChanged);
+        }
+        target.apply(source);
+        EXPECT_EQ(sdkAdjustmentsOf(target), sdkAdjustmentsOf(asked));
+        EXPECT_EQ(target.geometry()->resolution(), Vector2D(1920, 1080));
+        EXPECT_EQ(target.colors()->gamma(), 2);
+        EXPECT_TRUE(target.volume()->isMuted());
+        EXPECT_TRUE(target.geometry()->isModified());
+        if (handedOut) {
+            EXPECT_EQ(target.geometry(), handedOut);
+            EXPECT_EQ(rotation->count(), 1);
+            EXPECT_EQ(modified->count(), 1);
+        }
+        // Applied again, nothing changes and nothing signals.
+        target.apply(source);
+        if (handedOut)
+            EXPECT_EQ(rotation->count(), 1);
+        // A value edited through the objects is what the slot sends.
+        target.colors()->setHue(-0.5);
+        EXPECT_EQ(target.toSdkMediaSlot().getColorAdjustments().hue, -0.5);
+        GuiMediaSlot copy(target);
+        EXPECT_EQ(copy.toSdkMediaSlot().getColorAdjustments().hue, -0.5);
+    }
+}
+
+TEST(GuiMediaSlotObject, AdjustmentObjectsMadeLateLiveInTheSlotsThread) {
+    QThread elsewhere;
+    auto slot = std::make_unique<GuiMediaSlot>(SlotIdentifier{1, 1}, richSlot());
+    slot->moveWithAdjustmentsToThread(&elsewhere);
+    EXPECT_EQ(slot->geometry()->thread(), &elsewhere);
+    EXPECT_EQ(slot->colors()->thread(), &elsewhere);
+    EXPECT_EQ(slot->volume()->thread(), &elsewhere);
+    EXPECT_EQ(slot->geometry()->rotation(), 90);
 }
 
 TEST(GuiMediaSlotObject, SettersSignalOnlyChanges) {

@@ -8,6 +8,7 @@
 #include "glimvane/media/media_slot.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,7 @@ GuiMediaSlot::GuiMediaSlot(SlotIdentifier id, const MediaSlot& slot)
       url_(QUrl(QString::fromStdString(slot.getUrl()), QUrl::TolerantMode)),
       inpoint_(slot.getInpoint()), outpoint_(slot.getOutpoint()),
       duration_(slot.getEffectiveMediaDuration()), isPlayable_(slot.getIsPlayable()),
-      durationType_(slot.getDurationType()), frameRate_(slot.getFrameRate()),
-      geometry_(std::make_unique<GeometryAdjustment>()),
-      colors_(std::make_unique<ColorAdjustment>()), volume_(std::make_unique<VolumeAdjustment>()) {
+      durationType_(slot.getDurationType()), frameRate_(slot.getFrameRate()) {
     if (slot.getFirstFrameNum())
         firstFrameNumber_ = static_cast<size_t>(*slot.getFirstFrameNum());
     if (slot.getLastFrameNum())
@@ -69,34 +68,18 @@ GuiMediaSlot::GuiMediaSlot(SlotIdentifier id, const MediaSlot& slot)
     if (metadata.type != MediaType::unknown)
         mediaType_ = metadata.type;
 
-    const ColorAdjustments& color = slot.getColorAdjustments();
-    colors_->setBrightness(color.brightness);
-    colors_->setContrast(color.contrast);
-    colors_->setGamma(color.gamma);
-    colors_->setSaturation(color.saturation);
-    colors_->setHue(color.hue);
-    colors_->setRgb(Rgb(color.r, color.g, color.b));
-
-    const GeometryAdjustments& geometry = slot.getGeometryAdjustments();
-    geometry_->setResolution(Vector2D(0.0, 0.0));
-    geometry_->setScale(Vector2D(geometry.scaleX, geometry.scaleY));
-    geometry_->setTransform(Vector2D(geometry.translateX, geometry.translateY));
-    geometry_->setRotation(geometry.rotate);
-    geometry_->setFlipX(geometry.flipX);
-    geometry_->setFlipY(geometry.flipY);
-    geometry_->applyFitMode(geometry.fitMode);
-    geometry_->applyAlignment(geometry.alignment);
-
+    adjustmentValues_.color = slot.getColorAdjustments();
+    adjustmentValues_.geometry = slot.getGeometryAdjustments();
     const VolumeAdjustments& volume = slot.getVolumeAdjustments();
-    volume_->setVolumeLevel(gainToDecibels(volume.level));
-    volume_->setIsMuted(volume.mute);
-
+    adjustmentValues_.volumeDecibels = gainToDecibels(volume.level);
+    adjustmentValues_.muted = volume.mute;
     if (!metadata.video.empty()) {
         const FrameInfo& frame = metadata.video.front().frame;
-        geometry_->setResolution(Vector2D(frame.width, frame.height));
+        adjustmentValues_.resolutionWidth = frame.width;
+        adjustmentValues_.resolutionHeight = frame.height;
     } else if (metadata.image) {
-        geometry_->setResolution(
-            Vector2D(metadata.image->frame.width, metadata.image->frame.height));
+        adjustmentValues_.resolutionWidth = metadata.image->frame.width;
+        adjustmentValues_.resolutionHeight = metadata.image->frame.height;
     }
 }
 
@@ -109,9 +92,91 @@ GuiMediaSlot::~GuiMediaSlot() = default;
 
 void GuiMediaSlot::moveWithAdjustmentsToThread(QThread* thread) {
     moveToThread(thread);
+    // Objects made later are made in the slot's thread.
+    if (!geometry_)
+        return;
     geometry_->moveToThread(thread);
     colors_->moveToThread(thread);
     volume_->moveToThread(thread);
+}
+
+GeometryAdjustment* GuiMediaSlot::geometry() const {
+    makeAdjustmentObjects();
+    return geometry_.get();
+}
+
+ColorAdjustment* GuiMediaSlot::colors() const {
+    makeAdjustmentObjects();
+    return colors_.get();
+}
+
+VolumeAdjustment* GuiMediaSlot::volume() const {
+    makeAdjustmentObjects();
+    return volume_.get();
+}
+
+void GuiMediaSlot::makeAdjustmentObjects() const {
+    if (geometry_)
+        return;
+    geometry_ = std::make_unique<GeometryAdjustment>();
+    colors_ = std::make_unique<ColorAdjustment>();
+    volume_ = std::make_unique<VolumeAdjustment>();
+    if (QThread* own = thread(); own != QThread::currentThread()) {
+        geometry_->moveToThread(own);
+        colors_->moveToThread(own);
+        volume_->moveToThread(own);
+    }
+    applyAdjustments(adjustmentValues_);
+}
+
+GuiMediaSlot::AdjustmentValues GuiMediaSlot::adjustmentValues() const {
+    if (!geometry_)
+        return adjustmentValues_;
+    AdjustmentValues values;
+    values.geometry.fitMode = static_cast<FitMode>(static_cast<int>(geometry_->fitMode()));
+    values.geometry.alignment = static_cast<Alignment>(static_cast<int>(geometry_->alignment()));
+    values.geometry.flipX = geometry_->flipX();
+    values.geometry.flipY = geometry_->flipY();
+    values.geometry.scaleX = geometry_->scale().x;
+    values.geometry.scaleY = geometry_->scale().y;
+    values.geometry.rotate = geometry_->rotation();
+    values.geometry.translateX = geometry_->transform().x;
+    values.geometry.translateY = geometry_->transform().y;
+    values.resolutionWidth = geometry_->resolution().x;
+    values.resolutionHeight = geometry_->resolution().y;
+    values.color.hue = colors_->hue();
+    values.color.r = colors_->rgb().r;
+    values.color.g = colors_->rgb().g;
+    values.color.b = colors_->rgb().b;
+    values.color.saturation = colors_->saturation();
+    values.color.contrast = colors_->contrast();
+    values.color.brightness = colors_->brightness();
+    values.color.gamma = colors_->gamma();
+    values.volumeDecibels = volume_->volumeLevel();
+    values.muted = volume_->isMuted();
+    return values;
+}
+
+// Property by property in the objects' own order, so that only changed values signal.
+void GuiMediaSlot::applyAdjustments(const AdjustmentValues& values) const {
+    const GeometryAdjustments& geometry = values.geometry;
+    geometry_->setResolution(Vector2D(values.resolutionWidth, values.resolutionHeight));
+    geometry_->setTransform(Vector2D(geometry.translateX, geometry.translateY));
+    geometry_->setScale(Vector2D(geometry.scaleX, geometry.scaleY));
+    geometry_->setRotation(geometry.rotate);
+    geometry_->setFlipX(geometry.flipX);
+    geometry_->setFlipY(geometry.flipY);
+    geometry_->applyFitMode(geometry.fitMode);
+    geometry_->applyAlignment(geometry.alignment);
+    const ColorAdjustments& color = values.color;
+    colors_->setBrightness(color.brightness);
+    colors_->setContrast(color.contrast);
+    colors_->setGamma(color.gamma);
+    colors_->setSaturation(color.saturation);
+    colors_->setHue(color.hue);
+    colors_->setRgb(Rgb(color.r, color.g, color.b));
+    volume_->setVolumeLevel(values.volumeDecibels);
+    volume_->setIsMuted(values.muted);
 }
 
 void GuiMediaSlot::setId(const SlotIdentifier& id) {
@@ -175,9 +240,11 @@ void GuiMediaSlot::apply(const GuiMediaSlot& other) {
     setFirstFrameNumber(other.firstFrameNumber_);
     setLastFrameNumber(other.lastFrameNumber_);
     setMediaType(other.mediaType_);
-    geometry_->apply(*other.geometry_);
-    colors_->apply(*other.colors_);
-    volume_->apply(*other.volume_);
+    // Objects nobody has asked for cannot have listeners: the values alone are taken.
+    if (geometry_)
+        applyAdjustments(other.adjustmentValues());
+    else
+        adjustmentValues_ = other.adjustmentValues();
 }
 
 GuiMediaSlot& GuiMediaSlot::operator=(const GuiMediaSlot& other) {
@@ -291,31 +358,11 @@ MediaSlot GuiMediaSlot::toSdkMediaSlot() const {
     if (lastFrameNumber_)
         slot.setLastFrameNum(static_cast<int32_t>(*lastFrameNumber_));
 
-    GeometryAdjustments geometry;
-    geometry.fitMode = static_cast<FitMode>(static_cast<int>(geometry_->fitMode()));
-    geometry.alignment = static_cast<Alignment>(static_cast<int>(geometry_->alignment()));
-    geometry.flipX = geometry_->flipX();
-    geometry.flipY = geometry_->flipY();
-    geometry.scaleX = geometry_->scale().x;
-    geometry.scaleY = geometry_->scale().y;
-    geometry.rotate = geometry_->rotation();
-    geometry.translateX = geometry_->transform().x;
-    geometry.translateY = geometry_->transform().y;
-    slot.setGeometryAdjustments(geometry);
-
-    ColorAdjustments color;
-    color.hue = colors_->hue();
-    color.r = colors_->rgb().r;
-    color.g = colors_->rgb().g;
-    color.b = colors_->rgb().b;
-    color.saturation = colors_->saturation();
-    color.contrast = colors_->contrast();
-    color.brightness = colors_->brightness();
-    color.gamma = colors_->gamma();
-    slot.setColorAdjustments(color);
-
+    const AdjustmentValues values = adjustmentValues();
+    slot.setGeometryAdjustments(values.geometry);
+    slot.setColorAdjustments(values.color);
     slot.setVolumeAdjustments(
-        VolumeAdjustments{decibelsToGain(volume_->volumeLevel()), volume_->isMuted()});
+        VolumeAdjustments{decibelsToGain(values.volumeDecibels), values.muted});
     return slot;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // One media slot of the library as the views see it: what it plays, its points and duration,
 // and its picture and sound adjustments as objects of their own that QML binds to. Slot
-// objects live as long as their address in the library and are updated in place.
+// objects live as long as their address in the library and are updated in place. The adjustment
+// objects are made when first asked for (a library holds tens of thousands of slots, few of
+// which are ever edited); until then the slot keeps their values, and once made they keep
+// their identity for the slot's whole life.
 #include "common/media/coloradjustment.h"
 #include "common/media/geometryadjustment.h"
 #include "common/media/guimediaitem.h"
 #include "common/media/volumeadjustment.h"
 
 #ifndef Q_MOC_RUN
+#include "glimvane/media/adjustments.h"
 #include "glimvane/media/media_identifiers.h"
 #include "glimvane/media/media_type.h"
 #endif
@@ -81,9 +85,9 @@ public:
     std::optional<MediaType> getMediaType() const { return mediaType_; }
     void setMediaType(std::optional<MediaType> mediaType);
 
-    GeometryAdjustment* geometry() const { return geometry_.get(); }
-    ColorAdjustment* colors() const { return colors_.get(); }
-    VolumeAdjustment* volume() const { return volume_.get(); }
+    GeometryAdjustment* geometry() const;
+    ColorAdjustment* colors() const;
+    VolumeAdjustment* volume() const;
 
     // The object and its adjustment objects; called on the thread they live in.
     void moveWithAdjustmentsToThread(QThread* thread);
@@ -128,10 +132,28 @@ private:
     std::optional<size_t> firstFrameNumber_;
     std::optional<size_t> lastFrameNumber_;
     std::optional<MediaType> mediaType_;
-    // Members, not children: they never change identity, so connections to them stay good.
-    std::unique_ptr<GeometryAdjustment> geometry_;
-    std::unique_ptr<ColorAdjustment> colors_;
-    std::unique_ptr<VolumeAdjustment> volume_;
+
+    // The adjustments as the objects would hold them (the volume in decibels).
+    struct AdjustmentValues {
+        GeometryAdjustments geometry;
+        ColorAdjustments color;
+        double volumeDecibels = 0.0;
+        bool muted = false;
+        double resolutionWidth = 0.0;
+        double resolutionHeight = 0.0;
+    };
+    // The objects' values when they are made, else the values kept.
+    AdjustmentValues adjustmentValues() const;
+    // Makes the three objects from the values kept; nothing when they exist.
+    void makeAdjustmentObjects() const;
+    void applyAdjustments(const AdjustmentValues& values) const;
+
+    AdjustmentValues adjustmentValues_;
+    // Members, not children: once made they never change identity, so connections to them
+    // stay good.
+    mutable std::unique_ptr<GeometryAdjustment> geometry_;
+    mutable std::unique_ptr<ColorAdjustment> colors_;
+    mutable std::unique_ptr<VolumeAdjustment> volume_;
 };
 
 using SlotPtr = std::shared_ptr<GuiMediaSlot>;
