@@ -7,10 +7,12 @@ target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopbac
 # readers, compiled in as in the fuzz targets.
 target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})
 target_include_directories(${target} PRIVATE ${GLIM_STAND_IN_MEDIA_DIR})
-# The desktop program's readers of server bytes are replayed through the framework library's
-# sources, compiled in as in the fuzz targets (Qt's core and network parts). The SDK's media
+# The desktop program's readers of server bytes and the UI test agent are replayed through the
+# framework library's sources, compiled in as in the fuzz targets. The SDK's media
 # library has a member named "slots": Qt's keywords stay off.
+file(GLOB fuzz_agent_sources ${PROJECT_SOURCE_DIR}/Vey/common/testagent/*.cpp)
 set(fuzz_client_sources
+    ${fuzz_agent_sources}
     ${PROJECT_SOURCE_DIR}/Vey/common/network/ssestreamparser.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftpdtp.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftppi.cpp
@@ -19,6 +21,6 @@ target_sources(${target} PRIVATE ${fuzz_client_sources})
 set_source_files_properties(${fuzz_client_sources} TARGET_DIRECTORY ${target}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey)
-target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Network)
+target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickWidgets)
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../fuzz/fuzz_checks.h"
+#include "../../fuzz/fuzz_checks_agent.h"
 #include "../../fuzz/fuzz_checks_client.h"
 #include "../../fuzz/fuzz_checks_media.h"
 #include "../../fuzz/fuzz_checks_media_files.h"
@@ -89,6 +90,8 @@ const Target kTargets[] = {
     {"rest_request", glim_fuzz::checkRestRequest},
     {"event_stream", glim_fuzz::checkEventStream},
     {"ftp_listing", onText<glim_fuzz::checkListingLine>},
+    // Before the FTP replies: it needs the widgets' application, which it makes first.
+    {"agent_request", onText<glim_fuzz::checkAgentRequest>},
     // Last: its server runs on a thread in a network namespace of its own.
     {"ftp_reply", glim_fuzz::checkFtpReplies},
 };
