@@ -28,7 +28,7 @@
 #include <future>
 #include <thread>
 
-#include "../tests/support/network_namespace.h"
+#include "fuzz_namespace.h"
 
 namespace glim_fuzz {
 
@@ -199,62 +199,12 @@ inline void ensureQtApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* application = new QCoreApplication(argc, argv);
     (void)application;
+    // The engine warns of every connection a server drops: thousands a second here.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
 }
-
-// A thread of its own in a fresh network namespace, kept for the life of the process, that
-// runs one job at a time for its callers.
-class NamespacedWorker {
-public:
-    static NamespacedWorker& instance() {
-        static NamespacedWorker* worker = new NamespacedWorker;
-        return *worker;
-    }
-
-    void run(std::function<void()> job) {
-        std::unique_lock lock(mutex_);
-        job_ = std::move(job);
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return !job_; });
-    }
-
-private:
-    NamespacedWorker() {
-        std::promise<std::string> ready;
-        std::future<std::string> started = ready.get_future();
-        thread_ = std::thread([this, &ready] {
-            std::string failure;
-            if (unshare(CLONE_NEWNET) != 0)
-                failure = tessarine::testing::detail::errorText("unshare(CLONE_NEWNET)");
-            else if (tessarine::testing::detail::namespaceOf("/proc/thread-self/ns/net") ==
-                     tessarine::testing::detail::namespaceOf("/proc/self/ns/net"))
-                failure = "the thread stayed in the process's network namespace";
-            else
-                failure = tessarine::testing::detail::prepareLoopback();
-            // Sockets need the thread's event dispatcher, which an event loop makes.
-            const QEventLoop dispatcher;
-            ready.set_value(failure);
-            if (!failure.empty())
-                return;
-            for (;;) {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return bool(job_); });
-                job_();
-                job_ = nullptr;
-                changed_.notify_all();
-            }
-        });
-        const std::string failure = started.get();
-        if (!failure.empty())
-            std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
-        GLIM_FUZZ_CHECK(failure.empty());
-        thread_.detach();
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::function<void()> job_;
-};
 
 struct FtpReply {
     int code;
@@ -306,58 +256,32 @@ inline QList<FtpReply> ftpReplyRules(const QByteArray& bytes) {
     return replies;
 }
 
-// The input is what an FTP server says, in sections split at NUL bytes: the greeting, then the
-// answer to each command in turn (a login, SIZE, PASV, EPSV, LIST, RETR and QUIT), after
-// which the server closes. The engine's control connection reports, of these bytes, replies
-// the reply rules read too, in their order, none longer than its bound, and ends.
+// The input is all an FTP server says, at once, before it closes: the greeting and the
+// replies to the commands the engine sends on (a login, SIZE, PASV, EPSV, LIST, RETR and QUIT),
+// which it reads as they come. The engine's control connection reports, of these bytes,
+// replies the reply rules read too, in their order, none longer than its bound, and ends.
 inline void checkFtpReplies(const uint8_t* data, size_t size) {
     ensureQtApplication();
-    const QList<QByteArray> sections =
-        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
-    QByteArray written;
+    const QByteArray written(reinterpret_cast<const char*>(data), qsizetype(size));
     QList<FtpReply> reported;
     bool ended = false;
     NamespacedWorker::instance().run([&] {
+        // Sockets need the thread's event dispatcher, which an event loop makes.
+        static const QEventLoop dispatcher;
         QTcpServer server;
         GLIM_FUZZ_CHECK(server.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket* peer = nullptr;
-        qsizetype next = 0;
-        QTimer quiet;
-        quiet.setSingleShot(true);
-        quiet.setInterval(200);
-        const auto answer = [&] {
-            if (next < sections.size()) {
-                peer->write(sections[next]);
-                written += sections[next];
-                ++next;
-            }
-            if (next == sections.size())
-                peer->disconnectFromHost();
-            else
-                quiet.start();
-        };
+        bool answered = false;
         QObject::connect(&server, &QTcpServer::newConnection, [&] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
-                if (peer) {
-                    // A data connection aimed at this port: refused.
+                // Data connections aimed at this port are refused.
+                if (!answered) {
+                    socket->write(written);
+                    socket->disconnectFromHost();
+                    answered = true;
+                } else {
                     socket->abort();
-                    socket->deleteLater();
-                    continue;
                 }
-                peer = socket;
-                QObject::connect(peer, &QTcpSocket::readyRead, [&] {
-                    while (peer->canReadLine()) {
-                        peer->readLine();
-                        answer();
-                    }
-                });
-                answer();
             }
-        });
-        // A client that waits for something the server never says: the server hangs up.
-        QObject::connect(&quiet, &QTimer::timeout, [&] {
-            if (peer)
-                peer->disconnectFromHost();
         });
 
         QFtpPI pi;
@@ -387,8 +311,6 @@ inline void checkFtpReplies(const uint8_t* data, size_t size) {
         pi.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
         loop.exec();
         ended = stuck.isActive();
-        if (peer)
-            peer->abort();
     });
     GLIM_FUZZ_CHECK(ended);
     const QList<FtpReply> rules = ftpReplyRules(written);

@@ -29,10 +29,20 @@ inline tessarine::Ref<tessarine::Scene> peerScene() {
     return scene;
 }
 
+// The save without the values that change by themselves (the system's uptime).
+inline std::string steadyText(const tessarine::Patch& saved) {
+    static const tessarine::Path uptime("/device/system/properties/uptime");
+    tessarine::Patch kept;
+    for (const tessarine::PatchOp& op : saved)
+        if (op.path != uptime)
+            kept.append(op);
+    return kept.toString();
+}
+
 inline std::string savedScene(tessarine::Scene& scene) {
     tessarine::Patch saved;
     GLIM_FUZZ_CHECK(scene.save(tessarine::Path(), saved));
-    return saved.toString();
+    return steadyText(saved);
 }
 
 inline std::string savedSceneLocked(tessarine::Scene& scene) {
@@ -58,16 +68,32 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
         return;
     const std::string_view stream = textOf(data + 1, size - 1);
 
-    const Ref<Scene> linked = peerScene();
+    // One scene at a time: the device's objects may be known process-wide by their names.
+    std::string saved;
     {
+        const Ref<Scene> linked = peerScene();
         auto client = std::make_shared<JsonSceneClient>(
             std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
         client->setScene(linked.get());
         client->run();
         client->setScene(nullptr);
+        Patch whole;
+        GLIM_FUZZ_CHECK(linked->save(Path(), whole));
+        saved = steadyText(whole);
+        GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+        linked->apply(whole, false);
+        GLIM_FUZZ_CHECK(savedScene(*linked) == saved);
     }
 
     const Ref<Scene> stepped = peerScene();
+    size_t announced = 0;
+    int key = 0;
+    stepped->addChangeCallback(
+        [&announced](Scene*, int count, const SceneChange*, void*) { announced += size_t(count); },
+        &key);
+    // The whole save before and after an operation is costly: the first few operations are
+    // checked so, all of them by what they announce.
+    size_t savesLeft = 3;
     size_t start = 0;
     for (size_t at = 0; at < stream.size(); ++at) {
         if (stream[at] != '\n' && stream[at] != '\x04')
@@ -88,19 +114,18 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
         for (const PatchOp& op : patch) {
             if (op.op == PatchOpType::get)
                 continue;
-            const std::string before = savedScene(*stepped);
-            if (!stepped->apply(op))
+            const bool saving = savesLeft > 0 && savesLeft-- > 0;
+            const std::string before = saving ? savedScene(*stepped) : std::string();
+            const size_t announcedBefore = announced;
+            if (stepped->apply(op))
+                continue;
+            GLIM_FUZZ_CHECK(announced == announcedBefore);
+            if (saving)
                 GLIM_FUZZ_CHECK(savedScene(*stepped) == before);
         }
     }
-
-    const std::string saved = savedScene(*linked);
+    stepped->removeChangeCallback(&key);
     GLIM_FUZZ_CHECK(savedScene(*stepped) == saved);
-    Patch savedPatch;
-    GLIM_FUZZ_CHECK(savedPatch.parseString(saved));
-    GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(savedPatch));
-    linked->apply(savedPatch, false);
-    GLIM_FUZZ_CHECK(savedScene(*linked) == saved);
 }
 
 // --- the scene's REST view ---------------------------------------------------------------
@@ -139,14 +164,12 @@ inline void checkRestRequest(const uint8_t* data, size_t size) {
     const std::string after = savedSceneLocked(*scene);
     if (after != before)
         GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
-    Patch saved;
-    GLIM_FUZZ_CHECK(saved.parseString(after));
-    GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(saved));
-    {
-        std::lock_guard lock(*scene->getMutex());
-        scene->apply(saved, false);
-    }
-    GLIM_FUZZ_CHECK(savedSceneLocked(*scene) == after);
+    std::lock_guard lock(*scene->getMutex());
+    Patch whole;
+    GLIM_FUZZ_CHECK(scene->save(Path(), whole));
+    GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+    scene->apply(whole, false);
+    GLIM_FUZZ_CHECK(savedScene(*scene) == after);
 }
 
 } // namespace glim_fuzz

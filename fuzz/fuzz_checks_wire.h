@@ -4,6 +4,7 @@
 // requests and websocket frames. The last two go through a real server on 127.0.0.1, started once per
 // process; every input is one connection that must end with the server still serving.
 #include "fuzz_checks.h"
+#include "fuzz_namespace.h"
 
 #include "glimvane/core/refcounted.h"
 #include "glimvane/core/variant.h"
@@ -840,20 +841,29 @@ inline void serveWebsocketBytes(int listener, const std::string& bytes) {
 inline void checkWebsocketClient(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
-    uint16_t port = 0;
-    const int listener = clientTargetListener(port);
     const std::vector<InputFrame> frames = inputFrames(data + 1, size - 1);
     const std::string bytes =
         data[0] & 1 ? std::string(textOf(data + 1, size - 1)) : wireOf(frames, false);
-    std::thread server([listener, &bytes] { serveWebsocketBytes(listener, bytes); });
     std::vector<tessarine::WebSocketMessage> received;
-    {
-        tessarine::WebSocketSyncClient client;
-        GLIM_FUZZ_CHECK(client.connect("127.0.0.1", port));
-        while (const std::optional<tessarine::WebSocketMessage> message = client.receive())
-            received.push_back(*message);
-    }
-    server.join();
+    // In a namespace of its own: the client's connections (hundreds a second, each leaving
+    // its ports waiting a minute) take no ports of the machine's.
+    NamespacedWorker::instance().run([&] {
+        uint16_t port = 0;
+        const int listener = clientTargetListener(port);
+        std::thread server([listener, &bytes] { serveWebsocketBytes(listener, bytes); });
+        {
+            LogLines log("websocket_sync_client.cpp");
+            tessarine::WebSocketSyncClient client;
+            const bool connected = client.connect("127.0.0.1", port);
+            if (!connected)
+                for (const std::string& line : log.take())
+                    std::fprintf(stderr, "%s\n", line.c_str());
+            GLIM_FUZZ_CHECK(connected);
+            while (const std::optional<tessarine::WebSocketMessage> message = client.receive())
+                received.push_back(*message);
+        }
+        server.join();
+    });
     if (!(data[0] & 1))
         GLIM_FUZZ_CHECK(received == messagesOf(frames));
 }

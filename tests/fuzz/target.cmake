@@ -3,6 +3,17 @@
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/show_files.cpp
                ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
+# So are the server's HTTP routes, with the parts of the server behind them.
+set(loopback ${PROJECT_SOURCE_DIR}/tools/loopback_server)
+set(fuzz_route_sources
+  ${loopback}/demo_library.cpp ${loopback}/event_channels.cpp ${loopback}/folder_sequences.cpp
+  ${loopback}/library_routes.cpp ${loopback}/library_text.cpp ${loopback}/library_text_cache.cpp
+  ${loopback}/loopback_http_server.cpp ${loopback}/media_catalog.cpp ${loopback}/media_indexer.cpp
+  ${loopback}/media_probe.cpp ${loopback}/media_routes.cpp ${loopback}/media_tree.cpp
+  ${loopback}/metadata_announcer.cpp ${loopback}/show_routes.cpp ${loopback}/traffic_record.cpp)
+target_sources(${target} PRIVATE ${fuzz_route_sources})
+set_source_files_properties(${fuzz_route_sources} TARGET_DIRECTORY ${target}
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The media file targets' findings are replayed through the stand-in media module's own
 # readers, compiled in as in the fuzz targets.
 target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})

@@ -17,6 +17,7 @@
 #include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_persistence.h"
 #include "../../fuzz/fuzz_checks_preview.h"
+#include "../../fuzz/fuzz_checks_routes.h"
 #include "../../fuzz/fuzz_checks_scene.h"
 #include "../../fuzz/fuzz_checks_show.h"
 #include "../../fuzz/fuzz_checks_wire.h"
@@ -88,6 +89,7 @@ const Target kTargets[] = {
     {"show_file", glim_fuzz::checkShowFile},
     {"scene_patch", glim_fuzz::checkScenePatch},
     {"rest_request", glim_fuzz::checkRestRequest},
+    {"loopback_routes", glim_fuzz::checkRoutes},
     {"event_stream", glim_fuzz::checkEventStream},
     {"ftp_listing", onText<glim_fuzz::checkListingLine>},
     // Before the FTP replies: it needs the widgets' application, which it makes first.
