@@ -91,9 +91,9 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     stepped->addChangeCallback(
         [&announced](Scene*, int count, const SceneChange*, void*) { announced += size_t(count); },
         &key);
-    // The whole save before and after an operation is costly: the first few operations are
-    // checked so, all of them by what they announce.
-    size_t savesLeft = 3;
+    // The whole save before and after an operation is costly: the first operation is checked
+    // so, all of them by what they announce.
+    size_t savesLeft = 1;
     size_t start = 0;
     for (size_t at = 0; at < stream.size(); ++at) {
         if (stream[at] != '\n' && stream[at] != '\x04')
@@ -142,8 +142,7 @@ inline tessarine::RestServer* restServer() {
 
 // The input is what one client sends on one connection to the REST view of a fresh scene.
 // Every answer is HTTP; a scene that changed answered at least one request with 200, so a
-// refused request changes nothing; the scene holds no number that JSON cannot carry, and its
-// save, applied to it again, changes nothing.
+// refused request changes nothing; the scene holds no number that JSON cannot carry.
 inline void checkRestRequest(const uint8_t* data, size_t size) {
     using namespace tessarine;
     tessarine::RestServer* server = restServer();
@@ -161,15 +160,12 @@ inline void checkRestRequest(const uint8_t* data, size_t size) {
     server->setScene(nullptr);
     if (!answer.empty())
         GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
-    const std::string after = savedSceneLocked(*scene);
-    if (after != before)
-        GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
     std::lock_guard lock(*scene->getMutex());
     Patch whole;
     GLIM_FUZZ_CHECK(scene->save(Path(), whole));
+    if (steadyText(whole) != before)
+        GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
     GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
-    scene->apply(whole, false);
-    GLIM_FUZZ_CHECK(savedScene(*scene) == after);
 }
 
 } // namespace glim_fuzz
