@@ -3,8 +3,8 @@
 // fuzz_checks.h): what a client sends on one connection to the server's library, show, media
 // and system routes, answered by the server's own routes (tools/loopback_server, compiled in)
 // over a demo library, the show files on a memory filesystem and an empty media folder.
+#include "fuzz_checks_scene.h"
 #include "fuzz_checks_show.h"
-#include "fuzz_checks_wire.h"
 
 #include "demo_library.h"
 #include "event_channels.h"
@@ -86,12 +86,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
     RoutesServer& server = routesServer();
     server.show.library.reset(*server.demo);
     const Json libraryBefore = server.show.library.read("");
-    const std::string sceneBefore = [&] {
-        std::lock_guard lock(*server.show.scene->getMutex());
-        Patch saved;
-        server.show.scene->save(Path(), saved);
-        return saved.toString();
-    }();
+    const std::string sceneBefore = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
     std::string answer;
     {
@@ -105,10 +100,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
     if (!anyDone(answer)) {
         GLIM_FUZZ_CHECK(server.show.library.read("") == libraryBefore);
-        std::lock_guard lock(*server.show.scene->getMutex());
-        Patch saved;
-        server.show.scene->save(Path(), saved);
-        GLIM_FUZZ_CHECK(saved.toString() == sceneBefore);
+        GLIM_FUZZ_CHECK(savedSceneLocked(*server.show.scene) == sceneBefore);
     }
     std::string read;
     {

@@ -81,6 +81,10 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(linked->save(Path(), whole));
         saved = steadyText(whole);
         GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+        // What a peer reads of the save is the save.
+        Patch reread;
+        GLIM_FUZZ_CHECK(reread.parseString(whole.toString()));
+        GLIM_FUZZ_CHECK(steadyText(reread) == saved);
         linked->apply(whole, false);
         GLIM_FUZZ_CHECK(savedScene(*linked) == saved);
     }

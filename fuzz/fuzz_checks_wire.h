@@ -570,15 +570,16 @@ struct InputFrame {
 };
 
 // Frames from the input: each frame is a first byte, a length byte (bit 7 asks for the 16-bit
-// length form, whatever the length) and that many payload bytes; in the 16-bit form the
-// payload is all that is left.
+// length form, whatever the length; the rest is the length, 125 at most) and that many payload
+// bytes; in the 16-bit form the payload is all that is left.
 inline std::vector<InputFrame> inputFrames(const uint8_t* data, size_t size) {
     std::vector<InputFrame> frames;
     size_t at = 0;
     while (at + 2 <= size) {
         const uint8_t first = data[at];
         const bool wide = (data[at + 1] & 0x80) != 0;
-        size_t length = std::min<size_t>(data[at + 1] & 0x7f, size - at - 2);
+        // Up to 125: 126 and 127 in the length byte announce the longer length forms.
+        size_t length = std::min<size_t>({size_t{data[at + 1] & 0x7fu}, 125, size - at - 2});
         at += 2;
         if (wide)
             length = size - at;

@@ -62,6 +62,8 @@ for f in ("tests.json", "rfc6902_examples.json"):
 PY
     ;;
 esac
+# Leaks that Debian's libraries keep to the end (tests/lsan.supp says which) are not ours.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp print_suppressions=0${LSAN_OPTIONS:+ $LSAN_OPTIONS}"
 seeds="$out/seed"
 for dir in "$root/fuzz/seeds/$name" "$root/tests/fuzz/data/$name"; do
     [ -d "$dir" ] && seeds="$seeds $dir"
