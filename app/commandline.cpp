@@ -3,11 +3,27 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 
+#include <initializer_list>
+
 namespace tessarine {
 
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("main", text); }
+
+// Whether one of the options given stands among the arguments before "--", past which every
+// argument is a positional one.
+bool givesOption(int argc, char** argv, std::initializer_list<const char*> options) {
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String argument(argv[i]);
+        if (argument == QLatin1String("--"))
+            return false;
+        for (const char* option : options)
+            if (argument == QLatin1String(option))
+                return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -42,6 +58,12 @@ void ProgramOptions::addTo(QCommandLineParser& parser) const {
          {&connect, &debug, &renderer, &cat, &defaultConfig, &geometry})
         parser.addOption(*option);
 }
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+    return givesOption(argc, argv, {"-h", "--help", "-?", "--help-all", "-v", "--version"});
+}
+
+bool asksForDebugLog(int argc, char** argv) { return givesOption(argc, argv, {"-d", "--debug"}); }
 
 std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held) {
     std::vector<char*> kept;

@@ -22,6 +22,14 @@ struct ProgramOptions {
     QCommandLineOption geometry;
 };
 
+// Whether the command line asks for the help or the version text, which need no display: the
+// program then prints it without opening one (and without starting its log).
+bool asksForHelpOrVersion(int argc, char** argv);
+
+// Whether the command line carries the debug switch (-d, --debug), read before the parser runs
+// so that the log's first lines follow it.
+bool asksForDebugLog(int argc, char** argv);
+
 // Qt's X11 platform takes "--geometry" for itself when the application object is made, so the
 // program's own option would never reach the parser there. The arguments for the application
 // object, without the geometry option and its value, which go to held instead.

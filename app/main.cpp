@@ -5,6 +5,7 @@
 #include "displaycheck.h"
 #include "fonts.h"
 #include "graphicsapi.h"
+#include "sdklog.h"
 #include "sdktypes.h"
 #include "windowgeometry.h"
 
@@ -66,7 +67,10 @@ void applyStyleSheet(QApplication& app) {
 void applyGeometry(tessarine::MainWindow& window, const QString& value) {
     const std::optional<QRect> geometry = tessarine::parseWindowGeometry(value);
     if (!geometry) {
-        qWarning() << "Invalid geometry format. Use WIDTHxHEIGHT+X+Y";
+        // The operator's own mistake: said on the terminal, not only in the log.
+        const char* const text = "Invalid geometry format. Use WIDTHxHEIGHT+X+Y";
+        std::fprintf(stderr, "%s\n", text);
+        qWarning() << text;
         return;
     }
     window.setGeometry(*geometry);
@@ -78,10 +82,44 @@ void deinitializeQml() {
         manager->deinitialize();
 }
 
+// Names the application, as the version text and the settings' folders show it.
+void nameApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvessa"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("corvessa.com"));
+    QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setApplicationVersion(kApplicationVersion);
+}
+
+// The help and version texts need no display and no log: printed on the offscreen platform,
+// whose application object lists the same options of Qt's in --help-all. The parser ends the
+// process once it has printed one of them (or refused the command line); it returns only
+// where the request was an option's value after all ("--connect --help").
+void printHelpOrVersion(int argc, char** argv) {
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    QStringList geometryArguments;
+    std::vector<char*> arguments = tessarine::withoutGeometryOption(argc, argv, geometryArguments);
+    arguments.insert(arguments.end() - 1, {platformOption, offscreen});
+    int count = int(arguments.size()) - 1;
+    // The platform's own remarks (a missing runtime folder, say) are not part of the text; the
+    // parser writes its texts and refusals straight to the terminal.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication app(count, arguments.data());
+    QCommandLineParser parser;
+    tessarine::ProgramOptions options;
+    options.addTo(parser);
+    parser.process(QCoreApplication::arguments() + geometryArguments);
+    qInstallMessageHandler(previous);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace tessarine;
+    nameApplication();
+    if (asksForHelpOrVersion(argc, argv))
+        printHelpOrVersion(argc, argv);
     // Said before anything else, the log files included, is made.
     const QString noDisplay = missingDisplayMessage(
         argc, argv, [](const char* name) { return qEnvironmentVariable(name); });
@@ -90,20 +128,16 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     ustclock_init();
-    Log::add_callback(&Log::terminal_logger, stderr);
+    forwardSdkLogToQt();
     Thread::setMainThread();
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.debug=false"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvessa"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("corvessa.com"));
-    QCoreApplication::setApplicationName(kApplicationName);
-    QCoreApplication::setApplicationVersion(kApplicationVersion);
-
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(format);
 
-    LogManager::instance();
+    // The debug switch counts from the first line on, before the parser has read it.
+    LogManager::instance()->setLogToStdOut(asksForDebugLog(argc, argv));
     LogXmlSettingsReader logSettings(logSettingsPath());
     LogManager::instance()->setSettingsReader(&logSettings);
 

@@ -2,11 +2,14 @@
 // operations (one sub-operation per entry, each started as soon as the one before has stopped)
 // beside lftp's `mirror -R`, `mirror` and `rm -r` of the same tree against the same server, in
 // the same run: 1,000 files of 4 KiB in a three-level tree (10 folders of 10 folders of 10
-// files), uploaded, downloaded and removed. Everything lives under a temporary folder, removed
+// files), uploaded, downloaded and removed. Each side does the same work inside its clock: lftp
+// starts, logs in, works and quits; ours makes the server's file system, which connects and
+// logs in, lists the server's root where it needs the folder's type (as the FILES page has
+// before a drag), works, and is gone again. Everything lives under a temporary folder, removed
 // at the end. Needs root (pure-ftpd locks its sessions into the folder).
-//   build/bin/bench_directory_transfer
-// Counters: files_per_s. Read as ratios: run with --benchmark_repetitions=3 and compare the
-// medians of ours and lftp's.
+//   build/bin/bench_directory_transfer --benchmark_repetitions=3 \
+//       --benchmark_report_aggregates_only=true
+// Counters: files_per_s. Read as ratios: compare the medians of ours and lftp's.
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/files/operationfactory.h"
@@ -101,28 +104,33 @@ Side& side() {
     return instance;
 }
 
-// The server file system, logged in, for every benchmark of the run.
+void runUntil(const std::function<bool()>& done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// What one run of ours needs: the server's file system is made, and logged in, for each run.
 class Files {
 public:
-    Files() : server(QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(side().port())), &clients) {
-        server.setUsername(QString::fromLatin1(kUser));
-        server.setPassword(QString::fromLatin1(kPassword));
-        server.connectToServer();
-        runUntil([this] { return server.isConnectedToServer() && server.isReady(); });
-    }
-    void runUntil(const std::function<bool()>& done) {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The server's file system, connected and logged in.
+    std::unique_ptr<ServerFileSystem> loggedIn() {
+        auto server = std::make_unique<ServerFileSystem>(
+            QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(side().port())), &clients);
+        server->setUsername(QString::fromLatin1(kUser));
+        server->setPassword(QString::fromLatin1(kPassword));
+        server->connectToServer();
+        runUntil([&] { return server->isConnectedToServer() && server->isReady(); });
+        return server;
     }
     // Lists the server's root until the folder shows.
-    void learn(const QString& folder) {
+    static void learn(ServerFileSystem& server, const QString& folder) {
         runUntil([&] {
             QList<FileSystemDirectory> folders;
             server.getDirectories(QStringLiteral("/"), folders);
             return server.getType(folder) == FileSystem::Directory;
         });
     }
-    bool runToEnd(const OperationPtr& made) {
+    static bool runToEnd(const OperationPtr& made) {
         const auto operation = made.objectCast<RunnableOperation>();
         if (!operation)
             return false;
@@ -132,7 +140,6 @@ public:
     }
 
     ClientFactory clients;
-    ServerFileSystem server;
     LocalFileSystem disk;
     OperationFactory factory;
 };
@@ -165,6 +172,16 @@ void counters(benchmark::State& state, double seconds) {
 
 void clearServer() { fs::remove_all(side().media() / "tree"); }
 
+// The files below a folder, hidden ones too: each run must move all of them, and no more.
+int fileCount(const fs::path& folder) {
+    if (!fs::exists(folder))
+        return 0;
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
 // Puts the tree on the server, as the upload leaves it, for the download and the removal.
 void seedServer() {
     clearServer();
@@ -181,11 +198,14 @@ void BM_OursUpload(benchmark::State& state) {
         bool passed = false;
         const double seconds = secondsOf(
             [&] {
-                return f.runToEnd(f.factory.createCopyOperation(
+                const std::unique_ptr<ServerFileSystem> server = f.loggedIn();
+                return Files::runToEnd(f.factory.createCopyOperation(
                     {&f.disk, QString::fromStdString(side().tree().string())},
-                    {&f.server, QStringLiteral("/")}));
+                    {server.get(), QStringLiteral("/")}));
             },
             &passed);
+        if (fileCount(side().media() / "tree") != kFiles)
+            passed = false;
         if (!passed)
             state.SkipWithError("upload failed");
         counters(state, seconds);
@@ -201,6 +221,8 @@ void BM_LftpMirrorUpload(benchmark::State& state) {
         const double seconds = secondsOf(
             [&] { return side().lftp("mirror -R '" + side().tree().string() + "' /tree"); },
             &passed);
+        if (fileCount(side().media() / "tree") != kFiles)
+            passed = false;
         if (!passed)
             state.SkipWithError("lftp failed");
         counters(state, seconds);
@@ -215,15 +237,18 @@ void BM_OursDownload(benchmark::State& state) {
         fs::remove_all(side().local());
         fs::create_directories(side().local());
         Files& f = files();
-        f.learn(QStringLiteral("/tree/"));
         bool passed = false;
         const double seconds = secondsOf(
             [&] {
-                return f.runToEnd(f.factory.createCopyOperation(
-                    {&f.server, QStringLiteral("/tree/")},
+                const std::unique_ptr<ServerFileSystem> server = f.loggedIn();
+                Files::learn(*server, QStringLiteral("/tree/"));
+                return Files::runToEnd(f.factory.createCopyOperation(
+                    {server.get(), QStringLiteral("/tree/")},
                     {&f.disk, QString::fromStdString(side().local().string())}));
             },
             &passed);
+        if (fileCount(side().local() / "tree") != kFiles)
+            passed = false;
         if (!passed)
             state.SkipWithError("download failed");
         counters(state, seconds);
@@ -243,6 +268,8 @@ void BM_LftpMirrorDownload(benchmark::State& state) {
                 return side().lftp("mirror /tree '" + (side().local() / "tree").string() + "'");
             },
             &passed);
+        if (fileCount(side().local() / "tree") != kFiles)
+            passed = false;
         if (!passed)
             state.SkipWithError("lftp failed");
         counters(state, seconds);
@@ -255,12 +282,13 @@ void BM_OursRemove(benchmark::State& state) {
     for (auto _ : state) {
         seedServer();
         Files& f = files();
-        f.learn(QStringLiteral("/tree/"));
         bool passed = false;
         const double seconds = secondsOf(
             [&] {
-                return f.runToEnd(
-                    f.factory.createRemoveOperation({&f.server, QStringLiteral("/tree/")}));
+                const std::unique_ptr<ServerFileSystem> server = f.loggedIn();
+                Files::learn(*server, QStringLiteral("/tree/"));
+                return Files::runToEnd(
+                    f.factory.createRemoveOperation({server.get(), QStringLiteral("/tree/")}));
             },
             &passed);
         if (!passed || fs::exists(side().media() / "tree"))

@@ -1,12 +1,16 @@
 // The FTP client (engine on its worker thread, the caller on the GUI thread) beside curl and
 // lftp, against one pure-ftpd on 127.0.0.1, in the same run: 1 GiB down and up, and listings
-// of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Everything is
-// written under a temporary folder, removed at the end. Needs root (pure-ftpd locks its sessions
-// into the folder).
-//   build/bin/bench_ftp
-// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp);
-// gui_stall_ms, the longest gap between two ticks of a 16 ms timer on the GUI thread while the
-// client worked (0 for the peers, which run as processes of their own).
+// of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Each side does
+// the same work inside its clock: the peers start as processes, log in, work and quit; the
+// client is made (its worker thread started), connects, logs in, works, and is gone again.
+// Everything is written under a temporary folder, removed at the end. Needs root (pure-ftpd
+// locks its sessions into the folder).
+//   build/bin/bench_ftp --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp); cpu_s,
+// the processor time (user and system) a run took on the client's side: our process, both its
+// threads, or the peer's process; gui_stall_ms, the longest gap between two ticks of a 16 ms
+// timer on the GUI thread while the client worked (0 for the peers, which run as processes of
+// their own).
 #include "common/ftp/ftpclient.h"
 #include "support/command_output.h"
 #include "support/ftp_server_process.h"
@@ -26,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -103,46 +108,63 @@ FtpSide& side() {
     return instance;
 }
 
-// One connected client on the GUI thread, kept for every benchmark of the run.
-class ConnectedClient {
-public:
-    ConnectedClient() {
-        client.setCredentials({QString::fromLatin1(kUser), QString::fromLatin1(kPassword)});
-        QObject::connect(&client, &FileSystemClient::isServerConnectedChanged,
-                         [this](bool connected) { this->connected = connected; });
-        client.connectToServer(QStringLiteral("127.0.0.1"), side().port());
-        runUntil([this] { return connected; });
-    }
-
-    // Runs the event loop until done() holds, with the GUI thread's ping; the longest gap.
-    double runUntil(const std::function<bool()>& done) {
-        QElapsedTimer sinceTick;
-        double longest = 0.0;
-        QTimer ping;
-        QObject::connect(&ping, &QTimer::timeout, [&] {
-            longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        sinceTick.start();
-        ping.start(kTickMs);
-        while (!done())
-            application().processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-    }
-
-    FtpClient client;
-    bool connected = false;
-};
-
-ConnectedClient& connectedClient() {
-    static ConnectedClient instance;
-    return instance;
+// Runs the event loop until done() holds, with the GUI thread's ping; the longest gap.
+double runUntil(const std::function<bool()>& done) {
+    QElapsedTimer sinceTick;
+    double longest = 0.0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ping.start(kTickMs);
+    // Waits for events as the program's loop does (the ping brings one at least every tick):
+    // a loop that polls takes a core from the worker on a loaded machine.
+    while (!done())
+        application().processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
 }
 
-double secondsOf(const std::function<void()>& work) {
+// A client made, connected and logged in, as the program's storage login makes one; the
+// longest gap of the GUI thread's ping is kept in *stall.
+std::unique_ptr<FtpClient> loggedInClient(double* stall) {
+    auto client = std::make_unique<FtpClient>();
+    client->setCredentials({QString::fromLatin1(kUser), QString::fromLatin1(kPassword)});
+    bool connected = false;
+    QObject::connect(client.get(), &FileSystemClient::isServerConnectedChanged,
+                     [&connected](bool now) { connected = now; });
+    client->connectToServer(QStringLiteral("127.0.0.1"), side().port());
+    *stall = std::max(*stall, runUntil([&] { return connected; }));
+    QObject::disconnect(client.get(), &FileSystemClient::isServerConnectedChanged, nullptr,
+                        nullptr);
+    return client;
+}
+
+// Processor seconds, user and system, of this process (RUSAGE_SELF) or of the children it has
+// waited for (RUSAGE_CHILDREN).
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The wall-clock seconds of work; the processor seconds it took on the side `who` names are
+// added to *cpu.
+double secondsOf(const std::function<void()>& work, double* cpu = nullptr, int who = RUSAGE_SELF) {
+    // What the run before left to write back goes out first, not on this run's clock.
+    ::sync();
+    const double cpuBefore = cpuSeconds(who);
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (cpu)
+        *cpu += cpuSeconds(who) - cpuBefore;
+    return seconds;
 }
 
 void setUp(benchmark::State& state) {
@@ -152,107 +174,122 @@ void setUp(benchmark::State& state) {
         state.SkipWithError("pure-ftpd did not start (root needed)");
 }
 
-void transferCounters(benchmark::State& state, double seconds, double stall) {
+void transferCounters(benchmark::State& state, double seconds, double cpu, double stall) {
     state.counters["MiB_per_s"] =
         static_cast<double>(kBigBytes) / double(1 << 20) * state.iterations() / seconds;
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
     state.counters["gui_stall_ms"] = stall;
+}
+
+// One timed run of a transfer by the client: made and logged in, the request, its end, and
+// the client gone again. True when the request reported success.
+using Finished = void (FileSystemClient::*)(QString, bool);
+bool clientTransfer(Finished finished, const std::function<bool(FtpClient&)>& request,
+                    double* seconds, double* cpu, double* stall) {
+    bool ended = false, ok = false;
+    *seconds = secondsOf(
+        [&] {
+            const std::unique_ptr<FtpClient> client = loggedInClient(stall);
+            QObject::connect(client.get(), finished, [&](const QString&, bool succeeded) {
+                ended = true;
+                ok = succeeded;
+            });
+            if (!request(*client))
+                return;
+            *stall = std::max(*stall, runUntil([&] { return ended; }));
+        },
+        cpu);
+    return ok;
 }
 
 void BM_ClientDownload1GiB(benchmark::State& state) {
     setUp(state);
-    ConnectedClient& ftp = connectedClient();
-    double total = 0.0, stall = 0.0;
+    double total = 0.0, cpu = 0.0, stall = 0.0;
     for (auto _ : state) {
         QFile target(QString::fromStdString((side().local() / "down.bin").string()));
         target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        bool finished = false, ok = false;
-        auto connection = QObject::connect(&ftp.client, &FileSystemClient::readFinished,
-                                           [&](const QString&, bool r) {
-                                               finished = true;
-                                               ok = r;
-                                           });
-        const double seconds = secondsOf([&] {
-            ftp.client.read(QStringLiteral("/big.bin"), &target, 0);
-            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
-        });
-        QObject::disconnect(connection);
+        double seconds = 0.0;
+        const bool ok = clientTransfer(
+            &FileSystemClient::readFinished,
+            [&](FtpClient& client) { return client.read(QStringLiteral("/big.bin"), &target, 0); },
+            &seconds, &cpu, &stall);
         if (!ok || target.size() != kBigBytes)
             state.SkipWithError("download failed");
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    transferCounters(state, total, stall);
+    transferCounters(state, total, cpu, stall);
 }
 
 void BM_ClientUpload1GiB(benchmark::State& state) {
     setUp(state);
-    ConnectedClient& ftp = connectedClient();
     testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
                         (side().local() / "up.bin").string() + "'");
-    double total = 0.0, stall = 0.0;
+    double total = 0.0, cpu = 0.0, stall = 0.0;
     for (auto _ : state) {
         QFile source(QString::fromStdString((side().local() / "up.bin").string()));
         source.open(QIODevice::ReadOnly);
-        bool finished = false, ok = false;
-        auto connection = QObject::connect(&ftp.client, &FileSystemClient::writeFinished,
-                                           [&](const QString&, bool r) {
-                                               finished = true;
-                                               ok = r;
-                                           });
-        const double seconds = secondsOf([&] {
-            ftp.client.write(QStringLiteral("/up_client.bin"), &source, 0);
-            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
-        });
-        QObject::disconnect(connection);
-        if (!ok)
+        double seconds = 0.0;
+        const bool ok = clientTransfer(
+            &FileSystemClient::writeFinished,
+            [&](FtpClient& client) {
+                return client.write(QStringLiteral("/up_client.bin"), &source, 0);
+            },
+            &seconds, &cpu, &stall);
+        if (!ok || fs::file_size(side().media() / "up_client.bin") != kBigBytes)
             state.SkipWithError("upload failed");
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    transferCounters(state, total, stall);
+    transferCounters(state, total, cpu, stall);
 }
 
 void BM_ClientList(benchmark::State& state) {
     setUp(state);
-    ConnectedClient& ftp = connectedClient();
     const QString folder = QStringLiteral("/many%1k").arg(state.range(0) / 1000);
-    double stall = 0.0;
+    double cpu = 0.0, stall = 0.0;
     qsizetype entries = 0;
     for (auto _ : state) {
         bool finished = false;
-        auto connection =
-            QObject::connect(&ftp.client, &FileSystemClient::listFinished,
-                             [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
-                                 finished = true;
-                                 entries = result.size();
-                             });
-        const double seconds = secondsOf([&] {
-            ftp.client.list(folder);
-            stall = std::max(stall, ftp.runUntil([&] { return finished; }));
-        });
-        QObject::disconnect(connection);
+        const double seconds = secondsOf(
+            [&] {
+                const std::unique_ptr<FtpClient> client = loggedInClient(&stall);
+                QObject::connect(
+                    client.get(), &FileSystemClient::listFinished,
+                    [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
+                        finished = true;
+                        entries = result.size();
+                    });
+                client->list(folder);
+                stall = std::max(stall, runUntil([&] { return finished; }));
+            },
+            &cpu);
         state.SetIterationTime(seconds);
     }
     // "." and ".." besides the files.
     if (entries < state.range(0))
         state.SkipWithError("the listing was cut short");
     state.counters["entries"] = static_cast<double>(entries);
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
     state.counters["gui_stall_ms"] = stall;
 }
 
 void runPeer(benchmark::State& state, const std::string& command, bool transfer) {
     setUp(state);
-    double total = 0.0;
+    double total = 0.0, cpu = 0.0;
     for (auto _ : state) {
         int status = 0;
-        const double seconds = secondsOf([&] { status = testing::runCommand(command).status; });
+        const double seconds =
+            secondsOf([&] { status = testing::runCommand(command).status; }, &cpu, RUSAGE_CHILDREN);
         if (status != 0)
             state.SkipWithError(("peer failed: " + command).c_str());
         state.SetIterationTime(seconds);
         total += seconds;
     }
     if (transfer)
-        transferCounters(state, total, 0.0);
+        transferCounters(state, total, cpu, 0.0);
+    else
+        state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
 
 void BM_CurlDownload1GiB(benchmark::State& state) {

@@ -9,6 +9,7 @@
 //   gui_block_ms  the longest the GUI thread went without serving a 5 ms timer meanwhile
 //   rss_mib       the process's resident memory once shown
 //   build/bin/bench_library_connect
+#include "library_answer.h"
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
 
@@ -119,14 +120,7 @@ int runRound(const std::string& kind, int port) {
             QUrl(QStringLiteral("http://127.0.0.1:%1/api/core/v1/medialibrary").arg(port))));
         QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
             peerDocument = QJsonDocument::fromJson(reply->readAll());
-            shown = peerDocument.object()
-                        .value(QStringLiteral("collections"))
-                        .toObject()
-                        .value(QStringLiteral("255"))
-                        .toObject()
-                        .value(QStringLiteral("slots"))
-                        .toObject()
-                        .contains(QStringLiteral("255"));
+            shown = bench::holdsLastSlot(peerDocument);
             reply->deleteLater();
         });
     }

@@ -1,15 +1,17 @@
 // A local copy of a 2 GiB folder by the local file system (the way the files view copies on
-// the local disk: one operation, carried out on the GUI thread when it starts) beside `cp -r`
-// of the same folder, in the same run. The folder is made once under the temporary folder and
-// removed at the end.
+// the local disk: one operation, whose bytes a thread of the pool copies while the GUI thread
+// only follows it) beside `cp -r` of the same folder, in the same run. The folder is made once
+// under the temporary folder and removed at the end.
 //   build/bin/bench_local_copy
-// Counters: MiB_per_s; gui_freeze_ms, the longest gap between two ticks of a 16 ms timer on
-// the GUI thread while the copy ran (a copy that runs on that thread freezes it throughout);
-// gui_stall_ms, the longest time the GUI thread was held up outside its event loop's wait
-// between two ticks, as the session tests sample it (which leaves out a late tick on a busy
-// machine).
+// Counters: MiB_per_s; gui_stall_ms, how late the GUI thread served a 5 ms timer at worst while
+// the copy ran (its longest gap between two ticks less the period): a thread busy with work of
+// its own and one blocked in a call both show there; gui_stall_cpu_ms, the GUI thread's own CPU
+// time within that gap (near the gap: busy; near nothing: blocked, or waiting for a processor
+// on a loaded machine); gui_blocked_ms, the longest time the GUI thread was held up in a system
+// call other than its event loop's wait between two ticks, as the session tests sample it.
 #include "common/filesystem/localfilesystem.h"
 #include "common/files/filetransferoperation.h"
+#include "gui_thread_lateness.h"
 #include "session/gui_thread_watch.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +36,6 @@ using namespace tessarine;
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kFolderBytes = 2ull << 30;
-constexpr int kTickMs = 16;
 
 QCoreApplication& application() {
     static int argc = 1;
@@ -87,13 +88,20 @@ SourceFolder& sourceFolder() {
     return folder;
 }
 
-void finishCounters(benchmark::State& state, double totalSeconds, double longestFreezeMs,
-                    double longestStallMs) {
+// The GUI thread's worst moment over the iterations.
+struct GuiFigures {
+    double stallMs = 0;
+    double stallCpuMs = 0;
+    double blockedMs = 0;
+};
+
+void finishCounters(benchmark::State& state, double totalSeconds, const GuiFigures& gui) {
     const double mib = static_cast<double>(kFolderBytes) / double(1 << 20);
     state.counters["MiB_per_s"] =
         benchmark::Counter(mib * static_cast<double>(state.iterations()) / totalSeconds);
-    state.counters["gui_freeze_ms"] = longestFreezeMs;
-    state.counters["gui_stall_ms"] = longestStallMs;
+    state.counters["gui_stall_ms"] = gui.stallMs;
+    state.counters["gui_stall_cpu_ms"] = gui.stallCpuMs;
+    state.counters["gui_blocked_ms"] = gui.blockedMs;
 }
 
 void BM_LocalFileSystemCopy(benchmark::State& state) {
@@ -102,8 +110,7 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
     SourceFolder& folder = sourceFolder();
     LocalFileSystem local;
     double total = 0.0;
-    double longestFreeze = 0.0;
-    double longestStall = 0.0;
+    GuiFigures gui;
     for (auto _ : state) {
         fs::remove_all(folder.destination());
         std::optional<test::GuiThreadWatch> watch;
@@ -111,24 +118,18 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
             FileSystemTarget{&local, QString::fromStdString(folder.source().string())},
             FileSystemTarget{&local, QString::fromStdString(folder.destination().string())},
             TransferOperation::Copy);
-        // The GUI thread's ping: the longest gap between ticks is how long it stood still.
-        QElapsedTimer sinceTick;
-        double gap = 0.0;
-        QTimer ping;
-        ping.setInterval(kTickMs);
-        QObject::connect(&ping, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
+        bench::GuiThreadLateness lateness;
         QElapsedTimer wall;
         QObject::connect(operation.data(), &BaseOperation::operationStopped, &app, [&] {
-            // One more tick after the copy, so that its gap is measured.
-            QTimer::singleShot(kTickMs, &app, [&] { app.quit(); });
+            // One more period after the copy, so that a gap that ends with it is measured.
+            QTimer::singleShot(bench::GuiThreadLateness::kPeriodMs, &app, [&] {
+                lateness.stop();
+                app.quit();
+            });
         });
         QTimer::singleShot(0, &app, [&] {
             watch.emplace();
-            sinceTick.start();
-            ping.start();
+            lateness.start();
             wall.start();
             operation->run();
         });
@@ -142,11 +143,14 @@ void BM_LocalFileSystemCopy(benchmark::State& state) {
         }
         state.SetIterationTime(seconds);
         total += seconds;
-        longestFreeze = std::max(longestFreeze, gap);
-        longestStall = std::max(longestStall, static_cast<double>(watch->longestWaitMs()));
+        if (lateness.longestLatenessMs() > gui.stallMs) {
+            gui.stallMs = lateness.longestLatenessMs();
+            gui.stallCpuMs = lateness.longestGapCpuMs();
+        }
+        gui.blockedMs = std::max(gui.blockedMs, static_cast<double>(watch->longestWaitMs()));
     }
     fs::remove_all(folder.destination());
-    finishCounters(state, total, longestFreeze, longestStall);
+    finishCounters(state, total, gui);
 }
 
 void BM_CpRecursive(benchmark::State& state) {
@@ -169,8 +173,42 @@ void BM_CpRecursive(benchmark::State& state) {
     }
     fs::remove_all(folder.destination());
     // cp runs in a process of its own: the GUI thread is not involved.
-    finishCounters(state, total, 0.0, 0.0);
+    finishCounters(state, total, GuiFigures{});
 }
+
+// What the counters say of a GUI thread that computes for 200 ms without a system call:
+// gui_stall_ms sees it, gui_blocked_ms does not.
+void BM_GuiThreadBusyFor200ms(benchmark::State& state) {
+    QCoreApplication& app = application();
+    GuiFigures gui;
+    for (auto _ : state) {
+        std::optional<test::GuiThreadWatch> watch;
+        bench::GuiThreadLateness lateness;
+        QTimer::singleShot(0, &app, [&] {
+            watch.emplace();
+            lateness.start();
+            QTimer::singleShot(20, &app, [] {
+                QElapsedTimer busy;
+                busy.start();
+                volatile unsigned sum = 0;
+                while (busy.elapsed() < 200)
+                    sum = sum + 1;
+            });
+            QTimer::singleShot(300, &app, [&] {
+                lateness.stop();
+                app.quit();
+            });
+        });
+        app.exec();
+        gui.stallMs = std::max(gui.stallMs, lateness.longestLatenessMs());
+        gui.stallCpuMs = std::max(gui.stallCpuMs, lateness.longestGapCpuMs());
+        gui.blockedMs = std::max(gui.blockedMs, static_cast<double>(watch->longestWaitMs()));
+    }
+    state.counters["gui_stall_ms"] = gui.stallMs;
+    state.counters["gui_stall_cpu_ms"] = gui.stallCpuMs;
+    state.counters["gui_blocked_ms"] = gui.blockedMs;
+}
+BENCHMARK(BM_GuiThreadBusyFor200ms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Alternating, so that both see the same page cache.
 BENCHMARK(BM_CpRecursive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

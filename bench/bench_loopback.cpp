@@ -8,8 +8,11 @@
 // start to "ready" with that library, its memory and page faults then and the WARNING lines it
 // logged, beside the demo library; patch round trips (a client's change until it comes back to
 // it) with 1 and 50 clients connected, beside a broadcast server in plain C calls with the same
-// clients and a plain Boost.Asio line echo; the server's memory per connected client; and the
-// CPU the server uses with no client, with that scene beside the demo scene.
+// clients and a plain Boost.Asio line echo; the server's memory per connected client; the
+// CPU the server uses with no client, with that scene beside the demo scene; the server's stop
+// in the states a client leaves it in (a library GET, that scene, a client doing what the
+// program does), beside a bare process's; and a restarted 65,025-slot server's first library
+// GET and link answer from its "ready" line, with the link's longest silence after it.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <malloc.h>
 
@@ -23,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,6 +46,7 @@
 #include "scene_types.h"
 #include "support/loopback.h"
 #include "support/loopback_server_process.h"
+#include "support/peer_process.h"
 #include "support/temp_dir.h"
 
 #include "glimvane/core/json.h"
@@ -959,5 +964,179 @@ void BM_IdleServerCpu(benchmark::State& state) {
     state.counters["load_1min"] = load[0];
 }
 BENCHMARK(BM_IdleServerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From SIGTERM to the server's exit in the states a client leaves it in: untouched; after one
+// library GET on a restarted 65,025-slot server; with the 10,014-object scene (2,500 players);
+// and with that scene while a client that does what the program does on connecting is still
+// there (the whole scene on the link, the library over HTTP, the preview stream watched, which
+// sets the players drawing). Beside them, a bare process ended by SIGTERM (sleep), the floor.
+// Medians of the iterations.
+enum class UsedBy { nobody, libraryGet, scene, program };
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void stopUsed(benchmark::State& state, UsedBy use) {
+    testing::TempDir data;
+    std::vector<std::string> arguments{"--any-ports"};
+    if (use == UsedBy::libraryGet) {
+        arguments.insert(arguments.end(), {"--extra-slots", "65025"});
+        // The first start writes the library file; every later one restarts on it.
+        LoopbackServerProcess first(data.file("server"), arguments, std::chrono::seconds(300));
+        first.stop();
+    }
+    std::vector<double> stops;
+    int run = 0;
+    for (auto _ : state) {
+        // The scene cases start on a folder of their own: the players added are not kept.
+        const std::string folder = use == UsedBy::libraryGet
+                                       ? data.file("server")
+                                       : data.file("run" + std::to_string(run++));
+        LoopbackServerProcess server(folder, arguments, std::chrono::seconds(300));
+        if (!server.ready()) {
+            state.SkipWithError("no ready line");
+            break;
+        }
+        std::string buffer;
+        std::unique_ptr<LinkLine> link;
+        std::unique_ptr<PreviewCounter> preview;
+        if (use == UsedBy::libraryGet || use == UsedBy::program)
+            fetchHttp(server.httpPort(), "/api/core/v1/medialibrary", buffer);
+        if (use == UsedBy::scene || use == UsedBy::program)
+            growToTenThousandObjects(server.linkPort());
+        if (use == UsedBy::program) {
+            link = std::make_unique<LinkLine>(server.linkPort());
+            link->send(R"({"op":"get","path":"/"})");
+            wholeSceneLine(*link);
+            preview = std::make_unique<PreviewCounter>(server.port("preview"));
+            // The players' drawing under way, as while the program shows them.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+        const auto start = Clock::now();
+        const std::optional<int> code = server.stopWithin(std::chrono::seconds(300));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        stops.push_back(seconds * 1000);
+        if (code != std::optional<int>(0))
+            state.SkipWithError("the server did not save its state");
+    }
+    state.counters["stop_ms_median"] = medianOf(stops);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+
+void BM_StopUntouched(benchmark::State& state) { stopUsed(state, UsedBy::nobody); }
+BENCHMARK(BM_StopUntouched)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StopAfterLibraryGet65025Slots(benchmark::State& state) {
+    stopUsed(state, UsedBy::libraryGet);
+}
+BENCHMARK(BM_StopAfterLibraryGet65025Slots)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StopWithScene2500Players(benchmark::State& state) { stopUsed(state, UsedBy::scene); }
+BENCHMARK(BM_StopWithScene2500Players)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StopWithScene2500PlayersProgramConnected(benchmark::State& state) {
+    stopUsed(state, UsedBy::program);
+}
+BENCHMARK(BM_StopWithScene2500PlayersProgramConnected)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Floor: a bare process (sleep) from SIGTERM to its exit.
+void BM_StopBareProcess(benchmark::State& state) {
+    std::vector<double> stops;
+    for (auto _ : state) {
+        testing::PeerProcess sleeper({"sleep", "600"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = Clock::now();
+        sleeper.signal(SIGTERM);
+        sleeper.wait();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        stops.push_back(seconds * 1000);
+    }
+    state.counters["stop_ms_median"] = medianOf(stops);
+}
+BENCHMARK(BM_StopBareProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A restarted server on a kept folder with 65,025 slots, as the program meets it: a library GET
+// and a link client's get of "/" sent at its "ready" line, from that line until each is
+// answered whole; and the longest the link went without a line in the 15 s after "ready" (the
+// program drops a link silent for 10 s). Beside it, the start to "ready". The peer is
+// BM_LibraryAnswerOverPlainSocket: the same answer sent by a plain socket.
+void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
+    testing::TempDir data;
+    const std::vector<std::string> arguments{"--any-ports", "--extra-slots", "65025"};
+    {
+        LoopbackServerProcess first(data.file("server"), arguments, std::chrono::seconds(300));
+        first.stop();
+    }
+    std::vector<double> toReady, toAnswer, toScene, silence;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        LoopbackServerProcess server(data.file("server"), arguments, std::chrono::seconds(300));
+        const auto ready = Clock::now();
+        if (!server.ready()) {
+            state.SkipWithError("no ready line");
+            break;
+        }
+        double sceneMs = 0;
+        double longestGap = 0;
+        std::thread linkClient([&] {
+            LinkLine link(server.linkPort());
+            link.send(R"({"op":"get","path":"/"})");
+            auto last = Clock::now();
+            if (!link.line().empty())
+                sceneMs = std::chrono::duration<double, std::milli>(Clock::now() - ready).count();
+            last = Clock::now();
+            while (Clock::now() - ready < std::chrono::seconds(15)) {
+                if (link.line().empty())
+                    break;
+                const auto now = Clock::now();
+                longestGap = std::max(
+                    longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+        });
+        std::string buffer;
+        const size_t bytes =
+            fetchHttp(server.httpPort(), "/api/core/v1/medialibrary", buffer).body.size();
+        const double answerMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - ready).count();
+        linkClient.join();
+        if (bytes < 1000000)
+            state.SkipWithError("no library answer");
+        state.SetIterationTime(answerMs / 1000);
+        toReady.push_back(std::chrono::duration<double, std::milli>(ready - started).count());
+        toAnswer.push_back(answerMs);
+        toScene.push_back(sceneMs);
+        silence.push_back(longestGap);
+        server.stop();
+    }
+    state.counters["start_to_ready_ms_median"] = medianOf(toReady);
+    state.counters["ready_to_library_ms_median"] = medianOf(toAnswer);
+    state.counters["ready_to_scene_ms_median"] = medianOf(toScene);
+    state.counters["link_silence_ms_median"] = medianOf(silence);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_RestartedServerFirstGet65025Slots)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -45,7 +45,7 @@ public:
     void onPatch(Patch patch) override {
         {
             std::lock_guard lock(queueMutex_);
-            queue_.push_back(std::move(patch));
+            queue_.push_back({std::move(patch), nullptr});
         }
         sendNextPatchAsync();
     }

@@ -20,3 +20,6 @@ pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
 pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 # liblz4-dev: the block format of the preview stream's pictures.
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+# libxcb1-dev: whether the X display named answers before Qt is asked to open it, and whether a
+# compositing manager runs on it.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)

@@ -8,6 +8,7 @@
 
 #include "library_editor.h"
 #include "show_files.h"
+#include "write_behind_filesystem.h"
 
 #include <string>
 #include <vector>
@@ -17,9 +18,12 @@ namespace glim_fuzz {
 // The parts of a server that its show files need, started.
 struct ShowServer {
     tessarine::Ref<MemoryFilesystem> filesystem{new MemoryFilesystem};
+    // As the server has it: the show files' saves written behind.
+    tessarine::Ref<tessarine::WriteBehindFilesystem> files{
+        new tessarine::WriteBehindFilesystem(filesystem)};
     tessarine::Ref<tessarine::Scene> scene = persistenceScene();
     tessarine::LibraryEditor library{tessarine::Ref<tessarine::MediaLibrary>(new tessarine::MediaLibrary)};
-    tessarine::ShowFiles shows{*filesystem, *scene, library, "/data"};
+    tessarine::ShowFiles shows{*files, *scene, library, "/data"};
 
     ShowServer() { GLIM_FUZZ_CHECK(shows.start()); }
 };

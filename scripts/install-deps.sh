@@ -38,6 +38,8 @@ PACKAGES=(
   iproute2 uidmap
   locales
   at-spi2-core dbus-daemon
+  libxcb1-dev
+  openbox
 )
 
 # Skip apt entirely when everything is present: keeps repeated runs fast and offline-safe. One

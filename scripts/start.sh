@@ -105,6 +105,14 @@ reach. Use a local display, or connect to a server: bash scripts/start.sh --serv
   esac
 fi
 
+# A local display (":N") that nothing serves: said now rather than after the build.
+if [ -z "${WAYLAND_DISPLAY:-}" ] && [[ "${DISPLAY:-}" =~ ^:([0-9]+)(\.[0-9]+)?$ ]] &&
+  [ ! -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]; then
+  fail "no display answers at DISPLAY=$DISPLAY (no X server listens there): the program shows a
+window. Start it from a desktop session, or on a virtual display:
+  xvfb-run -a -s \"-screen 0 1920x1080x24\" bash scripts/start.sh"
+fi
+
 PROGRAM="$BUILD_DIR/bin/Vantorix Vree ZRV"
 LOOPBACK_SERVER="$BUILD_DIR/bin/glim-loopback-server"
 if [ -d "$BUILD_DIR" ] && [ ! -w "$BUILD_DIR" ]; then

@@ -133,11 +133,17 @@ bool AudioDriver::processInput(const AudioFormat& format) {
 
 void AudioDriver::queueChange(ChangeList& pending, bool add, Callback callback, Object* owner) {
     std::unique_lock lock(callbackMutex_);
+    std::unordered_set<const Object*>& owners =
+        &pending == &pendingOutput_ ? outputOwners_ : inputOwners_;
+    // An owner with no callback listed or pending: none of its callbacks can run.
+    const bool mayBeCalled = add || owners.count(owner) != 0;
+    if (add)
+        owners.insert(owner);
     modifyCallback(pending, add, std::move(callback), owner);
     const uint64_t change = ++changesQueued_;
     // Set after the change is queued: the driver thread reads the flag without the lock.
     callbacksModified_.store(true, std::memory_order_release);
-    if (add || !roundsRunning_ || roundsThread_ == std::this_thread::get_id())
+    if (add || !mayBeCalled || !roundsRunning_ || roundsThread_ == std::this_thread::get_id())
         return;
     // A removal waits until the driver thread has applied it (or ended its rounds): until
     // then it may still call the owner's callbacks.
@@ -185,6 +191,14 @@ bool AudioDriver::checkCallbacksModified() {
 }
 
 void AudioDriver::applyPendingLocked() {
+    // In the order made: an owner removed and not added again since has no callback left.
+    for (auto [pending, owners] :
+         {std::pair{&pendingInput_, &inputOwners_}, std::pair{&pendingOutput_, &outputOwners_}})
+        for (const CallbackChange& change : *pending)
+            if (change.add)
+                owners->insert(change.owner);
+            else
+                owners->erase(change.owner);
     applyCallbackModifications(inputCallbacks_, pendingInput_);
     applyCallbackModifications(outputCallbacks_, pendingOutput_);
     pendingInput_.clear();

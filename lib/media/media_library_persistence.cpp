@@ -13,9 +13,13 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -165,6 +169,49 @@ bool fileHolds(Filesystem& filesystem, const std::string& path, const std::strin
     return read && at == text.size();
 }
 
+// Thrown through the print of a save that was given up.
+struct PrintAbandoned {};
+
+// Collects printed text, and gives up (throwing) once abandon is set: the pretty print of a
+// 65,025-slot library takes a second, which a stop need not wait for.
+class AbandonableText : public std::streambuf {
+public:
+    AbandonableText(std::string& text, const std::atomic<bool>& abandon)
+        : text_(text), abandon_(abandon) {}
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (abandon_)
+            throw PrintAbandoned{};
+        text_.append(bytes, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type byte) override {
+        if (traits_type::eq_int_type(byte, traits_type::eof()))
+            return traits_type::not_eof(byte);
+        const char c = traits_type::to_char_type(byte);
+        return xsputn(&c, 1) == 1 ? byte : traits_type::eof();
+    }
+
+private:
+    std::string& text_;
+    const std::atomic<bool>& abandon_;
+};
+
+// The pretty text of json, as Json::toString(true) prints it; false once abandon is set.
+bool printUnlessAbandoned(const Json& json, std::string& text, const std::atomic<bool>& abandon) {
+    AbandonableText sink(text, abandon);
+    std::ostream stream(&sink);
+    // The sink's throw reaches here rather than only marking the stream bad.
+    stream.exceptions(std::ios::badbit);
+    try {
+        encodeToString(stream, json, true);
+    } catch (const PrintAbandoned&) {
+        return false;
+    }
+    return !abandon;
+}
+
 // The work of a save, on its own thread: the library's file text, written unless the file
 // already holds it. Once abandon is set, it ends at its next step, before the file is touched,
 // and sets abandoned.
@@ -192,7 +239,11 @@ bool writeLibrary(Filesystem& filesystem, const std::string& path, MediaLibrary&
     json["version"] = std::to_string(MediaLibraryPersistence::currentVersion);
     if (stopped())
         return false;
-    std::string text = json.toString(true);
+    std::string text;
+    if (!printUnlessAbandoned(json, text, abandon)) {
+        abandoned = true;
+        return false;
+    }
     json = Json();
     // A load writes the library back, mostly to the very bytes it read.
     const bool unchanged = fileHolds(filesystem, path, text, abandon);

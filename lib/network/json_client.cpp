@@ -21,6 +21,9 @@ constexpr std::size_t kRunReadSize = 256u << 10;
 // A line is printed and written this much at a time: the peer reads (and parses) the first
 // chunks of a long patch (a whole scene) while the rest is still being printed.
 constexpr std::size_t kChunkBytes = 256u << 10;
+// Printed lines waiting for a peer go out this much at a time: a peer that fell behind gets a
+// write for many lines, and a hundred peers behind at once hold little in copies meanwhile.
+constexpr std::size_t kGatheredBytes = 64u << 10;
 
 bool endsLine(char byte) { return byte == '\n' || byte == '\x04'; }
 
@@ -76,7 +79,7 @@ bool JsonClient::recvPatch(Patch& out) {
     std::lock_guard lock(queueMutex_);
     if (queue_.empty())
         return false;
-    out = std::move(queue_.front());
+    out = std::move(queue_.front().patch);
     queue_.pop_front();
     return true;
 }
@@ -85,8 +88,8 @@ bool JsonClient::recvAllPatches(Patch& out) {
     std::lock_guard lock(queueMutex_);
     if (queue_.empty())
         return false;
-    for (Patch& patch : queue_)
-        out.merge(std::move(patch));
+    for (QueuedPatch& queued : queue_)
+        out.merge(std::move(queued.patch));
     queue_.clear();
     return true;
 }
@@ -151,7 +154,7 @@ void JsonClient::lineEnded(PatchLineReader& reader) {
 void JsonClient::onPatch(Patch patch) {
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(patch));
+        queue_.push_back({std::move(patch), nullptr});
     }
     if (callback_)
         callback_(this, callbackData_);
@@ -173,16 +176,48 @@ void JsonClient::doRead() {
 void JsonClient::sendNextPatchAsync() {
     std::shared_ptr<JsonClient> self;
     Patch next;
+    std::vector<std::shared_ptr<const std::string>> lines;
     {
         std::lock_guard lock(queueMutex_);
         if (sending_ || queue_.empty())
             return;
         self = shared_from_this(); // before the flag, so that a throw leaves it clear
         sending_ = true;
-        next = std::move(queue_.front());
-        queue_.pop_front();
+        // A peer that fell behind is sent what waits for it in few writes, not a write a line.
+        std::size_t bytes = 0;
+        while (!queue_.empty() && queue_.front().line && bytes < kGatheredBytes) {
+            bytes += queue_.front().line->size();
+            lines.push_back(std::move(queue_.front().line));
+            queue_.pop_front();
+        }
+        if (lines.empty()) {
+            next = std::move(queue_.front().patch);
+            queue_.pop_front();
+        }
     }
-    writeNextChunk(std::make_shared<ChunkedLine>(std::move(next)));
+    if (!lines.empty())
+        writeLines(std::move(lines));
+    else
+        writeNextChunk(std::make_shared<ChunkedLine>(std::move(next)));
+}
+
+void JsonClient::writeLines(std::vector<std::shared_ptr<const std::string>> lines) {
+    std::shared_ptr<const std::string> text;
+    if (lines.size() == 1) {
+        text = std::move(lines.front());
+    } else {
+        auto joined = std::make_shared<std::string>();
+        std::size_t bytes = 0;
+        for (const auto& line : lines)
+            bytes += line->size();
+        joined->reserve(bytes);
+        for (const auto& line : lines)
+            joined->append(*line);
+        text = std::move(joined);
+    }
+    transport_->writeAsync(
+        text->data(), text->size(),
+        [self = shared_from_this(), text](int64_t written) { self->lineWritten(written >= 0); });
 }
 
 void JsonClient::writeNextChunk(std::shared_ptr<ChunkedLine> line) {

@@ -4,8 +4,11 @@
 #include "glimvane/core/typeinfo.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
-#include "network/patch_line_size.h"
+#include "core/patch_text_chunks.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tessarine {
@@ -56,6 +59,74 @@ void appendForwarded(const Scene& scene, const SceneChange& change, PatchOp op, 
         }
     }
     outgoing.append(std::move(op));
+}
+
+// A batch of changes as every peer of one delivery is told of it, printed once: a change
+// told to a hundred peers was turned into operations, queued as a patch and printed for each.
+struct PrintedBatch {
+    struct Change {
+        // What the subscriptions are matched against.
+        Path path;
+        // Its operations, printed and joined by commas.
+        std::string text;
+    };
+    std::vector<Change> changes;
+    // The line of every change, line feed included.
+    std::shared_ptr<const std::string> whole;
+};
+
+// "a,b" of the patch's line "[a,b]".
+std::string operationsText(Patch patch) {
+    PatchTextChunks chunks(std::move(patch));
+    std::string text;
+    std::string chunk;
+    while (chunks.next(std::size_t(1) << 20, chunk))
+        text += chunk;
+    return text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
+}
+
+std::shared_ptr<const PrintedBatch> printBatch(const Scene& scene, int count,
+                                               const SceneChange* changes) {
+    auto batch = std::make_shared<PrintedBatch>();
+    std::string whole = "[";
+    for (int i = 0; i < count; ++i) {
+        const SceneChange& change = changes[i];
+        if (!change.object) {
+            TLOG_ERROR("Object missing in scene change");
+            continue;
+        }
+        PatchOp op;
+        if (!changeOperation(scene, change, op))
+            continue;
+        Path path = op.path;
+        Patch forwarded;
+        appendForwarded(scene, change, std::move(op), forwarded);
+        std::string text = operationsText(std::move(forwarded));
+        if (!batch->changes.empty())
+            whole += ',';
+        whole += text;
+        batch->changes.push_back({std::move(path), std::move(text)});
+    }
+    whole += "]\n";
+    batch->whole = std::make_shared<const std::string>(std::move(whole));
+    return batch;
+}
+
+// The batch of the delivery under way, printed by the first client that needed it; every
+// client's callback of one delivery runs on the delivering thread.
+std::shared_ptr<const PrintedBatch> printedBatch(const Scene& scene, int count,
+                                                 const SceneChange* changes) {
+    thread_local uint64_t lastDelivery = 0;
+    thread_local std::shared_ptr<const PrintedBatch> lastBatch;
+    const uint64_t delivery = scene.deliveryNumber();
+    if (delivery != 0 && delivery == lastDelivery)
+        return lastBatch;
+    std::shared_ptr<const PrintedBatch> batch = printBatch(scene, count, changes);
+    if (delivery != 0) {
+        lastDelivery = delivery;
+        lastBatch = batch;
+    }
+    return batch;
 }
 
 // The changes of the patch took a requested part away: the others are still answered.
@@ -170,34 +241,45 @@ Patch JsonSceneClient::onPatchUnlocked(const Patch& patch) {
 
 void JsonSceneClient::sceneChangeCallback(const Scene* scene, int count,
                                           const SceneChange* changes) {
-    Patch outgoing;
     {
         std::lock_guard lock(queueMutex_);
         if (subscriptions_.empty())
             return;
-        for (int i = 0; i < count; ++i) {
-            const SceneChange& change = changes[i];
-            if (!change.object) {
-                TLOG_ERROR("Object missing in scene change");
-                continue;
+    }
+    const std::shared_ptr<const PrintedBatch> batch = printedBatch(*scene, count, changes);
+    std::shared_ptr<const std::string> line;
+    {
+        static const Path kEverything = Path() + PathElement("**");
+        std::lock_guard lock(queueMutex_);
+        const bool everything = subscriptions_.count(kEverything) != 0;
+        std::vector<const PrintedBatch::Change*> told;
+        for (const PrintedBatch::Change& change : batch->changes) {
+            if (everything || std::any_of(subscriptions_.begin(), subscriptions_.end(),
+                                          [&](const Path& subscription) {
+                                              return change.path.matches(subscription);
+                                          }))
+                told.push_back(&change);
+        }
+        if (told.empty())
+            return;
+        if (told.size() == batch->changes.size()) {
+            line = batch->whole;
+        } else {
+            std::string text = "[";
+            for (const PrintedBatch::Change* change : told) {
+                if (text.size() > 1)
+                    text += ',';
+                text += change->text;
             }
-            PatchOp op;
-            if (!changeOperation(*scene, change, op))
-                continue;
-            for (const Path& subscription : subscriptions_) {
-                if (op.path.matches(subscription)) {
-                    appendForwarded(*scene, change, std::move(op), outgoing);
-                    break;
-                }
-            }
+            text += "]\n";
+            line = std::make_shared<const std::string>(std::move(text));
         }
     }
-    if (!outgoing.empty())
-        queueAndSend(std::move(outgoing));
+    queueAndSend(std::move(line));
 }
 
-void JsonSceneClient::queueAndSend(Patch patch) {
-    const std::size_t bytes = approximateLineSize(patch);
+void JsonSceneClient::queueAndSend(std::shared_ptr<const std::string> line) {
+    const std::size_t bytes = line->size();
     std::size_t behind = 0;
     {
         std::lock_guard lock(queueMutex_);
@@ -216,7 +298,7 @@ void JsonSceneClient::queueAndSend(Patch patch) {
             // No later change is turned into a patch for it.
             subscriptions_.clear();
         } else {
-            queue_.push_back(std::move(patch));
+            queue_.push_back({{}, std::move(line)});
             queuedSizes_.push_back(bytes);
             queuedBytes_ += bytes;
         }

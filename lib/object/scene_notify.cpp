@@ -6,6 +6,7 @@
 #include "object/scene_private.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace tessarine {
@@ -73,6 +74,16 @@ void Scene::notifyChange(int count, const SceneChange* changes) {
     if (d->callbacks.empty())
         return;
 
+    static std::atomic<uint64_t> deliveries{0};
+    struct DeliveryGuard {
+        uint64_t& current;
+        const uint64_t outer;
+        DeliveryGuard(uint64_t& value, uint64_t number) : current(value), outer(value) {
+            current = number;
+        }
+        ~DeliveryGuard() { current = outer; }
+    } delivery(d->delivery, ++deliveries);
+
     // A listener may remove (and so free) an object that this batch names before the other
     // listeners have seen it.
     std::vector<Ref<Object>> pins;
@@ -89,6 +100,8 @@ void Scene::notifyChange(int count, const SceneChange* changes) {
             entry->function(this, count, changes, entry->key);
     }
 }
+
+uint64_t Scene::deliveryNumber() const { return d->delivery; }
 
 void Scene::notifyChangeDelayed(int count, const SceneChange* changes) {
     for (int i = 0; i < count; ++i) {

@@ -44,6 +44,8 @@ struct Scene::Private {
     WakeQueue updateWakeups;
 
     int notifyDepth = 0;
+    // The number of the delivery under way; 0 outside one.
+    uint64_t delivery = 0;
     // Set while the scene is destroyed: children leave without scene-exit walks.
     bool destroying = false;
 };

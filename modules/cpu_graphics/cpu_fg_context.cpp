@@ -120,7 +120,8 @@ void CpuFGContext::setUniformMatrix(Program program, const std::string& name,
 void CpuFGContext::allocateTexture(FGTexture* texture) {
     if (!texture || texture->resource)
         return;
-    texture->resource = new CpuImage(texture->width, texture->height);
+    texture->resource =
+        abandoned_ ? new CpuImage(0, 0) : new CpuImage(texture->width, texture->height);
     ++liveTextures_;
 }
 
@@ -135,7 +136,7 @@ void CpuFGContext::releaseTexture(FGTexture* texture) {
 void CpuFGContext::uploadTexture(FGTexture* texture, const void* pixels, int width,
                                  int height) {
     CpuImage* target = image(texture);
-    if (!target || !pixels)
+    if (!target || !pixels || abandoned_)
         return;
     *target = resampled(CpuImage(width, height, static_cast<const uint8_t*>(pixels)),
                         target->width, target->height);
@@ -144,7 +145,7 @@ void CpuFGContext::uploadTexture(FGTexture* texture, const void* pixels, int wid
 void CpuFGContext::copyTexture(FGTexture* source, FGTexture* destination) {
     const CpuImage* from = image(source);
     CpuImage* to = image(destination);
-    if (from && to && from != to)
+    if (from && to && from != to && !abandoned_)
         *to = resampled(*from, to->width, to->height);
 }
 
@@ -192,6 +193,8 @@ CpuFGContext::Span CpuFGContext::drawSpan(const CpuImage& output) const {
 
 template <typename Shade>
 void CpuFGContext::shadeOutputs(Shade&& shade) {
+    if (abandoned_)
+        return;
     for (FGTexture* texture : outputs_) {
         CpuImage* output = image(texture);
         if (!output)
@@ -246,7 +249,7 @@ bool CpuFGContext::crossfadeInPlace(float weight) {
 }
 
 void CpuFGContext::draw(Program handle) {
-    if (!handle)
+    if (!handle || abandoned_)
         return;
     const CpuProgram& program = *static_cast<CpuProgram*>(handle);
     const CpuImage* first = image(inputs_[0]);
@@ -325,7 +328,7 @@ void CpuFGContext::clear(float red, float green, float blue, float alpha) {
 void CpuFGContext::readTexture(FGTexture* texture, int width, int height, FGReadback& state) {
     state = FGReadback{};
     const CpuImage* source = image(texture);
-    if (!source || width <= 0 || height <= 0)
+    if (!source || width <= 0 || height <= 0 || abandoned_)
         return;
     const CpuImage copy = resampled(*source, width, height);
     const size_t size = copy.pixels.size();

@@ -17,6 +17,7 @@
 #include "glimvane/graphics/fg_context.h"
 #include "glimvane/graphics/frame_placement.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -34,6 +35,10 @@ public:
     static CpuImage* image(const FGTexture* texture);
     // Textures allocated and not released yet.
     int liveTextures() const { return liveTextures_; }
+    // From now on nothing is drawn, copied, uploaded or read back, and new textures hold no
+    // pixels, so that a frame under way ends in moments: drawing thousands of players takes
+    // seconds a frame here, which a stopping server need not wait for. Any thread.
+    void abandon() { abandoned_ = true; }
 
     Program getProgram(const std::string& vertexShader,
                        const std::string& fragmentShader) override;
@@ -83,6 +88,7 @@ private:
     ViewportRect scissor_;
     bool scissorOn_ = false;
     int liveTextures_ = 0;
+    std::atomic<bool> abandoned_{false};
     // The last read-backs handed out, the latest first.
     static constexpr size_t kSharedReadbacks = 4;
     std::deque<Ref<Buffer>> readbacks_;

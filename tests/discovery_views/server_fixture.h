@@ -29,9 +29,10 @@ protected:
     void TearDown() override {
         if (connection() && connection()->connectionStatus() != Status::Disconnected) {
             connection()->disconnectServer();
-            QTest::qWaitFor(
+            // Best effort: a connection still open is closed again by the next test's start.
+            static_cast<void>(QTest::qWaitFor(
                 [&] { return connection()->connectionStatus() == Status::Disconnected; },
-                tessarine::testing::patienceMs(kServerPatienceMs));
+                tessarine::testing::patienceMs(kServerPatienceMs)));
         }
     }
 

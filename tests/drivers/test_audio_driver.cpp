@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -393,6 +395,78 @@ TEST(AudioDriverBase, RemovalReturnsWhenTheThreadStops) {
     driver->setDeviceName("scripted");
     EXPECT_EQ(driver->getDeviceName(), "scripted");
     driver.reset(); // stops the running thread
+}
+
+// A device whose writes wait at a gate that the test opens: its thread stays inside a round.
+class GatedDriver : public ScriptedDriver {
+public:
+    ~GatedDriver() override {
+        release();
+        threadStop();
+    }
+    int64_t writeSamples(float* const* channels, unsigned int count) override {
+        std::unique_lock lock(gateMutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return ScriptedDriver::writeSamples(channels, count);
+    }
+    bool waitUntilHeld() {
+        std::unique_lock lock(gateMutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(patienceMs(60000)),
+                                 [this] { return waiting_ > 0; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(gateMutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex gateMutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+// Removing owners that have no callback (a player removes callbacks it never added) needs no
+// round of the driver: none of theirs can run. An owner with a callback still waits for one.
+TEST(AudioDriverBase, RemovingAnOwnerWithoutCallbacksWaitsForNoRound) {
+    GatedDriver driver;
+    driver.output = ScriptedDriver::format(1, 8);
+    Owner listed;
+    Owner removedBefore;
+    Owner nobody;
+    Seen seen;
+    driver.addOutputCallback(recorder(seen, 1.0f), &listed);
+    driver.addOutputCallback(recorder(seen, 1.0f), &removedBefore);
+    driver.removeOutputCallback(&removedBefore);
+    driver.threadStart();
+    ASSERT_TRUE(driver.waitUntilHeld());
+
+    auto quick = std::async(std::launch::async, [&] {
+        driver.removeOutputCallback(&nobody);
+        driver.removeInputCallback(&listed);
+        driver.removeOutputCallback(&removedBefore);
+    });
+    // A guard against a removal that waits for the held round, not a speed goal.
+    const bool returned =
+        quick.wait_for(std::chrono::milliseconds(patienceMs(10000))) == std::future_status::ready;
+    auto waiting = std::async(std::launch::async, [&] { driver.removeOutputCallback(&listed); });
+    const bool listedReturnedEarly =
+        waiting.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready;
+    driver.release();
+    quick.wait();
+    waiting.wait();
+    EXPECT_TRUE(returned) << "a removal of an owner without callbacks waited for the round";
+    EXPECT_FALSE(listedReturnedEarly) << "a listed owner's removal returned inside the round";
+    const int calls = seen.calls;
+    ASSERT_TRUE(eventually([&] { return driver.writes >= 3; }));
+    driver.threadStop();
+    EXPECT_EQ(seen.calls, calls);
 }
 
 // The null audio driver, loaded by name like any module.

@@ -215,7 +215,8 @@ TEST_F(LogManagerTest, StandardOutputEchoFollowsTheSwitch) {
     EXPECT_NE(out.find(" *W* - shown echo"), std::string::npos) << out;
 }
 
-TEST_F(LogManagerTest, TheTerminalGetsDebugAndInfoLinesOnlyWithTheDebugSwitch) {
+// Without the debug switch the terminal gets the errors only; the log file keeps every line.
+TEST_F(LogManagerTest, TheTerminalGetsMoreThanErrorsOnlyWithTheDebugSwitch) {
     LogCategory printed = category(QStringLiteral("default"), QString());
     printed.print = true;
     FixedSettingsReader reader({printed});
@@ -226,9 +227,9 @@ TEST_F(LogManagerTest, TheTerminalGetsDebugAndInfoLinesOnlyWithTheDebugSwitch) {
         bool shown;
     };
     const Case cases[] = {
-        {false, QtDebugMsg, false},   {false, QtInfoMsg, false}, {false, QtWarningMsg, true},
-        {false, QtCriticalMsg, true}, {true, QtDebugMsg, true},  {true, QtInfoMsg, true},
-        {true, QtWarningMsg, true},
+        {false, QtDebugMsg, false},   {false, QtInfoMsg, false},   {false, QtWarningMsg, false},
+        {false, QtCriticalMsg, true}, {true, QtDebugMsg, true},    {true, QtInfoMsg, true},
+        {true, QtWarningMsg, true},   {true, QtCriticalMsg, true},
     };
     int number = 0;
     for (const Case& c : cases) {

@@ -35,18 +35,22 @@ inline uint16_t freePort() {
     return probe.serverPort();
 }
 
-// pure-ftpd serving media/ below a temporary folder, with the program's storage login.
+// pure-ftpd serving media/ below a temporary folder, with the program's storage login; given
+// more of the server script's arguments ("--storage-size", "4m" say) after the port.
 class PureFtpd {
 public:
-    explicit PureFtpd(uint16_t port = 0)
-        : media_(dir_.file("media")), port_(port ? port : freePort()) {
+    explicit PureFtpd(uint16_t port = 0, std::vector<std::string> arguments = {})
+        : media_(dir_.file("media")), port_(port ? port : freePort()),
+          arguments_(std::move(arguments)) {
         std::filesystem::create_directories(media_);
         start();
     }
 
     void start() {
-        server_ = std::make_unique<testing::FtpServerProcess>(
-            media_, dir_.file("state"), std::vector<std::string>{"--port", std::to_string(port_)});
+        std::vector<std::string> arguments{"--port", std::to_string(port_)};
+        arguments.insert(arguments.end(), arguments_.begin(), arguments_.end());
+        server_ =
+            std::make_unique<testing::FtpServerProcess>(media_, dir_.file("state"), arguments);
     }
     void stop() {
         if (server_)
@@ -59,6 +63,16 @@ public:
     uint16_t port() const { return port_; }
     const std::string& media() const { return media_; }
     std::string media(const std::string& path) const { return media_ + "/" + path; }
+    // A path of the media as the running server sees it: in the storage of its own when it
+    // was given one (which the media folder only seeded), where the test reads and writes too.
+    std::string served(const std::string& path) const {
+        if (!ready())
+            return media(path);
+        std::ifstream pidFile(dir_.file("state/pure-ftpd.pid"));
+        std::string pid;
+        pidFile >> pid;
+        return "/proc/" + pid + "/root" + media(path);
+    }
     QUrl url() const { return QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(port_)); }
     std::string curlUrl(const std::string& path) const {
         return "ftp://" + std::string(kFtpUser) + ":" + kFtpPassword +
@@ -66,13 +80,14 @@ public:
     }
     // Files the test made (as root) become the sessions' own, to rename, replace and remove.
     void give(const std::string& path) const {
-        testing::runCommand("chown -R nobody:nogroup '" + media(path) + "'");
+        testing::runCommand("chown -R nobody:nogroup '" + served(path) + "'");
     }
 
 private:
     testing::TempDir dir_;
     std::string media_;
     uint16_t port_;
+    std::vector<std::string> arguments_;
     std::unique_ptr<testing::FtpServerProcess> server_;
 };
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """An FTP peer that says what real servers do not: odd greetings and replies, refused EPSV,
 DOS listings, error lines in listings, ABOR answered 426 then 226, a close with commands
-queued, a data connection that never opens, a passive address naming another host, listed
-names that lead out of their folder, a folder tree whose names would lead a download out of
-its destination.
+queued, a download that ends short of its announced size, an upload refused in words that
+look like markup, a data connection that never opens, a passive address naming another host,
+listed names that lead out of their folder, a folder tree whose names would lead a download
+out of its destination.
 
     scripted_ftp_peer.py SCENARIO [--ipv6]
 
@@ -341,6 +342,10 @@ def serving_files(session, cut_on, cuts=1):
 
     replies["RETR"] = retr
     replies["STOR"] = stor
+    # An upload is stored under a partial name and renamed, or removed, afterwards.
+    replies["RNFR"] = "350 Ready for the new name\r\n"
+    replies["RNTO"] = "250 Renamed\r\n"
+    replies["DELE"] = "250 Deleted\r\n"
     if CUTS["done"] < cuts:
         def cut(s, t):
             CUTS["done"] += 1
@@ -391,6 +396,35 @@ def scenario_close_on_retr(session):
         connection.close()
         return "stop"
     replies["RETR"] = retr
+    session.serve(replies)
+
+
+def scenario_short_download(session):
+    """Announces a size far above what RETR then sends, and ends the transfer as done: the file
+    shrank between the two."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["SIZE"] = "213 1000000\r\n"
+
+    def retr(s, t):
+        connection = s.data()
+        s.send("150 Sending\r\n")
+        connection.sendall(b"what is left " * 100)
+        connection.close()
+        s.send("226 Done\r\n")
+    replies["RETR"] = retr
+    session.serve(replies)
+
+
+def scenario_refuse_store(session):
+    """Lists a folder and refuses every upload with a reply that reads like markup."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing([])
+    replies["STOR"] = "552 <b>Quota</b> exceeded & file dropped\r\n"
+    replies["DELE"] = "550 No such file\r\n"
     session.serve(replies)
 
 

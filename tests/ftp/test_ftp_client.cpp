@@ -2,6 +2,7 @@
 // keepalive, reconnection, failed logins, lost links and shutdown; against pure-ftpd, behind a
 // recording proxy where the exact commands matter.
 #include "common/ftp/ftpclient.h"
+#include "common/ftp/ftpworker.h"
 
 #include "files/wait_until.h"
 #include "framework/qt_message_capture.h"
@@ -13,11 +14,13 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 namespace tessarine {
@@ -396,6 +399,152 @@ TEST_F(ClientTest, AbortedDownloadKeepsOnlyWhatArrived) {
     EXPECT_EQ(record.next(), QStringLiteral("list /sub 2 ok"));
 }
 
+// The names in a folder of the server's storage, sorted.
+QStringList servedNames(const PureFtpd& server, const std::string& folder = "") {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(server.served(folder)))
+        names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
+
+// The hidden names that an upload to name may leave beside it while under way.
+QStringList partialNames(const PureFtpd& server, const QString& name) {
+    const QRegularExpression partial(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(name)));
+    return servedNames(server).filter(partial);
+}
+
+TEST_F(ClientTest, AnUploadIsStoredUnderAHiddenNameAndRenamedOnceWhole) {
+    PythonPeer proxy("recording_ftp_proxy.py", {std::to_string(server.port())});
+    ASSERT_TRUE(connectThrough(proxy.port()));
+    testing::TempDir local;
+    const std::string content(300000, 'n');
+    test::writeText(local.file("new.mov"), content);
+    QFile source(QString::fromStdString(local.file("new.mov")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    // In place of the existing a.mov.
+    ASSERT_TRUE(client.write(QStringLiteral("/a.mov"), &source, 0));
+    EXPECT_EQ(record.next(), QStringLiteral("write /a.mov ok"));
+    EXPECT_TRUE(client.errorString().isEmpty());
+    EXPECT_TRUE(testing::readFile(server.media("a.mov")) == content);
+    EXPECT_EQ(servedNames(server), QStringList({"a.mov", "link.mov", "sub"}));
+
+    const QStringList sent = proxy.linesUntil("RNTO");
+    const QStringList stored = sent.filter(QRegularExpression(QStringLiteral("^STOR ")));
+    ASSERT_EQ(stored.size(), 1);
+    const QString partial = stored.first().mid(5);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/\\.a\\.mov\\.[0-9a-f]{8}\\.part$"))
+                    .match(partial)
+                    .hasMatch())
+        << partial.toStdString();
+    const qsizetype renamed = sent.indexOf(QStringLiteral("RNFR ") + partial);
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(sent.value(renamed + 1), QStringLiteral("RNTO /a.mov"));
+}
+
+// Bytes handed out up to a count, then none for good: a source whose upload stalls half way
+// for as long as the test likes.
+class StallingBytes : public QIODevice {
+public:
+    explicit StallingBytes(qint64 count) : count_(count) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maximum) override {
+        const qint64 count = std::min(maximum, count_ - handedOut_);
+        std::memset(data, 's', static_cast<size_t>(count));
+        handedOut_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 count_;
+    qint64 handedOut_ = 0;
+};
+
+enum class Interruption { Abort, FullStorage, LinkDrop };
+
+struct InterruptedUploadCase {
+    const char* name;
+    Interruption interruption;
+};
+
+void PrintTo(const InterruptedUploadCase& c, std::ostream* out) { *out << c.name; }
+
+// An upload in place of a.mov on a storage of 4 MiB, through a proxy that can drop the link.
+class InterruptedUploads : public ::testing::TestWithParam<InterruptedUploadCase> {
+protected:
+    InterruptedUploads() {
+        test::writeText(server.served("a.mov"), "old bytes\n");
+        server.give("");
+        client.setCredentials(
+            {QString::fromLatin1(test::kFtpUser), QString::fromLatin1(test::kFtpPassword)});
+    }
+
+    PureFtpd server{0, {"--storage-size", "4m"}};
+    std::unique_ptr<PythonPeer> proxy = std::make_unique<PythonPeer>(
+        "recording_ftp_proxy.py", std::vector<std::string>{std::to_string(server.port())});
+    FtpClient client;
+    ClientRecord record{client};
+    testing::TempDir local;
+};
+
+TEST_P(InterruptedUploads, LeaveTheReplacedFileAndNoneThatPassesForWhole) {
+    const Interruption interruption = GetParam().interruption;
+    ASSERT_TRUE(client.connectToServer(QStringLiteral("127.0.0.1"), proxy->port()));
+    ASSERT_EQ(record.next(), QStringLiteral("connected ok"));
+    // More than the storage holds; otherwise a megabyte, and then nothing more.
+    std::unique_ptr<QIODevice> source;
+    if (interruption == Interruption::FullStorage) {
+        test::writeText(local.file("big.mov"), std::string(16 << 20, 'b'));
+        source = std::make_unique<QFile>(QString::fromStdString(local.file("big.mov")));
+        ASSERT_TRUE(source->open(QIODevice::ReadOnly));
+    } else {
+        source = std::make_unique<StallingBytes>(1 << 20);
+    }
+    ASSERT_TRUE(client.write(QStringLiteral("/a.mov"), source.get(), 0));
+
+    if (interruption != Interruption::FullStorage) {
+        // The server holds the megabyte under a hidden name, and a.mov as it was.
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList partial = partialNames(server, QStringLiteral("a.mov"));
+            return partial.size() == 1 &&
+                   std::filesystem::file_size(server.served(partial.first().toStdString())) ==
+                       1u << 20;
+        }));
+        EXPECT_EQ(testing::readFile(server.served("a.mov")), "old bytes\n");
+        if (interruption == Interruption::Abort) {
+            client.abort();
+        } else {
+            ::kill(proxy->pid(), SIGKILL);
+            proxy.reset();
+        }
+    }
+    ASSERT_TRUE(record.awaitNote(QStringLiteral("write /a.mov failed")));
+    EXPECT_EQ(source->thread(), QThread::currentThread());
+    EXPECT_EQ(testing::readFile(server.served("a.mov")), "old bytes\n");
+    if (interruption == Interruption::LinkDrop) {
+        // Nothing can be removed without a link: what is left keeps its hidden name.
+        EXPECT_LE(partialNames(server, QStringLiteral("a.mov")).size(), 1);
+        EXPECT_EQ(servedNames(server).size() - partialNames(server, "a.mov").size(), 1);
+    } else {
+        // Removed before the end was reported.
+        EXPECT_EQ(servedNames(server), QStringList{"a.mov"});
+    }
+    if (interruption == Interruption::FullStorage)
+        EXPECT_TRUE(client.errorString().contains(QLatin1String("Error during write to file")))
+            << client.errorString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InterruptedUploads,
+    ::testing::Values(InterruptedUploadCase{"AbortedByTheCaller", Interruption::Abort},
+                      InterruptedUploadCase{"IntoAFullStorage", Interruption::FullStorage},
+                      InterruptedUploadCase{"WithTheLinkDropped", Interruption::LinkDrop}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ClientTest, ARequestMadeWhereTheConnectionIsReportedIsServed) {
     // The login's own finish reaches the client after the state that reports the connection:
     // a client that takes "connected" at its word must find it idle, not busy with the login.
@@ -501,6 +650,22 @@ TEST(ClientWithScriptedPeer, ALinkLostInATransfersPreparationIsFollowedByAReconn
     }
 }
 
+// A server that ends a download short of the size it announced (the file shrank meanwhile):
+// the file holds what arrived, without the announced length's zeros after it.
+TEST(ClientWithScriptedPeer, ADownloadEndedShortOfItsAnnouncedSizeKeepsWhatArrived) {
+    PythonPeer peer("scripted_ftp_peer.py", {"short_download"});
+    PeerClient side(peer.port());
+    ASSERT_TRUE(side.connected);
+    testing::TempDir local;
+    QFile target(QString::fromStdString(local.file("clip.mov")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(side.client.read(QStringLiteral("/clip.mov"), &target, 0));
+    EXPECT_EQ(side.record.next(), QStringLiteral("read /clip.mov ok"));
+    target.close();
+    EXPECT_EQ(testing::readFile(local.file("clip.mov")),
+              QByteArray("what is left ").repeated(100).toStdString());
+}
+
 // A file that notes each use the FTP worker and the caller make of it, in memory of the
 // test's own: ThreadSanitizer sees there a use by one thread that is not ordered after the
 // other's (the uses inside Qt's own code it leaves unchecked).
@@ -598,6 +763,29 @@ TEST(ClientsSideBySide, UploadAtTheSameTimeEachItsOwnBytes) {
     EXPECT_EQ(twoRecord.next(), QStringLiteral("write /b.bin ok"));
     EXPECT_TRUE(testing::readFile(server.media("a.bin")) == first);
     EXPECT_TRUE(testing::readFile(server.media("b.bin")) == second);
+}
+
+// The client reads the state many times per request, without a trip to the worker thread; a
+// connect or close it has just asked for must show all the same, however soon it reads: a
+// stale "logged in" after a close queued a second close, and a stale "unconnected" after a
+// connect a second connection.
+TEST(WorkerState, ShowsAConnectOrCloseAskedForAtOnce) {
+    PureFtpd server;
+    FtpWorker worker;
+    worker.startEngine();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(worker.connectToHost(QStringLiteral("127.0.0.1"), server.port()), 0);
+        EXPECT_NE(worker.ftpState(), QFtp::Unconnected);
+        ASSERT_NE(worker.login(QString::fromLatin1(test::kFtpUser),
+                               QString::fromLatin1(test::kFtpPassword)),
+                  0);
+        ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::LoggedIn; }));
+        ASSERT_NE(worker.disconnectServer(), 0);
+        const int state = worker.ftpState();
+        EXPECT_TRUE(state == QFtp::Closing || state == QFtp::Unconnected) << state;
+        ASSERT_TRUE(waitUntil([&] { return worker.ftpState() == QFtp::Unconnected; }));
+    }
 }
 
 TEST(ClientLifetime, ShutsDownWithoutDestroyingARunningThread) {

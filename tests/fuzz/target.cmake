@@ -1,7 +1,8 @@
 # The show file inputs are read by the loopback server's show import, built in from its sources
 # as the fuzz target builds it.
 target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/show_files.cpp
-               ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp)
+               ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp
+               ${PROJECT_SOURCE_DIR}/tools/loopback_server/write_behind_filesystem.cpp)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
 # So are the server's HTTP routes, with the parts of the server behind them.
 set(loopback ${PROJECT_SOURCE_DIR}/tools/loopback_server)

@@ -220,5 +220,48 @@ TEST(CpuContext, ClearAndDrawTextureKeepToViewportAndScissor) {
     context.releaseTexture(&source);
 }
 
+// A frame whose context is abandoned midway draws and reads nothing from then on, and still
+// hands every texture back.
+TEST(CpuContext, AnAbandonedFrameDrawsAndReadsNothingMore) {
+    const CpuImage picture = solid(4, 2, 200, 100, 50, 255);
+    CpuRendering r;
+    FGTexture* uploaded = r.texture(4, 2);
+    FGTexture* copied = r.texture(4, 2);
+    r.upload(uploaded, picture);
+    FGPassDesc copy;
+    copy.name = "copy, then abandon";
+    copy.setInput(0, uploaded);
+    copy.setOutput(0, copied);
+    copy.setFunc([&](FGContext& c) {
+        c.copyTexture(uploaded, copied);
+        r.context.abandon();
+        // Later work of the same pass does nothing either.
+        c.bindOutput(0, copied);
+        c.clear(0, 1, 0, 1);
+    });
+    r.graph.createPass(copy);
+    FGTexture* later = r.texture(4, 2);
+    r.upload(later, picture);
+    FGReadback fromLater;
+    FGPassDesc read;
+    read.name = "read the later texture";
+    read.sideEffect = true;
+    read.setInput(0, later);
+    // Read after the copy pass.
+    read.setInput(1, copied);
+    read.setFunc([&](FGContext& c) { c.readTexture(later, 4, 2, fromLater); });
+    r.graph.createPass(read);
+
+    EXPECT_TRUE(r.execute(copied).pixels.empty());
+    EXPECT_FALSE(r.context.takeReadback(fromLater));
+    // Textures allocated after the abandonment hold no pixels.
+    FGTexture fresh;
+    fresh.width = 1920;
+    fresh.height = 1080;
+    r.context.allocateTexture(&fresh);
+    EXPECT_TRUE(CpuFGContext::image(&fresh)->pixels.empty());
+    r.context.releaseTexture(&fresh);
+}
+
 } // namespace
 } // namespace tessarine

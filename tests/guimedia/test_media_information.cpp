@@ -168,7 +168,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(serverEdit(
                 R"({"op": "replace", "path": "/playlists/9/name", "value": "probe )" +
                 std::to_string(i) + "\"}"));
-            QTest::qWaitFor([&] { return !modified.isEmpty(); }, 500);
+            // A probe whose change is not back soon is followed by another; the loop's bound
+            // and the check below decide.
+            static_cast<void>(QTest::qWaitFor([&] { return !modified.isEmpty(); }, 500));
         }
         ASSERT_FALSE(modified.isEmpty()) << "no change came back on the stream";
     }

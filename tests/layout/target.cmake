@@ -4,6 +4,20 @@
 include(${PROJECT_SOURCE_DIR}/tests/support/shell_widget_tests.cmake)
 target_compile_definitions(${target} PRIVATE
   LAYOUT_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/layout")
+# The dialog tests play a compositing manager on the X display.
+target_link_libraries(${target} PRIVATE PkgConfig::XCB)
 
 # The same walk on a real display server, with the glyphs and pictures people see.
 glim_add_xvfb_test(LayoutWalkOnXvfb 1920x1080x24 "AtEachSize/LayoutWalk.*" 900)
+# The dialogs as the display shows them, without a compositor, with and without a window manager.
+glim_add_xvfb_test(DialogWindowsOnXvfb 1920x1080x24 "DialogWindows.*:WindowTranslucency.*")
+glim_add_framed_xvfb_test(DialogWindowsInAWindowManagersFrame 1920x1080x24
+                          "DialogWindows.*:WindowTranslucency.*")
+
+# The program's default window framed by a window manager, on the smallest usual screen and on
+# a large one: the frame with its title bar lies on the screen, and the window's texts still
+# show whole.
+glim_add_framed_xvfb_test(LayoutWalkInAWindowManagersFrame 1280x720x24
+                          "AtEachSize/LayoutWalk.*/*_default" 600)
+glim_add_framed_xvfb_test(LayoutWalkInAWindowManagersFrameOnALargeScreen 1920x1080x24
+                          "AtEachSize/LayoutWalk.*/*_default" 600)

@@ -31,6 +31,8 @@
 #include "common/widgets/zvdialog.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuickWidgets/QQuickWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -47,15 +49,17 @@ struct Look {
     FontSize textSize;
     QSize window;
     const char* name;
+    // The window the program opens with nothing stored (window is then its size): where the
+    // screen is smaller, or a window manager's frame takes room, it fits the screen instead.
+    bool programDefault = false;
 };
 
 void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
 
 const Look kLooks[] = {
-    {Small, {1280, 720}, "small_1280x720"},
-    {Medium, {1280, 720}, "medium_1280x720"},
-    {Small, {1920, 1080}, "small_1920x1080"},
-    {Medium, {1920, 1080}, "medium_1920x1080"},
+    {Small, {1280, 720}, "small_1280x720"},      {Medium, {1280, 720}, "medium_1280x720"},
+    {Small, {1920, 1080}, "small_1920x1080"},    {Medium, {1920, 1080}, "medium_1920x1080"},
+    {Small, {1500, 700}, "small_default", true}, {Medium, {1500, 700}, "medium_default", true},
 };
 
 // Where a widget's text is not under another widget: a click there reaches it.
@@ -85,9 +89,7 @@ std::vector<TextFault> coveredTexts(QWidget* window) {
 class LayoutWalk : public MainWindowTest, public ::testing::WithParamInterface<Look> {
 protected:
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<ZvDialog*>(widget))
-                widget->hide();
+        hideWidgetDialogs();
         MainWindowTest::TearDown();
         servers.reset();
     }
@@ -166,13 +168,6 @@ protected:
             faults[name.toStdString()] = describe(found);
     }
 
-    static std::set<QQuickWindow*> shownQmlWindows() {
-        std::set<QQuickWindow*> shown;
-        for (QWindow* top : QGuiApplication::topLevelWindows())
-            if (auto* quick = qobject_cast<QQuickWindow*>(top); quick && quick->isVisible())
-                shown.insert(quick);
-        return shown;
-    }
     // Opens a QML dialog by an action and walks it once it is shown and laid out.
     void checkQmlDialog(const std::function<void()>& open, const QString& state) {
         const std::set<QQuickWindow*> before = shownQmlWindows();
@@ -229,14 +224,6 @@ protected:
             << "the feeds do not name the demo's media";
     }
 
-    QAction* menuEntry(const QString& text) const {
-        for (QAction* action : window->mainMenu()->actions())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu entry " << text.toStdString();
-        return nullptr;
-    }
-
     template <typename T> T* shownDialog() const {
         T* found = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -260,6 +247,10 @@ protected:
         ASSERT_NE(library, nullptr);
         ASSERT_TRUE(library->isVisibleTo(window.get()) && library->width() > 0)
             << "the library panel is not open";
+        checkPanesWhole();
+    }
+    // Each player pane shows both of its feeds whole without being scrolled sideways.
+    void checkPanesWhole() {
         const auto panes = window->findChildren<PlayerWidget*>();
         ASSERT_EQ(panes.size(), 2) << "the demo has two players";
         for (int i = 0; i < panes.size(); ++i) {
@@ -280,6 +271,53 @@ protected:
         }
     }
 
+    // The timecode generator's START, PAUSE and STOP lie in sight in the library's timecode
+    // panel, or the panel scrolls to them.
+    void checkGeneratorControlsInReach() {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("timecodeView"));
+        ASSERT_TRUE(view && view->rootObject()) << "no timecode panel";
+        QQuickItem* root = view->rootObject();
+        QQuickItem* controls =
+            root->findChild<QQuickItem*>(QStringLiteral("internalTimecodeControls"));
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return controls->isVisible(); }, testing::patienceMs(10000)))
+            << "the demo's timecode source is the internal generator";
+        settle();
+        const QRectF place = controls->mapRectToItem(root, controls->boundingRect());
+        if (place.bottom() <= root->height() + 0.5)
+            return;
+        auto* scroller = root->findChild<QQuickItem*>(QStringLiteral("timecodeViewScroller"));
+        EXPECT_TRUE(scroller && scroller->property("interactive").toBool() &&
+                    scroller->property("contentHeight").toReal() + 0.5 >=
+                        controls
+                            ->mapRectToItem(scroller->property("contentItem").value<QQuickItem*>(),
+                                            controls->boundingRect())
+                            .bottom())
+            << "the generator's controls end at " << place.bottom() << " px, the panel is "
+            << root->height() << " px high and does not scroll to them (parts "
+            << root->property("partsHeight").toReal() << ", content "
+            << (scroller ? scroller->property("contentHeight").toReal() : -1) << ")";
+    }
+
+    // The window with its frame (a window manager's title bar and borders, where one runs)
+    // lies in the screen's available area, and has the size asked for where that fits.
+    void checkFrameOnScreen(const QSize& asked) {
+        const QRect area = window->screen()->availableGeometry();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); },
+                                    testing::patienceMs(10000)))
+            << "the window's frame " << rectText(window->frameGeometry())
+            << " does not lie in the screen's available area " << rectText(area);
+        const QSize decoration = window->frameGeometry().size() - window->size();
+        if (area.width() >= asked.width() + decoration.width() &&
+            area.height() >= asked.height() + decoration.height())
+            EXPECT_EQ(window->size(), asked);
+    }
+    static std::string rectText(const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" +
+               std::to_string(r.x()) + "+" + std::to_string(r.y());
+    }
+
     std::map<std::string, std::string> faults;
     std::unique_ptr<testing::NamespacedServers> servers;
 };
@@ -291,8 +329,13 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     NotificationManagerImpl::instance()->clear();
     ASSERT_NO_FATAL_FAILURE(startDemoServers());
     ASSERT_NO_FATAL_FAILURE(connectServer());
-    ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
-    ASSERT_EQ(window->size(), look.window);
+    if (look.programDefault) {
+        ASSERT_NO_FATAL_FAILURE(makeWindow({std::nullopt, std::nullopt, false}));
+        ASSERT_NO_FATAL_FAILURE(checkFrameOnScreen(look.window));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
+        ASSERT_EQ(window->size(), look.window);
+    }
     ASSERT_NO_FATAL_FAILURE(waitForDemo());
 
     // The PLAYER page in each of its tab states.
@@ -300,6 +343,17 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     check(window.get(), QStringLiteral("player"));
     if (look.window.width() >= 1920)
         ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
+    if (look.programDefault) {
+        // The first window shows every feed whole (where the screen holds it: a smaller one
+        // keeps to the smaller windows' rule); the library beside the players, opened by the
+        // operator, is walked too, the panes then scrolling sideways.
+        if (window->size() == look.window)
+            ASSERT_NO_FATAL_FAILURE(checkPanesWhole());
+        if (player()->isFirstCollapsed())
+            player()->expandFirstWidget();
+        check(window.get(), QStringLiteral("player-library"));
+        ASSERT_NO_FATAL_FAILURE(checkGeneratorControlsInReach());
+    }
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-playlists-button"), Qt::LeftButton);
     check(window.get(), QStringLiteral("player-playlists"));
     QTest::mouseClick(child<NavButton>("mediaPanelWidget-collections-button"), Qt::LeftButton);

@@ -162,6 +162,12 @@ inline void addWidgetText(std::vector<ShownText>& texts, QWidget* widget, QWidge
         alignment = label->alignment();
         shown.needed = shown.elided ? advance(metrics, shown.text) : size.width();
         shown.space = area.width();
+        // A label that turns its text upright (a collapsed pane's title) lays it along its height.
+        if (label->inherits("tessarine::VerticalLabel")) {
+            shown.space = area.height();
+            size = QSizeF(area.width(), std::min(shown.needed, area.height()));
+            alignment = Qt::AlignCenter;
+        }
         shown.rect = placed(area, QSizeF(std::min(size.width(), area.width()), size.height()),
                             alignment);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

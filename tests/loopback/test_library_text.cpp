@@ -8,6 +8,8 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
+#include "support/loopback.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -158,6 +160,20 @@ TEST(LibraryTextCacheTest, PrintedAtOnceOnItsOwnThread) {
     EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
     EXPECT_LE(cache.collectionsPrinted(), library->collections.getCollections().size())
         << "the first reader printed again what the first print had printed";
+}
+
+// Once the background print says it has ended, the text is there: a reader prints nothing
+// (the server says "ready" only then).
+TEST(LibraryTextCacheTest, TheBackgroundPrintEndsWithTheTextKept) {
+    Ref<MediaLibrary> library = makeDemoLibrary(600);
+    LibraryTextCache cache(*library);
+    EXPECT_FALSE(cache.printedInBackground());
+    cache.printInBackground();
+    ASSERT_TRUE(testing::eventually([&] { return cache.printedInBackground(); }));
+    const std::size_t printed = cache.collectionsPrinted();
+    EXPECT_EQ(printed, library->collections.getCollections().size());
+    EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
+    EXPECT_EQ(cache.collectionsPrinted(), printed) << "the reader printed the text itself";
 }
 
 } // namespace

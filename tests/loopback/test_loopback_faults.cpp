@@ -29,13 +29,13 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     ASSERT_TRUE(scene.connect(server->linkPort()));
     ASSERT_EQ(patchLibrary(slotPatch(30, "Before the crash")).status, 204);
     const std::string libraryBefore = curlRequest(libraryUrl()).body;
-    // The show files save each change of what they keep as it is made.
+    // The show files save each change of what they keep a moment after it is made.
     ASSERT_TRUE(scene.send(kKeptChanges));
     const std::string sceneBefore = scene.serverSave();
 
-    // The library and the outputs' modes reach their files a tick or so after each change:
-    // wait for the files to hold the changes, so the kill tests the restart and not the timing
-    // of those saves.
+    // The library, the outputs' modes and the show files reach their files a moment after each
+    // change: wait for the files to hold the changes, so the kill tests the restart and not the
+    // timing of those saves.
     auto fileHolds = [&](const std::string& name, const std::string& text) {
         return testing::eventually([&] {
             std::ifstream file(dataFolder() + "/shows/default/" + name);
@@ -45,6 +45,10 @@ TEST_F(LoopbackServerTest, KilledServerRestartsFromItsFilesAndClientsCatchUp) {
     };
     ASSERT_TRUE(fileHolds("medialibrary.json", "Before the crash"));
     ASSERT_TRUE(fileHolds("output.json", "1280x720p@60"));
+    ASSERT_TRUE(fileHolds("player.json", R"("transitionDuration": 2.5)"));
+    ASSERT_TRUE(fileHolds("timecode.json", R"("offset": 1.5)"));
+    ASSERT_TRUE(fileHolds("discovery.json", R"("heartbeatInterval": 5)"));
+    ASSERT_TRUE(fileHolds("../../config/configuration.json", R"("autoStartShow": "evening")"));
     const auto ports = server->samePorts();
     server->kill();
     // Every file the server keeps reads whole.

@@ -4,7 +4,9 @@
 #include "loopback_fixture.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace tessarine::test {
 namespace {
@@ -89,6 +91,37 @@ TEST_F(LoopbackLinkWritersTest, ReplicasJoiningWhileOthersWriteEqualTheServer) {
     for (int link = 0; link < kLinks; ++link)
         EXPECT_EQ(replicas[link]->differenceFromServer(), "") << "replica " << link;
 }
+
+// Many writers at once, every one of them a replica of the whole scene: each sends its 40
+// changes in one go. Once every change is applied, every replica reads as the server does, and
+// no replica was dropped for falling behind.
+class LoopbackManyWritersTest : public LoopbackServerTest,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoopbackManyWritersTest, EveryReplicaEqualsTheServer) {
+    const int links = GetParam();
+    constexpr int kChanges = 40;
+    std::vector<std::unique_ptr<SceneReplica>> replicas;
+    for (int link = 0; link < links; ++link) {
+        replicas.push_back(std::make_unique<SceneReplica>());
+        ASSERT_TRUE(replicas.back()->connect(server->linkPort())) << "link " << link;
+    }
+    std::atomic<int> refused{0};
+    std::vector<std::thread> writers;
+    for (int link = 0; link < links; ++link)
+        writers.emplace_back([&, link] {
+            for (int round = 0; round < kChanges; ++round)
+                if (!replicas[link]->send(change(link % kLinks, (link / kLinks + round) % kRounds)))
+                    ++refused;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    ASSERT_EQ(refused, 0);
+    for (int link = 0; link < links; ++link)
+        EXPECT_EQ(replicas[link]->differenceFromServer(), "") << "replica " << link;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoopbackManyWritersTest, ::testing::Values(20, 40, 120));
 
 // SIGTERM arrives while every link still writes and is told the others' changes.
 TEST_F(LoopbackLinkWritersTest, TheServerStopsCleanlyWhileLinksWrite) {

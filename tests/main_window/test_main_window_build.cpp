@@ -34,7 +34,7 @@ TEST_F(MainWindowBuild, OneLiveWindowReachableFromAnywhere) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     EXPECT_EQ(MainWindow::get(), window.get());
     EXPECT_EQ(window->objectName(), "mainWindow");
-    EXPECT_EQ(window->minimumSize(), QSize(1280, 600));
+    EXPECT_EQ(window->minimumSize(), QSize(1264, 600));
     EXPECT_EQ(window->centralWidget()->objectName(), "rootWidget");
     EXPECT_EQ(window->navigationBar()->objectName(), "navbar");
     EXPECT_EQ(window->tabs()->objectName(), "mainTabs");

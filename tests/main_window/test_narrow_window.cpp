@@ -84,6 +84,10 @@ TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
                 makeWindowWithPlayers({QSize(width, 900), QPoint(0, 0), false}));
             ASSERT_EQ(window->width(), width);
             ASSERT_FALSE(drawer()->isExpanded());
+            // On the narrow window the library starts closed, making way for the two players'
+            // panes: the operator opens it, so that each case starts from an open pane.
+            if (player()->isFirstCollapsed())
+                player()->expandFirstWidget();
             ASSERT_FALSE(player()->isFirstCollapsed());
             ASSERT_NO_FATAL_FAILURE(c.act(width));
             const bool narrow = width <= 1700;

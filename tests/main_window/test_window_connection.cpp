@@ -21,6 +21,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 
 #include <functional>
 
@@ -31,13 +32,6 @@ using sessionConnection::ConnectionStatus;
 
 class WindowConnection : public MainWindowTest {
 protected:
-    QAction* menuEntry(const QString& text) const {
-        for (QAction* action : window->mainMenu()->actions())
-            if (action->text() == text)
-                return action;
-        ADD_FAILURE() << "no menu entry " << text.toStdString();
-        return nullptr;
-    }
     static bool isShown(QObject* qmlDialog) {
         auto* shown = qobject_cast<QWindow*>(qmlDialog);
         return shown && shown->isVisible();
@@ -333,6 +327,79 @@ TEST_F(WindowConnection, TheStatusBarNamesAServerHeardOnTheNetwork) {
 
     servers->removeServerInfo(QStringLiteral("silent-id"));
     servers->removeServerInfo(QStringLiteral("loopback-id"));
+    servers->setClock({});
+}
+
+} // namespace
+} // namespace tessarine::test
+
+namespace tessarine::test {
+namespace {
+
+// The status bar as a person reads it: the texts shown, left to right.
+std::string barText(const MainWindow& window) {
+    std::string text;
+    for (const char* name : {"statusBar-ServerConnection", "statusBar-ServerName",
+                             "statusBar-ServerDisconnected", "statusBar-ServerDiscoveryStatus"}) {
+        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        if (!label || label->isHidden())
+            continue;
+        auto* elided = qobject_cast<ElidedLabel*>(label);
+        text +=
+            (text.empty() ? "" : " ") + (elided ? elided->fullText() : label->text()).toStdString();
+    }
+    return text;
+}
+
+// A server that stops answering altogether, heartbeats too: its link is dropped for silence,
+// and from then on the bar tells the link is down, also while the server list counts the
+// server's heartbeats as missed and after they come back; nothing connects again until asked.
+// The heartbeats are the list's own clock here: the session of this program listens to none.
+TEST_F(WindowConnection, TheStatusBarTellsALinkDroppedForSilenceAsDisconnected) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    ServerListModel* servers = session()->serverListModel();
+    auto now = std::make_shared<qint64>(servers->now());
+    servers->setClock([now] { return *now; });
+    ServerListModel::ServerInfo heard;
+    heard.id = QStringLiteral("stage-id");
+    heard.name = QStringLiteral("Stage");
+    heard.hostname = QStringLiteral("127.0.0.1");
+    heard.addresses = {heard.hostname};
+    heard.lastHeartbeat = *now;
+    servers->addServerInfo(heard);
+    const auto tick = [&] { QMetaObject::invokeMethod(servers, "updateDiscoveryStatuses"); };
+
+    ASSERT_NO_FATAL_FAILURE(startServer({"--name", "Stage"}));
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText(*window) == "Connected to Stage"; },
+                                testing::patienceMs(20000)))
+        << barText(*window);
+
+    ASSERT_TRUE(server->pause());
+    // Its heartbeats are missed before its link is given up.
+    *now += ServerListModel::kUnresponsiveAfterNs + 1;
+    tick();
+    EXPECT_EQ(barText(*window), "Stage - Not responding");
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                testing::patienceMs(30000)));
+    EXPECT_EQ(provider()->disconnectReason(),
+              sessionDisconnecting::DisconnectReason::ConnectionLost);
+    EXPECT_EQ(barText(*window), "Disconnected");
+    // The list tells every second that the server is still not heard.
+    tick();
+    EXPECT_EQ(barText(*window), "Disconnected");
+
+    ::kill(server->pid(), SIGCONT);
+    *now -= ServerListModel::kUnresponsiveAfterNs;
+    tick();
+    EXPECT_EQ(barText(*window), "Disconnected");
+    EXPECT_TRUE(isStatus(ConnectionStatus::Disconnected)) << "nothing connects until asked";
+
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText(*window) == "Connected to Stage"; },
+                                testing::patienceMs(20000)))
+        << barText(*window);
+    servers->removeServerInfo(heard.id);
     servers->setClock({});
 }
 

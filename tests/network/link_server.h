@@ -55,7 +55,7 @@ public:
         if (m_echo) {
             {
                 std::lock_guard lock(queueMutex_);
-                queue_.push_back(std::move(patch));
+                queue_.push_back({std::move(patch), nullptr});
             }
             sendNextPatchAsync();
         }

@@ -382,6 +382,64 @@ TEST_F(JsonSceneServerTest, AnObjectSubscriptionForwardsItsChangesOnlyOneLinePer
     EXPECT_TRUE(peer.drain().empty());
 }
 
+// A batch is printed once for all the peers of its delivery: each still gets the part it asked
+// for, and a delivery nested inside another (a listener that changes the scene as it hears of a
+// change) is told as its own line, with the outer one's line after it.
+TEST_F(JsonSceneServerTest, PeersOfOneDeliveryGetTheirOwnPartsAndNestedDeliveriesTheirOwnLines) {
+    const std::string kOther = "/device/players/1/properties/name";
+    int key = 0;
+    {
+        std::lock_guard lock(*scene->getMutex());
+        // Registered before any peer, so that it hears of each batch first.
+        scene->addChangeCallback(
+            [&](Scene* changed, int count, const SceneChange* changes, void*) {
+                for (int i = 0; i < count; ++i)
+                    if (changes[i].value.type() == VariantType::String &&
+                        changes[i].value.asString() == "echo")
+                        changed->replaceProperty(kOther, Variant("echoed"));
+            },
+            &key);
+    }
+    LinkPeer whole(port), first(port), second(port);
+    ASSERT_TRUE(whole.connected() && first.connected() && second.connected());
+    ASSERT_TRUE(whole.send(R"({"op":"get","path":"/"})"));
+    EXPECT_EQ(whole.next(), saveText(*scene));
+    ASSERT_TRUE(first.send(R"({"op":"get","path":"/device/players/0"})"));
+    EXPECT_EQ(first.next(), saveText(*scene, Path("/device/players/0")));
+    ASSERT_TRUE(second.send(R"({"op":"get","path":"/device/players/1"})"));
+    EXPECT_EQ(second.next(), saveText(*scene, Path("/device/players/1")));
+
+    Object* zero = scene->findObject("/device/players/0");
+    Object* one = scene->findObject("/device/players/1");
+    const TypeInfo* type = TypeInfo::get(typeid(SavePlayer));
+    SceneChange batch[2] = {
+        {SceneChangeType::modified, zero, type->findProperty("volume"), Variant(0.5)},
+        {SceneChangeType::modified, one, type->findProperty("volume"), Variant(0.75)},
+    };
+    {
+        std::lock_guard lock(*scene->getMutex());
+        scene->notifyChange(2, batch);
+        changeLocally(kName, Variant("echo"));
+    }
+    const std::string zeroVolume =
+        R"({"op":"replace","path":"/device/players/0/properties/volume","value":0.5})";
+    const std::string oneVolume =
+        R"({"op":"replace","path":"/device/players/1/properties/volume","value":0.75})";
+    const std::string echo = R"({"op":"replace","path":")" + kName + R"(","value":"echo"})";
+    const std::string echoed = R"({"op":"replace","path":")" + kOther + R"(","value":"echoed"})";
+    EXPECT_EQ(whole.next(), "[" + zeroVolume + "," + oneVolume + "]");
+    EXPECT_EQ(whole.next(), "[" + echoed + "]");
+    EXPECT_EQ(whole.next(), "[" + echo + "]");
+    EXPECT_EQ(first.next(), "[" + zeroVolume + "]");
+    EXPECT_EQ(first.next(), "[" + echo + "]");
+    EXPECT_EQ(second.next(), "[" + oneVolume + "]");
+    EXPECT_EQ(second.next(), "[" + echoed + "]");
+    for (LinkPeer* peer : {&whole, &first, &second})
+        EXPECT_TRUE(peer->drain().empty());
+    std::lock_guard lock(*scene->getMutex());
+    scene->removeChangeCallback(&key);
+}
+
 TEST_F(JsonSceneServerTest, ASchemaGetIsAnsweredWithoutSubscribing) {
     LinkPeer peer(port);
     ASSERT_TRUE(peer.connected());

@@ -118,6 +118,75 @@ TEST(ProgramCommandLine, HelpListsTheOptionsWithTheirTexts) {
     EXPECT_EQ(program.output(), usage + QString::fromUtf8(kHelpText));
 }
 
+// A display number where no display server listens (no socket of that number).
+QString missingDisplay() {
+    for (int number = 4711;; ++number)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            return QStringLiteral(":%1").arg(number);
+}
+
+// The help and version texts need no display, and a display named where none answers is said
+// so as plainly as a missing one, not with Qt's abort.
+TEST(ProgramCommandLine, HelpAndVersionNeedNoDisplayAndAMissingOneIsSaidPlainly) {
+    testing::TempDir folder;
+    struct Environment {
+        const char* name;
+        QString display; // empty: DISPLAY unset
+        bool offscreen;
+    };
+    const Environment environments[] = {
+        {"offscreen", QString(), true},
+        {"no display", QString(), false},
+        {"a display that does not answer", missingDisplay(), false},
+    };
+    const QString usage =
+        QStringLiteral("Usage: %1 [options]\n").arg(QStringLiteral(VANTORIX_PROGRAM));
+    for (const Environment& environment : environments) {
+        SCOPED_TRACE(environment.name);
+        const auto inEnvironment = [&](ProgramProcess& program) {
+            for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                program.setEnvironmentVariable(QString::fromLatin1(variable), QString());
+            program.setEnvironmentVariable(QStringLiteral("DISPLAY"), environment.display);
+            if (environment.offscreen)
+                program.setEnvironmentVariable(QStringLiteral("QT_QPA_PLATFORM"),
+                                               QStringLiteral("offscreen"));
+        };
+        ProgramProcess program(QString::fromStdString(folder.file("home")));
+        inEnvironment(program);
+        // Nothing but the text: no log file line, no warning about folders.
+        ASSERT_EQ(program.run({QStringLiteral("--version")}), 0) << program.errors().toStdString();
+        EXPECT_EQ(program.output(), QStringLiteral("Vantorix Vree ZRV 1.4.0\n"));
+        EXPECT_EQ(program.errors(), QString());
+
+        ProgramProcess help(QString::fromStdString(folder.file("home")));
+        inEnvironment(help);
+        ASSERT_EQ(help.run({QStringLiteral("--help")}), 0) << help.errors().toStdString();
+        EXPECT_EQ(help.output(), usage + QString::fromUtf8(kHelpText));
+        EXPECT_EQ(help.errors(), QString());
+        // Qt's own options come along without a display.
+        ASSERT_EQ(help.run({QStringLiteral("--help-all")}), 0) << help.errors().toStdString();
+        EXPECT_TRUE(help.output().contains(QStringLiteral("-platform <platformName[:options]>")))
+            << help.output().toStdString();
+        EXPECT_TRUE(program.logFiles().isEmpty()) << program.logFiles().join(' ').toStdString();
+    }
+
+    // The start itself needs the display.
+    ProgramProcess program(QString::fromStdString(folder.file("home")));
+    for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        program.setEnvironmentVariable(QString::fromLatin1(variable), QString());
+    const QString display = missingDisplay();
+    program.setEnvironmentVariable(QStringLiteral("DISPLAY"), display);
+    EXPECT_EQ(program.run({QStringLiteral("--connect"), QStringLiteral("127.0.0.1")}), 2)
+        << program.errors().toStdString();
+    EXPECT_TRUE(
+        program.errors().contains(QStringLiteral("no display answers at DISPLAY=") + display))
+        << program.errors().toStdString();
+    EXPECT_TRUE(program.errors().contains(QStringLiteral("xvfb-run")))
+        << program.errors().toStdString();
+    EXPECT_FALSE(program.errors().contains(QStringLiteral("Reinstalling")));
+    EXPECT_TRUE(program.logFiles().isEmpty()) << program.logFiles().join(' ').toStdString();
+}
+
 TEST_F(ProgramRun, ConnectsToTheServerNamedOnTheCommandLine) {
     ASSERT_NO_FATAL_FAILURE(startServer({"--record", folder.file("record")}));
     program->start({QStringLiteral("-d"), QStringLiteral("-c"), QStringLiteral("127.0.0.1")});
@@ -226,7 +295,9 @@ TEST_F(ProgramRun, ALogFileIsWrittenWithoutTheStorageLogin) {
         kPatienceMs));
     ASSERT_TRUE(program->running()) << program->errors().toStdString();
     program->end();
-    EXPECT_FALSE(program->output().contains(QStringLiteral("Session connected")));
+    // Nothing there needs the operator: the terminal stays empty, the log has it all.
+    EXPECT_EQ(program->output(), QString());
+    EXPECT_EQ(program->errors(), QString());
     const QStringList files = program->logFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {

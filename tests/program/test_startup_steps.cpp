@@ -3,7 +3,10 @@
 #include "commandline.h"
 #include "displaycheck.h"
 #include "graphicsapi.h"
+#include "sdklog.h"
 #include "windowgeometry.h"
+
+#include "glimvane/util/log.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,14 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         {{{"QT_QPA_PLATFORM", "xcb"}}, {}, "the platform xcb was asked for"},
         {{{"QT_QPA_PLATFORM", "xcb:nograb"}, {"WAYLAND_DISPLAY", "w"}}, {}, "DISPLAY is not set"},
         {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, {}, nullptr},
+        // A display named where no display server answers: Qt would abort.
+        {{{"DISPLAY", ":7"}}, {}, "no display answers at DISPLAY=:7"},
+        {{{"DISPLAY", ":7"}, {"QT_QPA_PLATFORM", "xcb"}}, {}, "no display answers at DISPLAY=:7"},
+        {{{"DISPLAY", ":0"}}, {"-display", ":7"}, "no display answers at -display=:7"},
+        {{{"DISPLAY", ":7"}}, {"-display", ":0"}, nullptr},
+        // Another platform is Qt's to fall back on; Wayland is Qt's to choose.
+        {{{"DISPLAY", ":7"}, {"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, nullptr},
+        {{{"DISPLAY", ":7"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}, nullptr},
         {{{"QT_QPA_PLATFORM", "xcb;offscreen"}}, {}, nullptr},
         {{{"QT_QPA_PLATFORM", "wayland"}}, {}, nullptr},
         // The argument wins over the variable, as in Qt.
@@ -45,10 +56,15 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         std::vector<char*> argv;
         for (QByteArray& text : texts)
             argv.push_back(text.data());
-        const QString message =
-            missingDisplayMessage(int(argv.size()), argv.data(), [&](const char* name) {
+        const QString message = missingDisplayMessage(
+            int(argv.size()), argv.data(),
+            [&](const char* name) {
                 const auto found = c.environment.find(name);
                 return found == c.environment.end() ? QString() : found->second;
+            },
+            // Displays :0 and :1 answer here, no other.
+            [](const QString& display) {
+                return display == QLatin1String(":0") || display == QLatin1String(":1");
             });
         const std::string trace = c.arguments.join(' ').toStdString() + " / " +
                                   std::to_string(c.environment.size()) + " variables";
@@ -62,6 +78,45 @@ TEST(DisplayCheck, RefusesOnlyWhereQtWouldFindNoDisplay) {
         EXPECT_TRUE(message.contains(QStringLiteral(
             "xvfb-run -a -s \"-screen 0 1920x1080x24\" \"/opt/zrv/Vantorix Vree ZRV\"")))
             << message.toStdString();
+    }
+}
+
+// The SDK's entries reach the program's log as Qt messages of the category "sdk", at their
+// level, with their place; its debug and trace entries stay in the SDK's own history.
+TEST(SdkLog, EntriesFromInfoUpReachQtsMessagesAtTheirLevel) {
+    struct Seen {
+        QtMsgType type;
+        QString category;
+        QString file;
+        QString message;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            seen.push_back({type, QString::fromUtf8(context.category),
+                            QString::fromUtf8(context.file), message});
+        });
+    forwardSdkLogToQt();
+    TLOG_TRACE("sdk trace {}", 1);
+    TLOG_DEBUG("sdk debug {}", 2);
+    TLOG_INFO("sdk info {}", 3);
+    TLOG_WARNING("sdk warning {}", 4);
+    TLOG_ERROR("sdk error {}", 5);
+    Log::remove_callbacks();
+    qInstallMessageHandler(previous);
+
+    const std::vector<std::pair<QtMsgType, QString>> expected = {
+        {QtInfoMsg, QStringLiteral("sdk info 3")},
+        {QtWarningMsg, QStringLiteral("sdk warning 4")},
+        {QtCriticalMsg, QStringLiteral("sdk error 5")},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].type, expected[i].first) << i;
+        EXPECT_EQ(seen[i].message, expected[i].second) << i;
+        EXPECT_EQ(seen[i].category, QStringLiteral("sdk")) << i;
+        EXPECT_EQ(seen[i].file, QStringLiteral("test_startup_steps.cpp")) << i;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "qml_test_support.h"
 
 #include "common/widgets/qmldialogwrapper.h"
+#include "common/widgets/windowtranslucency.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtQuickWidgets/QQuickWidget>
@@ -242,6 +243,13 @@ TEST(QmlDialogPicture, CardCastsItsShadowWhereShadersDraw) {
                                            : QStringLiteral("dialog-opengl"));
     // The card spans the window's width and is 40 pixels lower, centred.
     EXPECT_TRUE(test::near(picture.pixelColor(180, 22), card, 2));
+    if (!translucentWindowsShow()) {
+        // No compositor blends the window (the test's X server): a transparent band would show
+        // black there, so the card fills the window and casts no shadow.
+        EXPECT_TRUE(test::near(picture.pixelColor(180, 5), card, 8));
+        EXPECT_TRUE(test::near(picture.pixelColor(180, 196), card, 8));
+        return;
+    }
     // Above the card the window is bare (the software back end grabs it opaque); below it,
     // 20 pixels down, lies the shadow where shaders draw.
     const QColor bare = picture.pixelColor(180, 5);

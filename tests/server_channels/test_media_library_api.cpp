@@ -362,6 +362,36 @@ QString oneSlotLibrary(const QString& name) {
         .arg(name);
 }
 
+// An answer of some megabytes reaches the client in many pieces, which are joined in order.
+TEST_F(MediaLibraryPeerTest, AnAnswerInManyPiecesIsReadWhole) {
+    QString slots;
+    const QString padding(4000, QLatin1Char('x'));
+    for (int slot = 1; slot <= 255; ++slot)
+        slots += QStringLiteral(R"(%1"%2": {"name": "slot %2 %3", "contentUrl": "file:///%2.y4m"})")
+                     .arg(slot > 1 ? QStringLiteral(",") : QString())
+                     .arg(slot)
+                     .arg(padding);
+    QString text = QStringLiteral(R"({"collections": {)");
+    for (int collection = 1; collection <= 3; ++collection)
+        text += QStringLiteral(R"(%1"%2": {"name": "C%2", "slots": {%3}})")
+                    .arg(collection > 1 ? QStringLiteral(",") : QString())
+                    .arg(collection)
+                    .arg(slots);
+    text += QStringLiteral(R"(}, "playlists": {}, "cuegroups": {}})");
+    ASSERT_GT(text.size(), 2 << 20);
+    start(QJsonArray{stream({})}, text);
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    for (int collection = 1; collection <= 3; ++collection) {
+        const MediaCollection* read = replica->collections.find(collection);
+        ASSERT_TRUE(read) << collection;
+        ASSERT_EQ(read->slots.size(), 255u);
+        EXPECT_EQ(read->slots.at(255).getName(), "slot 255 " + padding.toStdString());
+        EXPECT_EQ(read->slots.at(1).getUrl(), "file:///1.y4m");
+    }
+}
+
 TEST_F(MediaLibraryPeerTest, AnAnswerTooLargeIsDroppedAndSaysSo) {
     // Announced or not, the answer stops being read at the bound.
     struct Case {
@@ -587,6 +617,46 @@ TEST_F(MediaLibraryServerTest, SlotObjectsMadeWithTheReadAreKeptAndUpdatedInPlac
     ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
     EXPECT_EQ(provider->slot(SlotIdentifier{1, 1}), first);
     EXPECT_EQ(first->getName(), QStringLiteral("read again"));
+}
+
+// The first library's slot objects and their indexes are built with its reading and taken
+// over whole; every lookup answers as a walk of the replica does, after that read and after
+// the next, which updates the same objects in place.
+TEST_F(MediaLibraryServerTest, EveryLookupOfAReadLibraryAgreesWithTheReplica) {
+    MediaLibraryProxy proxy(replica, api.get());
+    MediaLibraryProvider* provider = proxy.mediaLibraryProvider();
+    const auto agrees = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::map<QUrl, QList<SlotIdentifier>> byUrl;
+        size_t slots = 0;
+        for (const auto& [index, collection] : replica->collections.getCollections()) {
+            EXPECT_EQ(size_t(provider->slots_(index).size()), collection.slots.size()) << index;
+            for (const auto& [number, slot] : collection.slots) {
+                const std::shared_ptr<GuiMediaSlot> object =
+                    provider->slot(SlotIdentifier{index, number});
+                ASSERT_TRUE(object) << index << "/" << number;
+                EXPECT_EQ(object->getName().toStdString(), slot.getName());
+                byUrl[object->getUrl()].append(SlotIdentifier{index, number});
+                ++slots;
+            }
+        }
+        EXPECT_GT(slots, 1u);
+        for (const auto& [url, ids] : byUrl)
+            EXPECT_EQ(provider->slotIdsByMediaUrl(url), ids) << url.toString().toStdString();
+    };
+    connectAndLoad();
+    agrees("first read");
+    const std::shared_ptr<GuiMediaSlot> first = provider->slot(SlotIdentifier{1, 1});
+    api->stopListening();
+    edit(patchOf(R"({"op": "replace", "path": "/collections/1/slots/1/contentUrl",
+                     "value": "file:///elsewhere.y4m"})"));
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() == 1; }));
+    EXPECT_EQ(provider->slot(SlotIdentifier{1, 1}), first);
+    agrees("read again");
+    EXPECT_EQ(provider->slotIdsByMediaUrl(QUrl(QStringLiteral("file:///elsewhere.y4m"))),
+              QList<SlotIdentifier>{SlotIdentifier({1, 1})});
 }
 
 TEST_F(MediaLibraryServerTest, AStreamTheServerClosedIsOpenedAgain) {

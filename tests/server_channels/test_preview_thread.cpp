@@ -13,12 +13,16 @@
 
 #include "support/loopback.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtGui/QPixmap>
 #include <QtTest/QSignalSpy>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <set>
 
 namespace tessarine::test {
 namespace {
@@ -147,6 +151,71 @@ TEST_F(PreviewThreadTest, SubscribingAgainEndsTheFirstStream) {
         server->sendVideoYUV(picture(32, 18), feed.get());
         return server->getClientCount() == 0;
     }));
+}
+
+// Waits, without running the event loop (the GUI thread is busy elsewhere), until the thread
+// has taken count frames from its client.
+bool receivedWhileBusy(const PreviewThread& thread, uint64_t count) {
+    QElapsedTimer clock;
+    clock.start();
+    while (thread.framesReceived() < count && clock.elapsed() < testing::patienceMs(30000))
+        QThread::msleep(2);
+    return thread.framesReceived() >= count;
+}
+
+// Frames that come while the GUI thread does not take them wait within the thread's bounds:
+// past them each stream keeps only its newest picture, and the oldest go first. Without the
+// bounds every frame waited, and a GUI thread busy for a minute held gigabytes of pictures.
+TEST_F(PreviewThreadTest, FramesWaitingForABusyGuiThreadStayWithinTheirBounds) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    struct Case {
+        const char* what;
+        int sources;
+        int framesEach;
+        QSize size;
+    };
+    const Case cases[] = {
+        // 40 sources × 20 small frames: the count bound (256) is passed, the bytes bound not.
+        {"many small frames", 40, 20, {16, 16}},
+        // 3 sources × 12 frames of 2.6 MiB: the bytes bound (64 MiB) is passed.
+        {"few large frames", 3, 12, {1280, 720}},
+    };
+    uint64_t taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.names.clear();
+        received.sizes.clear();
+        std::vector<Ref<PreviewChannel>> channels;
+        for (int source = 0; source < c.sources; ++source)
+            channels.emplace_back(new PreviewChannel("feed" + std::to_string(source)));
+        // Each source's last frame is one pixel taller than the ones before it.
+        for (int frame = 0; frame < c.framesEach; ++frame)
+            for (int source = 0; source < c.sources; ++source) {
+                const bool last = frame == c.framesEach - 1;
+                server->sendVideoYUV(
+                    picture(uint32_t(c.size.width()), uint32_t(c.size.height() + (last ? 2 : 0))),
+                    channels[size_t(source)].get());
+            }
+        taken += uint64_t(c.sources) * uint64_t(c.framesEach);
+        ASSERT_TRUE(receivedWhileBusy(thread, taken)) << thread.framesReceived() << " of " << taken;
+
+        const QSize newest(c.size.width(), c.size.height() + 2);
+        ASSERT_TRUE(waitFor([&] {
+            return std::count(received.sizes.begin(), received.sizes.end(), newest) == c.sources;
+        })) << "newest pictures shown: "
+            << std::count(received.sizes.begin(), received.sizes.end(), newest);
+        const qint64 frameBytes = qint64(c.size.width()) * (c.size.height() + 2) * 3;
+        EXPECT_LE(qsizetype(received.sizes.size()), PreviewThread::kMaxPendingFrames);
+        EXPECT_LE(qint64(received.sizes.size()) * frameBytes,
+                  PreviewThread::kMaxPendingBytes + frameBytes);
+        // The newest pictures come last, each stream's once.
+        std::set<std::string> newestOf;
+        for (size_t i = received.sizes.size() - size_t(c.sources); i < received.sizes.size(); ++i) {
+            EXPECT_EQ(received.sizes[i], newest);
+            newestOf.insert(received.names[i]);
+        }
+        EXPECT_EQ(newestOf.size(), size_t(c.sources));
+    }
 }
 
 // A listener on the silent host whose one-place accept queue holds a connection: the kernel

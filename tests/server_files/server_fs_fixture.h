@@ -67,7 +67,9 @@ inline QStringList fileNames(const QList<FileSystemFile>& files) {
 // A server file system logged in to pure-ftpd, with a clock of the test's own.
 class ServerFileSystemTest : public ::testing::Test {
 public:
-    ServerFileSystemTest() {
+    // serverArguments go to the server's script (a storage size, say).
+    explicit ServerFileSystemTest(std::vector<std::string> serverArguments = {})
+        : server(0, std::move(serverArguments)) {
         fs.setClock([this] { return clockNow; });
         fs.setUsername(QString::fromLatin1(kFtpUser));
         fs.setPassword(QString::fromLatin1(kFtpPassword));

@@ -5,9 +5,12 @@
 #include "common/filesystem/localfilesystem.h"
 #include "common/filesystem/serverfilesystem.h"
 #include "common/files/directorytransferoperation.h"
+#include "common/files/filesystemoperationsrunner.h"
 #include "common/files/filetransferoperation.h"
 #include "common/files/modifyoperation.h"
+#include "common/files/operationfactory.h"
 #include "common/files/recursiveremoveoperation.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "files/scripted_file_system.h"
 #include "framework/qt_message_capture.h"
 #include "server_fs_fixture.h"
@@ -663,6 +666,130 @@ TEST_F(ServerOperations, ARunningDownloadFailsWhenTheServerRestarts) {
     EXPECT_TRUE(QDir(local("")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The link serves again.
     EXPECT_TRUE(test::fileNames(files(QStringLiteral("/sub/"))).isEmpty());
+}
+
+// A download in place of an existing local file that is aborted, or whose server goes away,
+// half way: the local file stays as it was, with nothing of the download beside it.
+struct BrokenDownloadCase {
+    const char* name;
+    bool aborted;
+};
+
+class BrokenDownloads : public ServerOperations,
+                        public ::testing::WithParamInterface<BrokenDownloadCase> {};
+
+TEST_P(BrokenDownloads, LeaveTheLocalFileAsItWas) {
+    // Sparse: a long download that costs no disk on the server's side.
+    std::ofstream(server.media("large.mov")).close();
+    std::filesystem::resize_file(server.media("large.mov"), 1ull << 30);
+    server.give("large.mov");
+    test::writeText(localDir.file("local/clip.mov"), "old bytes\n");
+    connectAndListRoot();
+    auto download = QSharedPointer<FileTransferOperation>::create(
+        FileSystemTarget{&fs, QStringLiteral("/large.mov")},
+        FileSystemTarget{&localFs, local("clip.mov")}, TransferOperation::Copy);
+    download->run();
+    ASSERT_TRUE(waitUntil([&] { return download->transferredBytes() > 0; }));
+    // Frozen, so that the download cannot end meanwhile.
+    const std::vector<pid_t> processes = descendants(server.pid());
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes)
+        ::kill(pid, SIGSTOP);
+    ASSERT_FALSE(download->hasFinished());
+    if (GetParam().aborted) {
+        download->abort();
+        for (pid_t pid : processes)
+            ::kill(pid, SIGCONT);
+    } else {
+        for (pid_t pid : processes)
+            ::kill(pid, SIGKILL);
+        server.stop();
+    }
+    ASSERT_TRUE(waitUntil([&] { return download->hasFinished(); }));
+    EXPECT_EQ(download->state(), RunnableOperation::Failed);
+    // Once the client has given the file back.
+    ASSERT_TRUE(waitUntil([&] { return download->output().isNull(); }));
+    EXPECT_EQ(fileBytes(localDir.file("local/clip.mov")), QByteArray("old bytes\n"));
+    EXPECT_EQ(QDir(local("")).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mov"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BrokenDownloads,
+                         ::testing::Values(BrokenDownloadCase{"AbortedByTheOperator", true},
+                                           BrokenDownloadCase{"WithTheServerGone", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The names in the server's storage, hidden ones included, sorted.
+QStringList servedNames(const test::PureFtpd& server) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(server.served("")))
+        names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
+
+// A storage of 4 MiB holding clip.mov, into which the operator uploads a larger clip.mov from
+// the local disk through the operations queue, as the FILES page does.
+class FullStorage : public test::ServerFileSystemTest {
+public:
+    FullStorage() : ServerFileSystemTest({"--storage-size", "4m"}) {
+        test::writeText(server.served("clip.mov"), "old bytes\n");
+        server.give("");
+        test::writeText(localDir.file("clip.mov"), std::string(16 << 20, 'n'));
+        NotificationManagerImpl::instance()->clear();
+    }
+
+    testing::TempDir localDir;
+    LocalFileSystem localFs;
+    OperationFactory operations;
+    FileSystemOperationsRunner runner{&operations};
+};
+
+TEST_F(FullStorage, AnUploadTellsTheServersReasonAndLeavesNothingOfItself) {
+    ASSERT_TRUE(connectServer());
+    directories(QStringLiteral("/"));
+    const OperationPtr upload = runner.copy(
+        &localFs, QString::fromStdString(localDir.file("clip.mov")), &fs, QStringLiteral("/"));
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(waitUntil([&] { return upload->hasFinished(); }));
+    const auto* transfer = qobject_cast<const RunnableOperation*>(upload.data());
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->state(), RunnableOperation::Failed);
+    // pure-ftpd's reply to a write the storage refused, under the step that failed.
+    const auto notifications = NotificationManagerImpl::instance()->notifications();
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.first()->title(), QStringLiteral("<b>Transfer operation failed</b>"));
+    EXPECT_TRUE(notifications.first()->details().contains(
+        QStringLiteral("\nUploading file failed:\nError during write to file\n")))
+        << notifications.first()->details().toStdString();
+    // The server keeps its clip.mov, and nothing of the upload.
+    ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
+    EXPECT_EQ(servedNames(server), QStringList{"clip.mov"});
+    EXPECT_EQ(fileBytes(server.served("clip.mov")), QByteArray("old bytes\n"));
+}
+
+// A server whose refusal of an upload reads like markup: the operation's error shows it as
+// the text it is.
+TEST(ServerRefusals, AreRecordedAsTextNotMarkup) {
+    test::PythonPeer peer("scripted_ftp_peer.py", {"refuse_store"});
+    test::FtpClientFactory clients;
+    ServerFileSystem fs(QUrl(QStringLiteral("ftp://127.0.0.1:%1").arg(peer.port())), &clients);
+    fs.setUsername(QStringLiteral("u"));
+    fs.setPassword(QStringLiteral("p"));
+    ASSERT_TRUE(fs.connectToServer());
+    ASSERT_TRUE(waitUntil([&] { return fs.isConnectedToServer() && !fs.isLoading(); }));
+    testing::TempDir localDir;
+    test::writeText(localDir.file("clip.mov"), "some bytes");
+    LocalFileSystem localFs;
+    auto upload = QSharedPointer<FileTransferOperation>::create(
+        FileSystemTarget{&localFs, QString::fromStdString(localDir.file("clip.mov"))},
+        FileSystemTarget{&fs, QStringLiteral("/clip.mov")}, TransferOperation::Copy);
+    upload->run();
+    ASSERT_TRUE(waitUntil([&] { return upload->hasFinished(); }));
+    EXPECT_EQ(upload->state(), RunnableOperation::Failed);
+    EXPECT_EQ(errorTexts(*upload).value(0),
+              QStringLiteral("Uploading file failed:\n&lt;b&gt;Quota&lt;/b&gt; exceeded &amp; "
+                             "file dropped"));
+    fs.disconnectServer();
 }
 
 } // namespace

@@ -127,6 +127,11 @@ TEST_F(StatusBarTest, LooksFollowTheConnectionWithNameAndVersion) {
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
     EXPECT_EQ(lookOf(bar), kDisconnectedLook);
     EXPECT_FALSE(bar.menu()->disconnectAction()->isEnabled());
+    // With the link down, a server's missed heartbeats do not make it look attached.
+    bar.onServerResponsivenessChanged(QStringLiteral("127.0.0.1"), true);
+    EXPECT_EQ(lookOf(bar), kDisconnectedLook);
+    bar.onServerResponsivenessChanged(QStringLiteral("127.0.0.1"), false);
+    EXPECT_EQ(lookOf(bar), kDisconnectedLook);
 }
 
 TEST_F(StatusBarTest, AServerWithoutANameShowsItsAddress) {

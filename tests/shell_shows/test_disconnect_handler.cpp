@@ -158,5 +158,3 @@ TEST_F(DisconnectHandlerTest, WithNeitherWindowNorEngineOnlyTheLogTells) {
 
 } // namespace
 } // namespace tessarine::test
-
-#include "test_disconnect_handler.moc"

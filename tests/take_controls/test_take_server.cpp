@@ -185,6 +185,34 @@ TEST_F(TakeServerTest, EveryBoundPlayerSharesTheChoices) {
     EXPECT_EQ(checkedButtons(third), (std::vector<std::string>{kCurrent, kDirectCut, kCopy}));
 }
 
+// Binding writes only choices that are not stored as they are: each write makes every other
+// player's controls read the choices back, so a page binding many players did work that grew
+// with the square of their number.
+TEST_F(TakeServerTest, BindingMorePlayersWritesNoChoiceAlreadyStored) {
+    std::vector<std::unique_ptr<TakeControls>> controls;
+    for (int i = 0; i < 3; ++i)
+        controls.push_back(std::make_unique<TakeControls>());
+    controls[0]->setObject(player(0), scene);
+    QList<ConfigurationOption> written;
+    QObject::connect(session->configuration(), &Configuration::optionChanged, controls[0].get(),
+                     [&](ConfigurationOption option) { written << option; });
+    controls[1]->setObject(player(1), scene);
+    controls[2]->setObject(player(1), scene);
+    EXPECT_TRUE(written.isEmpty()) << written.size() << " options written";
+
+    // A choice that differs is still written, and the others follow it. The bound players'
+    // group has nothing stored yet: its first save writes every choice.
+    ASSERT_NO_FATAL_FAILURE(click(*controls[2], kDip));
+    EXPECT_EQ(written.size(), 4);
+    EXPECT_EQ(stored(QStringLiteral("Playback_0"), TAKE_TRANSITION).toInt(), 1);
+    written.clear();
+    ASSERT_NO_FATAL_FAILURE(click(*controls[2], kCurrent));
+    EXPECT_EQ(written, QList<ConfigurationOption>{TAKE_FROM});
+    ASSERT_TRUE(waitFor([&] {
+        return checkedButtons(*controls[0]) == std::vector<std::string>{kCurrent, kDip, kSwap};
+    }));
+}
+
 TEST_F(TakeServerTest, WithoutAPlayerTakeSendsNothing) {
     TakeControls unbound;
     TakeControls bound;

@@ -128,6 +128,31 @@ TEST(ZvButton, FixedSizesApplyPerTextSizeAndMissingOnesLeaveTheSize) {
     EXPECT_EQ(button.size(), QSize(20, 20));
 }
 
+// Buttons of one kind show one picture of each variant: each drawing its own took megabytes
+// per player pane. A button with another tint gets a picture of its own.
+TEST(ZvButton, ButtonsOfOneKindShareTheirIconPictures) {
+    ProbeButton first(kClose, nullptr);
+    ProbeButton second(kClose, nullptr);
+    ProbeButton tinted(kClose, nullptr);
+    tinted.setDefaultColor(QColor(0xD3, 0x19, 0x1D));
+    const auto picture = [](const ProbeButton& button, QIcon::Mode mode, double ratio) {
+        return button.composedIcon().pixmap(QSize(24, 24), ratio, mode, QIcon::On);
+    };
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", ratio " << ratio);
+            EXPECT_EQ(picture(first, mode, ratio).cacheKey(),
+                      picture(second, mode, ratio).cacheKey());
+        }
+    EXPECT_NE(picture(first, QIcon::Normal, 1.0).cacheKey(),
+              picture(tinted, QIcon::Normal, 1.0).cacheKey());
+    EXPECT_EQ(iconCentre(tinted.composedIcon(), QSize(24, 24), QIcon::Normal, QIcon::On),
+              QColor(0xD3, 0x19, 0x1D));
+    // The disabled pictures of both are the same grey ones.
+    EXPECT_EQ(picture(first, QIcon::Disabled, 1.0).cacheKey(),
+              picture(tinted, QIcon::Disabled, 1.0).cacheKey());
+}
+
 TEST(ZvButton, UnreadableIconFileHasNoSize) {
     ProbeButton button(QStringLiteral(":/icons/no-such-icon.svg"), nullptr);
     EXPECT_EQ(button.getIconSizeAndScale().first, QSize(0, 0));

@@ -143,6 +143,34 @@ TEST(ZvSplitter, EndMarksFollowPanesAddedAndRemoved) {
     }
 }
 
+// A pane added to a shown splitter, built and polished already (as a player pane is), is
+// polished again once for its new place and once for both its end marks; the pane before it
+// once for its end mark. Each mark used to polish the new pane and all it holds again.
+TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndOnceForItsMarks) {
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
+        ZvSplitter splitter(orientation);
+        QWidget* before = paneContent(QStringLiteral("Before"), QSize(10, 10));
+        splitter.addCollapsibleWidget(before, QStringLiteral("Before"));
+        splitter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        QWidget* added = paneContent(QStringLiteral("Added"), QSize(10, 10));
+        auto* inner = new QLabel(QStringLiteral("inner"), added);
+        added->ensurePolished();
+
+        test::CountingStyle* style = test::CountingStyle::instance();
+        style->start();
+        splitter.addCollapsibleWidget(added, QStringLiteral("Added"));
+        style->stop();
+        EXPECT_EQ(style->count(added), 2);
+        EXPECT_EQ(style->count(inner), 2);
+        EXPECT_EQ(style->count(before), 1) << "the pane before is no longer the last";
+        EXPECT_EQ(splitter.widget(1)->property("first"), QVariant(false));
+        EXPECT_EQ(splitter.widget(1)->property("last"), QVariant(true));
+        EXPECT_EQ(splitter.widget(0)->property("last"), QVariant(false));
+    }
+}
+
 TEST(ZvSplitter, ExpandingAndCollapsingKeepThePanesInStep) {
     struct Step {
         const char* name;

@@ -51,6 +51,7 @@ void LibraryTextCache::printInBackground() {
                 textOf({}, &stopping_);
             } catch (const PrintStopped&) {
             }
+            printedInBackground_ = true;
         });
 }
 

@@ -38,6 +38,8 @@ public:
     // destruction ends that print at its next collection (a reader waiting for it prints
     // the text itself).
     void printInBackground();
+    // The background print has ended (the text is kept, or a change since made it stale).
+    bool printedInBackground() const { return printedInBackground_; }
 
     // How many collection texts were printed since construction (each changed collection once
     // per print of a text holding it).
@@ -68,6 +70,7 @@ private:
     std::map<std::string, std::shared_ptr<std::string>> lastTexts_;
     std::thread firstPrint_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> printedInBackground_{false};
 };
 
 } // namespace tessarine

@@ -33,16 +33,24 @@ void LoopbackApplication::main() {
         std::fputs("the server could not start (see the log)\n", stderr);
         return;
     }
-    std::printf("%s\n", server.readyLine().c_str());
-    std::fflush(stdout);
     server.startedServing();
     const timespec tick{0, 20'000'000};
+    bool ready = false;
     while (true) {
+        // "ready" once a client's first requests are answered at once; meanwhile the scene
+        // ticks, so that the link and the heartbeat go on for whoever found the server already.
+        if (!ready && server.answersAtOnce()) {
+            std::printf("%s\n", server.readyLine().c_str());
+            std::fflush(stdout);
+            ready = true;
+        }
         const int signal = sigtimedwait(&stopSignals_, nullptr, &tick);
         if (signal == SIGTERM || signal == SIGINT)
             break;
         server.tick();
     }
+    // A frame under way holds the players that the save reads.
+    server.stopDrawing();
     exitStatus_ = server.saveState() ? 0 : 1;
     server_ = nullptr;
 }

@@ -27,6 +27,7 @@
 #include "usb_routes.h"
 #include "usb_storages.h"
 #include "virtual_displays.h"
+#include "write_behind_filesystem.h"
 
 #include "glimvane/core/application.h"
 #include "glimvane/core/patch.h"
@@ -115,6 +116,9 @@ LoopbackServer::~LoopbackServer() {
     websocket_.reset();
     displays_.reset();
     shows_.reset();
+    // The last saves reach their files.
+    if (showFilesystem_)
+        showFilesystem_->flush();
 }
 
 int64_t LoopbackServer::nowMs() {
@@ -166,7 +170,8 @@ bool LoopbackServer::start() {
 
     Ref<MediaLibrary> library(new MediaLibrary);
     library_ = std::make_unique<LibraryEditor>(library);
-    shows_ = std::make_unique<ShowFiles>(*filesystem_, *scene_, *library_, options_.dataFolder);
+    showFilesystem_ = new WriteBehindFilesystem(filesystem_);
+    shows_ = std::make_unique<ShowFiles>(*showFilesystem_, *scene_, *library_, options_.dataFolder);
     libraryFile_ = std::make_unique<MediaLibraryPersistence>();
     libraryFile_->setFilesystem(filesystem_.get());
     libraryFile_->setMediaLibrary(library.get());
@@ -281,9 +286,12 @@ std::string LoopbackServer::readyLine() const {
 }
 
 void LoopbackServer::startedServing() {
-    // The first reader of a large library finds its text printed, or being printed.
     if (libraryTexts_)
         libraryTexts_->printInBackground();
+}
+
+bool LoopbackServer::answersAtOnce() const {
+    return !libraryTexts_ || libraryTexts_->printedInBackground();
 }
 
 void LoopbackServer::tick() {
@@ -293,6 +301,11 @@ void LoopbackServer::tick() {
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());
+}
+
+void LoopbackServer::stopDrawing() {
+    if (playback_)
+        playback_->halt();
 }
 
 bool LoopbackServer::saveState() {

@@ -31,6 +31,7 @@ class TrafficRecord;
 class UsbStorages;
 class VirtualDisplays;
 class WebSocketServer;
+class WriteBehindFilesystem;
 
 class LoopbackServer {
 public:
@@ -42,11 +43,16 @@ public:
     bool start();
     // "ready link=P http=P discovery=P": the ports in use, for the starter to read.
     std::string readyLine() const;
-    // Once the ready line is out: work that would only have delayed it.
+    // Once the ports are open: prints the library's text in the background.
     void startedServing();
+    // Whether what a client asks first is answered at once from what the server holds: the
+    // library's text is printed (a 65,025-slot library takes seconds).
+    bool answersAtOnce() const;
     // One scene tick; a changed library is saved at once (the show files save the scene's
     // changes as they happen).
     void tick();
+    // Ends the players' drawing, so that a stop need not wait for a frame.
+    void stopDrawing();
     // Saves the settings, the working show and the library.
     bool saveState();
     // The shows; null before start().
@@ -70,6 +76,8 @@ private:
     Ref<Scene> scene_;
     std::unique_ptr<VirtualDisplays> displays_;
     Ref<LocalFilesystem> filesystem_;
+    // The show files' store: their saves on change are written off the scene's delivery.
+    Ref<WriteBehindFilesystem> showFilesystem_;
     std::unique_ptr<MediaLibraryPersistence> libraryFile_;
     std::unique_ptr<LibraryEditor> library_;
     std::unique_ptr<LibraryTextCache> libraryTexts_;

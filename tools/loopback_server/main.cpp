@@ -1,6 +1,6 @@
 // glim-loopback-server: a media server on 127.0.0.1 made of the SDK's own classes, for tests
-// and benchmarks. Prints one "ready ..." line with its ports once it serves; SIGTERM or SIGINT
-// saves its state and ends it.
+// and benchmarks. Prints one "ready ..." line with its ports once it answers what a client asks
+// first at once (a large library printed); SIGTERM or SIGINT saves its state and ends it.
 #include "loopback_application.h"
 #include "server_options.h"
 

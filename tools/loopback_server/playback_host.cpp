@@ -51,8 +51,9 @@ PlaybackHost::PlaybackHost(Scene& scene, MediaLibrary& library, SynchronizableCl
 PlaybackHost::~PlaybackHost() { stop(); }
 
 void PlaybackHost::start() {
-    if (running_.exchange(true))
+    if (started_.exchange(true))
         return;
+    running_ = true;
     // A player a client adds plays at once, not only from the next frame on. The scene tells
     // of adds with its mutex held, as the frames hold it.
     scene_.addChangeCallback(
@@ -90,11 +91,21 @@ void PlaybackHost::start() {
     });
 }
 
-void PlaybackHost::stop() {
+void PlaybackHost::halt() {
     if (!running_.exchange(false))
         return;
+    context_->abandon();
     if (thread_.joinable())
         thread_.join();
+    // Whoever waits for pictures waits for no more frames.
+    { std::lock_guard lock(picturesMutex_); }
+    picturesDrawn_.notify_all();
+}
+
+void PlaybackHost::stop() {
+    halt();
+    if (!started_.exchange(false))
+        return;
     scene_.removeChangeCallback(this);
     // Open connections may keep the players until the process ends, after the modules have
     // gone: the decode pipelines stop now (their threads close what the modules made) and
@@ -263,7 +274,9 @@ bool PlaybackHost::wantPictures() {
 bool PlaybackHost::waitForPictures(int count, std::chrono::milliseconds patience) {
     std::unique_lock lock(picturesMutex_);
     const uint64_t target = pictureFrames_ + uint64_t(std::max(count, 0));
-    return picturesDrawn_.wait_for(lock, patience, [&] { return pictureFrames_ >= target; });
+    return picturesDrawn_.wait_for(lock, patience, [&] {
+        return pictureFrames_ >= target || !running_;
+    }) && pictureFrames_ >= target;
 }
 
 } // namespace tessarine

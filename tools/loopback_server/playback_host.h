@@ -53,8 +53,12 @@ public:
     ~PlaybackHost();
 
     void start();
-    // Waits for the frame under way and stops what the feeds play; no player is driven
-    // afterwards. The first call after start must come while the scene is alive.
+    // Ends the frame under way early (it draws nothing more) and runs no other; the feeds
+    // keep what they play. For a stop: the state is saved as it was, without waiting for a
+    // frame that takes seconds with thousands of players watched.
+    void halt();
+    // Halts and stops what the feeds play; no player is driven afterwards. The first call
+    // after start must come while the scene is alive.
     void stop();
     // One output frame, on the caller's thread; frames never run side by side (once started,
     // the host's own thread runs them).
@@ -66,7 +70,7 @@ public:
     bool wantPictures();
     static constexpr std::chrono::seconds kPictureInterest{10};
     // Waits until count frames with pictures have been drawn after the call; false when that
-    // did not happen within patience.
+    // did not happen within patience, or the frames ended.
     bool waitForPictures(int count, std::chrono::milliseconds patience);
 
 private:
@@ -101,6 +105,8 @@ private:
     // starts from the frames' time.
     WakeQueue frameWakeups_;
     std::shared_ptr<Feed::FrameTime> frameTime_ = std::make_shared<Feed::FrameTime>();
+    // Between start and stop; while the frames' thread is to go on.
+    std::atomic<bool> started_{false};
     std::atomic<bool> running_{false};
     std::thread thread_;
     // Steady-clock nanoseconds until which pictures are wanted; whether the last frame drew.

@@ -1,6 +1,7 @@
 #include "show_files.h"
 
 #include "library_editor.h"
+#include "write_behind_filesystem.h"
 
 #include "glimvane/core/json.h"
 #include "glimvane/filesystem/filesystem.h"
@@ -31,6 +32,13 @@ const char* const kLibraryKey = "medialibrary";
 const char* const kLibraryFile = "medialibrary.json";
 // The show file's member that holds the descriptor.
 const char* const kDescriptorKey = "show";
+// Declared first in an operation, so that its writes are in the files, after the scene's lock
+// is let go, when it returns.
+struct Settled {
+    WriteBehindFilesystem& files;
+    ~Settled() { files.flush(); }
+};
+
 // A file written and read back within one operation under the scene's lock (what a
 // persistence file would write, a show's part on its way in); a kill may leave one behind.
 const char* const kTransferFile = ".transfer.json";
@@ -54,7 +62,8 @@ const std::vector<std::string>& ShowFiles::sectionKeys() {
     return keys;
 }
 
-ShowFiles::ShowFiles(Filesystem& filesystem, Scene& scene, LibraryEditor& library, const std::string& dataFolder)
+ShowFiles::ShowFiles(WriteBehindFilesystem& filesystem, Scene& scene, LibraryEditor& library,
+                     const std::string& dataFolder)
     : filesystem_(filesystem), scene_(scene), library_(library), dataFolder_(dataFolder) {}
 
 ShowFiles::~ShowFiles() = default;
@@ -123,7 +132,10 @@ void ShowFiles::replaySavedMedia() {
             section.persistence->loadFile();
 }
 
-bool ShowFiles::saveAll() { return saveWorkingShow(false); }
+bool ShowFiles::saveAll() {
+    const Settled settled{filesystem_};
+    return saveWorkingShow(false);
+}
 
 bool ShowFiles::saveWorkingShow(bool asked) {
     std::lock_guard lock(*scene_.getMutex());
@@ -240,6 +252,7 @@ bool ShowFiles::loadWorkingShow(const std::string& libraryFrom) {
 }
 
 bool ShowFiles::saveShow(const std::string& name) {
+    const Settled settled{filesystem_};
     if (!acceptable(name))
         return false;
     std::lock_guard lock(*scene_.getMutex());
@@ -255,6 +268,7 @@ bool ShowFiles::saveShow(const std::string& name) {
 }
 
 bool ShowFiles::revertShow(const std::string& name) {
+    const Settled settled{filesystem_};
     if (!acceptable(name))
         return false;
     std::lock_guard lock(*scene_.getMutex());
@@ -273,6 +287,7 @@ bool ShowFiles::revertShow(const std::string& name) {
 }
 
 bool ShowFiles::clearShow(const std::string& name) {
+    const Settled settled{filesystem_};
     if (!acceptable(name))
         return false;
     if (name != kWorkingShow) {
@@ -310,6 +325,7 @@ std::string ShowFiles::exportShow() {
 
 ShowFiles::ImportResult ShowFiles::importShow(const std::string& bytes, const std::vector<std::string>& sections,
                                               bool force) {
+    const Settled settled{filesystem_};
     Json show;
     if (!Json::parseString(bytes, show) || show.type() != JSON_OBJECT || !show.hasKey(kDescriptorKey) ||
         show[kDescriptorKey].type() != JSON_OBJECT)

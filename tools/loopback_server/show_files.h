@@ -22,13 +22,17 @@ class MediaLibraryPersistence;
 class Scene;
 class ScenePersistence;
 class ShowPersistence;
+class WriteBehindFilesystem;
 
 class ShowFiles {
 public:
     // The section keys of a show file, in the order a client lists them.
     static const std::vector<std::string>& sectionKeys();
 
-    ShowFiles(Filesystem& filesystem, Scene& scene, LibraryEditor& library, const std::string& dataFolder);
+    // The files' saves on change are written behind; the operations below return once what
+    // they wrote is in the files.
+    ShowFiles(WriteBehindFilesystem& filesystem, Scene& scene, LibraryEditor& library,
+              const std::string& dataFolder);
     ~ShowFiles();
 
     // The working library file's path, for its keeper.
@@ -80,7 +84,7 @@ private:
     // be rewritten meanwhile by the library's own automatic save.
     bool loadWorkingShow(const std::string& libraryFrom);
 
-    Filesystem& filesystem_;
+    WriteBehindFilesystem& filesystem_;
     Scene& scene_;
     LibraryEditor& library_;
     std::string dataFolder_;

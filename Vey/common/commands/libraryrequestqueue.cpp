@@ -18,9 +18,14 @@ namespace {
 
 const char* const kQueueName = "tessarine-library-request-queue";
 
-QString refusalDetails(const DiffApiError& error) {
+QString refusalDetails(const DiffApiError& error, bool linkEnded) {
     if (!error.result.errorText.isEmpty())
         return error.result.errorText;
+    // The session aborts what still runs when the link ends: the server may have taken the
+    // edit or not, and the library shows which once the link is up again.
+    if (linkEnded)
+        return QObject::tr("The link to the server ended before it answered. The library shows "
+                           "what the server holds.");
     if (error.networkError && !error.networkErrorText.isEmpty())
         return error.networkErrorText;
     if (error.result.httpStatus != 0)
@@ -67,7 +72,7 @@ void LibraryRequestQueue::sendNext() {
         QTimer::singleShot(0, this, [this] {
             const Step step = std::move(current_);
             inFlight_ = false;
-            refuse(step, DiffApiError{true, {}, {}});
+            refuse(step, DiffApiError{true, {}, {}}, false);
             sendNext();
         });
         return;
@@ -80,12 +85,13 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
     const Step step = std::move(current_);
     inFlight_ = false;
     DiffApiError error;
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (reply->error() != QNetworkReply::NoError) {
         qWarning() << "Failed due network error: " << reply->errorString();
         error.networkError = true;
         error.networkErrorText = reply->errorString();
         // A refusal by the server still carries its reason.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        if (answered)
             error.result = AbstractDiffApiCommand::parseResult(reply);
     } else {
         error.result = AbstractDiffApiCommand::parseResult(reply);
@@ -97,20 +103,25 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
             step.command->undoResult(error);
     }
     if (error.networkError || !error.result.success)
-        refuse(step, error);
+        refuse(step, error, !answered && reply->error() == QNetworkReply::OperationCanceledError);
     sendNext();
 }
 
-void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error) {
+void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error, bool linkEnded) {
     // The title is rich text around the command's name, which may hold a name from the
-    // server; the server's reason is shown as plain text.
+    // server; the server's reason is shown as plain text. A request that got no answer was
+    // not refused by the server: it could not be done.
     const QString name = Notification::plainText(step.text);
-    const QString title = step.redoing ? tr("The server refused to redo \"%1\"").arg(name)
-                                       : tr("The server refused to undo \"%1\"").arg(name);
+    const bool answered = error.result.httpStatus != 0;
+    const QString title =
+        answered ? (step.redoing ? tr("The server refused to redo \"%1\"")
+                                 : tr("The server refused to undo \"%1\""))
+                 : (step.redoing ? tr("Could not redo \"%1\"") : tr("Could not undo \"%1\""));
     if (NotificationManagerImpl* notifications = NotificationManagerImpl::instance())
-        notifications->createNotification(Notification::MessageType::ErrorMessage,
-                                          QStringLiteral("<b>") + title + QStringLiteral("</b>"),
-                                          Notification::plainText(refusalDetails(error)));
+        notifications->createNotification(
+            Notification::MessageType::ErrorMessage,
+            QStringLiteral("<b>") + title.arg(name) + QStringLiteral("</b>"),
+            Notification::plainText(refusalDetails(error, linkEnded)));
     // Told before the stack is put back, which may delete the command.
     if (step.command)
         Q_EMIT step.command->refused();

@@ -1,9 +1,10 @@
 #pragma once
 // The session's one line of media library requests: each command's redo and undo patch is
 // sent only once the request before it has been answered, so the server applies them in the
-// order the undo stack made them. A refused request is told to the operator and the requests
-// behind it are dropped (they assumed it had been applied). Only the library commands of those
-// steps are put back to what the server holds; every other step of the history stays as it is.
+// order the undo stack made them. A refused request, or one the server never answered, is told
+// to the operator and the requests behind it are dropped (they assumed it had been applied). Only
+// the library commands of those steps are put back to what the server holds; every other step of
+// the history stays as it is.
 #include "common/commands/abstractdiffapicommand.h"
 
 #include "glimvane/core/patch.h"
@@ -42,7 +43,9 @@ private:
     explicit LibraryRequestQueue(Session* session);
     void sendNext();
     void onFinished(QNetworkReply* reply);
-    void refuse(const Step& step, const DiffApiError& error);
+    // Tells the operator and puts the stack back; linkEnded: the request was aborted because
+    // the link to the server ended before an answer came.
+    void refuse(const Step& step, const DiffApiError& error, bool linkEnded);
     void rewind(const Step& step);
     // Drops the commands taken out of the history that sit next to the stack's index.
     void dropObsoleteNeighbours();

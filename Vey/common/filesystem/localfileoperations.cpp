@@ -15,7 +15,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPromise>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QThreadPool>
 
 #include <atomic>
@@ -47,15 +46,6 @@ QString localFileDestination(const TransferOperation& operation) {
     if (QFileInfo(destination).isDir())
         return joinPath(destination, fileNameFromPath(operation.from().fullPath));
     return destination;
-}
-
-// A download is written beside its destination, under a hidden name, until it has arrived.
-QString partialDownloadPath(const QString& destination) {
-    const QFileInfo info(destination);
-    const QString name = QStringLiteral(".%1.%2.part")
-                             .arg(info.fileName())
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    return joinPath(info.path(), name);
 }
 
 // Replaces destination (when it exists) with the downloaded file in one step, keeping the
@@ -182,7 +172,7 @@ bool LocalFileSystemPrivate::initializeIncomingTransfer(
     QSharedPointer<FileTransferOperation>& operation) {
     const QString destination = localFileDestination(*operation);
     // The old file, if any, stays until the new one has fully arrived.
-    const QString partial = partialDownloadPath(destination);
+    const QString partial = partialTransferPath(destination);
     // Unbuffered: what arrives is on the disk at once, where its growth is read from.
     QSharedPointer<QFile> file =
         openFile(partial, QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);

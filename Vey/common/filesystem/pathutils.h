@@ -19,5 +19,9 @@ VEY_EXPORT QString parentFolderPath(const QString& path);
 // True when path names folder itself or lies below it, by whole components: "/a/bc" is not
 // below "/a/b".
 VEY_EXPORT bool isSameOrBelowPath(const QString& path, const QString& folder);
+// A hidden name beside destination, in its folder, under which a transfer is written until it
+// has arrived whole (".clip.mov.1a2b3c4d.part"): a fresh one at each call. Listings leave dot
+// names out, and a long name is cut so that the partial one stays within a name's bounds.
+VEY_EXPORT QString partialTransferPath(const QString& destination);
 
 } // namespace tessarine

@@ -296,12 +296,16 @@ void ServerFileSystemPrivate::doWriteTransfer(QWeakPointer<FileTransferOperation
             reportProgress(weakOperation, true, filePath, bytes, total);
         });
     connections << connect(client.data(), &FileSystemClient::writeFinished, this,
-                           [weakOperation](const QString& filePath, bool succeeded) {
+                           [this, weakOperation](const QString& filePath, bool succeeded) {
                                qCDebug(LogFilesFileSystemServer)
                                    << "Write operation finished for path" << filePath
                                    << "- Succeded:" << succeededText(succeeded);
-                               if (const auto transfer = weakOperation.toStrongRef())
-                                   transfer->setReady(transfer->to(), succeeded);
+                               const auto transfer = weakOperation.toStrongRef();
+                               if (!transfer)
+                                   return;
+                               if (!succeeded)
+                                   recordClientError(*transfer);
+                               transfer->setReady(transfer->to(), succeeded);
                            });
     connections << observeDisconnectedConnection(weak);
     connections << connect(operation.data(), &RunnableOperation::targetIsReady, this,
@@ -361,6 +365,8 @@ void ServerFileSystemPrivate::doReadTransfer(QWeakPointer<FileTransferOperation>
             const auto transfer = weakOperation.toStrongRef();
             if (!transfer)
                 return;
+            if (!succeeded)
+                recordClientError(*transfer);
             if (!succeeded || transfer->transferType() != TransferOperation::Move) {
                 transfer->setReady(transfer->from(), succeeded);
                 return;
@@ -514,6 +520,13 @@ void ServerFileSystemPrivate::doRename(QWeakPointer<ModifyOperation> weakOperati
                                                           size, false}});
                 });
     registerConnections(operation, {result, observeDisconnectedConnection(weak)});
+}
+
+void ServerFileSystemPrivate::recordClientError(RunnableOperation& operation) {
+    // What the server answered is text, never markup, in the notification's rich text.
+    const QString reason = client->errorString();
+    if (operation.isRunning() && !reason.isEmpty())
+        operation.addError(OperationError{reason.toHtmlEscaped(), 2, QDateTime::currentDateTime()});
 }
 
 QMetaObject::Connection ServerFileSystemPrivate::observeDisconnectedConnection(

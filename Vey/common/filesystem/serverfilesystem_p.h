@@ -70,6 +70,9 @@ public:
     bool isValidDirectoryPath(QString path) const;
 
     void disconnectOperation(const RunnableOperation* operation);
+    // Adds the client's reason for the request that just failed to a running operation's
+    // errors, for the notification that tells of its failure.
+    void recordClientError(RunnableOperation& operation);
     // Fails the operation with "Server disconnected" when the link drops while it runs.
     QMetaObject::Connection
     observeDisconnectedConnection(const QWeakPointer<RunnableOperation>& weakOperation);

@@ -56,6 +56,9 @@ public:
     virtual bool copy(QString fromPath, QString toPath) = 0;
     virtual bool move(QString fromPath, QString toPath) = 0;
     virtual void abort() = 0;
+    // Why the request that finished last failed, in the words of the server (its reply) or of
+    // the link; empty after one that succeeded. Read inside the finishing signal.
+    virtual QString errorString() const { return {}; }
 
 Q_SIGNALS:
     void isServerConnectedChanged(bool isConnected);

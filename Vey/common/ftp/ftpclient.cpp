@@ -168,6 +168,13 @@ bool FtpClientPrivate::startCommand(QFtp::Command command, int id,
     return true;
 }
 
+bool FtpClientPrivate::startUpload(int id, const QString& filePath, const QString& partialPath) {
+    if (!startCommand(QFtp::Put, id, {filePath, partialPath}))
+        return false;
+    activeCommand_.transferId = id;
+    return true;
+}
+
 int FtpClientPrivate::connectToHost() {
     const int id = worker_->connectToHost(currentHost, static_cast<quint16>(currentPort));
     if (id)
@@ -257,12 +264,15 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
         attemptLoggedIn_ = false;
         const ActiveCommand lost = activeCommand_;
         // A transfer's device is still the worker's until the engine has let its command go:
-        // the request ends, as failed, with that finish. Any other request ends here.
-        if (lost.command == QFtp::Get || lost.command == QFtp::Put)
+        // the request ends, as failed, with that finish. Any other request ends here (an
+        // upload past its transfer too: its partial file stays, under its hidden name).
+        if ((lost.command == QFtp::Get || lost.command == QFtp::Put) && lost.step == Step::Transfer)
             lostTransfer_ = lost;
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
-        if (isRequest(lost.command) && lostTransfer_.id != lost.id)
+        if (isRequest(lost.command) && lostTransfer_.id != lost.id) {
+            errorText_ = QStringLiteral("Server disconnected");
             finishRequest(lost, false);
+        }
         if (reconnect_) {
             ++reconnectAttempts_;
             const quint32 attempts = static_cast<quint32>(reconnectAttempts_);
@@ -319,12 +329,14 @@ void FtpClientPrivate::onFtpStateChanged(int state) {
 
 void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
     const ActiveCommand previous = activeCommand_;
+    QString text;
     if (error) {
-        QString text;
         const int code = worker_->getError(&text);
         qCWarning(LogFilesClientFtp)
             << "Failed FTP command request on host" << currentHost << "with ID:" << requestId
             << "- Current request:" << previous << ", error:" << code << "=" << text;
+        // The lines of a server's reply end as the protocol ends them; the reader's end of line.
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     } else {
         qCDebug(LogFilesClientFtp) << "Finished FTP command request on host" << currentHost
                                    << "with ID:" << requestId << "- Current request:" << previous;
@@ -333,11 +345,17 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
         const ActiveCommand lost = lostTransfer_;
         lostTransfer_ = ActiveCommand{};
         Q_EMIT client->isLoadingChanged(isLoading());
+        errorText_ = text.isEmpty() ? QStringLiteral("Server disconnected") : text;
         finishRequest(lost, false);
     }
     // The finish of a keepalive, or of a connect whose login is under way, leaves the record of
     // the request it is not.
     if (previous.id == requestId) {
+        bool succeeded = !error && !previous.aborted;
+        if (previous.command == QFtp::Put && continueUpload(error, text, &succeeded)) {
+            keepaliveTimer->start();
+            return;
+        }
         setActiveCommand(QFtp::None, 0, QList<QVariant>());
         if (previous.command == QFtp::Login) {
             // Refused credentials: rather than stay connected and refuse every request, drop
@@ -345,13 +363,70 @@ void FtpClientPrivate::onFtpCommandFinished(int requestId, bool error) {
             if (error)
                 worker_->disconnectServer();
         } else if (isRequest(previous.command)) {
-            finishRequest(previous, !error && !previous.aborted);
+            // An upload's text is that of its first failed step, kept by continueUpload.
+            if (previous.command != QFtp::Put)
+                errorText_ = text;
+            finishRequest(previous, succeeded);
         } else {
             qCWarning(LogFilesClientFtp) << "Unhandled post clean-up for finished command"
                                          << previous << "on host" << currentHost;
         }
     }
     keepaliveTimer->start();
+}
+
+bool FtpClientPrivate::continueUpload(bool error, const QString& errorText, bool* succeeded) {
+    ActiveCommand& upload = activeCommand_;
+    const QString filePath = upload.parameters.value(0).toString();
+    const QString partialPath = upload.parameters.value(1).toString();
+    // A step that passed still ends the upload when an abort came meanwhile.
+    const bool stepPassed = !error && !upload.aborted;
+    const QString reason = error ? errorText : QStringLiteral("Aborted");
+    switch (upload.step) {
+    case Step::Transfer: {
+        if (!stepPassed)
+            return discardUpload(reason);
+        const int id = worker_->rename(partialPath, filePath);
+        if (id == 0) {
+            errorText_ = QStringLiteral("Server disconnected");
+            *succeeded = false;
+            return false;
+        }
+        qCDebug(LogFilesClientFtp) << "Stored" << partialPath << "whole; renaming it to" << filePath
+                                   << "on host" << currentHost;
+        upload.id = id;
+        upload.step = Step::Publish;
+        return true;
+    }
+    case Step::Publish:
+        if (!stepPassed)
+            return discardUpload(reason);
+        errorText_.clear();
+        *succeeded = true;
+        return false;
+    case Step::Discard:
+        // The text of the step that failed stays the request's.
+        if (error)
+            qCWarning(LogFilesClientFtp) << "Failed to remove the partial upload" << partialPath
+                                         << "on host" << currentHost << ":" << errorText;
+        *succeeded = false;
+        return false;
+    }
+    return false;
+}
+
+bool FtpClientPrivate::discardUpload(const QString& reason) {
+    ActiveCommand& upload = activeCommand_;
+    errorText_ = reason;
+    const QString partialPath = upload.parameters.value(1).toString();
+    const int id = worker_->removeFile(partialPath);
+    if (id == 0)
+        return false;
+    qCDebug(LogFilesClientFtp) << "Removing the partial upload" << partialPath << "on host"
+                               << currentHost;
+    upload.id = id;
+    upload.step = Step::Discard;
+    return true;
 }
 
 void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeeded) {
@@ -369,7 +444,7 @@ void FtpClientPrivate::finishRequest(const ActiveCommand& command, bool succeede
     case QFtp::Put:
         // The worker hands the device back before it reports the command's end; reading that
         // record here also orders the caller's next use of the device after the worker's last.
-        if (!worker_->isDeviceHandedBack(command.id))
+        if (!worker_->isDeviceHandedBack(command.transferId ? command.transferId : command.id))
             qCWarning(LogFilesClientFtp) << "The transfer" << command << "ended on host"
                                          << currentHost << "before its device was handed back";
         if (command.command == QFtp::Get)
@@ -482,6 +557,8 @@ bool FtpClient::isServerConnected() const {
 
 bool FtpClient::isLoading() const { return d->isLoading(); }
 
+QString FtpClient::errorString() const { return d->errorText(); }
+
 bool FtpClient::connectToServer(QString host, int port) {
     if (port < 0)
         port = defaultPort();
@@ -579,7 +656,9 @@ bool FtpClient::write(QString filePath, QIODevice* device, qint64 size) {
     Q_UNUSED(size)
     if (refused(*this, {filePath}))
         return false;
-    return d->startCommand(QFtp::Put, d->worker()->put(device, filePath, QFtp::Binary), {filePath});
+    const QString partialPath = partialTransferPath(filePath);
+    return d->startUpload(d->worker()->put(device, partialPath, QFtp::Binary), filePath,
+                          partialPath);
 }
 
 bool FtpClient::read(QString filePath, QIODevice* device, qint64 size) {

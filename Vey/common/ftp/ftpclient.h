@@ -29,12 +29,17 @@ public:
     bool create(QString path, ClientFileSystemType type) override;
     // newName is a bare name: the item keeps its folder.
     bool rename(QString path, QString newName) override;
+    // Stored under a hidden name beside filePath and renamed to it once whole: an upload that
+    // fails or is aborted leaves no file that passes for a whole one (its partial file is
+    // removed while the link holds), and a file it replaces stays until then.
     bool write(QString filePath, QIODevice* device, qint64 size) override;
     bool read(QString filePath, QIODevice* device, qint64 size) override;
     // Not offered: always false.
     bool copy(QString fromPath, QString toPath) override;
     bool move(QString fromPath, QString toPath) override;
     void abort() override;
+    // The engine's text for the failed step ("Uploading file failed:" and the server's reply).
+    QString errorString() const override;
 
     // Tests shorten the minute of silence before a keepalive, and the wait for a data
     // connection.

@@ -18,11 +18,18 @@ class FtpWorker;
 class FtpClientPrivate : public QObject {
     Q_OBJECT
 public:
+    // An upload runs as up to three engine commands: the transfer under a hidden name, the
+    // rename to its own name once whole, or the removal of what a failed one left.
+    enum class Step { Transfer, Publish, Discard };
     struct ActiveCommand {
         QFtp::Command command = QFtp::None;
+        // The engine command running for the request now.
         int id = 0;
         QList<QVariant> parameters;
         bool aborted = false;
+        Step step = Step::Transfer;
+        // The transfer's own command, whose device the worker hands back.
+        int transferId = 0;
     };
     struct ActiveFileListing {
         int id = 0;
@@ -48,6 +55,9 @@ public:
     ClientFileSystemType getPathType(const QString& path) const;
     // Records a command the worker queued; false, with a warning, when it queued nothing.
     bool startCommand(QFtp::Command command, int id, const QList<QVariant>& parameters);
+    // The same for an upload whose transfer (command id) stores filePath under partialPath.
+    bool startUpload(int id, const QString& filePath, const QString& partialPath);
+    const QString& errorText() const { return errorText_; }
     // Has the worker connect and records the attempt; the command's id, 0 if none was queued.
     int connectToHost();
     // Has the worker close, and ends every attempt made so far.
@@ -73,10 +83,17 @@ private Q_SLOTS:
 private:
     // The finishing signal of a request, carrying its outcome.
     void finishRequest(const ActiveCommand& command, bool succeeded);
+    // Takes an upload on to its next engine command after the one that finished; false when
+    // the request ends here, with *succeeded its outcome.
+    bool continueUpload(bool error, const QString& errorText, bool* succeeded);
+    // Queues the removal of a failed upload's partial file; false when none could be queued.
+    bool discardUpload(const QString& reason);
 
     FtpWorker* worker_;
     ClientCredentials credentials_;
     ActiveCommand activeCommand_;
+    // The engine's text for the last request that failed; for an upload, its first failed step.
+    QString errorText_;
     // A transfer whose connection was lost, until the worker has handed its device back.
     ActiveCommand lostTransfer_;
     ActiveFileListing activeFileListing_;

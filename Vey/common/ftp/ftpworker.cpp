@@ -42,18 +42,27 @@ void FtpWorker::run() {
         engine, &QFtp::commandFinished, engine,
         [this](int id, bool error) {
             // The worker's own handling of a finished transfer comes before the client hears.
-            onEngineCommandFinished(id, error);
+            onEngineCommandFinished(id);
+            publishState();
             Q_EMIT commandFinished(id, error);
         },
         Qt::DirectConnection);
     connect(
         engine, &QFtp::stateChanged, engine,
-        [this](int state) { Q_EMIT stateChanged(state); },
+        [this](int state) {
+            publishState();
+            Q_EMIT stateChanged(state);
+        },
         Qt::DirectConnection);
     // A transfer dropped from the queue (behind a command that failed) never finishes on its
     // own: once the queue is empty its device goes home and its end is reported as failed.
     connect(
-        engine, &QFtp::done, engine, [this] { releaseDroppedTransfer(); }, Qt::DirectConnection);
+        engine, &QFtp::done, engine,
+        [this] {
+            releaseDroppedTransfer();
+            publishState();
+        },
+        Qt::DirectConnection);
     connect(
         engine, &QFtp::listInfo, engine, [this](const QUrlInfo& info) { Q_EMIT listInfo(info); },
         Qt::DirectConnection);
@@ -74,6 +83,7 @@ void FtpWorker::run() {
         engine_ = engine;
         port_ = port;
     }
+    publishState();
     {
         const std::lock_guard<std::mutex> made(engineMadeLock_);
         engineMade_ = true;
@@ -87,6 +97,7 @@ void FtpWorker::run() {
         delete port_;
         port_ = nullptr;
     }
+    publishState();
     // The thread's last step: the destructor takes this lock after the join.
     const std::lock_guard<std::mutex> ending(callsLock_);
 }
@@ -117,6 +128,8 @@ void FtpWorker::runPendingCalls() {
             calls_.pop_front();
         }
         call();
+        // Before the caller hears that its call ran: a connect or close it queued shows.
+        publishState();
         {
             const std::lock_guard<std::mutex> calls(callsLock_);
             ++callsRun_;
@@ -143,10 +156,15 @@ Result FtpWorker::callEngine(Result none, Call call) {
     return result;
 }
 
-// Asked on the worker thread, after whatever the caller asked for before (a close, a connect)
-// has started: the answer counts those in.
-int FtpWorker::ftpState() {
-    return callEngine<int>(QFtp::Unconnected, [](QFtp& ftp) { return int(ftp.state()); });
+// Read without a trip to the worker thread: the client asks several times per request. The
+// worker keeps it counting in the connects and closes queued and not yet started (started
+// only on a later turn of its loop), so that one just asked for shows at once.
+int FtpWorker::ftpState() { return publishedState_.load(std::memory_order_acquire); }
+
+void FtpWorker::publishState() {
+    // Worker thread only, where engine_ changes.
+    publishedState_.store(engine_ ? int(engine_->queuedState()) : int(QFtp::Unconnected),
+                          std::memory_order_release);
 }
 
 int FtpWorker::connectToHost(const QString& host, quint16 port) {
@@ -280,13 +298,14 @@ void FtpWorker::releaseDroppedTransfer() {
     Q_EMIT commandFinished(id, true);
 }
 
-void FtpWorker::onEngineCommandFinished(int id, bool error) {
+void FtpWorker::onEngineCommandFinished(int id) {
     flushProgress();
     if (id != transferId_ || !transferDevice_)
         return;
-    // A download that did not arrive whole keeps only what arrived, not the length it was
-    // given in advance.
-    if (error && engine_->currentCommand() == QFtp::Get)
+    // A download keeps only what arrived, not the length it was given in advance: a failed
+    // one, and one that the server ended short of the size it announced (the file shrank
+    // meanwhile), whose zeros would otherwise pass for the file's end.
+    if (engine_->currentCommand() == QFtp::Get)
         if (auto* file = qobject_cast<QFile*>(transferDevice_))
             if (file->isOpen() && file->size() > transferDone_)
                 file->resize(transferDone_);

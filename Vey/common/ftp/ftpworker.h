@@ -1,6 +1,6 @@
 #pragma once
 // The thread on which one FTP client's engine runs. Each call is carried into that thread and,
-// but for the keepalive, waits there for the engine's answer (a command id, the state, the
+// but for the keepalive and the state, waits there for the engine's answer (a command id, the
 // error); the engine's signals come back out as the worker's own.
 #include "common/ftp/qftp.h"
 #include "common/vey_export.h"
@@ -9,6 +9,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ public:
     // Starts the thread and returns once its engine exists.
     void startEngine();
 
+    // The engine's state, counting in every connect and close asked for before.
     int ftpState();
     int connectToHost(const QString& host, quint16 port);
     // Drops what is queued and closes; the close command's id (0 if none was queued).
@@ -86,8 +88,10 @@ private:
     template <typename Result, typename Call>
     Result callEngine(Result none, Call call);
     int transfer(QIODevice* device, std::function<int(QFtp&)> queue);
-    void onEngineCommandFinished(int id, bool error);
+    void onEngineCommandFinished(int id);
     void releaseDroppedTransfer();
+    // Keeps the engine's state, with the connects and closes queued, where ftpState() reads it.
+    void publishState();
     void handBack();
     // Queues a call for the worker thread and has its port run it.
     void post(std::function<void()> call);
@@ -120,6 +124,8 @@ private:
     // Progress not yet forwarded, and when progress was last forwarded (worker thread only).
     std::optional<std::pair<qint64, qint64>> heldProgress_;
     QElapsedTimer progressSent_;
+    // The engine's queued state as of its last change; Unconnected without an engine.
+    std::atomic<int> publishedState_{QFtp::Unconnected};
 };
 
 } // namespace tessarine

@@ -75,6 +75,8 @@ public:
     QFtp* q;
     QFtpPI pi;
     QList<QFtpCommand*> pending;
+    // Whether the first pending command has started (its start waits for the event loop).
+    bool firstStarted = false;
     bool closeWaitForStateChange = false;
     QFtp::State state = QFtp::Unconnected;
     QFtp::TransferMode transferMode = QFtp::Passive;
@@ -110,6 +112,7 @@ void QFtpPrivate::startNextCommand() {
     errorString = QCoreApplication::translate("QFtp", "Unknown error");
     if (q->bytesAvailable())
         q->readAll();
+    firstStarted = true;
     Q_EMIT q->commandStarted(c->id);
 
     if (!c->refusal.isEmpty()) {
@@ -187,6 +190,7 @@ void QFtpPrivate::piFinished(const QString& text) {
     }
     Q_EMIT q->commandFinished(c->id, failed);
     pending.removeFirst();
+    firstStarted = false;
     delete c;
     if (pending.isEmpty())
         Q_EMIT q->done(failed);
@@ -236,6 +240,7 @@ void QFtpPrivate::piError(int code, const QString& text) {
     q->clearPendingCommands();
     Q_EMIT q->commandFinished(c->id, true);
     pending.removeFirst();
+    firstStarted = false;
     delete c;
     if (pending.isEmpty())
         Q_EMIT q->done(true);
@@ -433,6 +438,17 @@ QIODevice* QFtp::currentDevice() const {
 }
 
 bool QFtp::hasPendingCommands() const { return d->pending.size() > 1; }
+
+QFtp::State QFtp::queuedState() const {
+    State queued = d->state;
+    for (qsizetype i = d->firstStarted ? 1 : 0; i < d->pending.size(); ++i) {
+        if (d->pending.at(i)->command == ConnectToHost)
+            queued = HostLookup;
+        else if (d->pending.at(i)->command == Close)
+            queued = Closing;
+    }
+    return queued;
+}
 
 void QFtp::clearPendingCommands() {
     while (d->pending.size() > 1)

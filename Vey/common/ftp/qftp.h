@@ -83,6 +83,9 @@ public:
     QIODevice* currentDevice() const;
     Command currentCommand() const;
     bool hasPendingCommands() const;
+    // The state once the connects and closes queued have started: the last one's (HostLookup
+    // for a connect, Closing for a close), the present state when none waits to start.
+    State queuedState() const;
     void clearPendingCommands();
 
     State state() const;

@@ -176,10 +176,11 @@ void LogManagerPrivate::handleCustomLogger(QtMsgType type, const QMessageLogCont
     if (logToStdOut && category->printToStdout)
         writeLogLine(standardOutput(), type, context, message);
 
-    // Qt's own output is the terminal the program runs in: its debug and info lines (which the
-    // log file keeps) go there only with the debug switch, so that warnings and errors stand out.
-    const bool chatter = type == QtDebugMsg || type == QtInfoMsg;
-    if (previousHandler && category->print && (!chatter || logToStdOut)) {
+    // Qt's own output is the terminal the program runs in, where the operator looks only for
+    // what needs them: errors. Debug, info and warning lines (which the log file keeps) go
+    // there too only with the debug switch.
+    const bool forOperator = type == QtCriticalMsg || type == QtFatalMsg;
+    if (previousHandler && category->print && (forOperator || logToStdOut)) {
         QByteArray shortFile;
         if (context.file) {
             shortFile = QByteArray(context.file);
@@ -214,7 +215,11 @@ QFile* LogManagerPrivate::createNewLogFile(const QString& fileName) {
     const QString path = QDir(currentLogDirPath).filePath(name + QStringLiteral(".txt"));
     auto* file = new QFile(path);
     if (file->open(QIODevice::NewOnly | QIODevice::Text)) {
-        qDebug() << "New log file is: " << path;
+        // Echoed with the debug switch only: a message sent from inside the handler would
+        // reach the terminal by Qt's own road whatever the switch says.
+        if (logToStdOut)
+            writeLogLine(standardOutput(), QtDebugMsg, QMessageLogContext(),
+                         QStringLiteral("New log file is: \"%1\"").arg(path));
         return file;
     }
     // Another writer has the file: add to it rather than wipe what it wrote.

@@ -33,9 +33,14 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 
 } // namespace
 
-// Slot objects in ascending address, as a reset walks the library.
+// The provider's tables for one library, built beside its reading: a provider that holds no
+// slot objects yet takes them whole, so that the GUI thread does no work per slot; one that
+// holds objects takes the fresh objects' values into its own.
 struct MediaLibraryProvider::PreparedSlots {
-    std::vector<std::pair<MediaAddress, std::shared_ptr<GuiMediaSlot>>> slots;
+    std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> objects;
+    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots;
+    QHash<QUrl, std::set<MediaAddress>> slotsByUrl;
+    std::map<MediaAddress, QUrl> indexedUrls;
 };
 
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
@@ -43,12 +48,20 @@ MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : l
 std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& library,
                                                          QThread* thread) {
     auto prepared = std::make_shared<PreparedSlots>();
-    for (const auto& [index, collection] : library.collections.getCollections())
+    for (const auto& [index, collection] : library.collections.getCollections()) {
+        auto& members = prepared->collectionSlots[static_cast<uint32_t>(index)];
+        members.reserve(collection.slots.size());
         for (const auto& [slotIndex, sdkSlot] : collection.slots) {
+            const MediaAddress address{index, slotIndex};
             auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
             object->moveWithAdjustmentsToThread(thread);
-            prepared->slots.emplace_back(MediaAddress{index, slotIndex}, std::move(object));
+            const QUrl url = object->getUrl();
+            prepared->slotsByUrl[url].insert(address);
+            prepared->indexedUrls.emplace_hint(prepared->indexedUrls.end(), address, url);
+            members.insert(object);
+            prepared->objects.emplace_hint(prepared->objects.end(), address, std::move(object));
         }
+    }
     return prepared;
 }
 
@@ -262,19 +275,31 @@ void MediaLibraryProvider::populateSlots() {
         qWarning("MediaLibrary not assigned to provider");
         return;
     }
-    // Objects built ahead for this library are taken where their address matches; the others
-    // are built here.
     const std::shared_ptr<PreparedSlots> prepared =
         preparedSlotsSource_ ? std::static_pointer_cast<PreparedSlots>(preparedSlotsSource_())
                              : nullptr;
-    size_t next = 0;
+    if (prepared && slotObjects_.empty()) {
+        // The first library: its objects and indexes were built with it, and are taken whole.
+        slotObjects_.swap(prepared->objects);
+        collectionSlots_.swap(prepared->collectionSlots);
+        slotsByUrl_.swap(prepared->slotsByUrl);
+        indexedUrls_.swap(prepared->indexedUrls);
+        urlIndexBuilt_ = true;
+        return;
+    }
+    // Objects built ahead for this library are taken where their address matches; the others
+    // are built here.
+    auto next = prepared ? prepared->objects.begin() : decltype(prepared->objects.begin())();
+    const auto end = prepared ? prepared->objects.end() : next;
     // The replica changes on this thread only, so it is walked in place.
     for (const auto& [index, collection] : library_->collections.getCollections())
         for (const auto& [slotIndex, sdkSlot] : collection.slots) {
             const MediaAddress address{index, slotIndex};
-            if (prepared && next < prepared->slots.size() &&
-                prepared->slots[next].first == address) {
-                setSingleSlot(address, prepared->slots[next++].second);
+            while (next != end && next->first < address)
+                ++next;
+            if (next != end && next->first == address) {
+                setSingleSlot(address, next->second);
+                ++next;
                 continue;
             }
             setSingleSlot(

@@ -102,15 +102,18 @@ bool isLastElementSlot(const std::string& lastElement, long long slot) {
 struct MediaLibraryApi::FullRequest {
     QNetworkReply* reply = nullptr;
     quint64 serial = 0;
-    // The answer as far as it came, taken from the reply as it arrives so that it is held once.
-    QByteArray body;
+    // The answer as far as it came, in the pieces the reply gave, taken as they arrive so that
+    // it is held once. They are joined on the reader's thread: joining them here copied tens of
+    // megabytes into fresh memory on the GUI thread, which faulted every page of it in.
+    QList<QByteArray> pieces;
+    qint64 received = 0;
 };
 
 // One answer read on the client's thread, and what reading it gave.
 struct MediaLibraryApi::LibraryRead {
     quint64 connection = 0;
     quint64 serial = 0;
-    QByteArray body;
+    QList<QByteArray> pieces;
     Ref<MediaLibrary> library;
     // What the read preparer made of the library.
     std::shared_ptr<void> prepared;
@@ -288,14 +291,16 @@ void MediaLibraryApi::onFullLibraryData(QNetworkReply* reply) {
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 length = announced.isValid() ? announced.toLongLong() : -1;
     if (length > maxLibraryAnswerBytes_ ||
-        request->body.size() + reply->bytesAvailable() > maxLibraryAnswerBytes_) {
+        request->received + reply->bytesAvailable() > maxLibraryAnswerBytes_) {
         dropFullRequest(reply, QStringLiteral("Media library answer dropped: larger than %1 bytes")
                                    .arg(maxLibraryAnswerBytes_));
         return;
     }
-    if (request->body.isEmpty() && length > 0)
-        request->body.reserve(static_cast<qsizetype>(length));
-    request->body.append(reply->readAll());
+    QByteArray piece = reply->readAll();
+    if (piece.isEmpty())
+        return;
+    request->received += piece.size();
+    request->pieces.append(std::move(piece));
 }
 
 void MediaLibraryApi::dropFullRequest(QNetworkReply* reply, const QString& reason) {
@@ -333,7 +338,7 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
     if (found == fullRequests_.end())
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        const qint64 received = (*found)->body.size() + reply->bytesAvailable();
+        const qint64 received = (*found)->received + reply->bytesAvailable();
         fullRequests_.erase(found);
         reply->deleteLater();
         --fullRequestsRunning_;
@@ -356,17 +361,17 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
     if (!request)
         return; // dropped as too large
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != request->body.size()) {
+    if (announced.isValid() && announced.toLongLong() != request->received) {
         dropFullRequest(
             reply, QStringLiteral("Media library answer dropped: cut short after %1 of %2 bytes")
-                       .arg(request->body.size())
+                       .arg(request->received)
                        .arg(announced.toLongLong()));
         return;
     }
     auto read = std::make_shared<LibraryRead>();
     read->connection = connectionSerial_;
     read->serial = request->serial;
-    read->body = std::move(request->body);
+    read->pieces = std::move(request->pieces);
     fullRequests_.erase(
         std::find_if(fullRequests_.begin(), fullRequests_.end(),
                      [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; }));
@@ -375,7 +380,22 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
     // handed over whole when read.
     readers_->start([this, read, prepare = readPreparer_] {
         read->library = new MediaLibrary;
-        const std::string_view text(read->body.constData(), static_cast<size_t>(read->body.size()));
+        QByteArray body;
+        if (read->pieces.size() == 1) {
+            body = std::move(read->pieces.front());
+        } else {
+            qsizetype size = 0;
+            for (const QByteArray& piece : std::as_const(read->pieces))
+                size += piece.size();
+            body.reserve(size);
+            // Each piece goes once copied: the answer is not held twice over.
+            for (QByteArray& piece : read->pieces) {
+                body.append(piece);
+                piece = QByteArray();
+            }
+        }
+        read->pieces.clear();
+        const std::string_view text(body.constData(), static_cast<size_t>(body.size()));
         read->parsed = read->library->parseJsonText(text, read->members);
         if (!read->parsed) {
             Json json;
@@ -383,7 +403,7 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
         }
         // The answer's text goes before the objects are made: the two together were the
         // peak of a large library's load.
-        read->body = QByteArray();
+        body = QByteArray();
         if (read->parsed && prepare)
             read->prepared = prepare(*read->library);
         QMetaObject::invokeMethod(

@@ -8,7 +8,10 @@
 #include "common/widgets/widgetmapper.h"
 #include "util/mediautils.h"
 
+#include "common/widgets/collapse.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tessarine {
@@ -42,6 +45,12 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
             &PlayerPlaybackView::collectionEditRequested);
     addCollapsibleWidget(library_, tr("Library"), 0);
+    // Opened or closed by anyone but the page itself, the library stays as it is left.
+    for (auto signal : {&ZvSplitter::firstWidgetExpanded, &ZvSplitter::firstWidgetCollapsed})
+        connect(this, signal, this, [this] {
+            if (!fitting_)
+                libraryLeftToOperator_ = true;
+        });
 
     mapper_ = new WidgetMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
@@ -60,7 +69,10 @@ PlayerPlaybackView::~PlayerPlaybackView() {
     mapper_->disconnect(this);
 }
 
-void PlayerPlaybackView::setModel(const QModelIndex& root) { mapper_->setModel(root); }
+void PlayerPlaybackView::setModel(const QModelIndex& root) {
+    root_ = root;
+    mapper_->setModel(root);
+}
 
 void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index) {
     auto* player = qobject_cast<PlayerWidget*>(widget);
@@ -78,6 +90,70 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
         defaults.append(kPlayersWidth / players);
     setDefaultSizes(defaults);
     restoreConfiguration();
+    // Decided once the splitter has laid the new pane out.
+    QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+}
+
+void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
+    ZvSplitter::resizeEvent(event);
+    if (!libraryLeftToOperator_)
+        QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+}
+
+void PlayerPlaybackView::setLibraryMakesWay(bool makesWay) {
+    if (makesWay == fittingStarted_)
+        return;
+    fittingStarted_ = makesWay;
+    if (makesWay) {
+        fitPlayersBesideLibrary();
+        return;
+    }
+    // A library closed to make way opens again where the rule no longer holds.
+    auto* library = qobject_cast<Collapse*>(count() > 0 ? widget(0) : nullptr);
+    if (library && !library->isExpanded() && libraryCollapsedToFit_ && !libraryLeftToOperator_) {
+        fitting_ = true;
+        expandFirstWidget();
+        fitting_ = false;
+    }
+    libraryCollapsedToFit_ = false;
+}
+
+void PlayerPlaybackView::fitPlayersBesideLibrary() {
+    if (!fittingStarted_ || libraryLeftToOperator_ || !isVisible() || width() <= 0 || count() < 2)
+        return;
+    // Every player of the server has its pane first.
+    if (root_.isValid() && count() - 1 < root_.model()->rowCount(root_))
+        return;
+    auto* library = qobject_cast<Collapse*>(widget(0));
+    if (!library)
+        return;
+    // Measured from the panes' least widths, not from their widths of the moment, which the
+    // splitter has not settled while panes come and go.
+    int needed = handleWidth() * (count() - 1);
+    for (int i = 1; i < count(); ++i) {
+        QWidget* pane = widget(i);
+        auto* player = pane->findChild<PlayerWidget*>();
+        if (!player)
+            continue;
+        // The pane's wrapper adds its own room around the player.
+        needed += player->columnsWidth() + pane->minimumSizeHint().width() -
+                  player->minimumSizeHint().width();
+    }
+    // The panel's own least width: the wrapper's, once collapsed, is its strip's.
+    const int openLibrary = library_->minimumSizeHint().width();
+    const int collapsedLibrary = library->titleWidget()->sizeHint().width();
+    const bool fitsOpen = needed + openLibrary <= width();
+    const bool fitsCollapsed = needed + collapsedLibrary <= width();
+    // A library closed for a narrower page opens again once the players fit beside it.
+    fitting_ = true;
+    if (library->isExpanded() && !fitsOpen && fitsCollapsed) {
+        collapseFirstWidget();
+        libraryCollapsedToFit_ = true;
+    } else if (!library->isExpanded() && fitsOpen && libraryCollapsedToFit_) {
+        expandFirstWidget();
+        libraryCollapsedToFit_ = false;
+    }
+    fitting_ = false;
 }
 
 void PlayerPlaybackView::handleMediaDirectPlay(QModelIndex index) {

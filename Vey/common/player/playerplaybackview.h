@@ -3,10 +3,12 @@
 // horizontal splitter whose sizes are kept in the settings. Player panes follow the players
 // under the object tree index the page is given: a player added at the server gets a pane
 // bound to it, a removed one loses its pane. Media started from the library plays on the
-// first player's preview.
+// first player's preview. On a window too narrow for the library beside whole player panes,
+// the library collapses until the operator opens it.
 #include "common/widgets/zvsplitter.h"
 
 #include <QtCore/QModelIndex>
+#include <QtCore/QPersistentModelIndex>
 
 #include <memory>
 
@@ -27,6 +29,10 @@ public:
     void setModel(const QModelIndex& root);
 
     MediaTimecodeWidget* libraryPanel() const { return library_; }
+
+    // Whether the library makes way for the players where both do not fit (below): the main
+    // window switches it on for a narrow window once it has started and its drawer has settled.
+    void setLibraryMakesWay(bool makesWay);
     WidgetMapper* mapper() const { return mapper_; }
 
 Q_SIGNALS:
@@ -35,14 +41,27 @@ Q_SIGNALS:
 private Q_SLOTS:
     void handleMediaDirectPlay(QModelIndex index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void addPlayerPane(QWidget* widget, const QModelIndex& index);
+    // Where the player panes would scroll sideways beside the open library but show their
+    // columns whole without it, the library collapses: the feeds come first; where they fit
+    // beside it again, the library so closed opens again. Once anyone else has opened or closed
+    // the library (the operator), it stays as it is left.
+    void fitPlayersBesideLibrary();
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;
     // The mapper places nothing itself (every pane goes into the splitter as it is made), but
     // refuses to map without a layout, which a splitter does not have.
     std::unique_ptr<QLayout> unusedLayout_;
+    QPersistentModelIndex root_;
+    bool libraryLeftToOperator_ = false;
+    bool libraryCollapsedToFit_ = false;
+    bool fitting_ = false;
+    bool fittingStarted_ = false;
 };
 
 } // namespace tessarine

@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 
 namespace tessarine {
@@ -23,8 +24,9 @@ constexpr int kPlayerMargin = 6;
 const QList<int> kColumnSizes{500, 200};
 const QString kSplitterGroup = QStringLiteral("Playback_default");
 
-ZvSplitter* feedColumn(FeedWidget* feed, PlaylistWidget* playlist, ConfigurationOption option) {
-    auto* splitter = new ZvSplitter(Qt::Vertical);
+// The column's splitter, already in its place, gets its feed panel over its playlist panel.
+void fillColumn(ZvSplitter* splitter, FeedWidget* feed, PlaylistWidget* playlist,
+                ConfigurationOption option) {
     splitter->setDefaultSizes(kColumnSizes);
     Session* session = Session::instance();
     splitter->setConfiguration(session ? session->configuration() : nullptr, option,
@@ -33,7 +35,6 @@ ZvSplitter* feedColumn(FeedWidget* feed, PlaylistWidget* playlist, Configuration
     splitter->addWidget(playlist);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
-    return splitter;
 }
 
 } // namespace
@@ -42,39 +43,42 @@ PlayerWidget::PlayerWidget() : PlayerWidget(nullptr) {}
 
 PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* layout = new QHBoxLayout();
+    // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
+    // columns would cut their times and lie over the take controls.
+    auto* scroll = scroll_ = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("playerScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBar(new ZvScrollBar(scroll));
+    scroll->setVerticalScrollBar(new ZvScrollBar(scroll));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    // The frame is built from the outside in, so that each part is moved to its place once:
+    // every move of a built part walks all it holds to hand it the style sheet.
+    auto* content = content_ = new QWidget;
+    content->setObjectName(QStringLiteral("playerContent"));
+    scroll->setWidget(content);
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
     layout->setSpacing(0);
     auto* middle = new QVBoxLayout();
+
+    previewSplitter_ = new ZvSplitter(Qt::Vertical);
+    programSplitter_ = new ZvSplitter(Qt::Vertical);
+    layout->addWidget(previewSplitter_, 1);
+    layout->addLayout(middle, 0);
+    layout->addWidget(programSplitter_, 1);
 
     previewFeed_ = new FeedWidget(PlaybackViewMode::Preview);
     programFeed_ = new FeedWidget(PlaybackViewMode::Program);
     takeControls_ = new TakeControls();
     previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview);
     programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program);
-    previewSplitter_ = feedColumn(previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
-    programSplitter_ = feedColumn(programFeed_, programPlaylist_, PROGRAM_SPLITTER);
-
+    fillColumn(previewSplitter_, previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
+    fillColumn(programSplitter_, programFeed_, programPlaylist_, PROGRAM_SPLITTER);
     middle->addWidget(takeControls_);
     middle->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    layout->addWidget(previewSplitter_, 1);
-    layout->addLayout(middle, 0);
-    layout->addWidget(programSplitter_, 1);
-    // Where the pane is narrower or lower than its columns need, it scrolls: squeezed, the
-    // columns would cut their times and lie over the take controls.
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("playerContent"));
-    content->setLayout(layout);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("playerScrollArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBar(new ZvScrollBar(scroll));
-    scroll->setVerticalScrollBar(new ZvScrollBar(scroll));
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
 
     previewSplitter_->restoreConfiguration();
     programSplitter_->restoreConfiguration();
@@ -85,6 +89,12 @@ PlayerWidget::~PlayerWidget() {
     delete previewFeed_;
     delete programSplitter_;
     delete previewSplitter_;
+}
+
+int PlayerWidget::columnsWidth() const {
+    // The columns' least width, the scroll area's frame and room for its vertical bar.
+    return content_->minimumSizeHint().width() + 2 * scroll_->frameWidth() +
+           scroll_->verticalScrollBar()->sizeHint().width();
 }
 
 void PlayerWidget::setObject(Object* player, Scene* scene) {

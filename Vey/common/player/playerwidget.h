@@ -10,6 +10,8 @@
 
 #include <QtCore/QVariant>
 
+class QScrollArea;
+
 namespace tessarine {
 
 class FeedWidget;
@@ -38,6 +40,9 @@ public:
     ZvSplitter* previewSplitter() const { return previewSplitter_; }
     ZvSplitter* programSplitter() const { return programSplitter_; }
 
+    // The width at which the pane shows its columns whole, without scrolling sideways.
+    int columnsWidth() const;
+
 private:
     FeedWidget* previewFeed_ = nullptr;
     FeedWidget* programFeed_ = nullptr;
@@ -46,6 +51,8 @@ private:
     PlaylistWidget* programPlaylist_ = nullptr;
     ZvSplitter* previewSplitter_ = nullptr;
     ZvSplitter* programSplitter_ = nullptr;
+    QWidget* content_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 } // namespace tessarine

@@ -262,12 +262,23 @@ void TakeControls::saveButtonStates() {
     if (!configuration)
         return;
     // Each value written is announced; the controls' own buttons stay as they are meanwhile.
+    // A value already stored is not written again: every announcement makes all the other
+    // players' controls read the choices back, so binding each of many players wrote and
+    // read them a number of times that grew with the square of the players.
     saving_ = true;
     configuration->beginGroup(getConfigGroup());
-    configuration->setValue(TAKE_DURATION, duration_->value());
-    configuration->setValue(TAKE_FROM, checkedStartPoint());
-    configuration->setValue(TAKE_TRANSITION, checkedTransition());
-    configuration->setValue(TAKE_PRESET_TOGGLE, swap_->isChecked());
+    const auto store = [configuration](ConfigurationOption option, const QVariant& value) {
+        if (configuration->hasOption(option)) {
+            QVariant stored = configuration->value(option);
+            if (stored.convert(value.metaType()) && stored == value)
+                return;
+        }
+        configuration->setValue(option, value);
+    };
+    store(TAKE_DURATION, duration_->value());
+    store(TAKE_FROM, checkedStartPoint());
+    store(TAKE_TRANSITION, checkedTransition());
+    store(TAKE_PRESET_TOGGLE, swap_->isChecked());
     configuration->endGroup();
     saving_ = false;
 }

@@ -20,12 +20,19 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace tessarine {
 
 namespace {
+
+constexpr int kSpacing = 6;
 
 // Columns of the playlist library model.
 constexpr int kDisplayColumn = 1;
@@ -70,9 +77,12 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
     connect(proxy_, &QSortFilterProxyModel::dataChanged, this,
             &PlaylistEditorHeader::onDataChanged);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(kSpacing);
+    // The header chooses between one row and two from its width (below): the one-row layout's
+    // least width must not become the header's.
+    rows_->setSizeConstraint(QLayout::SetNoConstraint);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     durationLabel_ = new ZvLabel(tr("Duration:"), this);
@@ -132,23 +142,14 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
     }
     initButtons();
 
-    for (QWidget* widget : {static_cast<QWidget*>(programLabel_), static_cast<QWidget*>(dropdown_),
-                            static_cast<QWidget*>(editButton_), static_cast<QWidget*>(newButton_)})
-        if (widget)
-            layout->addWidget(widget);
-    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(durationLabel_);
-    layout->addWidget(durationValue_);
-    layout->addWidget(infiniteIndicator_);
-    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    if (pinButton_)
-        layout->addWidget(pinButton_);
-    if (preview)
-        layout->addWidget(contextButton_);
+    arrangeRows(false);
 
-    if (dropdown_)
+    if (dropdown_) {
         connect(dropdown_, &ZvDropdownMenu::currentIndexChanged, this,
                 &PlaylistEditorHeader::dropdownIndexChanged);
+        // Another name may need the second row, or no longer.
+        connect(dropdown_, &QComboBox::currentTextChanged, this, &PlaylistEditorHeader::fitRows);
+    }
     // A header made while its editor already shows a playlist hears of no change: it shows
     // that playlist's duration at once.
     if (const unsigned int shown = displayedPlaylist(); shown != PlaylistModel::kNoPlaylist)
@@ -357,6 +358,86 @@ void PlaylistEditorHeader::onRowsInserted(const QModelIndex&, int first, int las
         Qt::QueuedConnection);
 }
 
+void PlaylistEditorHeader::arrangeRows(bool wrapped) {
+    wrapped_ = wrapped;
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* inner = row->takeAt(0))
+                delete inner;
+        }
+        delete item;
+    }
+    const auto newRow = [this] {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(kSpacing);
+        rows_->addLayout(row);
+        return row;
+    };
+    const auto add = [](QHBoxLayout* row, QWidget* widget, int stretch = 0) {
+        if (widget)
+            row->addWidget(widget, stretch);
+    };
+    QHBoxLayout* row = newRow();
+    add(row, programLabel_);
+    // Wrapped, the playlist's name takes the first row's room.
+    add(row, dropdown_, wrapped ? 1 : 0);
+    add(row, editButton_);
+    add(row, newButton_);
+    if (wrapped)
+        row = newRow();
+    else
+        row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    add(row, durationLabel_);
+    add(row, durationValue_);
+    add(row, infiniteIndicator_);
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    add(row, pinButton_);
+    if (dropdown_)
+        add(row, contextButton_);
+    updateGeometry();
+}
+
+int PlaylistEditorHeader::oneRowWidth() const {
+    // The playlist's name whole in the drop-down, beside everything else at its size.
+    QStyleOptionComboBox option;
+    option.initFrom(dropdown_);
+    const QSize text(dropdown_->fontMetrics().horizontalAdvance(dropdown_->currentText()),
+                     dropdown_->fontMetrics().height());
+    int width =
+        dropdown_->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, dropdown_).width();
+    int items = 1;
+    for (const QWidget* widget :
+         {static_cast<const QWidget*>(editButton_), static_cast<const QWidget*>(newButton_),
+          static_cast<const QWidget*>(durationValue_),
+          static_cast<const QWidget*>(infiniteIndicator_), static_cast<const QWidget*>(pinButton_),
+          static_cast<const QWidget*>(contextButton_)})
+        if (widget && !widget->isHidden()) {
+            width += widget->sizeHint().width();
+            ++items;
+        }
+    return width + (items - 1) * kSpacing;
+}
+
+QSize PlaylistEditorHeader::minimumSizeHint() const {
+    if (!dropdown_)
+        return ZvFrame::minimumSizeHint();
+    // Two rows: the drop-down with its two buttons above, the duration with the rest below.
+    const auto least = [](std::initializer_list<const QWidget*> widgets) {
+        int width = 0;
+        int items = 0;
+        for (const QWidget* widget : widgets)
+            if (widget && !widget->isHidden()) {
+                width += std::max(widget->minimumSizeHint().width(), widget->minimumWidth());
+                ++items;
+            }
+        return width + std::max(0, items - 1) * kSpacing;
+    };
+    const int first = least({dropdown_, editButton_, newButton_});
+    const int second = least({durationValue_, infiniteIndicator_, pinButton_, contextButton_});
+    return {std::max(first, second), sizeHint().height()};
+}
+
 QSize PlaylistEditorHeader::sizeHint() const {
     if (dropdown_) {
         const int width = dropdown_->minimumWidth() + editButton_->sizeHint().width() +
@@ -369,6 +450,8 @@ QSize PlaylistEditorHeader::sizeHint() const {
               static_cast<const QWidget*>(editButton_), static_cast<const QWidget*>(newButton_),
               static_cast<const QWidget*>(pinButton_)})
             height = std::max(height, w->sizeHint().height());
+        if (wrapped_)
+            height = 2 * height + kSpacing;
         return {width, height};
     }
     const int width = programLabel_->sizeHint().width() + durationLabel_->sizeHint().width() +
@@ -379,13 +462,32 @@ QSize PlaylistEditorHeader::sizeHint() const {
 }
 
 void PlaylistEditorHeader::resizeEvent(QResizeEvent* event) {
-    if (dropdown_ && editButton_ && newButton_ && pinButton_) {
-        const int room = width() - dropdown_->width() - editButton_->width() - newButton_->width() -
-                         durationValue_->width() - infiniteIndicator_->width() -
-                         pinButton_->width() - contextButton_->width() - 36;
-        durationLabel_->setVisible(room > durationLabel_->width());
-    }
+    fitRows();
     ZvFrame::resizeEvent(event);
+}
+
+void PlaylistEditorHeader::fitRows() {
+    if (dropdown_ && editButton_ && newButton_ && pinButton_) {
+        // Too narrow for the playlist's name in one row: two rows.
+        const bool wrap = width() < oneRowWidth();
+        if (wrap != wrapped_)
+            arrangeRows(wrap);
+        // Measured from what the parts need, not from their widths of the moment: the layout
+        // has placed them for the arrangement before.
+        int needed = 0;
+        if (wrapped_) {
+            for (const QWidget* widget : {static_cast<const QWidget*>(durationValue_),
+                                          static_cast<const QWidget*>(infiniteIndicator_),
+                                          static_cast<const QWidget*>(pinButton_),
+                                          static_cast<const QWidget*>(contextButton_)})
+                if (!widget->isHidden())
+                    needed += widget->sizeHint().width() + kSpacing;
+        } else {
+            needed = oneRowWidth();
+        }
+        const int label = durationLabel_->sizeHint().width() + kSpacing;
+        durationLabel_->setVisible(width() - needed >= label);
+    }
 }
 
 } // namespace tessarine

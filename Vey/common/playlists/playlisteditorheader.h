@@ -13,6 +13,7 @@
 
 class QLabel;
 class QSortFilterProxyModel;
+class QVBoxLayout;
 
 namespace tessarine {
 
@@ -32,6 +33,9 @@ public:
     unsigned int displayedPlaylist() const;
     void initButtons();
     QSize sizeHint() const override;
+    // The preview header's least width is that of two rows: it wraps where one row would cut
+    // the playlist's name.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void editorPinned(bool isPinned);
@@ -57,6 +61,12 @@ private Q_SLOTS:
     void onPlaylistChanged(unsigned int playlistNubmber);
 
 private:
+    // One row, or (preview only) the drop-down with its buttons above the rest.
+    void arrangeRows(bool wrapped);
+    // What one row needs to show the chosen playlist's name whole.
+    int oneRowWidth() const;
+    // Wraps or unwraps for the width and the name shown.
+    void fitRows();
     void setDuration(const QModelIndex& index);
     // The proxy row of the playlist number; -1 when there is none.
     int proxyRowOf(unsigned int number) const;
@@ -76,6 +86,8 @@ private:
     PushButton* pinButton_ = nullptr;
     ContextMenuButton* contextButton_ = nullptr;
     PlaybackViewMode mode_;
+    QVBoxLayout* rows_ = nullptr;
+    bool wrapped_ = false;
     IconLabel* infiniteIndicator_ = nullptr;
     // The playlist whose name is being edited.
     unsigned int editedPlaylist_ = 0;

@@ -20,6 +20,15 @@ namespace {
 // Of a paused or stopped source, one frame in this many passes.
 constexpr int kPausedFramePeriod = 10;
 
+qint64 bytesOf(const PreviewFrame& frame) {
+    const Surface* surface = frame.frame.getSurface();
+    return surface ? surface->memoryUsed() : 0;
+}
+
+bool sameStream(const PreviewFrame& a, const PreviewFrame& b) {
+    return a.frame.getStreamIndex() == b.frame.getStreamIndex() && a.channelName == b.channelName;
+}
+
 } // namespace
 
 PreviewThread::PreviewThread()
@@ -163,7 +172,7 @@ void PreviewThread::onFrameAvailable() {
     PreviewFrame frame;
     while (client_->pollFrame(frame, 0)) {
         ++framesReceived_;
-        bool appended = false;
+        bool deliver = false;
         {
             std::lock_guard lock(mutex_);
             bool drop = false;
@@ -174,14 +183,47 @@ void PreviewThread::onFrameAvailable() {
                 drop = entry.streamIndex == frame.frame.getStreamIndex() && entry.pausedOrStopped &&
                        entry.frameCounter % kPausedFramePeriod != 0;
             }
+            // Sound and other surfaces never reach the GUI: they need not wait for it.
+            const Surface* surface = frame.frame.getSurface();
+            if (surface && surface->type != SurfaceType::rgb24)
+                drop = true;
             if (!drop) {
+                pendingBytes_ += bytesOf(frame);
                 pending_->append(std::move(frame));
-                appended = true;
+                boundPending();
+                // One delivery at a time: while the GUI thread is busy, frames gather (within
+                // their bounds) instead of its event queue filling with deliveries.
+                deliver = !deliveryQueued_;
+                deliveryQueued_ = true;
             }
         }
         frame = PreviewFrame();
-        if (appended)
+        if (deliver)
             Q_EMIT onPendingFrames();
+    }
+}
+
+void PreviewThread::boundPending() {
+    const auto over = [this] {
+        return pending_->size() > kMaxPendingFrames || pendingBytes_ > kMaxPendingBytes;
+    };
+    if (!over())
+        return;
+    // The newest frame replaces the waiting one of its stream, in that one's place.
+    const PreviewFrame& newest = pending_->constLast();
+    if (newest.frame.getSurface()) {
+        for (qsizetype i = pending_->size() - 2; i >= 0; --i) {
+            const PreviewFrame& waiting = pending_->at(i);
+            if (waiting.frame.getSurface() && sameStream(waiting, newest)) {
+                pendingBytes_ -= bytesOf(waiting);
+                (*pending_)[i] = pending_->takeLast();
+                break;
+            }
+        }
+    }
+    while (over() && pending_->size() > 1) {
+        pendingBytes_ -= bytesOf(pending_->constFirst());
+        pending_->removeFirst();
     }
 }
 
@@ -189,6 +231,7 @@ void PreviewThread::processPending() {
     // Taken out under the lock, turned into pictures and handed on outside it, so that a
     // receiver may call back into this object.
     QList<PreviewFrame> frames;
+    bool more = false;
     {
         std::lock_guard lock(mutex_);
         qsizetype count = 0;
@@ -201,7 +244,13 @@ void PreviewThread::processPending() {
         }
         frames = pending_->mid(0, count);
         pending_->remove(0, count);
+        for (const PreviewFrame& frame : std::as_const(frames))
+            pendingBytes_ -= bytesOf(frame);
+        more = !pending_->isEmpty();
+        deliveryQueued_ = more;
     }
+    if (more)
+        QMetaObject::invokeMethod(this, &PreviewThread::processPending, Qt::QueuedConnection);
     for (const PreviewFrame& frame : frames) {
         const Surface* surface = frame.frame.getSurface();
         if (!surface || surface->type != SurfaceType::rgb24)

@@ -49,10 +49,19 @@ public:
     void setPlayState(const std::string& sourceName, int streamIndex, SourcePlayState state);
 
     void run() override;
+    // Frames taken from the client since the stream was last opened.
+    uint64_t framesReceived() const { return framesReceived_; }
+
     // On the preview thread, after each frame the client queued.
     void onFrameAvailable();
     // On the GUI thread.
     void processPending();
+
+    // Pictures waiting for the GUI thread are kept within these bounds: past them a picture
+    // takes the place of the waiting one of its source and stream (which would only be
+    // painted over), and failing that the oldest waiting pictures are dropped.
+    static constexpr qsizetype kMaxPendingFrames = 256;
+    static constexpr qint64 kMaxPendingBytes = qint64{64} << 20;
 
 Q_SIGNALS:
     void previewFrame(tessarine::PreviewFrame frame, QPixmap pixmap);
@@ -70,10 +79,16 @@ private:
         int frameCounter = 0;
     };
 
+    // Under the lock: keeps the pending frames within their bounds after one was appended.
+    void boundPending();
+
     std::unique_ptr<PreviewClient> client_;
-    // Guards the pending frames and the play states.
+    // Guards the pending frames, their size and delivery, and the play states.
     std::mutex mutex_;
     QList<PreviewFrame>* pending_;
+    qint64 pendingBytes_ = 0;
+    // A delivery to the GUI thread is on its way: frames appended meanwhile go with it.
+    bool deliveryQueued_ = false;
     std::map<std::string, PlayState> playStates_;
 
     // What the thread is asked to do: guarded by its own lock, which the receive loop never

@@ -55,9 +55,11 @@
 
 #include <QtCore/QGlobalStatic>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QUndoStack>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtGui/QFileSystemModel>
 
 // The timecode panel's QML and icons are resources of this library (Q_INIT_RESOURCE names a
@@ -426,8 +428,23 @@ void Session::onDisconnect(const QString& host, bool manual) {
     m_mediaLibrary->clear();
     m_mediaLibraryApi->reset();
     releaseEventClients();
+    endRunningRequests();
     m_qNetworkAccessManager->clearAccessCache();
     Q_EMIT disconnected(host);
+}
+
+void Session::endRunningRequests() {
+    // Clearing the access cache ends the manager's HTTP thread, and a request still running
+    // there would never finish: whoever waits for its answer (the line of library edits) would
+    // wait for good. Each belongs to the connection that ended and ends now, as aborted.
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply* reply : m_qNetworkAccessManager->findChildren<QNetworkReply*>())
+        if (reply->isRunning())
+            running.append(reply);
+    // A handler of one reply's end may delete another.
+    for (const QPointer<QNetworkReply>& reply : running)
+        if (reply && reply->isRunning())
+            reply->abort();
 }
 
 void Session::releaseEventClients() {

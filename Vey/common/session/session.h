@@ -230,6 +230,8 @@ protected Q_SLOTS:
 
 private:
     void releaseEventClients();
+    // Aborts the HTTP requests still running on the network access manager.
+    void endRunningRequests();
 
     std::unique_ptr<QFileSystemModel> m_localFileSystemModel;
     Configuration* m_configuration = nullptr;

@@ -108,13 +108,25 @@ StatusBar::ServerLookup serverListLookup(ServerListModel* servers) {
     };
 }
 
+// Where the window may lie: the primary screen less its panels and docks.
+QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The position that keeps a rectangle of the size given wholly in the area where it fits, and
+// its top left corner there where it does not.
+QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& area) {
+    const int right = std::max(area.left(), area.right() + 1 - size.width());
+    const int bottom = std::max(area.top(), area.bottom() + 1 - size.height());
+    return {std::clamp(wanted.x(), area.left(), right), std::clamp(wanted.y(), area.top(), bottom)};
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(parent) {
     liveWindow = this;
     setObjectName(QStringLiteral("mainWindow"));
-    // The smallest displays the operators use, 1280 x 720, hold the whole window.
-    setMinimumSize(1280, 600);
+    // The smallest displays the operators use, 1280 x 720, hold the whole window, with the
+    // borders a window manager draws around it.
+    setMinimumSize(1264, 600);
     Session* session = Session::instance();
 
     auto* hotkeys = new Hotkeys(this);
@@ -224,8 +236,14 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restorePosition();
     overlay_->setVisible(false);
 
-    QTimer::singleShot(kDeferredStartMs, this,
-                       [this] { whenStarted([this] { adjustPlayerTab(true); }); });
+    QTimer::singleShot(kDeferredStartMs, this, [this] {
+        whenStarted([this] {
+            adjustPlayerTab(true);
+            // The drawer has settled: the PLAYER page may fit its players from now on.
+            fitPlayersToWidth_ = true;
+            letLibraryMakeWay();
+        });
+    });
     QTimer::singleShot(kFirstFrameWaitMs, this, [this] { finishStart(); });
 }
 
@@ -592,6 +610,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         firstFrameShown_ = true;
         windowHandle()->removeEventFilter(this);
+        // The window manager has framed the window by now.
+        fitFrameToScreen();
         QMetaObject::invokeMethod(
             this, [this] { finishStart(); }, Qt::QueuedConnection);
     }
@@ -637,10 +657,16 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     savePosition();
 }
 
+void MainWindow::letLibraryMakeWay() const {
+    if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
+        page->setLibraryMakesWay(fitPlayersToWidth_ && width() <= kNarrowWindowWidth);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     repositionNotifications();
     adjustPlayerTab(true);
+    letLibraryMakeWay();
     saveSize();
     overlay_->setGeometry(0, 0, width(), height() - statusBar_->height());
 }
@@ -660,7 +686,7 @@ void MainWindow::restoreSize() {
     if (!session)
         return;
     const QSize stored = session->configuration()->value(MAINWINDOW_SIZE).toSize();
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect screen = availableArea();
     resize(std::min(stored.width(), screen.width()), std::min(stored.height(), screen.height()));
 }
 
@@ -669,12 +695,23 @@ void MainWindow::restorePosition() {
     if (!session)
         return;
     const QPoint stored = session->configuration()->value(MAINWINDOW_POSITION).toPoint();
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     // The whole window stays on the screen where it fits, not only its corner.
-    const int right = std::max(screen.left(), screen.right() + 1 - width());
-    const int bottom = std::max(screen.top(), screen.bottom() + 1 - height());
-    move(std::clamp(stored.x(), screen.left(), right),
-         std::clamp(stored.y(), screen.top(), bottom));
+    move(keptInside(stored, size(), availableArea()));
+}
+
+void MainWindow::fitFrameToScreen() {
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect area = availableArea();
+    const QRect frame = frameGeometry();
+    if (area.contains(frame))
+        return;
+    const QSize decoration = frame.size() - size();
+    const QSize fitting = (area.size() - decoration).expandedTo(minimumSize()).boundedTo(size());
+    if (fitting != size())
+        resize(fitting);
+    // move() places the frame's corner.
+    move(keptInside(frame.topLeft(), fitting + decoration, area));
 }
 
 } // namespace tessarine

@@ -100,6 +100,13 @@ public:
     void savePosition() const;
     void restoreSize();
     void restorePosition();
+    // Once the window manager's frame around the window is known: shrinks and moves the window
+    // so that the frame, title bar included, lies in the screen's available area (the screen
+    // less the panels), as far as the window's least size allows.
+    void fitFrameToScreen();
+    // On a narrow window, once started, the PLAYER page's library makes way for whole player
+    // panes; on a wider one it stays as it is.
+    void letLibraryMakeWay() const;
 
 Q_SIGNALS:
     void connectionProviderChanged();
@@ -167,6 +174,7 @@ private:
     // The builders of the pages not built yet, by tab.
     std::function<void()> pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
+    bool fitPlayersToWidth_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };

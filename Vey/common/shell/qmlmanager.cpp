@@ -44,6 +44,7 @@
 #include "common/shell/boundedpicturenetwork.h"
 #include "common/shell/qmlthumbnailprovider.h"
 #include "common/shell/serverlistmodel.h"
+#include "common/shell/slicedincubationcontroller.h"
 #include "common/shell/storagedevicetypeqml.h"
 #include "common/shell/tintediconprovider.h"
 #include "common/shell/uimessagefactory.h"
@@ -54,6 +55,7 @@
 #include "common/timecode/timecodecuegroupmodel.h"
 #include "common/timecode/timecodecuemodel.h"
 #include "common/timecode/timecodemodel.h"
+#include "common/widgets/windowtranslucency.h"
 #include "common/widgets/colors.h"
 #include "common/widgets/zvdialog.h"
 #include "util/mediautils.h"
@@ -154,6 +156,7 @@ public:
     // The objects with the manager as Qt parent go first, before QObject would delete them.
     virtual ~QMLManagerPrivate() {
         engine_.reset();
+        incubation_.reset();
         mediaProperties_.reset();
         singleMedia_.reset();
         uiMessages_.reset();
@@ -176,6 +179,8 @@ public:
     std::unique_ptr<BoundedPictureNetworkFactory> pictureNetwork_ =
         std::make_unique<BoundedPictureNetworkFactory>();
     std::unique_ptr<QQmlEngine> engine_;
+    // Set on the engine, which does not own it; goes after it.
+    std::unique_ptr<SlicedIncubationController> incubation_;
 };
 
 namespace {
@@ -236,6 +241,12 @@ void QMLManager::initialize() {
     engine->addImportPath(QLatin1String(kQmlImportPath));
     // Set before any QML asks for a picture over the network.
     engine->setNetworkAccessManagerFactory(d->pictureNetwork_.get());
+    // Set before the first QQuickWidget: a widget's window, drawn through a render control,
+    // gives the engine no controller, and without one every delegate a list makes ahead of
+    // need is made at once.
+    if (!d->incubation_)
+        d->incubation_ = std::make_unique<SlicedIncubationController>();
+    engine->setIncubationController(d->incubation_.get());
 
     QQmlContext* root = engine->rootContext();
     root->setContextProperty(QStringLiteral("notificationManager"),
@@ -264,6 +275,8 @@ void QMLManager::initialize() {
                              new TintedIconProvider);
 
     root->setContextProperty(QLatin1String(kOverlayProperty), QVariant(false));
+    // The dialog windows draw their shadow in a transparent margin only where it shows.
+    root->setContextProperty(QStringLiteral("translucentWindows"), translucentWindowsShow());
 }
 
 void QMLManager::deinitialize() {

@@ -274,7 +274,10 @@ void StatusBar::onServerResponsivenessChanged(const QString& address, bool unres
     ConnectionProvider* provider = sessionProvider();
     if (!provider || provider->hostAddress() != address)
         return;
-    if (unresponsive) {
+    // Only a live link waits for a server that stopped answering: once the link has ended
+    // (dropped for the same silence, say) the bar tells that, whatever the heartbeats say.
+    if (unresponsive &&
+        provider->connectionStatus() == sessionConnection::ConnectionStatus::Connected) {
         showLook(Look::NotResponding);
         return;
     }

@@ -56,7 +56,8 @@ public:
     StatusBarMenu* menu() const;
 
 public Q_SLOTS:
-    // The discovered server at address has become unresponsive, or answers again.
+    // The discovered server at address has become unresponsive, or answers again: the
+    // not-responding look while the link to it is up, else the look of the link's state.
     void onServerResponsivenessChanged(const QString& address, bool unresponsive) const;
 
 Q_SIGNALS:

@@ -9,7 +9,6 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace tessarine {
@@ -119,7 +118,8 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
     // Where the current row began; none before the first entry with a valid rectangle. An
     // entry at the screen's origin (a list at the top left, or in a QQuickWidget whose scene
     // starts there) is a real entry, not a missing start.
-    std::optional<QPoint> rowStart;
+    bool rowStarted = false;
+    QPoint rowStart;
     for (int i = 0; i < interface->childCount(); ++i) {
         const QAccessibleInterface* child = interface->child(i);
         if (!child)
@@ -130,7 +130,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
             if (!current.isEmpty()) {
                 finished.append(current);
                 current.clear();
-                rowStart.reset();
+                rowStarted = false;
             }
             rowHeaders = true;
             break;
@@ -138,7 +138,8 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
         case QAccessible::ListItem: {
             const QRect r = child->rect();
             const bool valid = r.right() >= r.left() && r.bottom() >= r.top();
-            if (valid && r.topLeft() != rowStart) {
+            if (valid && (!rowStarted || rowStart != r.topLeft())) {
+                rowStarted = true;
                 rowStart = r.topLeft();
                 // Without headers each new position starts a row.
                 if (!current.isEmpty() && !columnHeaders && !rowHeaders) {
@@ -146,7 +147,7 @@ bool LocatorResolverImplPrivate::getListItems(const QAccessibleInterface* interf
                     current.clear();
                 }
             }
-            if (!rowStart)
+            if (!rowStarted)
                 break;
             if (!valid && columnHeaders)
                 break;

@@ -1,5 +1,7 @@
 #include "common/widgets/popupwindow.h"
 
+#include "common/widgets/windowtranslucency.h"
+
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -9,16 +11,21 @@ namespace tessarine {
 PopupWindow::PopupWindow(QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       topFrame_(new QFrame(this)) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the shadow's transparent margin would show black.
+    const bool shadowed = translucentWindowsShow();
+    setAttribute(Qt::WA_TranslucentBackground, shadowed);
     topFrame_->setObjectName(QStringLiteral("topFrame"));
     topFrame_->setAttribute(Qt::WA_NoMousePropagation);
-    auto* shadow = new QGraphicsDropShadowEffect(topFrame_);
-    shadow->setBlurRadius(25);
-    shadow->setColor(QColor(0, 0, 0, 77));
-    shadow->setOffset(0, 20);
-    topFrame_->setGraphicsEffect(shadow);
     auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(16, 4, 16, 32);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (shadowed) {
+        auto* shadow = new QGraphicsDropShadowEffect(topFrame_);
+        shadow->setBlurRadius(25);
+        shadow->setColor(QColor(0, 0, 0, 77));
+        shadow->setOffset(0, 20);
+        topFrame_->setGraphicsEffect(shadow);
+        layout->setContentsMargins(16, 4, 16, 32);
+    }
     layout->addWidget(topFrame_);
     setLayout(layout);
 }

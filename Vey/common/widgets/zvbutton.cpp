@@ -3,6 +3,8 @@
 #include "common/config/configuration.h"
 #include "common/widgets/textsize.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QImage>
@@ -196,8 +198,6 @@ QPixmap ZvButton::generateIconVariant(const QString& path, QIcon::Mode mode, con
                                       double scale, double devicePixelRatio) const {
     const int width = static_cast<int>(size.width() * scale * devicePixelRatio);
     const int height = static_cast<int>(size.height() * scale * devicePixelRatio);
-    QPixmap pixmap = plainIconPicture(path, width, height);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
     QColor tint;
     switch (mode) {
     case QIcon::Normal:
@@ -209,14 +209,35 @@ QPixmap ZvButton::generateIconVariant(const QString& path, QIcon::Mode mode, con
     case QIcon::Active:
         tint = d->focusColor;
         break;
-    case QIcon::Selected:
-        return pixmap;
+    case QIcon::Selected: break;
     }
+    // Every button of a kind shows the same variants: they share one picture of each, where
+    // each button drawing its own took megabytes a player pane. The key set is the
+    // program's icons by sizes and tints, so the cache stays small; it is emptied with the
+    // application, before which pictures must go.
+    static QHash<QString, QPixmap> variants;
+    static const bool emptiedWithTheApplication = [] {
+        qAddPostRoutine([] { variants.clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedWithTheApplication);
+    const QString key = QStringLiteral("%1:%2x%3@%4:%5")
+                            .arg(path)
+                            .arg(width)
+                            .arg(height)
+                            .arg(devicePixelRatio)
+                            .arg(tint.isValid() ? QString::number(tint.rgba(), 16) : QString());
+    const auto found = variants.constFind(key);
+    if (found != variants.constEnd())
+        return *found;
+    QPixmap pixmap = plainIconPicture(path, width, height);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     if (tint.isValid() && !pixmap.isNull()) {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRect(QPoint(0, 0), pixmap.size()), tint);
     }
+    variants.insert(key, pixmap);
     return pixmap;
 }
 

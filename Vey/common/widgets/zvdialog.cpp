@@ -4,6 +4,7 @@
 #include "common/widgets/fixediconbuttons.h"
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/textsize.h"
+#include "common/widgets/windowtranslucency.h"
 #include "common/widgets/zvlabel.h"
 
 #include <QtCore/QTimer>
@@ -42,22 +43,27 @@ ZvDialog::ZvDialog(bool allowResizing, QWidget* parent) : ZvDialog(parent) {
 void ZvDialog::build() {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the shadow's transparent margin would show black: the card then
+    // fills the window.
+    const bool shadowed = translucentWindowsShow();
+    setAttribute(Qt::WA_TranslucentBackground, shadowed);
     acceptButton_->setObjectName(QStringLiteral("acceptButton"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
 
     auto* topFrame = new QFrame(this);
     topFrame->setObjectName(QStringLiteral("topFrame"));
-    auto* shadow = new QGraphicsDropShadowEffect(topFrame);
-    shadow->setBlurRadius(25);
-    shadow->setColor(QColor::fromRgba(0x4D000000));
-    shadow->setOffset(0, 20);
-    topFrame->setGraphicsEffect(shadow);
-
-    // The transparent margin is the room the shadow is drawn in.
     auto* dialogLayout = new QHBoxLayout;
-    dialogLayout->setContentsMargins(32, 32, 32, 48);
+    dialogLayout->setContentsMargins(0, 0, 0, 0);
+    if (shadowed) {
+        auto* shadow = new QGraphicsDropShadowEffect(topFrame);
+        shadow->setBlurRadius(25);
+        shadow->setColor(QColor::fromRgba(0x4D000000));
+        shadow->setOffset(0, 20);
+        topFrame->setGraphicsEffect(shadow);
+        // The transparent margin is the room the shadow is drawn in.
+        dialogLayout->setContentsMargins(32, 32, 32, 48);
+    }
     dialogLayout->addWidget(topFrame);
 
     titleRow_->setContentsMargins(8, 0, 0, 0);
@@ -99,7 +105,11 @@ void ZvDialog::build() {
     QTimer::singleShot(0, this, [this] { emit fontSizeChanged(configuredFontSize()); });
 }
 
-void ZvDialog::setTitle(const QString& title) { titleLabel_->setText(title); }
+void ZvDialog::setTitle(const QString& title) {
+    titleLabel_->setText(title);
+    // What task bars, window lists and the window manager show for it.
+    setWindowTitle(title);
+}
 
 bool ZvDialog::allowResizing() const { return allowResizing_; }
 

@@ -111,19 +111,29 @@ void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
     updateStyles();
 }
 
-// Only a pane whose flag changes is styled again, with all it holds: each pane added had
-// restyled every pane before it.
+// Only a pane whose flags change is styled again, with all it holds, and once for both: each
+// pane added had restyled every pane before it, and a new pane was restyled once per flag.
 void ZvSplitter::updateStyles() {
     const int last = static_cast<int>(collapsibles_.size()) - 1;
-    const auto setFlag = [](QWidget* pane, const char* name, bool value) {
+    const auto differs = [](const QWidget* pane, const char* name, bool value) {
         const QVariant now = pane->property(name);
-        if (!now.isValid() || now.toBool() != value)
-            setPropertyAndRepolish(pane, name, value);
+        return !now.isValid() || now.toBool() != value;
     };
     for (const int index : collapsibles_) {
-        if (QWidget* pane = widget(index)) {
-            setFlag(pane, "first", index == 0);
-            setFlag(pane, "last", index == last);
+        QWidget* pane = widget(index);
+        if (!pane)
+            continue;
+        const bool first = index == 0;
+        const bool isLast = index == last;
+        const bool firstDiffers = differs(pane, "first", first);
+        const bool lastDiffers = differs(pane, "last", isLast);
+        if (firstDiffers && lastDiffers) {
+            pane->setProperty("first", first);
+            setPropertyAndRepolish(pane, "last", isLast);
+        } else if (firstDiffers) {
+            setPropertyAndRepolish(pane, "first", first);
+        } else if (lastDiffers) {
+            setPropertyAndRepolish(pane, "last", isLast);
         }
     }
 }

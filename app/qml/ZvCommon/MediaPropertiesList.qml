@@ -5,7 +5,9 @@ import Vey.Utils
 ListView {
     id: list
 
-    readonly property real nameWidth: Math.max(100, width / 5)
+    // A narrow list gives the values at least half of it: a time or a size cut short tells
+    // something else, a name cut short still says what it is.
+    readonly property real nameWidth: Math.max(Math.min(100, width * 0.45), width / 5)
 
     objectName: "singleMediaPropertiesList"
     clip: true

@@ -12,11 +12,13 @@ Window {
     default property alias dialogContent: contentArea.data
     property alias buttonModel: buttonRepeater.model
     property bool rejectOnEscapePress: true
+    // Without a compositor a transparent margin shows black: the card then fills the window.
+    readonly property bool shadowed: typeof translucentWindows === "undefined" || translucentWindows
 
     signal accepted()
     signal rejected()
 
-    color: colorHelper.color(Tessarine.Transparent)
+    color: shadowed ? colorHelper.color(Tessarine.Transparent) : Colors.zv_slate_grey_800
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     minimumWidth: 100
@@ -47,6 +49,7 @@ Window {
     }
 
     Shadow {
+        visible: dialog.shadowed
         anchors.fill: card
         source: card
         color: Styles.colors.frame.dropShadow
@@ -60,8 +63,8 @@ Window {
         objectName: "card"
         anchors.centerIn: parent
         width: dialog.width
-        height: dialog.height - 40
-        radius: 10
+        height: dialog.height - (dialog.shadowed ? 40 : 0)
+        radius: dialog.shadowed ? 10 : 0
         border.width: Styles.geometry.frame.border
         border.color: Styles.colors.frame.border
         color: Colors.zv_slate_grey_800

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace tessarine {
@@ -104,8 +105,8 @@ public:
     void addOutputCallback(Callback callback, Object* owner);
     void addInputCallback(Callback callback, Object* owner);
     // Removes every callback of owner. Returns once the driver thread can no longer call
-    // them, so that the owner may go right after; from a callback (on the driver thread) the
-    // removal applies at the end of the round instead.
+    // them, so that the owner may go right after (at once for an owner that has none); from a
+    // callback (on the driver thread) the removal applies at the end of the round instead.
     void removeOutputCallback(Object* owner);
     void removeInputCallback(Object* owner);
 
@@ -146,6 +147,11 @@ private:
     uint64_t changesDone_ = 0;
     bool roundsRunning_ = false;
     std::thread::id roundsThread_;
+    // Under callbackMutex_: the owners of each direction that have callbacks in its list or
+    // on their way to it. Removing an owner not among them waits for no round: a scene of
+    // thousands of players, each removing callbacks it never added, took a round each.
+    std::unordered_set<const Object*> outputOwners_;
+    std::unordered_set<const Object*> inputOwners_;
     uint64_t outputPosition_ = 0;
     uint64_t inputPosition_ = 0;
     std::string deviceName_;

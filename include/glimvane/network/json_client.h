@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tessarine {
 
@@ -66,15 +67,22 @@ public:
     // The asynchronous paths of the server side; they need the client to be owned by a
     // std::shared_ptr (else std::bad_weak_ptr).
     void doRead();
-    // Writes the queued patches one line after another, oldest first.
+    // Writes the queued patches one line after another, oldest first; printed lines waiting
+    // one after another go out in one write.
     void sendNextPatchAsync();
 
     const std::shared_ptr<AbstractTcpClient>& getTransport() const { return transport_; }
 
 protected:
+    // One entry of the queue: a patch, or (to be written only) a patch's line printed already,
+    // its line feed included, which every peer sent the same change shares.
+    struct QueuedPatch {
+        Patch patch;
+        std::shared_ptr<const std::string> line;
+    };
     // Received patches (client use) or patches waiting to be written (server use).
     std::mutex queueMutex_;
-    std::deque<Patch> queue_;
+    std::deque<QueuedPatch> queue_;
 
 private:
     bool sendLine(std::string line) const;
@@ -84,6 +92,8 @@ private:
     void lineEnded(PatchLineReader& reader);
     struct ChunkedLine;
     void writeNextChunk(std::shared_ptr<ChunkedLine> line);
+    // Writes printed lines taken from the queue, as one write.
+    void writeLines(std::vector<std::shared_ptr<const std::string>> lines);
     // A line's write ended: the next queued patch goes out, or a failed peer is dropped.
     void lineWritten(bool written);
 

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 
 namespace tessarine {
@@ -42,14 +44,16 @@ public:
     // whole (nothing applied, answered or subscribed). A part that the patch's own changes
     // took away is logged and left unanswered; the rest is answered. Returns the reply.
     Patch onPatchUnlocked(const Patch& patch);
-    // Queues one patch for the peer with the operations of the changes inside the
+    // Queues one line for the peer with the operations of the changes inside the
     // subscriptions (at most one line per batch); an added object is sent with its saved
-    // state, so that the peer need not know the values it starts with.
+    // state, so that the peer need not know the values it starts with. The batch is printed
+    // once for all the peers of a delivery.
     void sceneChangeCallback(const Scene* scene, int count, const SceneChange* changes);
 
 private:
-    // Queues the patch and starts writing; drops the peer instead when it is too far behind.
-    void queueAndSend(Patch patch);
+    // Queues the printed line and starts writing; drops the peer instead when it is too far
+    // behind.
+    void queueAndSend(std::shared_ptr<const std::string> line);
 
     // The bound scene, as other threads read it; changed under sceneMutex_ and, when a scene
     // is let go, under that scene's mutex too.
@@ -58,7 +62,7 @@ private:
     Ref<Scene> scene_;
     // Each requested path with a final "**"; guarded by the queue mutex.
     std::unordered_set<Path, PathHash> subscriptions_;
-    // The approximate line size of each queued patch, oldest first, and their sum; guarded by
+    // The size of each queued line, oldest first, and their sum; guarded by
     // the queue mutex. Only queueAndSend adds to the queue and the writer takes from its
     // front, so the sizes beyond the queue's length are those of patches taken since.
     std::deque<std::size_t> queuedSizes_;

@@ -14,6 +14,7 @@
 #include "glimvane/object/scene_pointer.h"
 #include "glimvane/util/export.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -128,6 +129,10 @@ public:
     // Delivers the batch now to every active callback. The objects it names stay alive until
     // the delivery ends.
     void notifyChange(int count, const SceneChange* changes);
+    // The number of the delivery under way, unique in the process (a nested delivery has its
+    // own, and the outer one's is current again once it ends); 0 outside a delivery. Lets the
+    // callbacks of one delivery share work done for its batch.
+    uint64_t deliveryNumber() const;
     // Queues copies for the next update(), keeping their objects alive until then.
     void notifyChangeDelayed(int count, const SceneChange* changes);
     void notifyPropertyChange(Object* object, PropertyInfo* property, const Variant& value);

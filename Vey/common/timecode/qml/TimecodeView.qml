@@ -23,6 +23,16 @@ ZvListView {
                                              + cueListHeaderHeight + generatorControls.height
                                              + 4 * frameSpacing
 
+    // What the shown parts need, the cue list at its header: below it the panel scrolls. The
+    // layout places each part on whole pixels.
+    readonly property real partsHeight: Math.ceil(title.height) + frameSpacing
+                                        + Math.ceil(timecodeRow.height)
+                                        + (cueList.visible
+                                           ? frameSpacing + Math.ceil(cueListHeaderHeight) : 0)
+                                        + (generatorControls.visible
+                                           ? frameSpacing + Math.ceil(generatorControls.height)
+                                           : 0)
+
     clip: true
     interactive: false
     model: null
@@ -60,45 +70,59 @@ ZvListView {
         color: "#19242B"
     }
 
-    ZvFrame {
-        id: content
+    // Lower than its parts need (the cue list at its header, the generator's controls), the
+    // panel scrolls: every control stays in reach, and no part lies over another.
+    Flickable {
+        id: scroller
+        objectName: "timecodeViewScroller"
         width: root.width
         height: root.height
-        color: "transparent"
-        implicitHeight: column.implicitHeight
+        clip: true
+        contentWidth: width
+        contentHeight: content.height
+        interactive: contentHeight > height + 0.5
+        boundsBehavior: Flickable.StopAtBounds
 
-        ColumnLayout {
-            id: column
-            anchors.fill: parent
-            anchors.margins: 0
-            spacing: root.frameSpacing
+        ZvFrame {
+            id: content
+            width: scroller.width
+            height: Math.max(scroller.height, root.partsHeight)
+            color: "transparent"
+            implicitHeight: column.implicitHeight
 
-            TimecodeViewTitle {
-                id: title
-                objectName: "timecodeViewTitle"
-                Layout.fillWidth: true
-                timecodeModel: sourceModel
-                onInfoRequested: root.showInfo()
-            }
-            TimecodeRow {
-                id: timecodeRow
-                objectName: "timecodeRow"
-                Layout.fillWidth: true
-                timecodeModel: sourceModel
-            }
-            CueView {
-                id: cueList
-                visible: title.isExpanded
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: root.cueListHeaderHeight
-            }
-            InternalTimecodeControls {
-                id: generatorControls
-                objectName: "internalTimecodeControls"
-                Layout.fillWidth: true
-                visible: generatorModel.internalTimecodeSource
-                internalSourceModel: generatorModel
+            ColumnLayout {
+                id: column
+                anchors.fill: parent
+                anchors.margins: 0
+                spacing: root.frameSpacing
+
+                TimecodeViewTitle {
+                    id: title
+                    objectName: "timecodeViewTitle"
+                    Layout.fillWidth: true
+                    timecodeModel: sourceModel
+                    onInfoRequested: root.showInfo()
+                }
+                TimecodeRow {
+                    id: timecodeRow
+                    objectName: "timecodeRow"
+                    Layout.fillWidth: true
+                    timecodeModel: sourceModel
+                }
+                CueView {
+                    id: cueList
+                    visible: title.isExpanded
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: root.cueListHeaderHeight
+                }
+                InternalTimecodeControls {
+                    id: generatorControls
+                    objectName: "internalTimecodeControls"
+                    Layout.fillWidth: true
+                    visible: generatorModel.internalTimecodeSource
+                    internalSourceModel: generatorModel
+                }
             }
         }
     }

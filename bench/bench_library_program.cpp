@@ -1,0 +1,593 @@
+// The 65,025-slot library in the real program, as an operator meets it: the built program started
+// as a process (with its test agent), connected to the loopback server of this run, which holds
+// 65,025 slots in 255 collections, on the program's fixed ports in a network namespace of its
+// own. MEDIA is clicked as soon as the window offers it; the clock runs from the moment the
+// program took the connection up (its log says "Session connected to" then, and asks for the
+// library) until MEDIA's collection list names the first collection's slots. The GUI thread is seen
+// from inside the program by a probe preloaded into it (bench/gui_stall_probe): a 5 ms timer whose
+// late ticks it writes down with the thread's CPU time in each gap. Memory is the program's VmRSS
+// in /proc 40 s after connect. Beside it, in the same run: the peer, a process of its own in which
+// Qt's network access reads the same answer and QJsonDocument parses it on its GUI thread, beside
+// the same 5 ms timer. Counters, medians of three rounds:
+//   shown_ms            connect to the slots named in MEDIA (peer: request to parsed)
+//   start_to_shown_ms   process start to the same
+//   gui_block_ms        the longest gap between two ticks of the 5 ms timer from connect to
+//                       shown (peer: from request to parsed)
+//   gui_block_cpu_ms    the GUI thread's CPU time within that gap (the rest of it the thread
+//                       waited: for a processor on a loaded machine, a lock, the disk)
+//   gui_block_at_ms     when that gap began, in ms after connect (negative: before it)
+//   gui_block_40s_ms    the longest gap in the 40 s after connect
+//   gaps_over_50ms      gaps longer than 50 ms in the 40 s after connect
+//   rss_mib             VmRSS 40 s after connect (peer: once parsed)
+//   load_1min           the load average when the case ended
+// The two cases: a server that already serves the library (one request answered before any
+// round), and a server restarted on its kept folder just before each round. LIBRARY_BENCH_PROGRAM
+// names another build of the program to run instead.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
+#include "gui_thread_lateness.h"
+#include "library_answer.h"
+#include "support/ftp_server_process.h"
+#include "support/loopback_server_process.h"
+#include "support/network_namespace.h"
+#include "support/patience.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTime>
+#include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+#include <QtGui/QGuiApplication>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tessarine::testing::patienceMs;
+
+constexpr int kRounds = 3;
+constexpr int kSlots = 65025;
+constexpr qint64 kMemoryAfterConnectMs = 40000;
+constexpr double kLongGapMs = 50;
+const QString kFirstSlotName = QStringLiteral("Clip 1");
+
+qint64 monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+double loadAverage() {
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double residentMib(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Sleeps without holding a processor, the event loop served meanwhile.
+void pause(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
+}
+
+bool waitUntil(const std::function<bool()>& done, int patience, int everyMs = 20) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > patience)
+            return false;
+        pause(everyMs);
+    }
+    return true;
+}
+
+// The program's test agent: one request at a time on one connection.
+class Agent {
+public:
+    bool open() {
+        socket_.abort();
+        socket_.connectToHost(QHostAddress::LocalHost, 13370);
+        return socket_.waitForConnected(1000);
+    }
+    // The reply's elements; empty when nothing was found or no reply came.
+    QJsonArray elements(const QString& path) {
+        if (socket_.state() != QAbstractSocket::ConnectedState && !open())
+            return {};
+        socket_.write(QJsonDocument(QJsonObject{{QStringLiteral("path"), path}}).toJson());
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < patienceMs(60000)) {
+            if (received.size() >= 8) {
+                const quint64 length = qFromBigEndian<quint64>(received.constData());
+                if (quint64(received.size()) >= 8 + length)
+                    return QJsonDocument::fromJson(received.mid(8, qsizetype(length)))
+                        .object()[QStringLiteral("elements")]
+                        .toArray();
+            }
+            if (!socket_.waitForReadyRead(1000) &&
+                socket_.state() != QAbstractSocket::ConnectedState)
+                break;
+            received += socket_.readAll();
+        }
+        socket_.abort();
+        return {};
+    }
+    QJsonObject first(const QString& path) { return elements(path).at(0).toObject(); }
+    QJsonValue metadata(const QString& path, const char* key) {
+        return first(path)[QStringLiteral("metadata")][QLatin1String(key)];
+    }
+
+private:
+    QTcpSocket socket_;
+};
+
+// Where the rounds look: full locators (each step among children only, so that asking is cheap
+// for the program's GUI thread), found once by a search of the whole tree.
+struct Locators {
+    QString mediaButton;
+    QString collectionList;
+    QString firstSlotName;
+    bool found() const { return !mediaButton.isEmpty() && !collectionList.isEmpty(); }
+};
+
+// The program of this build, or the one LIBRARY_BENCH_PROGRAM names (another build's, to set a
+// change beside what it changed under the same load).
+QString programPath() {
+    const QString other = qEnvironmentVariable("LIBRARY_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(VANTORIX_PROGRAM) : other;
+}
+
+// The program with its own home, the probe preloaded; ended when this goes.
+class Program {
+public:
+    Program() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(variable),
+                               home_.filePath(QString::fromLatin1(variable)));
+        environment.insert(QStringLiteral("TMPDIR"), home_.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUI_STALL_PROBE));
+        environment.insert(QStringLiteral("GUI_STALL_PROBE_FILE"), stallFile());
+        process_.setProcessEnvironment(environment);
+        process_.setStandardOutputFile(home_.filePath(QStringLiteral("program.log")));
+        process_.setStandardErrorFile(home_.filePath(QStringLiteral("program.log")),
+                                      QIODevice::Append);
+    }
+    ~Program() {
+        process_.terminate();
+        if (!process_.waitForFinished(patienceMs(10000)))
+            process_.kill();
+        process_.waitForFinished(patienceMs(10000));
+    }
+    // softwareQuick: Qt Quick's software renderer instead of OpenGL, which Xvfb's Mesa draws
+    // on the CPU, compiling its shaders on the GUI thread as the pages first show.
+    void start(bool softwareQuick = false) {
+        QStringList arguments{QStringLiteral("--cat"), QStringLiteral("--connect"),
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--geometry"),
+                              QStringLiteral("1280x720+0+0")};
+        if (softwareQuick)
+            arguments << QStringLiteral("-r") << QStringLiteral("software");
+        startedAt_ = QTime::currentTime();
+        startedMs_ = monotonicMs();
+        process_.start(programPath(), arguments);
+    }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process_.processId(); }
+    qint64 startedMs() const { return startedMs_; }
+    QString stallFile() const { return home_.filePath(QStringLiteral("stalls.txt")); }
+    // When the program took the connection up (its session asks for the library then), on this
+    // process's monotonic clock; 0 while its log does not say so. The agent cannot tell: it
+    // answers on the GUI thread, which the connection keeps busy. The log's lines begin with
+    // the time of day, hh:mm:ss.zzz.
+    qint64 connectedMs() const {
+        QDirIterator files(home_.path(), {QStringLiteral("vantorix_log*")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile log(files.next());
+            if (!log.open(QIODevice::ReadOnly))
+                continue;
+            while (!log.atEnd()) {
+                const QByteArray line = log.readLine();
+                if (!line.contains(kConnectedLine))
+                    continue;
+                const QTime at = QTime::fromString(QString::fromLatin1(line.left(12)),
+                                                   QStringLiteral("hh:mm:ss.zzz"));
+                if (at.isValid())
+                    return startedMs_ + startedAt_.msecsTo(at);
+            }
+        }
+        return 0;
+    }
+
+private:
+    static inline const QByteArray kConnectedLine = "Session connected to: 127.0.0.1";
+    QTemporaryDir home_;
+    QProcess process_;
+    QTime startedAt_;
+    qint64 startedMs_ = 0;
+};
+
+// One late tick of the probe: when it came, the gap before it, the thread's CPU in the gap.
+struct Gap {
+    qint64 endMs = 0;
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+std::vector<Gap> readGaps(const QString& file) {
+    std::vector<Gap> gaps;
+    std::ifstream in(file.toStdString());
+    for (std::string line; std::getline(in, line);) {
+        long long endNs = 0;
+        double ms = 0, cpu = 0;
+        if (std::sscanf(line.c_str(), "%lld %lf %lf", &endNs, &ms, &cpu) == 3)
+            gaps.push_back({endNs / 1000000, ms, cpu});
+    }
+    return gaps;
+}
+
+bool probeStarted(const QString& file) {
+    std::ifstream in(file.toStdString());
+    std::string word;
+    in >> word;
+    return word == "start";
+}
+
+struct Round {
+    double shownMs = -1;
+    double startToShownMs = -1;
+    double blockMs = 0;
+    double blockCpuMs = 0;
+    // When the longest gap began, in ms after connect (not a number: not known).
+    double blockAtMs = std::numeric_limits<double>::quiet_NaN();
+    double block40sMs = 0;
+    double longGaps = 0;
+    double rssMib = 0;
+};
+
+// Every figure in one vector a counter, for the medians.
+struct Figures {
+    std::vector<double> shown, startToShown, block, blockCpu, blockAt, block40s, longGaps, rss;
+    void add(const Round& round) {
+        shown.push_back(round.shownMs);
+        startToShown.push_back(round.startToShownMs);
+        block.push_back(round.blockMs);
+        blockCpu.push_back(round.blockCpuMs);
+        blockAt.push_back(round.blockAtMs);
+        block40s.push_back(round.block40sMs);
+        longGaps.push_back(round.longGaps);
+        rss.push_back(round.rssMib);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["shown_ms"] = median(shown);
+        if (!startToShown.empty() && startToShown.front() >= 0)
+            state.counters["start_to_shown_ms"] = median(startToShown);
+        state.counters["gui_block_ms"] = median(block);
+        state.counters["gui_block_cpu_ms"] = median(blockCpu);
+        if (!blockAt.empty() && !std::isnan(blockAt.front()))
+            state.counters["gui_block_at_ms"] = median(blockAt);
+        if (!block40s.empty() && block40s.front() >= 0)
+            state.counters["gui_block_40s_ms"] = median(block40s);
+        if (!longGaps.empty() && longGaps.front() >= 0)
+            state.counters["gaps_over_50ms"] = median(longGaps);
+        state.counters["rss_mib"] = median(rss);
+        state.counters["load_1min"] = loadAverage();
+    }
+};
+
+// The servers of the run, on the program's fixed ports: the loopback server with the library,
+// and pure-ftpd on its media folder (the program logs in to it as it connects).
+class Servers {
+public:
+    Servers() { start(); }
+    bool ready() const { return server_ && server_->ready() && ftp_ && ftp_->ready(); }
+    // A large library takes long to make on a loaded machine.
+    void start() {
+        server_ = std::make_unique<tessarine::testing::LoopbackServerProcess>(
+            data_.filePath(QStringLiteral("server")).toStdString(),
+            std::vector<std::string>{"--extra-slots", std::to_string(kSlots)},
+            std::chrono::milliseconds(patienceMs(10 * 60000)));
+        if (!ftp_ && server_->ready())
+            ftp_ = std::make_unique<tessarine::testing::FtpServerProcess>(
+                data_.filePath(QStringLiteral("server/media")).toStdString(),
+                data_.filePath(QStringLiteral("ftp")).toStdString());
+    }
+    // SIGTERM (the server saves its state) and a new server on the same folder.
+    void restart() {
+        server_->stopWithin(std::chrono::milliseconds(patienceMs(5 * 60000)));
+        server_.reset();
+        start();
+    }
+
+private:
+    QTemporaryDir data_;
+    std::unique_ptr<tessarine::testing::LoopbackServerProcess> server_;
+    std::unique_ptr<tessarine::testing::FtpServerProcess> ftp_;
+};
+
+Servers* servers = nullptr;
+Locators locators;
+std::string selfPath;
+
+// Asks for the whole library once, so that the server has it ready to send.
+bool warmServer() {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/medialibrary"))));
+    const bool done = waitUntil([&] { return reply->isFinished(); }, patienceMs(5 * 60000));
+    const bool good = done && reply->error() == QNetworkReply::NoError;
+    delete reply;
+    return good;
+}
+
+QString locationOf(Agent& agent, const QString& search) {
+    return agent.first(search)[QStringLiteral("location")].toString();
+}
+
+// Clicks MEDIA until its collection list shows (a click that the starting window took before
+// it could switch pages is given again).
+bool showMediaPage(Agent& agent, const QString& button, const QString& list) {
+    return waitUntil(
+        [&] {
+            if (agent.metadata(list, "visible").toBool())
+                return true;
+            const QJsonObject at = agent.first(button)[QStringLiteral("position")].toObject();
+            if (at.isEmpty())
+                return false;
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"),
+                               QString::number(int(at[QStringLiteral("x")].toDouble() +
+                                                   at[QStringLiteral("width")].toDouble() / 2)),
+                               QString::number(int(at[QStringLiteral("y")].toDouble() +
+                                                   at[QStringLiteral("height")].toDouble() / 2)),
+                               QStringLiteral("click"), QStringLiteral("1")});
+            pause(100);
+            return agent.metadata(list, "visible").toBool();
+        },
+        patienceMs(60000), 200);
+}
+
+// An untimed start that finds the locators the rounds ask for.
+bool findLocators() {
+    Program program;
+    program.start();
+    Agent agent;
+    if (!waitUntil([&] { return agent.open() || !program.running(); }, patienceMs(60000)) ||
+        !program.running())
+        return false;
+    waitUntil(
+        [&] {
+            locators.mediaButton =
+                locationOf(agent, QStringLiteral("/mainNavigationBar-media-button"));
+            locators.collectionList = locationOf(agent, QStringLiteral("/collectionList"));
+            return locators.found();
+        },
+        patienceMs(60000), 500);
+    if (!locators.found() || !showMediaPage(agent, locators.mediaButton, locators.collectionList))
+        return false;
+    // A slot row's name, reached through the list's content item.
+    for (const QString& content : {QStringLiteral("//QQuickItem"), QStringLiteral("//*")}) {
+        const QString candidate =
+            locators.collectionList + content + QStringLiteral("//slotRow-1//QQuickRow//slotName");
+        if (waitUntil(
+                [&] { return agent.metadata(candidate, "text").toString() == kFirstSlotName; },
+                patienceMs(content.contains(QLatin1Char('*')) ? 1000 : 120000), 200)) {
+            locators.firstSlotName = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The server as the round wants it: restarted just before, or as it was.
+bool serverFor(bool restartServer) {
+    if (restartServer)
+        servers->restart();
+    return servers->ready();
+}
+
+Round programRound(bool restartServer, bool softwareQuick) {
+    Round round;
+    if (!serverFor(restartServer))
+        return round;
+    Program program;
+    program.start(softwareQuick);
+    Agent agent;
+    if (!waitUntil([&] { return agent.open() || !program.running(); }, patienceMs(60000)) ||
+        !program.running())
+        return round;
+    showMediaPage(agent, locators.mediaButton, locators.collectionList);
+    qint64 shownMs = 0;
+    waitUntil(
+        [&] {
+            if (agent.metadata(locators.firstSlotName, "text").toString() == kFirstSlotName &&
+                agent.metadata(locators.collectionList, "visible").toBool())
+                shownMs = monotonicMs();
+            return shownMs != 0;
+        },
+        patienceMs(10 * 60000));
+    const qint64 connectedMs = program.connectedMs();
+    if (!shownMs || !connectedMs || !probeStarted(program.stallFile()))
+        return round;
+    waitUntil([&] { return monotonicMs() - connectedMs >= kMemoryAfterConnectMs; },
+              int(kMemoryAfterConnectMs) + 1000, 200);
+    round.rssMib = residentMib(program.pid());
+    round.shownMs = double(shownMs - connectedMs);
+    round.startToShownMs = double(shownMs - program.startedMs());
+    for (const Gap& gap : readGaps(program.stallFile())) {
+        const double startMs = double(gap.endMs) - gap.ms;
+        if (gap.endMs < connectedMs || startMs > double(connectedMs + kMemoryAfterConnectMs))
+            continue;
+        round.block40sMs = std::max(round.block40sMs, gap.ms);
+        round.longGaps += gap.ms > kLongGapMs ? 1 : 0;
+        if (startMs <= double(shownMs) && gap.ms > round.blockMs) {
+            round.blockMs = gap.ms;
+            round.blockCpuMs = gap.cpuMs;
+            round.blockAtMs = startMs - double(connectedMs);
+        }
+    }
+    return round;
+}
+
+// The peer's side, in a process of its own: prints "shown_ms gui_block_ms gui_block_cpu_ms
+// rss_mib".
+int peerRound() {
+    int argc = 1;
+    char name[] = "bench_library_program";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QNetworkAccessManager manager;
+    tessarine::bench::GuiThreadLateness lateness;
+    bool shown = false;
+    const qint64 started = monotonicMs();
+    lateness.start();
+    QNetworkReply* reply = manager.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/medialibrary"))));
+    QJsonDocument document;
+    QObject::connect(reply, &QNetworkReply::finished, [&] {
+        document = QJsonDocument::fromJson(reply->readAll());
+        shown = tessarine::bench::holdsLastSlot(document);
+    });
+    while (!shown && !reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 shownMs = monotonicMs() - started;
+    lateness.stop();
+    std::printf("%lld %.0f %.0f %.1f\n", static_cast<long long>(shown ? shownMs : -1),
+                lateness.longestGapMs(), lateness.longestGapCpuMs(),
+                residentMib(QCoreApplication::applicationPid()));
+    return shown ? 0 : 1;
+}
+
+Round peerProcessRound(bool restartServer, bool) {
+    Round round;
+    if (!serverFor(restartServer))
+        return round;
+    QProcess child;
+    child.start(QString::fromStdString(selfPath), {QStringLiteral("--peer")});
+    if (!child.waitForFinished(patienceMs(10 * 60000)) || child.exitCode() != 0)
+        return round;
+    double values[4] = {};
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &values[0],
+                    &values[1], &values[2], &values[3]) != 4)
+        return round;
+    round.shownMs = values[0];
+    round.blockMs = values[1];
+    round.blockCpuMs = values[2];
+    round.rssMib = values[3];
+    round.block40sMs = -1;
+    round.longGaps = -1;
+    return round;
+}
+
+void measure(benchmark::State& state, const std::function<Round(bool, bool)>& run) {
+    const bool restart = state.range(0) == 1;
+    const bool softwareQuick = state.range(1) == 1;
+    if (!servers || !servers->ready() || (!restart && !warmServer())) {
+        state.SkipWithError("the servers did not start");
+        return;
+    }
+    Figures figures;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const Round done = run(restart, softwareQuick);
+            if (done.shownMs < 0) {
+                state.SkipWithError("a round did not show the library");
+                return;
+            }
+            figures.add(done);
+        }
+    }
+    figures.report(state);
+}
+
+void BM_ProgramConnectToMediaShown(benchmark::State& state) {
+    if (locators.firstSlotName.isEmpty() && !findLocators()) {
+        state.SkipWithError("the program's MEDIA page never showed the library");
+        return;
+    }
+    measure(state, programRound);
+}
+// First argument 0: the server already serves the library; 1: restarted on its folder before
+// each round. Second argument 0: the program's own graphics (OpenGL); 1: Qt Quick's software
+// renderer.
+BENCHMARK(BM_ProgramConnectToMediaShown)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_Peer_QtReadAndParse(benchmark::State& state) { measure(state, peerProcessRound); }
+BENCHMARK(BM_Peer_QtReadAndParse)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--peer") == 0)
+        return peerRound();
+    selfPath = argv[0];
+    const std::string failure = tessarine::testing::enterNetworkNamespace();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "no network namespace of its own: %s\n", failure.c_str());
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display (run under xvfb-run)\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    Servers running;
+    servers = &running;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    servers = nullptr;
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Loaded into the program by bench_player_scene (LD_PRELOAD), so that the program is measured
+// as it is built: a 5 ms timer on the GUI thread whose lateness is the longest stretch the
+// thread was busy, and the number of player panes the PLAYER page has made. A thread of its own
+// appends "<ms since start> <longest gap ms> <panes>" to the file named by PLAYER_SCENE_PROBE
+// once a second, also while the GUI thread is busy (the gap then is the stretch so far);
+// without that variable the probe does nothing.
+#include "common/widgets/widgetmapper.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSplitter>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTickMs = 5;
+constexpr auto kReportPeriod = std::chrono::seconds(1);
+
+// Shared by the GUI thread's timer and the reporting thread; lives as long as the process.
+struct Watch {
+    QElapsedTimer clock;
+    std::atomic<qint64> lastTick{0};
+    std::atomic<qint64> longest{0};
+    std::atomic<int> panes{0};
+    QPointer<QSplitter> page;
+    qint64 lastLook = -1000;
+};
+
+// The PLAYER page: a splitter whose first pane is the library and every other one a player.
+QSplitter* findPlayerPage() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QSplitter* splitter : top->findChildren<QSplitter*>()) {
+            if (qstrcmp(splitter->metaObject()->className(), "tessarine::PlayerPlaybackView") == 0)
+                return splitter;
+        }
+    }
+    return nullptr;
+}
+
+// Counts panes as the page's mapper makes and removes them, on the GUI thread as it happens.
+void followPanes(Watch* watch, qint64 now) {
+    // Looked for once a second until found: the whole tree is walked only while it is small.
+    if (watch->page || now - watch->lastLook < 1000 ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    watch->lastLook = now;
+    watch->page = findPlayerPage();
+    if (!watch->page)
+        return;
+    auto* mapper =
+        watch->page->findChild<tessarine::WidgetMapper*>(QStringLiteral("playbacksMapper"));
+    watch->panes = std::max(0, int(watch->page->count()) - 1);
+    if (!mapper)
+        return;
+    QObject::connect(mapper, &tessarine::WidgetMapper::widgetAdded, mapper,
+                     [watch] { ++watch->panes; });
+    QObject::connect(mapper, &tessarine::WidgetMapper::widgetRemoved, mapper,
+                     [watch] { --watch->panes; });
+}
+
+void report(Watch* watch, int fd) {
+    for (;;) {
+        std::this_thread::sleep_for(kReportPeriod);
+        const qint64 now = watch->clock.elapsed();
+        const qint64 gap = std::max(watch->longest.exchange(0), now - watch->lastTick);
+        const std::string line = std::to_string(now) + ' ' + std::to_string(gap) + ' ' +
+                                 std::to_string(watch->panes.load()) + '\n';
+        if (::write(fd, line.data(), line.size()) < 0)
+            return;
+    }
+}
+
+void startProbe() {
+    const QByteArray path = qgetenv("PLAYER_SCENE_PROBE");
+    if (path.isEmpty())
+        return;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    auto* watch = new Watch;
+    watch->clock.start();
+    auto* tick = new QTimer(QCoreApplication::instance());
+    tick->setTimerType(Qt::PreciseTimer);
+    tick->setInterval(kTickMs);
+    QObject::connect(tick, &QTimer::timeout, tick, [watch] {
+        const qint64 now = watch->clock.elapsed();
+        qint64 longest = watch->longest.load();
+        const qint64 gap = now - watch->lastTick.exchange(now);
+        while (gap > longest && !watch->longest.compare_exchange_weak(longest, gap)) {
+        }
+        followPanes(watch, now);
+    });
+    // Started from the event loop: the application object is whole by then.
+    QTimer::singleShot(0, tick, [tick, watch] {
+        watch->lastTick = watch->clock.elapsed();
+        tick->start();
+    });
+    watch->lastTick = watch->clock.elapsed();
+    std::thread(report, watch, fd).detach();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)
