@@ -7,6 +7,7 @@
 // A program that includes this defines glim_fuzz::failed: the fuzz targets abort, the test
 // records a failure.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -301,14 +303,37 @@ inline void checkTimecode(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(back == timecode);
 }
 
-// Whatever colour a text gives prints a whole "rgba" text that reads back as four numbers.
+// Whatever colour a text gives prints a whole "rgba" text. Six hexadecimal digits after "#"
+// give each pair over 255 and alpha 1. Within the nominal range (channels that print 0 to
+// 255), the printed text reads back as a colour that prints the same text: saved and loaded
+// again and again, a colour does not drift.
+inline int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 inline void checkColor(std::string_view text) {
     const tessarine::Color color = tessarine::Color::fromString(std::string(text));
     const std::string printed = color.toString();
-    float values[4];
-    GLIM_FUZZ_CHECK(std::sscanf(printed.c_str(), "rgba(%f,%f,%f,%f)", &values[0], &values[1],
-                                &values[2], &values[3]) == 4);
-    GLIM_FUZZ_CHECK(!printed.empty() && printed.back() == ')');
+    GLIM_FUZZ_CHECK(printed.rfind("rgba(", 0) == 0 && printed.back() == ')');
+    if (text.size() == 7 && text[0] == '#' &&
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigit(c) >= 0; })) {
+        float channels[3];
+        for (int i = 0; i < 3; ++i)
+            channels[i] =
+                float(hexDigit(text[1 + 2 * i]) * 16 + hexDigit(text[2 + 2 * i])) / 255.0f;
+        GLIM_FUZZ_CHECK((color == tessarine::Color{channels[0], channels[1], channels[2], 1.0f}));
+    }
+    int red, green, blue;
+    if (std::sscanf(printed.c_str(), "rgba(%d,%d,%d,", &red, &green, &blue) != 3)
+        return;
+    if (std::min({red, green, blue}) >= 0 && std::max({red, green, blue}) <= 255)
+        GLIM_FUZZ_CHECK(tessarine::Color::fromString(printed).toString() == printed);
 }
 
 // Identifiers that parse print as text that parses to the same identifier.
@@ -358,14 +383,47 @@ inline void checkSplitEscaped(const uint8_t* data, size_t size) {
     GLIM_FUZZ_CHECK(tessarine::splitEscaped(joined, delimiters.c_str()) == pieces);
 }
 
-// Any release text gives an object, or the documented std::out_of_range.
+// A release text gives what the expression "(\\d+)\\.(\\d+)\\.(\\d+)(.*)?" matched against the
+// whole trimmed text gives (a second reader, on texts short enough for std::regex), or the
+// documented std::out_of_range. The version printed as its numbers and tag reads back the same.
 inline void checkFirmwareVersion(std::string_view text) {
+    tessarine::Json version;
     try {
-        const tessarine::Json version = tessarine::parseFirmwareVersion(std::string(text));
-        GLIM_FUZZ_CHECK(version.type() == tessarine::JSON_OBJECT);
-        (void)version.toString();
+        version = tessarine::parseFirmwareVersion(std::string(text));
     } catch (const std::out_of_range&) {
+        return;
     }
+    GLIM_FUZZ_CHECK(version.type() == tessarine::JSON_OBJECT);
+    GLIM_FUZZ_CHECK(version["isPublicRelease"] == tessarine::Json(true));
+    const std::string tag = version.hasKey("tag") ? version["tag"].asString() : std::string();
+    std::string trimmed(text);
+    trimmed.erase(trimmed.find_last_not_of(" \t\n\v\f\r") + 1);
+    if (trimmed.size() <= 256) {
+        static const std::regex expression(R"((\d+)\.(\d+)\.(\d+)(.*)?)", std::regex::ECMAScript);
+        std::smatch groups;
+        if (std::regex_match(trimmed, groups, expression)) {
+            GLIM_FUZZ_CHECK(version["major"] == tessarine::Json(std::stoi(groups[1].str())));
+            GLIM_FUZZ_CHECK(version["minor"] == tessarine::Json(std::stoi(groups[2].str())));
+            GLIM_FUZZ_CHECK(version["patch"] == tessarine::Json(std::stoi(groups[3].str())));
+            GLIM_FUZZ_CHECK(tag == groups[4].str());
+            GLIM_FUZZ_CHECK(version.hasKey("tag") == (groups[4].length() > 0));
+        } else {
+            GLIM_FUZZ_CHECK(version["major"] == tessarine::Json(0));
+            GLIM_FUZZ_CHECK(tag == trimmed);
+        }
+    }
+    // A tag that is no tag of a version (a text that did not read as one) may run into the
+    // numbers printed before it.
+    if (tag.find_first_of("\r\n") != std::string::npos ||
+        (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0]))) ||
+        (tag.empty() && version.hasKey("tag")))
+        return;
+    const auto number = [&](const char* key) {
+        return std::to_string(static_cast<long long>(version[key].asNumber()));
+    };
+    const std::string printed =
+        number("major") + "." + number("minor") + "." + number("patch") + tag;
+    GLIM_FUZZ_CHECK(tessarine::parseFirmwareVersion(printed) == version);
 }
 
 } // namespace glim_fuzz

@@ -267,8 +267,10 @@ inline Reloaded loadAndSave(size_t kind, const std::optional<std::string>& text)
 inline const std::string& freshSave(size_t kind) {
     static std::array<std::string, kPersistenceFileKinds> saves = [] {
         std::array<std::string, kPersistenceFileKinds> made;
-        for (size_t i = 0; i < kPersistenceFileKinds; ++i)
+        for (size_t i = 0; i < kPersistenceFileKinds; ++i) {
             made[i] = loadAndSave(i, std::nullopt).saved;
+            GLIM_FUZZ_CHECK(loadAndSave(i, made[i]).saved == made[i]);
+        }
         return made;
     }();
     return saves[kind];
@@ -300,8 +302,11 @@ inline void checkPersistenceFile(const uint8_t* data, size_t size) {
         return;
     const size_t kind = data[0] % kPersistenceFileKinds;
     const Reloaded first = loadAndSave(kind, std::string(textOf(data + 1, size - 1)));
-    if (!first.loaded)
+    if (!first.loaded) {
+        // The fresh save's own reload is checked once, with the fresh saves.
         GLIM_FUZZ_CHECK(first.saved == freshSave(kind));
+        return;
+    }
     const std::string again = loadAndSave(kind, first.saved).saved;
     tessarine::Json refused;
     if (kind != kOutputFile || !tessarine::Json::parseString(first.saved, refused) ||

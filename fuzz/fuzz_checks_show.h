@@ -58,8 +58,9 @@ inline void checkShowFile(const uint8_t* data, size_t size) {
     }
     const bool force = (data[0] & 0x80) != 0;
 
+    // What a fresh server exports, made once: an export is most of an input's time.
+    static const tessarine::Json before = sectionsOf(ShowServer().shows.exportShow());
     ShowServer server;
-    const tessarine::Json before = sectionsOf(server.shows.exportShow());
     const ShowFiles::ImportResult result =
         server.shows.importShow(std::string(textOf(data + 1, size - 1)), sections, force);
     const std::string exported = server.shows.exportShow();

@@ -4,6 +4,7 @@
 // requests and websocket frames. The last two go through a real server on 127.0.0.1, started once per
 // process; every input is one connection that must end with the server still serving.
 #include "fuzz_checks.h"
+#include "fuzz_namespace.h"
 
 #include "glimvane/core/refcounted.h"
 #include "glimvane/core/variant.h"
@@ -15,7 +16,11 @@
 #include "glimvane/http/http_server.h"
 #include "glimvane/network/abstract_tcp_client.h"
 #include "glimvane/network/json_client.h"
+#include "glimvane/network/tcp_client.h"
+#include "glimvane/network/tcp_server.h"
+#include "glimvane/network/websocket_async_client.h"
 #include "glimvane/network/websocket_server.h"
+#include "glimvane/network/websocket_sync_client.h"
 #include "glimvane/serialize/byte_buffer.h"
 #include "glimvane/util/utf8.h"
 
@@ -35,7 +40,11 @@
 #include <regex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+
+#include <boost/beast/websocket/detail/hybi13.hpp>
 
 namespace glim_fuzz {
 
@@ -430,7 +439,32 @@ inline const tessarine::HttpRouter& fuzzRouter() {
     return router;
 }
 
-// Reads what the request carries the way handlers do, then answers "200 OK".
+// What a handler was given of one request.
+struct SeenRequest {
+    tessarine::HttpMethod method;
+    std::string target, path, body, contentType;
+    bool keepAlive;
+
+    bool operator==(const SeenRequest&) const = default;
+};
+
+inline std::mutex& seenRequestsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+inline std::vector<SeenRequest>& seenRequests() {
+    static std::vector<SeenRequest> requests;
+    return requests;
+}
+
+inline std::vector<SeenRequest> takeSeenRequests() {
+    std::lock_guard lock(seenRequestsMutex());
+    return std::exchange(seenRequests(), {});
+}
+
+// Reads what the request carries the way handlers do, keeps what it was given, then answers
+// "200 OK".
 class FuzzHttpConnection : public tessarine::HttpConnection {
 public:
     using HttpConnection::HttpConnection;
@@ -441,6 +475,11 @@ public:
         if (fuzzRouter().match(request, match))
             for (const auto& [name, value] : match.variables)
                 GLIM_FUZZ_CHECK(value.find('/') == std::string::npos);
+        {
+            std::lock_guard lock(seenRequestsMutex());
+            seenRequests().push_back({request.method, request.target, request.path, request.body,
+                                      request.contentType, request.keepAlive});
+        }
         tessarine::HttpResponse response(tessarine::HttpStatus::OK);
         response.contentType = "text/plain";
         response.body = "ok";
@@ -471,72 +510,363 @@ Server* keptServer() {
 
 inline uint16_t httpServerPort() { return keptServer<FuzzHttpServer>()->getTcpServer()->getPort(); }
 
-// The input is what one client sends on one connection. Whatever it is, the server answers
-// with HTTP responses (or nothing) and closes once the client has finished sending.
-inline void checkHttpRequest(const uint8_t* data, size_t size) {
+// What one client sends on one connection, answered: empty when the server closed without a
+// word.
+inline std::string exchange(std::string_view bytes) {
     const LoopbackPeer peer(httpServerPort());
     GLIM_FUZZ_CHECK(peer.connected());
-    peer.send(textOf(data, size));
+    peer.send(bytes);
     peer.endSending();
     std::string answer;
     GLIM_FUZZ_CHECK(peer.receive(answer));
-    if (!answer.empty())
-        GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
+    return answer;
 }
 
-// --- websocket frames -----------------------------------------------------------------------
+// A request as a client would write it.
+inline std::string requestText(const SeenRequest& request) {
+    std::string text = std::string(tessarine::toStr(request.method)) + " " + request.target +
+                       " HTTP/1.1\r\nHost: fuzz\r\n";
+    if (!request.contentType.empty())
+        text += "Content-Type: " + request.contentType + "\r\n";
+    text += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+    if (!request.keepAlive)
+        text += "Connection: close\r\n";
+    return text + "\r\n" + request.body;
+}
 
-inline uint16_t websocketServerPort() { return keptServer<tessarine::WebSocketServer>()->getPort(); }
+inline size_t occurrences(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
-// Client frames from the input: each frame is a first byte (FIN, RSV and opcode as given), a
-// length byte (bit 7 asks for the 16-bit length form) and that many payload bytes, masked as
-// clients must.
-inline std::string framesOf(const uint8_t* data, size_t size) {
-    static constexpr uint8_t kMask[4] = {0x37, 0xfa, 0x21, 0x3d};
-    std::string frames;
+// The input is what one client sends on one connection. Whatever it is, the server answers
+// with HTTP responses (or nothing) and closes once the client has finished sending; each
+// request handed to the handler got its "200 OK". Each such request (the first few), written
+// again as a client writes it, is read as the same request.
+inline void checkHttpRequest(const uint8_t* data, size_t size) {
+    takeSeenRequests();
+    const std::string answer = exchange(textOf(data, size));
+    const std::vector<SeenRequest> seen = takeSeenRequests();
+    if (!answer.empty())
+        GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
+    GLIM_FUZZ_CHECK(occurrences(answer, "HTTP/1.1 200 OK\r\n") == seen.size());
+    for (size_t i = 0; i < std::min<size_t>(seen.size(), 3); ++i) {
+        const std::string again = exchange(requestText(seen[i]));
+        GLIM_FUZZ_CHECK(again.rfind("HTTP/1.1 200 OK\r\n", 0) == 0);
+        GLIM_FUZZ_CHECK(takeSeenRequests() == std::vector<SeenRequest>{seen[i]});
+    }
+}
+
+// --- websocket frames ---------------------------------------------------------------------
+
+// One frame as the input describes it: its first byte (FIN, RSV and opcode as given), whether
+// it takes the 16-bit length form, and its payload.
+struct InputFrame {
+    uint8_t first;
+    bool wide;
+    std::string payload;
+};
+
+// Frames from the input: each frame is a first byte, a length byte (bit 7 asks for the 16-bit
+// length form, whatever the length; the rest is the length, 125 at most) and that many payload
+// bytes; in the 16-bit form the payload is all that is left.
+inline std::vector<InputFrame> inputFrames(const uint8_t* data, size_t size) {
+    std::vector<InputFrame> frames;
     size_t at = 0;
     while (at + 2 <= size) {
         const uint8_t first = data[at];
         const bool wide = (data[at + 1] & 0x80) != 0;
-        size_t length = std::min<size_t>(data[at + 1] & 0x7f, size - at - 2);
+        // Up to 125: 126 and 127 in the length byte announce the longer length forms.
+        size_t length = std::min<size_t>({size_t{data[at + 1] & 0x7fu}, 125, size - at - 2});
         at += 2;
         if (wide)
-            length = size - at; // all that is left, in the 16-bit form whatever its value
-        frames += static_cast<char>(first);
-        if (wide) {
-            frames += static_cast<char>(0x80 | 126);
-            frames += static_cast<char>(length >> 8);
-            frames += static_cast<char>(length & 0xff);
-        } else {
-            frames += static_cast<char>(0x80 | length);
-        }
-        frames.append(reinterpret_cast<const char*>(kMask), 4);
-        for (size_t i = 0; i < length; ++i)
-            frames += static_cast<char>(data[at + i] ^ kMask[i % 4]);
+            length = size - at;
+        frames.push_back(
+            {first, wide, std::string(reinterpret_cast<const char*>(data + at), length)});
         at += length;
     }
     return frames;
 }
 
+// The frames on the wire; a client masks them, as clients must, a server does not.
+inline std::string wireOf(const std::vector<InputFrame>& frames, bool masked) {
+    static constexpr uint8_t kMask[4] = {0x37, 0xfa, 0x21, 0x3d};
+    std::string wire;
+    for (const InputFrame& frame : frames) {
+        const size_t length = frame.payload.size();
+        const char maskBit = masked ? char(0x80) : char(0);
+        wire += static_cast<char>(frame.first);
+        if (frame.wide) {
+            wire += static_cast<char>(maskBit | 126);
+            wire += static_cast<char>(length >> 8);
+            wire += static_cast<char>(length & 0xff);
+        } else {
+            wire += static_cast<char>(maskBit | length);
+        }
+        if (masked)
+            wire.append(reinterpret_cast<const char*>(kMask), 4);
+        for (size_t i = 0; i < length; ++i)
+            wire += static_cast<char>(masked ? frame.payload[i] ^ kMask[i % 4] : frame.payload[i]);
+    }
+    return wire;
+}
+
+// Well-formed UTF-8: no overlong form, no surrogate, nothing beyond U+10FFFF.
+inline bool validUtf8(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = [&](size_t i) {
+            return static_cast<uint8_t>(text[i]);
+        };
+        const uint8_t lead = byte(at);
+        size_t count;
+        uint32_t point;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            count = 1;
+            point = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            count = 2;
+            point = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            count = 3;
+            point = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (at + count >= text.size())
+            return false;
+        for (size_t i = 1; i <= count; ++i) {
+            if ((byte(at + i) & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (byte(at + i) & 0x3F);
+        }
+        if ((count == 2 && point < 0x800) || (count == 3 && point < 0x10000) || point > 0x10FFFF ||
+            (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        at += count + 1;
+    }
+    return true;
+}
+
+// The messages a websocket reader must hand on for the frames, read by the protocol's rules
+// (a second reader): data frames, continued until FIN; pings and pongs skipped; reading ends at
+// a close frame and at the first frame that breaks a rule (reserved bits or opcodes, a
+// fragmented or long control frame, a continuation without a message or a new message inside
+// one, a 16-bit length under 126, text that is no UTF-8), and nothing after it counts.
+inline std::vector<tessarine::WebSocketMessage> messagesOf(const std::vector<InputFrame>& frames) {
+    std::vector<tessarine::WebSocketMessage> messages;
+    bool inMessage = false;
+    bool text = false;
+    std::string data;
+    for (const InputFrame& frame : frames) {
+        const bool fin = (frame.first & 0x80) != 0;
+        const bool reservedBits = (frame.first & 0x70) != 0;
+        const int opcode = frame.first & 0x0f;
+        if (reservedBits || (opcode >= 3 && opcode <= 7) || opcode >= 11)
+            break;
+        if (opcode >= 8) {
+            if (!fin || frame.wide || frame.payload.size() > 125 || opcode == 8)
+                break;
+            continue;
+        }
+        if ((opcode == 0) != inMessage || (frame.wide && frame.payload.size() < 126))
+            break;
+        if (opcode != 0) {
+            text = opcode == 1;
+            data.clear();
+        }
+        data += frame.payload;
+        inMessage = !fin;
+        if (!fin)
+            continue;
+        if (!text) {
+            messages.emplace_back(tessarine::WebSocketBytes(data.begin(), data.end()));
+            continue;
+        }
+        if (!validUtf8(data))
+            break;
+        messages.emplace_back(data);
+    }
+    return messages;
+}
+
+// What the readers under test handed on, in order.
+struct ReceivedMessages {
+    std::mutex mutex;
+    std::vector<tessarine::WebSocketMessage> messages;
+
+    void add(tessarine::WebSocketMessage message) {
+        std::lock_guard lock(mutex);
+        messages.push_back(std::move(message));
+    }
+    std::vector<tessarine::WebSocketMessage> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(messages, {});
+    }
+};
+
+inline ReceivedMessages& serverReceived() {
+    static ReceivedMessages received;
+    return received;
+}
+
+// Upgrades every connection as the server's websocket connections do, and keeps what each
+// reads.
+class RecordingWebSocketServer : public tessarine::TcpServer {
+public:
+    RecordingWebSocketServer() {
+        addConnectionCallback([this] {
+            auto client = std::dynamic_pointer_cast<tessarine::TcpClient>(getNextConnection());
+            if (!client)
+                return;
+            tessarine::Ref<tessarine::WebSocketAsyncClient> connection(
+                new tessarine::WebSocketAsyncClient(*client));
+            connection->addReadCallback(
+                [](std::string text) { serverReceived().add(std::move(text)); });
+            connection->addReadCallback(
+                [](tessarine::WebSocketBytes bytes) { serverReceived().add(std::move(bytes)); });
+            std::lock_guard lock(mutex_);
+            std::erase_if(connections_, [](const auto& c) { return c->isClosed(); });
+            connections_.push_back(std::move(connection));
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<tessarine::Ref<tessarine::WebSocketAsyncClient>> connections_;
+};
+
+inline uint16_t websocketServerPort() { return keptServer<RecordingWebSocketServer>()->getPort(); }
+
 // One connection: the opening handshake, then the first byte picks raw bytes (odd) or frames
 // built from the rest (even). Whatever arrives, the server closes once the client has finished
-// sending.
+// sending; of frames, it reads the messages the protocol's rules give.
 inline void checkWebsocketFrames(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
     const LoopbackPeer peer(websocketServerPort());
     GLIM_FUZZ_CHECK(peer.connected());
+    serverReceived().take();
     peer.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
     std::string answer;
     GLIM_FUZZ_CHECK(peer.receive(answer, "\r\n\r\n"));
     GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 101", 0) == 0);
+    const std::vector<InputFrame> frames = inputFrames(data + 1, size - 1);
     if (data[0] & 1)
         peer.send(textOf(data + 1, size - 1));
     else
-        peer.send(framesOf(data + 1, size - 1));
+        peer.send(wireOf(frames, true));
     peer.endSending();
     GLIM_FUZZ_CHECK(peer.receive(answer));
+    const std::vector<tessarine::WebSocketMessage> received = serverReceived().take();
+    if (!(data[0] & 1))
+        GLIM_FUZZ_CHECK(received == messagesOf(frames));
+}
+
+// --- the websocket client ---------------------------------------------------------------------
+
+// A listener on 127.0.0.1 for the client target's server side, made once.
+inline int clientTargetListener(uint16_t& port) {
+    static uint16_t boundPort = 0;
+    static const int listener = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        GLIM_FUZZ_CHECK(fd >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        GLIM_FUZZ_CHECK(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        GLIM_FUZZ_CHECK(::listen(fd, 4) == 0);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        boundPort = ntohs(address.sin_port);
+        return fd;
+    }();
+    port = boundPort;
+    return listener;
+}
+
+// The server side of one connection: answers the opening handshake, sends the bytes, ends its
+// sending and waits for the client to close.
+inline void serveWebsocketBytes(int listener, const std::string& bytes) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        request.append(buffer, static_cast<size_t>(got));
+    }
+    static const std::regex keyLine("\r\nSec-WebSocket-Key: *([^\r]*)\r\n", std::regex::icase);
+    std::smatch key;
+    if (std::regex_search(request, key, keyLine)) {
+        boost::beast::websocket::detail::sec_ws_accept_type accept;
+        boost::beast::websocket::detail::make_sec_ws_accept(accept, key[1].str());
+        std::string out = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                          "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                          std::string(accept.data(), accept.size()) + "\r\n\r\n" + bytes;
+        std::string_view rest = out;
+        while (!rest.empty()) {
+            const ssize_t sent = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                break;
+            rest.remove_prefix(static_cast<size_t>(sent));
+        }
+    }
+    ::shutdown(fd, SHUT_WR);
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+    }
+    ::close(fd);
+}
+
+// The client connects to a server that sends, after its handshake answer, raw bytes (first
+// byte odd) or frames built from the rest (even), and then ends. The client reads until it
+// fails; of frames, it hands on the messages the protocol's rules give.
+inline void checkWebsocketClient(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return;
+    const std::vector<InputFrame> frames = inputFrames(data + 1, size - 1);
+    const std::string bytes =
+        data[0] & 1 ? std::string(textOf(data + 1, size - 1)) : wireOf(frames, false);
+    std::vector<tessarine::WebSocketMessage> received;
+    // In a namespace of its own: the client's connections (hundreds a second, each leaving
+    // its ports waiting a minute) take no ports of the machine's.
+    NamespacedWorker::instance().run([&] {
+        uint16_t port = 0;
+        const int listener = clientTargetListener(port);
+        std::thread server([listener, &bytes] { serveWebsocketBytes(listener, bytes); });
+        {
+            LogLines log("websocket_sync_client.cpp");
+            tessarine::WebSocketSyncClient client;
+            const bool connected = client.connect("127.0.0.1", port);
+            if (!connected)
+                for (const std::string& line : log.take())
+                    std::fprintf(stderr, "%s\n", line.c_str());
+            GLIM_FUZZ_CHECK(connected);
+            while (const std::optional<tessarine::WebSocketMessage> message = client.receive())
+                received.push_back(*message);
+        }
+        server.join();
+    });
+    if (!(data[0] & 1))
+        GLIM_FUZZ_CHECK(received == messagesOf(frames));
 }
 
 } // namespace glim_fuzz

@@ -24,19 +24,25 @@ edid)
         { printf '\001'; cat "$f"; } > "$out/seed/$base.fix"
         { printf '\002'; xxd -p "$f" | tr -d '\n'; } > "$out/seed/$base.hex"
     done
-    # And 32 KiB seeds: each test EDID's extension blocks repeated up to 255 extensions.
-    [ -n "$(ls "$out/seed" | grep big)" ] || python3 - "$data/edid" "$out/seed" <<'PY'
+    # And long seeds: each test EDID's extension blocks repeated up to 31 extensions (4 KiB),
+    # and the first one's up to the 255 an EDID can name (32 KiB). Decoding 32 KiB takes a
+    # hundred times as long under the sanitizers: a seed of that size for every test EDID kept
+    # the target at a few runs a second.
+    [ -n "$(ls "$out/seed" | grep long)" ] || python3 - "$data/edid" "$out/seed" <<'PY'
 import os, sys
 src, dst = sys.argv[1], sys.argv[2]
+first = True
 for f in sorted(os.listdir(src)):
     d = open(os.path.join(src, f), 'rb').read()
     if len(d) < 256:
         continue
     ext = d[128:]
-    data = bytearray(d[:128] + (ext * 255)[:255 * 128])
-    data[126] = 255
     name = ''.join(c if c.isalnum() else '_' for c in f)
-    open(os.path.join(dst, name + '.big'), 'wb').write(b'\x01' + bytes(data))
+    for count in ((31, 255) if first else (31,)):
+        data = bytearray(d[:128] + (ext * count)[:count * 128])
+        data[126] = count
+        open(os.path.join(dst, '%s.long%d' % (name, count)), 'wb').write(b'\x01' + bytes(data))
+    first = False
 PY
     ;;
 json)
@@ -56,6 +62,8 @@ for f in ("tests.json", "rfc6902_examples.json"):
 PY
     ;;
 esac
+# Leaks that Debian's libraries keep to the end (tests/lsan.supp says which) are not ours.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp print_suppressions=0${LSAN_OPTIONS:+ $LSAN_OPTIONS}"
 seeds="$out/seed"
 for dir in "$root/fuzz/seeds/$name" "$root/tests/fuzz/data/$name"; do
     [ -d "$dir" ] && seeds="$seeds $dir"

@@ -6,6 +6,7 @@
 #include "glimvane/core/variant.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
+#include "core/json_finite.h"
 #include "util/log_excerpt.h"
 
 namespace tessarine {
@@ -20,6 +21,13 @@ const Json& emptyObject() {
 }
 
 bool toArgument(const Json& json, Variant& out) { return Json::toVariant(json, out, Json::guessVariantType(json)); }
+
+bool refuseNonFinite(const Json& body) {
+    if (!holdsNonFiniteNumber(body))
+        return false;
+    TLOG_WARNING("Could not convert {} to variant", body.toString());
+    return true;
+}
 
 } // namespace
 
@@ -117,6 +125,10 @@ void RestConnection::handlePost(const HttpRequest& request) {
     Json body;
     if (!parsePath(request, path) || !parseJson(request, body))
         return;
+    if (refuseNonFinite(body)) {
+        badRequest(request);
+        return;
+    }
     const ScenePointer pointer = scene->find(PathView(path));
     switch (pointer.kind) {
     case Kind::NonExistent: notFound(request); return;

@@ -4,6 +4,7 @@
 #include "glimvane/util/log.h"
 #include "http/http_hand_over.h"
 #include "network/tcp_client_private.h"
+#include "network/websocket_text.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -179,6 +180,14 @@ void WebSocketAsyncClientPrivate::onRead(const Self& self, const error_code& err
     }
     const auto data = d.readBuffer.data();
     const auto* bytes = static_cast<const uint8_t*>(data.data());
+    if (!d.stream.got_binary() &&
+        !isWholeUtf8Text(reinterpret_cast<const char*>(bytes), data.size())) {
+        // A protocol error like any other: the connection is finished.
+        TLOG_WARNING("Failed to read: a text message that is no valid UTF-8");
+        std::lock_guard lock(d.mutex);
+        d.finish(websocket::error::bad_frame_payload);
+        return;
+    }
     if (d.stream.got_binary()) {
         for (const auto& callback : d.binaryCallbacks)
             callback(WebSocketBytes(bytes, bytes + data.size()));

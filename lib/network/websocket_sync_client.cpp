@@ -1,6 +1,7 @@
 #include "glimvane/network/websocket_sync_client.h"
 
 #include "glimvane/util/log.h"
+#include "network/websocket_text.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -78,6 +79,13 @@ std::optional<WebSocketMessage> WebSocketSyncClient::receive() {
     }
     const auto data = buffer.data();
     const auto* bytes = static_cast<const uint8_t*>(data.data());
+    if (!d_->stream.got_binary() &&
+        !isWholeUtf8Text(reinterpret_cast<const char*>(bytes), data.size())) {
+        // A protocol error like any other: the connection is dropped.
+        TLOG_WARNING("Failed to read: a text message that is no valid UTF-8");
+        beast::get_lowest_layer(d_->stream).close();
+        return std::nullopt;
+    }
     if (d_->stream.got_binary())
         return WebSocketMessage(WebSocketBytes(bytes, bytes + data.size()));
     return WebSocketMessage(std::string(reinterpret_cast<const char*>(bytes), data.size()));

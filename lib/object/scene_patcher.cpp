@@ -8,6 +8,7 @@
 #include "glimvane/object/object_map.h"
 #include "glimvane/object/scene.h"
 #include "glimvane/util/log.h"
+#include "core/json_finite.h"
 #include "object/scene_path_walk.h"
 
 namespace tessarine {
@@ -53,7 +54,7 @@ bool handleReplaceProperty(Scene& scene, const ScenePointer& pointer, const Json
     if (!property)
         return false;
     Variant converted;
-    if (!Json::toVariant(value, converted, property->type)) {
+    if (holdsNonFiniteNumber(value) || !Json::toVariant(value, converted, property->type)) {
         TLOG_WARNING("Could not convert {} to variant", value.toString());
         return false;
     }
@@ -102,6 +103,10 @@ bool handleReplace(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
 }
 
 bool handleInvoke(Scene& scene, ScenePathFinder& finder, const PatchOp& op) {
+    if (op.value.type() == JSON_OBJECT && holdsNonFiniteNumber(op.value)) {
+        TLOG_WARNING("Could not convert {} to variant", op.value.toString());
+        return false;
+    }
     VariantMap arguments;
     for (const auto& [name, value] : op.value.asObject()) {
         Variant argument;

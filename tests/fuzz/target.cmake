@@ -4,7 +4,35 @@ target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server/sho
                ${PROJECT_SOURCE_DIR}/tools/loopback_server/library_editor.cpp
                ${PROJECT_SOURCE_DIR}/tools/loopback_server/write_behind_filesystem.cpp)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/loopback_server)
+# So are the server's HTTP routes, with the parts of the server behind them.
+set(loopback ${PROJECT_SOURCE_DIR}/tools/loopback_server)
+set(fuzz_route_sources
+  ${loopback}/demo_library.cpp ${loopback}/event_channels.cpp ${loopback}/folder_sequences.cpp
+  ${loopback}/library_routes.cpp ${loopback}/library_text.cpp ${loopback}/library_text_cache.cpp
+  ${loopback}/loopback_http_server.cpp ${loopback}/media_catalog.cpp ${loopback}/media_indexer.cpp
+  ${loopback}/media_probe.cpp ${loopback}/media_routes.cpp ${loopback}/media_tree.cpp
+  ${loopback}/metadata_announcer.cpp ${loopback}/show_routes.cpp ${loopback}/traffic_record.cpp)
+target_sources(${target} PRIVATE ${fuzz_route_sources})
+set_source_files_properties(${fuzz_route_sources} TARGET_DIRECTORY ${target}
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The media file targets' findings are replayed through the stand-in media module's own
 # readers, compiled in as in the fuzz targets.
 target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})
 target_include_directories(${target} PRIVATE ${GLIM_STAND_IN_MEDIA_DIR})
+# The desktop program's readers of server bytes and the UI test agent are replayed through the
+# framework library's sources, compiled in as in the fuzz targets. The SDK's media
+# library has a member named "slots": Qt's keywords stay off.
+file(GLOB fuzz_agent_sources ${PROJECT_SOURCE_DIR}/Vey/common/testagent/*.cpp)
+set(fuzz_client_sources
+    ${fuzz_agent_sources}
+    ${PROJECT_SOURCE_DIR}/Vey/common/network/ssestreamparser.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftpdtp.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftppi.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qurlinfo.cpp)
+target_sources(${target} PRIVATE ${fuzz_client_sources})
+set_source_files_properties(${fuzz_client_sources} TARGET_DIRECTORY ${target}
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey)
+target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickWidgets)
+target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+set_target_properties(${target} PROPERTIES AUTOMOC ON)

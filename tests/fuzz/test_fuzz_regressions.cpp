@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "../../fuzz/fuzz_checks.h"
+#include "../../fuzz/fuzz_checks_agent.h"
+#include "../../fuzz/fuzz_checks_client.h"
 #include "../../fuzz/fuzz_checks_media.h"
 #include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_persistence.h"
 #include "../../fuzz/fuzz_checks_preview.h"
+#include "../../fuzz/fuzz_checks_routes.h"
+#include "../../fuzz/fuzz_checks_scene.h"
 #include "../../fuzz/fuzz_checks_show.h"
 #include "../../fuzz/fuzz_checks_wire.h"
 #include "glimvane/util/log.h"
@@ -73,6 +77,7 @@ const Target kTargets[] = {
     {"link_lines", glim_fuzz::checkLinkLines},
     {"http_request", glim_fuzz::checkHttpRequest},
     {"websocket_frames", glim_fuzz::checkWebsocketFrames},
+    {"websocket_client", glim_fuzz::checkWebsocketClient},
     {"http_router", glim_fuzz::checkHttpRouter},
     {"y4m", glim_fuzz::checkY4m},
     {"wav", glim_fuzz::checkWav},
@@ -82,6 +87,15 @@ const Target kTargets[] = {
     {"preview_server_input", glim_fuzz::checkPreviewServerInput},
     {"persistence_file", glim_fuzz::checkPersistenceFile},
     {"show_file", glim_fuzz::checkShowFile},
+    {"scene_patch", glim_fuzz::checkScenePatch},
+    {"rest_request", glim_fuzz::checkRestRequest},
+    {"loopback_routes", glim_fuzz::checkRoutes},
+    {"event_stream", glim_fuzz::checkEventStream},
+    {"ftp_listing", onText<glim_fuzz::checkListingLine>},
+    // Before the FTP replies: it needs the widgets' application, which it makes first.
+    {"agent_request", onText<glim_fuzz::checkAgentRequest>},
+    // Last: its server runs on a thread in a network namespace of its own.
+    {"ftp_reply", glim_fuzz::checkFtpReplies},
 };
 
 std::vector<fs::path> inputsOf(const char* name) {

@@ -78,6 +78,15 @@ TEST_F(RestServerTest, BadBodiesAreRefusedWithBoundedWarnings) {
     const std::string big(100000, 'z'); // under the limit of one argument
     EXPECT_EQ(curl(port, "/device/players/0/properties/name", {"-X", "POST", "--data-binary", big}),
               jsonAnswer("400 Bad Request", "{}", false));
+    // Beyond a double's range: an infinity, which no answer could carry.
+    EXPECT_EQ(
+        curl(port, "/device/players/0/properties/volume", {"-X", "POST", "--data-binary", "1e999"}),
+        jsonAnswer("400 Bad Request", "{}", false));
+    EXPECT_EQ(curl(port, "/device/players/0/methods/configure",
+                   {"-X", "POST", "--data-binary", R"({"label":"x","volume":-1e999})"}),
+              jsonAnswer("400 Bad Request", "{}", false));
+    EXPECT_DOUBLE_EQ(player()->volume, 1.0);
+    EXPECT_TRUE(player()->calls.empty());
     EXPECT_TRUE(log.contains("Could not parse JSON from ''"));
     EXPECT_TRUE(log.contains("Expecting JSON_OBJECT as body"));
     EXPECT_TRUE(log.contains("Could not parse JSON from '" + std::string(200, 'z') + "... (100000 bytes)'"));

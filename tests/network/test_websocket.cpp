@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/beast/websocket/detail/hybi13.hpp>
 #include <boost/system/system_error.hpp>
+
+#include <regex>
+#include <thread>
 
 namespace tessarine {
 namespace {
@@ -144,6 +148,72 @@ TEST(WebSocketClients, TextAndBinaryKeepTheirKindBothWays) {
         return server->kept[0]->isClosed();
     }));
     EXPECT_FALSE(server->kept[0]->send(WebSocketMessage(std::string("late"))));
+}
+
+// A text message ended by an empty last frame is checked whole: one that stops in the middle
+// of a character ends the connection (as any other bad text does) instead of reaching the
+// reader; one whose character only spans its frames arrives.
+TEST(WebSocketClients, TextMessagesAreValidUtf8ToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::string frames; // unmasked, as a server sends them
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"cut character, empty last frame", std::string("\x01\x02h\xc3\x80\x00", 6), std::nullopt},
+        {"character across frames", std::string("\x01\x02h\xc3\x00\x01\xa9\x80\x00", 9),
+         std::string("h\xc3\xa9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto listener = LoopbackSocket::listenOn();
+        std::thread server([&] {
+            auto peer = listener.accept();
+            const std::string request = peer.receive("\r\n\r\n");
+            std::smatch key;
+            ASSERT_TRUE(std::regex_search(
+                request, key, std::regex("Sec-WebSocket-Key: *([^\r]*)\r\n", std::regex::icase)));
+            boost::beast::websocket::detail::sec_ws_accept_type accept;
+            boost::beast::websocket::detail::make_sec_ws_accept(accept, key[1].str());
+            peer.sendAll("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                         "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                         std::string(accept.data(), accept.size()) + "\r\n\r\n" + c.frames);
+            peer.receive(); // until the client hangs up
+        });
+        LogCapture log(LogLevel::WARNING);
+        {
+            WebSocketSyncClient client;
+            ASSERT_TRUE(client.connect("127.0.0.1", listener.port()));
+            const auto got = client.receive();
+            if (c.expected) {
+                ASSERT_TRUE(got);
+                EXPECT_EQ(std::get<std::string>(*got), *c.expected);
+            } else {
+                EXPECT_FALSE(got);
+                EXPECT_TRUE(log.contains(LogLevel::WARNING,
+                                         "Failed to read: a text message that is no valid UTF-8"));
+            }
+        }
+        server.join();
+    }
+}
+
+// The same rule on the reading end of a server's connection: the cut text is never handed on
+// (here: echoed), and the connection is closed.
+TEST(WebSocketClients, AConnectionReadingTextCutInACharacterCloses) {
+    Ref<EchoingServer> server(new EchoingServer);
+    ASSERT_TRUE(server->listen("127.0.0.1", 0));
+    LogCapture log(LogLevel::WARNING);
+    auto peer = handshake(server->getPort());
+    // Masked with a zero key: a text frame "h" plus a character's first byte, then an empty
+    // last frame.
+    peer.sendAll(std::string("\x01\x82\0\0\0\0h\xc3\x80\x80\0\0\0\0", 14));
+    const std::string answer = peer.receive();
+    EXPECT_EQ(answer.find("text:"), std::string::npos);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(server->mutex);
+        return !server->kept.empty() && server->kept[0]->isClosed();
+    }));
 }
 
 TEST(WebSocketClients, BlockingClientFailures) {

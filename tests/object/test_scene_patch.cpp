@@ -149,6 +149,13 @@ TEST_F(ScenePatchTest, Refusals) {
          "Can't replace /device/players/0 with {}"},
         {R"({"op":"replace","path":"/device/players/0/mappings/0/properties/backgroundColor","value":"red"})",
          "Could not convert \"red\" to variant"},
+        // Beyond a double's range: an infinity, which would go out to peers as null.
+        {R"({"op":"replace","path":"/device/players/0/properties/volume","value":1e999})",
+         "Could not convert null to variant"},
+        {R"({"op":"replace","path":"/device/players/0/properties/volume","value":-1e400})",
+         "Could not convert null to variant"},
+        {R"({"op":"invoke","path":"/device/players/0/methods/configure","value":{"label":"x","volume":1e999}})",
+         R"(Could not convert {"label":"x","volume":null} to variant)"},
         {R"({"op":"add","path":"/device/properties","value":{}})",
          "Can't add object as child (is <object properties>)"},
         {R"({"op":"get","path":"/device"})", "Scene does not support GET operations"},
@@ -159,6 +166,8 @@ TEST_F(ScenePatchTest, Refusals) {
         EXPECT_EQ(capture.messages(), Lines{refusal.message}) << refusal.patch;
     }
     EXPECT_EQ(players()->size(), 1);
+    EXPECT_EQ(player(0)->volume, 1.0);
+    EXPECT_TRUE(player(0)->calls.empty());
     EXPECT_TRUE(journal.batches.empty());
     // The step functions log under their own names.
     LogCapture capture(LogLevel::WARNING);

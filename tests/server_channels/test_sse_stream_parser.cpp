@@ -64,6 +64,12 @@ TEST(SseStreamParser, FramingsGiveTheEventsOfTheStreamRules) {
             EXPECT_EQ(feedAll(parser, {framing.stream.substr(0, cut), framing.stream.substr(cut)}),
                       framing.events)
                 << framing.name << ", cut at " << cut;
+            // Reads of a stream may come back empty between two that are not.
+            SseStreamParser withEmpty(1 << 20);
+            EXPECT_EQ(
+                feedAll(withEmpty, {framing.stream.substr(0, cut), "", framing.stream.substr(cut)}),
+                framing.events)
+                << framing.name << ", cut at " << cut << " with an empty chunk between";
         }
         std::vector<std::string> bytes;
         for (char byte : framing.stream)

@@ -221,9 +221,10 @@ void MediaIndexer::refreshSequences(const std::string& folder,
             removeSidecars(url);
     for (const auto& [url, sequence] : found) {
         const auto before = known.find(url);
-        const bool framesChanged =
-            std::any_of(changedNames.begin(), changedNames.end(),
-                        [&](const std::string& name) { return isFrameOf(name, sequence); });
+        const bool framesChanged = std::any_of(
+            changedNames.begin(), changedNames.end(),
+            // Named again: clang 14 cannot capture a structured binding.
+            [&frames = sequence](const std::string& name) { return isFrameOf(name, frames); });
         if (before == known.end() || !(before->second == sequence) || framesChanged)
             describeSequence(folder, url, sequence);
     }

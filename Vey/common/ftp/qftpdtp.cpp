@@ -323,9 +323,17 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         return false;
     const QString line = QString::fromUtf8(buffer);
 
+    // Owner and group may each be missing where a run of blanks is long enough to hold their
+    // place. The four shapes are spelt out, and every run taken whole (possessively): left to
+    // backtracking, a long run of blanks could be split between the fields in quadratically
+    // many ways, and a line would take seconds.
     static const QRegularExpression unixPattern(
-        QStringLiteral("^([\\-dl])([a-zA-Z\\-]{9,9})\\s+\\d+\\s+(\\S*)\\s+(\\S*)\\s+(\\d+)\\s+(\\S+"
-                       "\\s+\\S+\\s+\\S+)\\s([^\\r\\n]*)"));
+        QStringLiteral("^([\\-dl])([a-zA-Z\\-]{9})\\s++\\d++"
+                       "(?|\\s++(\\S++)\\s++(\\S++)" // owner and group
+                       "|\\s++(\\S++)\\s(?=\\s)()"   // no group
+                       "|\\s(?=\\s)()\\s++(\\S++)"   // no owner
+                       "|\\s(?=\\s)()\\s(?=\\s)())"  // neither
+                       "\\s++(\\d++)\\s++(\\S++\\s++\\S++\\s++\\S++)\\s([^\\r\\n]*+)"));
     const QRegularExpressionMatch unix = unixPattern.match(line);
     if (unix.hasMatch() && unix.capturedTexts().size() == 8) {
         const QString type = unix.captured(1);

@@ -18,8 +18,11 @@ SseStreamParser::Result SseStreamParser::feed(const QByteArray& chunk) {
     Result result;
     const char* const bytes = chunk.constData();
     const qsizetype size = chunk.size();
+    // An empty chunk says nothing, not even that the line feed of a cut CRLF pair is missing.
+    if (size == 0)
+        return result;
     qsizetype at = 0;
-    if (afterCarriageReturn_ && size > 0 && bytes[0] == '\n')
+    if (afterCarriageReturn_ && bytes[0] == '\n')
         at = 1;
     afterCarriageReturn_ = false;
     while (at < size) {

@@ -1,0 +1,175 @@
+#pragma once
+// What the fuzz targets of the server scene's peers do with one input (see fuzz_checks.h): the
+// lines a peer sends on the patch link, read by the server's end of the link, and the requests
+// of the scene's REST view, each applied to a server scene of its own.
+#include "fuzz_checks_persistence.h"
+#include "fuzz_checks_wire.h"
+
+#include "glimvane/network/json_scene_client.h"
+#include "glimvane/network/rest_connection.h"
+#include "glimvane/network/rest_server.h"
+
+namespace glim_fuzz {
+
+// A server scene with a player of the device's own type (the persistence target's stand-in
+// player saves differently before and after a load), two timecode sources and a GPU's outputs.
+inline tessarine::Ref<tessarine::Scene> peerScene() {
+    using namespace tessarine;
+    persistenceScene(); // registers the types
+    Ref<Scene> scene(new Scene);
+    GLIM_FUZZ_CHECK(scene->addObject("/device/players/0", {{"name", Variant("Player")}}));
+    GLIM_FUZZ_CHECK(scene->addObject("/device/players/0/mappings/0"));
+    GLIM_FUZZ_CHECK(scene->addObject("/device/timecodes/sources/analog0"));
+    GLIM_FUZZ_CHECK(scene->addObject("/device/timecodes/sources/internal0"));
+    GLIM_FUZZ_CHECK(scene->addObject("/device/system/gpus/0"));
+    GLIM_FUZZ_CHECK(
+        scene->addObject("/device/system/gpus/0/outputs/0", {{"name", Variant("HDMI-1")}}));
+    GLIM_FUZZ_CHECK(
+        scene->addObject("/device/system/gpus/0/outputs/1", {{"name", Variant("DP-1")}}));
+    return scene;
+}
+
+// The save without the values that change by themselves (the system's uptime).
+inline std::string steadyText(const tessarine::Patch& saved) {
+    static const tessarine::Path uptime("/device/system/properties/uptime");
+    tessarine::Patch kept;
+    for (const tessarine::PatchOp& op : saved)
+        if (op.path != uptime)
+            kept.append(op);
+    return kept.toString();
+}
+
+inline std::string savedScene(tessarine::Scene& scene) {
+    tessarine::Patch saved;
+    GLIM_FUZZ_CHECK(scene.save(tessarine::Path(), saved));
+    return steadyText(saved);
+}
+
+inline std::string savedSceneLocked(tessarine::Scene& scene) {
+    std::lock_guard lock(*scene.getMutex());
+    return savedScene(scene);
+}
+
+inline bool patchHoldsFiniteNumbers(const tessarine::Patch& patch) {
+    for (const tessarine::PatchOp& op : patch)
+        if (!allFinite(op.value))
+            return false;
+    return true;
+}
+
+// The first byte gives the size of the reads (1 to 256 bytes); the rest is what the peer
+// sends. What the server's end of the link makes of it, the patches of the stream's whole
+// lines applied one operation at a time make too (a patch whose get cannot be answered is
+// left out whole), and every operation that is refused leaves the scene as it was. The scene
+// holds no number that JSON cannot carry, and its save, applied to it again, changes nothing.
+inline void checkScenePatch(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    if (size < 1)
+        return;
+    const std::string_view stream = textOf(data + 1, size - 1);
+
+    // One scene at a time: the device's objects may be known process-wide by their names.
+    std::string saved;
+    {
+        const Ref<Scene> linked = peerScene();
+        auto client = std::make_shared<JsonSceneClient>(
+            std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
+        client->setScene(linked.get());
+        client->run();
+        client->setScene(nullptr);
+        Patch whole;
+        GLIM_FUZZ_CHECK(linked->save(Path(), whole));
+        saved = steadyText(whole);
+        GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+        // What a peer reads of the save is the save.
+        Patch reread;
+        GLIM_FUZZ_CHECK(reread.parseString(whole.toString()));
+        GLIM_FUZZ_CHECK(steadyText(reread) == saved);
+        linked->apply(whole, false);
+        GLIM_FUZZ_CHECK(savedScene(*linked) == saved);
+    }
+
+    const Ref<Scene> stepped = peerScene();
+    size_t announced = 0;
+    int key = 0;
+    stepped->addChangeCallback(
+        [&announced](Scene*, int count, const SceneChange*, void*) { announced += size_t(count); },
+        &key);
+    // The whole save before and after an operation is costly: the first operation is checked
+    // so, all of them by what they announce.
+    size_t savesLeft = 1;
+    size_t start = 0;
+    for (size_t at = 0; at < stream.size(); ++at) {
+        if (stream[at] != '\n' && stream[at] != '\x04')
+            continue;
+        const std::string line(stream.substr(start, at - start));
+        start = at + 1;
+        Json json;
+        Patch patch;
+        if (!Json::parseString(line, json) || !patch.parseJson(json))
+            continue;
+        std::vector<Path> requested;
+        for (const PatchOp& op : patch)
+            if (op.op == PatchOpType::get && op.path != Path{"schema"})
+                requested.push_back(op.path);
+        Patch answer;
+        if (!requested.empty() && !stepped->save(requested, answer))
+            continue;
+        for (const PatchOp& op : patch) {
+            if (op.op == PatchOpType::get)
+                continue;
+            const bool saving = savesLeft > 0 && savesLeft-- > 0;
+            const std::string before = saving ? savedScene(*stepped) : std::string();
+            const size_t announcedBefore = announced;
+            if (stepped->apply(op))
+                continue;
+            GLIM_FUZZ_CHECK(announced == announcedBefore);
+            if (saving)
+                GLIM_FUZZ_CHECK(savedScene(*stepped) == before);
+        }
+    }
+    stepped->removeChangeCallback(&key);
+    GLIM_FUZZ_CHECK(savedScene(*stepped) == saved);
+}
+
+// --- the scene's REST view ---------------------------------------------------------------
+
+inline tessarine::RestServer* restServer() {
+    static tessarine::RestServer* const server = [] {
+        persistenceScene(); // registers the scene's types
+        tessarine::RestServer::registerType();
+        tessarine::RestConnection::registerType();
+        return keptServer<tessarine::RestServer>();
+    }();
+    return server;
+}
+
+// The input is what one client sends on one connection to the REST view of a fresh scene.
+// Every answer is HTTP; a scene that changed answered at least one request with 200, so a
+// refused request changes nothing; the scene holds no number that JSON cannot carry.
+inline void checkRestRequest(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    tessarine::RestServer* server = restServer();
+    const Ref<Scene> scene = peerScene();
+    const std::string before = savedSceneLocked(*scene);
+    server->setScene(scene.get());
+    std::string answer;
+    {
+        const LoopbackPeer peer(server->getTcpServer()->getPort());
+        GLIM_FUZZ_CHECK(peer.connected());
+        peer.send(textOf(data, size));
+        peer.endSending();
+        GLIM_FUZZ_CHECK(peer.receive(answer));
+    }
+    server->setScene(nullptr);
+    if (!answer.empty())
+        GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
+    std::lock_guard lock(*scene->getMutex());
+    Patch whole;
+    GLIM_FUZZ_CHECK(scene->save(Path(), whole));
+    if (steadyText(whole) != before)
+        GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
+    GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+}
+
+} // namespace glim_fuzz
