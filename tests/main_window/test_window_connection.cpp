@@ -306,11 +306,10 @@ TEST_F(WindowConnection, TheStatusBarNamesAServerHeardOnTheNetwork) {
          QString::fromLatin1(kSilentHost));
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
-    provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connecting); },
-                                tessarine::testing::patienceMs(10000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->fullText() == "Stage left"; },
-                                tessarine::testing::patienceMs(10000)));
+    QString namedWhileConnecting;
+    ASSERT_TRUE(readWhileConnecting(QString::fromLatin1(kSilentHost),
+                                    [&] { namedWhileConnecting = name->fullText(); }));
+    EXPECT_EQ(namedWhileConnecting, "Stage left");
     ASSERT_NO_FATAL_FAILURE(disconnectServer());
 
     // A connected server that falls silent is "not responding", until it is heard again.

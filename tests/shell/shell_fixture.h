@@ -10,6 +10,8 @@
 
 #include <QtTest/QTest>
 
+#include <functional>
+
 namespace tessarine::test {
 
 class ShellServerTest : public ::testing::Test {
@@ -40,6 +42,26 @@ protected:
     static ConnectionProvider* provider() { return session()->connectionProvider(); }
     static bool isStatus(sessionConnection::ConnectionStatus status) {
         return provider()->connectionStatus() == status;
+    }
+
+    // A link to the silent host is Connecting only until the link's connect limit, which a
+    // loaded machine can spend before a test looks again. Asks for `host` and runs `read` as
+    // the attempt is announced, after the widgets made before the call have heard of it;
+    // false if no attempt was announced.
+    static bool readWhileConnecting(const QString& host, const std::function<void()>& read) {
+        bool done = false;
+        const QMetaObject::Connection reading =
+            QObject::connect(provider(), &ConnectionProvider::serverConnecting, provider(), [&] {
+                if (done || !isStatus(sessionConnection::ConnectionStatus::Connecting))
+                    return;
+                done = true;
+                read();
+            });
+        provider()->connectServer({host});
+        const bool announced =
+            QTest::qWaitFor([&] { return done; }, tessarine::testing::patienceMs(10000));
+        QObject::disconnect(reading);
+        return announced;
     }
 
     // Connects to the server and waits until the link is up.

@@ -95,12 +95,14 @@ TEST_F(StatusBarTest, LooksFollowTheConnectionWithNameAndVersion) {
     // A host whose accept queue is full keeps the link connecting for its time limit.
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
-    provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connecting); },
-                        tessarine::testing::patienceMs(5000)));
-    EXPECT_EQ(lookOf(bar), "#2185d0 [Connecting to] [127.0.0.2] dots moving");
-    EXPECT_TRUE(bar.menu()->disconnectAction()->isEnabled());
+    std::string lookWhileConnecting;
+    bool disconnectEnabledWhileConnecting = false;
+    ASSERT_TRUE(readWhileConnecting(QString::fromLatin1(kSilentHost), [&] {
+        lookWhileConnecting = lookOf(bar);
+        disconnectEnabledWhileConnecting = bar.menu()->disconnectAction()->isEnabled();
+    }));
+    EXPECT_EQ(lookWhileConnecting, "#2185d0 [Connecting to] [127.0.0.2] dots moving");
+    EXPECT_TRUE(disconnectEnabledWhileConnecting);
     ASSERT_TRUE(
         QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); },
                         tessarine::testing::patienceMs(20000)));
@@ -152,13 +154,14 @@ TEST_F(StatusBarTest, ConnectingShowsWhatDiscoveryKnowsOfTheHost) {
     });
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
-    provider()->connectServer({QString::fromLatin1(kSilentHost)});
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connecting); },
-                        tessarine::testing::patienceMs(5000)));
-    EXPECT_EQ(lookOf(bar), "#2185d0 [Connecting to] [Booth] dots moving");
-    EXPECT_EQ(textOf(part(bar, "statusBar-ServerVersion")), QStringLiteral("3.0.2"))
-        << "kept, though hidden";
+    std::string lookWhileConnecting;
+    QString versionWhileConnecting;
+    ASSERT_TRUE(readWhileConnecting(QString::fromLatin1(kSilentHost), [&] {
+        lookWhileConnecting = lookOf(bar);
+        versionWhileConnecting = textOf(part(bar, "statusBar-ServerVersion"));
+    }));
+    EXPECT_EQ(lookWhileConnecting, "#2185d0 [Connecting to] [Booth] dots moving");
+    EXPECT_EQ(versionWhileConnecting, QStringLiteral("3.0.2")) << "kept, though hidden";
     provider()->disconnectServer();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Disconnected); },
