@@ -115,16 +115,24 @@ TEST_F(DisconnectHandlerTest, TheOverlayShowsOnlyWhileConnecting) {
     EXPECT_FALSE(window.isOverlayVisible());
     EXPECT_FALSE(history.back());
 
-    // A host that never answers: the overlay stays while the link is being made.
+    // A host that never answers: the overlay stays while the link is being made. The attempt
+    // fails at the link's connect limit, which a loaded machine can spend between two looks:
+    // the overlays are read as the attempt is announced.
     SilentHost silent;
     ASSERT_TRUE(silent.ready());
     history.clear();
+    std::vector<bool> whileConnecting;
+    const QMetaObject::Connection reading =
+        QObject::connect(provider, &ConnectionProvider::serverConnecting, &window, [&] {
+            whileConnecting = {window.isOverlayVisible(),
+                               QMLManager::instance()->isOverlayVisible()};
+        });
     provider->connectServer({kSilentHost});
-    ASSERT_TRUE(waitFor([&] {
-        return provider->connectionStatus() == ConnectionProvider::ConnectionStatus::Connecting;
-    }));
-    EXPECT_EQ(history, std::vector<bool>{true});
-    EXPECT_TRUE(QMLManager::instance()->isOverlayVisible());
+    ASSERT_TRUE(waitFor([&] { return !whileConnecting.empty(); }));
+    QObject::disconnect(reading);
+    EXPECT_EQ(whileConnecting, (std::vector<bool>{true, true}));
+    ASSERT_FALSE(history.empty());
+    EXPECT_TRUE(history.front()) << "shown as the attempt began";
     provider->disconnectServer();
     ASSERT_TRUE(waitFor([&] {
         return provider->connectionStatus() == ConnectionProvider::ConnectionStatus::Disconnected;
