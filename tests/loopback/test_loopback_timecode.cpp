@@ -420,7 +420,15 @@ TEST_F(LoopbackTimecodeCueTest, NoCueFiresWhileTheShowsCueTriggeringIsOff) {
     invoke("playTimecode", "internal0");
     // Cue 1 has been passed with the switch off: the server looked at that time before it told it.
     ASSERT_TRUE(generatorBecomes([](const Reading& r) { return r.frames > 900000 + 25 + 5; }));
+    // The switch goes on with the generator standing between the cues, so that on a loaded
+    // machine the generator cannot run past cue 2 before the server has taken the switch.
+    invoke("pauseTimecode", "internal0");
     replace(kTriggering, "true");
+    invoke("setTimecodeCurrentTime", "internal0", kTen + 3);
+    ASSERT_TRUE(generatorBecomes([](const Reading& r) { return r.frames == 900000 + 75; }))
+        << describe(generator());
+    ASSERT_TRUE(link.current(kTriggering).asBool());
+    invoke("playTimecode", "internal0");
 
     EXPECT_EQ(cueTriggersUntil(cueUrl(5, 2)), std::vector<std::string>{cueUrl(5, 2)});
     EXPECT_EQ(programMediaUntil(kBlueSlot), std::vector<std::string>{kBlueSlot});
