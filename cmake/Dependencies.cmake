@@ -13,7 +13,7 @@ find_package(prometheus-cpp REQUIRED CONFIG)
 find_package(LibArchive REQUIRED)
 # Qt 6.4 for the GUI framework library, the program and their tests.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick QuickWidgets WebSockets Svg
-             SvgWidgets Test)
+             SvgWidgets Test QuickTest)
 # libavutil-dev and libswresample-dev: oracles of the media tests and peers of the media
 # benchmarks; libglim does not link them.
 pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)

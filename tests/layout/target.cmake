@@ -6,6 +6,8 @@ target_compile_definitions(${target} PRIVATE
   LAYOUT_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/layout")
 # The dialog tests play a compositing manager on the X display.
 target_link_libraries(${target} PRIVATE PkgConfig::XCB)
+# The walk waits for the QML views' pending layouts, which only the Quick test library tells.
+target_link_libraries(${target} PRIVATE Qt6::QuickTest)
 
 # The same walk on a real display server, with the glyphs and pictures people see.
 glim_add_xvfb_test(LayoutWalkOnXvfb 1920x1080x24 "AtEachSize/LayoutWalk.*" 900)

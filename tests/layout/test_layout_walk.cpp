@@ -32,6 +32,9 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlIncubationController>
+#include <QtQuickTest/quicktest.h>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
@@ -122,6 +125,28 @@ protected:
             QTest::qWait(0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return popupsAtRest(); }, testing::patienceMs(20000)))
             << "the notification popups do not come to rest";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qmlViewsLaidOut(); }, testing::patienceMs(20000)))
+            << "the QML views do not finish laying out their items";
+    }
+    // A QML view makes a list's rows in slices from the event loop and places a row's texts in
+    // the polish before its next frame: every frame an operator sees has both done, so the
+    // walk reads the view once nothing is left to make or to place.
+    static bool qmlViewsLaidOut() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (QQuickWidget* view : top->findChildren<QQuickWidget*>()) {
+                if (!view->isVisibleTo(top))
+                    continue;
+                if (QQuickTest::qIsPolishScheduled(view->quickWindow()))
+                    return false;
+                QQmlIncubationController* incubation =
+                    view->engine() ? view->engine()->incubationController() : nullptr;
+                if (incubation && incubation->incubatingObjectCount() > 0)
+                    return false;
+            }
+        }
+        return true;
     }
     bool popupsAtRest() const {
         NotificationPresenter* presenter = window ? window->notificationPresenter() : nullptr;
