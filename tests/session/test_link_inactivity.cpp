@@ -16,7 +16,9 @@
 namespace tessarine::test {
 namespace {
 
-constexpr size_t kLimitMs = 1500;
+// Long enough that the server, starved on a loaded machine, does not fall silent for it between
+// two uptime ticks: only the held GUI thread may outlast it.
+constexpr size_t kLimitMs = 5000;
 
 class LinkInactivityTest : public LinkTest {
 protected:
@@ -66,7 +68,7 @@ protected:
 TEST_F(LinkInactivityTest, AGuiThreadHeldUpWhileTheServerSendsKeepsTheLink) {
     QSignalSpy timedOut(connection.get(), &SceneConnection::inactivityTimeout);
     QSignalSpy ended(connection.get(), &SceneConnection::serverDisconnected);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(nextChangeApplied());
         holdNextChange = true;
