@@ -24,6 +24,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/core/path.h"
+#include "glimvane/edid/edid.h"
 #include "glimvane/filesystem/pathmapper.h"
 #include "glimvane/graphics/color.h"
 #include "glimvane/time/date.h"
@@ -307,27 +308,17 @@ inline void checkTimecode(const uint8_t* data, size_t size) {
 // give each pair over 255 and alpha 1. Within the nominal range (channels that print 0 to
 // 255), the printed text reads back as a colour that prints the same text: saved and loaded
 // again and again, a colour does not drift.
-inline int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 inline void checkColor(std::string_view text) {
     const tessarine::Color color = tessarine::Color::fromString(std::string(text));
     const std::string printed = color.toString();
     GLIM_FUZZ_CHECK(printed.rfind("rgba(", 0) == 0 && printed.back() == ')');
-    if (text.size() == 7 && text[0] == '#' &&
-        std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigit(c) >= 0; })) {
-        float channels[3];
-        for (int i = 0; i < 3; ++i)
-            channels[i] =
-                float(hexDigit(text[1 + 2 * i]) * 16 + hexDigit(text[2 + 2 * i])) / 255.0f;
-        GLIM_FUZZ_CHECK((color == tessarine::Color{channels[0], channels[1], channels[2], 1.0f}));
+    if (text.size() == 7 && text[0] == '#') {
+        // Read again by a second reader, the one of EDID texts.
+        const std::vector<unsigned char> pairs = tessarine::edidHexTextToBytes(text.substr(1));
+        if (pairs.size() == 3)
+            GLIM_FUZZ_CHECK(
+                (color == tessarine::Color{float(pairs[0]) / 255.0f, float(pairs[1]) / 255.0f,
+                                           float(pairs[2]) / 255.0f, 1.0f}));
     }
     int red, green, blue;
     if (std::sscanf(printed.c_str(), "rgba(%d,%d,%d,", &red, &green, &blue) != 3)
