@@ -98,16 +98,7 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     // The whole save before and after an operation is costly: the first operation is checked
     // so, all of them by what they announce.
     size_t savesLeft = 1;
-    size_t start = 0;
-    for (size_t at = 0; at < stream.size(); ++at) {
-        if (stream[at] != '\n' && stream[at] != '\x04')
-            continue;
-        const std::string line(stream.substr(start, at - start));
-        start = at + 1;
-        Json json;
-        Patch patch;
-        if (!Json::parseString(line, json) || !patch.parseJson(json))
-            continue;
+    for (const Patch& patch : linePatches(stream)) {
         std::vector<Path> requested;
         for (const PatchOp& op : patch)
             if (op.op == PatchOpType::get && op.path != Path{"schema"})

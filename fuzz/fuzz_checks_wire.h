@@ -167,26 +167,35 @@ private:
     bool connected_ = true;
 };
 
-// The first byte gives the size of the reads (1 to 256 bytes); the rest is the stream. The
-// patches received are those of the stream's whole lines (ended by "\n" or "\x04") that read as
-// patches, in order, however the reads cut the stream.
-inline void checkLinkLines(const uint8_t* data, size_t size) {
-    using namespace tessarine;
-    if (size < 1)
-        return;
-    const std::string_view stream = textOf(data + 1, size - 1);
-    std::vector<std::string> expected;
+// The patches of a link stream's whole lines (ended by "\n" or "\x04") that read as patches, in
+// order: what a peer on the patch link sends, read by a second reader.
+inline std::vector<tessarine::Patch> linePatches(std::string_view stream) {
+    std::vector<tessarine::Patch> patches;
     size_t start = 0;
     for (size_t at = 0; at < stream.size(); ++at) {
         if (stream[at] != '\n' && stream[at] != '\x04')
             continue;
         const std::string line(stream.substr(start, at - start));
         start = at + 1;
-        Json json;
-        Patch patch;
-        if (Json::parseString(line, json) && patch.parseJson(json))
-            expected.push_back(patch.toString());
+        tessarine::Json json;
+        tessarine::Patch patch;
+        if (tessarine::Json::parseString(line, json) && patch.parseJson(json))
+            patches.push_back(std::move(patch));
     }
+    return patches;
+}
+
+// The first byte gives the size of the reads (1 to 256 bytes); the rest is the stream. The
+// patches received are those of the stream's whole lines that read as patches, in order,
+// however the reads cut the stream.
+inline void checkLinkLines(const uint8_t* data, size_t size) {
+    using namespace tessarine;
+    if (size < 1)
+        return;
+    const std::string_view stream = textOf(data + 1, size - 1);
+    std::vector<std::string> expected;
+    for (const Patch& patch : linePatches(stream))
+        expected.push_back(patch.toString());
     auto client = std::make_shared<JsonClient>(
         std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
     client->run();
