@@ -304,6 +304,12 @@ public:
             ::usleep(10000);
         }
     }
+    // The server's end of the next connection on a listening socket.
+    struct AcceptedOn {
+        int listener;
+    };
+    explicit LoopbackPeer(AcceptedOn on)
+        : fd_(::accept4(on.listener, nullptr, nullptr, SOCK_CLOEXEC)) {}
     ~LoopbackPeer() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -803,46 +809,24 @@ inline int clientTargetListener(uint16_t& port) {
 // The server side of one connection: answers the opening handshake, sends the bytes, ends its
 // sending and waits for the client to close.
 inline void serveWebsocketBytes(int listener, const std::string& bytes) {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
+    const LoopbackPeer peer(LoopbackPeer::AcceptedOn{listener});
+    if (!peer.connected())
         return;
     std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(got));
-    }
+    peer.receive(request, "\r\n\r\n");
     static const std::regex keyLine("\r\nSec-WebSocket-Key: *([^\r]*)\r\n", std::regex::icase);
     std::smatch key;
     if (std::regex_search(request, key, keyLine)) {
         boost::beast::websocket::detail::sec_ws_accept_type accept;
         boost::beast::websocket::detail::make_sec_ws_accept(accept, key[1].str());
-        std::string out = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                          "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
-                          std::string(accept.data(), accept.size()) + "\r\n\r\n" + bytes;
-        std::string_view rest = out;
-        while (!rest.empty()) {
-            const ssize_t sent = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                break;
-            rest.remove_prefix(static_cast<size_t>(sent));
-        }
+        peer.send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                  std::string(accept.data(), accept.size()) + "\r\n\r\n" + bytes);
     }
-    ::shutdown(fd, SHUT_WR);
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-    }
-    ::close(fd);
+    peer.endSending();
+    // A client that has not closed within the minute hangs on the input.
+    std::string closing;
+    GLIM_FUZZ_CHECK(peer.receive(closing));
 }
 
 // The client connects to a server that sends, after its handshake answer, raw bytes (first
