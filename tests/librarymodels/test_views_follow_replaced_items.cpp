@@ -28,7 +28,7 @@
 namespace tessarine::test {
 namespace {
 
-// Playlist 9 is the fixture's stream probe and stays.
+// Playlist 9 stays through every change.
 const char* const kStart = R"({
     "collections": {
         "1": {"name": "Clips", "slots": {
