@@ -5,6 +5,7 @@
 #include "support/own_notifications.h"
 #include "command_fixture.h"
 
+#include "support/change_stream.h"
 #include "support/json_text.h"
 #include "support/peer_process.h"
 
@@ -109,15 +110,8 @@ protected:
         notificationsBefore = NotificationManagerImpl::instance()->notifications().size();
     }
 
-    // A running stream request is not enough: a change the server makes before it took the
-    // stream in never reaches the replica. The server answers only once it has.
     bool changeStreamAnswered() const {
-        const auto replies = session->getQNetworkAccessManager()->findChildren<QNetworkReply*>();
-        for (const QNetworkReply* reply : replies)
-            if (reply->isRunning() && reply->url().path().endsWith(QStringLiteral("/sse")) &&
-                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-                return true;
-        return false;
+        return testing::changeStreamAnswered(*session->getQNetworkAccessManager());
     }
 
 public:

@@ -26,8 +26,6 @@
 
 #include <QtTest/QSignalSpy>
 
-#include <fstream>
-
 namespace tessarine::test {
 namespace {
 
@@ -119,13 +117,7 @@ protected:
     }
     // The bodies of the library patches the server received.
     std::vector<std::string> libraryPatches() const {
-        std::vector<std::string> bodies;
-        std::ifstream in(recordFile());
-        const std::string prefix = "http PATCH /api/core/v1/medialibrary ";
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0)
-                bodies.push_back(testing::unescapeRecordText(line.substr(prefix.size())));
-        return bodies;
+        return testing::recordedAfter(recordFile(), "http PATCH /api/core/v1/medialibrary ");
     }
     // The event client hears the server once a change made on the server reaches it.
     void listen(EventClient& client) {

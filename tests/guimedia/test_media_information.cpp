@@ -5,6 +5,7 @@
 
 #include "framework/qt_message_capture.h"
 #include "framework/qt_printers.h"
+#include "support/change_stream.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
@@ -160,26 +161,18 @@ protected:
                                     tessarine::testing::patienceMs(20000)));
         ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->readAll().toStdString();
     }
-    // The stream is registered by the server after its request: probe changes are made until
-    // one comes back.
     void waitForStream() {
-        QSignalSpy modified(api, &MediaLibraryApi::libraryModified);
-        for (int i = 0; i < 60 && modified.isEmpty(); ++i) {
-            ASSERT_NO_FATAL_FAILURE(serverEdit(
-                R"({"op": "replace", "path": "/playlists/9/name", "value": "probe )" +
-                std::to_string(i) + "\"}"));
-            // A probe whose change is not back soon is followed by another; the loop's bound
-            // and the check below decide.
-            static_cast<void>(QTest::qWaitFor([&] { return !modified.isEmpty(); }, 500));
-        }
-        ASSERT_FALSE(modified.isEmpty()) << "no change came back on the stream";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::changeStreamAnswered(*session->getQNetworkAccessManager()); },
+            tessarine::testing::patienceMs(20000)))
+            << "no change stream";
     }
     // Library PATCH requests the server received, in order.
     std::vector<std::string> patchRequests() {
         std::ifstream in(folder.file("record"));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("http PATCH ", 0) == 0 && line.find("/playlists/9/") == std::string::npos)
+            if (line.rfind("http PATCH ", 0) == 0)
                 lines.push_back(line);
         return lines;
     }

@@ -4,6 +4,7 @@
 // library from the server and follows the server's changes. Edits of a second library client
 // stand for another operator.
 #include "session/session_fixture.h"
+#include "support/change_stream.h"
 
 #include "common/media/medialibraryprovider.h"
 #include "common/media/medialibraryproxy.h"
@@ -35,8 +36,7 @@ protected:
         SessionLinkTest::TearDown();
     }
 
-    // The server gets the library (which must hold playlist 9 for the stream probe), then the
-    // session's client reads it and follows its changes.
+    // The server gets the library, then the session's client reads it and follows its changes.
     void connectLibrary(const std::string& libraryJson) {
         api = session->getMediaLibraryApi();
         api->setConnection(QStringLiteral("127.0.0.1"), session->getQNetworkAccessManager());
@@ -52,16 +52,9 @@ protected:
         api->listenChanges();
         api->requestMediaLibrary();
         ASSERT_TRUE(waitFor([&] { return read.count() >= 1; }));
-        // The stream is registered by the server after its request: probe changes are made
-        // until one comes back.
-        QSignalSpy modified(api, &MediaLibraryApi::libraryModified);
-        for (int i = 0; i < 60 && modified.isEmpty(); ++i) {
-            ASSERT_NO_FATAL_FAILURE(
-                serverEdit(R"({"op": "replace", "path": "/playlists/9/name", "value": "probe )" +
-                           std::to_string(i) + "\"}"));
-            waitFor([&] { return !modified.isEmpty(); }, std::chrono::milliseconds(500));
-        }
-        ASSERT_FALSE(modified.isEmpty()) << "no change came back on the stream";
+        ASSERT_TRUE(waitFor([&] {
+            return testing::changeStreamAnswered(*session->getQNetworkAccessManager());
+        })) << "no change stream";
     }
 
     // A change made by another client of the server.
@@ -77,13 +70,12 @@ protected:
         ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->readAll().toStdString();
     }
 
-    // The library PATCH requests the server received, without the stream probes.
+    // The library PATCH requests the server received, in order.
     std::vector<std::string> patchRequests() const {
         std::ifstream in(recordFile());
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("http PATCH ", 0) == 0 &&
-                line.find("/playlists/9/") == std::string::npos)
+            if (line.rfind("http PATCH ", 0) == 0)
                 lines.push_back(line);
         return lines;
     }

@@ -26,7 +26,7 @@ namespace tessarine::test {
 namespace {
 
 // Collections 1 ("Intro": slots 1 and 2), 2 ("News") and 5 ("Music": slot 1 of 10 s);
-// playlist 9 for the stream probes.
+// playlist 9, empty.
 const char* const kManagerLibrary = R"({
     "collections": {
         "1": {"name": "Intro", "slots": {

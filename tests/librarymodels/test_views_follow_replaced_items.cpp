@@ -28,7 +28,7 @@
 namespace tessarine::test {
 namespace {
 
-// Playlist 9 is the fixture's stream probe and stays.
+// Playlist 9 stays through every change.
 const char* const kStart = R"({
     "collections": {
         "1": {"name": "Clips", "slots": {
@@ -159,6 +159,21 @@ protected:
         ASSERT_EQ(reply->error(), QNetworkReply::NoError);
     }
 
+    // " <index><separator><text>" of a cue model's rows, in ascending index.
+    static std::string byIndexRole(const QAbstractItemModel& model, int indexRole, int textRole,
+                                   const char* separator) {
+        std::vector<std::pair<qint64, std::string>> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex at = model.index(row, 0);
+            rows.emplace_back(at.data(indexRole).toLongLong(),
+                              at.data(textRole).toString().toStdString());
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const auto& [index, value] : rows)
+            text += " " + std::to_string(index) + separator + value;
+        return text;
+    }
     // Each model's rows, one line a model.
     std::string shown() const {
         std::string text = "collections:";
@@ -197,26 +212,10 @@ protected:
         std::sort(entries.begin(), entries.end());
         for (const std::string& entry : entries)
             text += " " + entry;
-        text += "\ncue groups:";
-        std::vector<std::pair<qint64, std::string>> groups;
-        for (int row = 0; row < cueGroups->rowCount(); ++row) {
-            const QModelIndex at = cueGroups->index(row, 0);
-            groups.emplace_back(at.data(TimecodeCueGroupModel::IndexRole).toLongLong(),
-                                at.data(TimecodeCueGroupModel::NameRole).toString().toStdString());
-        }
-        std::sort(groups.begin(), groups.end());
-        for (const auto& [n, name] : groups)
-            text += " " + std::to_string(n) + ":" + name;
-        text += "\ncues of 1:";
-        std::vector<std::pair<qint64, std::string>> labels;
-        for (int row = 0; row < cues->rowCount(); ++row) {
-            const QModelIndex at = cues->index(row, 0);
-            labels.emplace_back(at.data(TimecodeCueModel::IndexRole).toLongLong(),
-                                at.data(TimecodeCueModel::LabelRole).toString().toStdString());
-        }
-        std::sort(labels.begin(), labels.end());
-        for (const auto& [n, label] : labels)
-            text += " " + std::to_string(n) + "=" + label;
+        text += "\ncue groups:" + byIndexRole(*cueGroups, TimecodeCueGroupModel::IndexRole,
+                                              TimecodeCueGroupModel::NameRole, ":");
+        text += "\ncues of 1:" +
+                byIndexRole(*cues, TimecodeCueModel::IndexRole, TimecodeCueModel::LabelRole, "=");
         return text;
     }
 

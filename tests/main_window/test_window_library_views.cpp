@@ -8,6 +8,7 @@
 #include "loopback/loopback_clients.h"
 #include "support/ftp_server_process.h"
 #include "support/patience.h"
+#include "support/quick_widget_driver.h"
 #include "support/temp_dir.h"
 
 #include "common/hotkeys/hotkeys.h"
@@ -32,6 +33,8 @@ namespace {
 
 const std::string kLibrary = "/api/core/v1/medialibrary";
 const std::string kShow = "/api/core/v1/show/current";
+const char* const kCollectionDropDown = "mediaPanelWidget-collection-dropdown";
+const char* const kPlaylistDropDown = "preview-PlaylistEditor-dropdown";
 
 class WindowLibraryViews : public MainWindowTest {
 protected:
@@ -80,39 +83,23 @@ protected:
             text += (row ? "|" : "") + box->itemText(row).toStdString();
         return text;
     }
-    // Every collection drop-down of the PLAYER page, one line each.
-    std::string playerCollections() const {
+    // Every drop-down of that name on the PLAYER page, one line each.
+    std::string playerDropDowns(const char* name) const {
         std::string text;
-        const QList<QComboBox*> boxes =
-            window->page(MainWindow::PlayerTab)
-                ->findChildren<QComboBox*>(QStringLiteral("mediaPanelWidget-collection-dropdown"));
+        const QList<QComboBox*> boxes = window->page(MainWindow::PlayerTab)
+                                            ->findChildren<QComboBox*>(QString::fromLatin1(name));
         for (const QComboBox* box : boxes)
             text += (text.empty() ? "" : "\n") + items(box);
         return boxes.isEmpty() ? "no drop-down" : text;
     }
-    // Every player's preview playlist drop-down, one line each.
-    std::string previewPlaylists() const {
-        std::string text;
-        const QList<QComboBox*> boxes =
-            window->page(MainWindow::PlayerTab)
-                ->findChildren<QComboBox*>(QStringLiteral("preview-PlaylistEditor-dropdown"));
-        for (const QComboBox* box : boxes)
-            text += (text.empty() ? "" : "\n") + items(box);
-        return boxes.isEmpty() ? "no drop-down" : text;
-    }
+    // Every collection drop-down of the PLAYER page.
+    std::string playerCollections() const { return playerDropDowns(kCollectionDropDown); }
+    // Every player's preview playlist drop-down.
+    std::string previewPlaylists() const { return playerDropDowns(kPlaylistDropDown); }
     // The visible item of that name (list rows and headers are visual children only).
     QQuickItem* mediaItem(const QString& name) const {
         QQuickItem* root = media->quickWidget()->rootObject();
-        return root ? visibleItem(root, name) : nullptr;
-    }
-    static QQuickItem* visibleItem(QQuickItem* from, const QString& name) {
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem* found = visibleItem(child, name))
-                return found;
-        }
-        return nullptr;
+        return root ? testing::QuickWidgetDriver::visualSearch(root, name) : nullptr;
     }
     std::string mediaCollections() const {
         QQuickItem* selector = mediaItem(
@@ -139,10 +126,9 @@ protected:
                 const nlohmann::json library = served();
                 collections = numbered(library, "collections");
                 playlists = numbered(library, "playlists");
-                return playerCollections() ==
-                           repeated(collections, "mediaPanelWidget-collection-dropdown") &&
+                return playerCollections() == repeated(collections, kCollectionDropDown) &&
                        mediaCollections() == collections &&
-                       previewPlaylists() == repeated(playlists, "preview-PlaylistEditor-dropdown");
+                       previewPlaylists() == repeated(playlists, kPlaylistDropDown);
             },
             tessarine::testing::patienceMs(30000));
         EXPECT_TRUE(shown) << "server: " << collections << "\nPLAYER: " << playerCollections()

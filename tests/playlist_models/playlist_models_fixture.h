@@ -21,7 +21,6 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -179,13 +178,7 @@ protected:
 
     // The bodies of the library PATCH requests the server received so far, unescaped.
     std::vector<std::string> libraryPatches() const {
-        std::ifstream in(recordFile());
-        std::vector<std::string> bodies;
-        const std::string prefix = "http PATCH /api/core/v1/medialibrary ";
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0)
-                bodies.push_back(testing::unescapeRecordText(line.substr(prefix.size())));
-        return bodies;
+        return testing::recordedAfter(recordFile(), "http PATCH /api/core/v1/medialibrary ");
     }
 
     bool constrained(const std::string& feed) {

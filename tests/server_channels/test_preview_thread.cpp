@@ -13,8 +13,6 @@
 
 #include "support/loopback.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
 #include <QtGui/QPixmap>
 #include <QtTest/QSignalSpy>
 
@@ -156,11 +154,8 @@ TEST_F(PreviewThreadTest, SubscribingAgainEndsTheFirstStream) {
 // Waits, without running the event loop (the GUI thread is busy elsewhere), until the thread
 // has taken count frames from its client.
 bool receivedWhileBusy(const PreviewThread& thread, uint64_t count) {
-    QElapsedTimer clock;
-    clock.start();
-    while (thread.framesReceived() < count && clock.elapsed() < testing::patienceMs(30000))
-        QThread::msleep(2);
-    return thread.framesReceived() >= count;
+    return testing::eventually([&] { return thread.framesReceived() >= count; },
+                               std::chrono::milliseconds(testing::patienceMs(30000)));
 }
 
 // Frames that come while the GUI thread does not take them wait within the thread's bounds:

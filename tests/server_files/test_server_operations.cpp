@@ -73,6 +73,35 @@ private:
     qint64 at_ = 0;
 };
 
+// The processes below pid (pure-ftpd and its sessions below the server's script).
+std::vector<pid_t> descendants(pid_t root) {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[std::stoi(name)] = parent;
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, parent] : parents)
+        for (pid_t up = parent; up > 1; up = parents.count(up) ? parents[up] : 0)
+            if (up == root) {
+                found.push_back(pid);
+                break;
+            }
+    return found;
+}
+
 class ServerOperations : public test::ServerFileSystemTest {
 public:
     ServerOperations() {
@@ -103,6 +132,27 @@ public:
 
     QString local(const std::string& name) {
         return QString::fromStdString(localDir.file("local/" + name));
+    }
+
+    // A download of a sparse 1 GiB file (it costs no disk on the server's side) to the local
+    // file `to`, caught half way: its first bytes have come, and the server's processes are
+    // frozen so that it cannot end meanwhile.
+    void downloadFrozenHalfWay(const QString& to, QSharedPointer<FileTransferOperation>& download,
+                               std::vector<pid_t>& processes) {
+        std::ofstream(server.media("large.mov")).close();
+        std::filesystem::resize_file(server.media("large.mov"), 1ull << 30);
+        server.give("large.mov");
+        connectAndListRoot();
+        download = QSharedPointer<FileTransferOperation>::create(
+            FileSystemTarget{&fs, QStringLiteral("/large.mov")}, FileSystemTarget{&localFs, to},
+            TransferOperation::Copy);
+        download->run();
+        ASSERT_TRUE(waitUntil([&] { return download->transferredBytes() > 0; }));
+        processes = descendants(server.pid());
+        ASSERT_FALSE(processes.empty());
+        for (pid_t pid : processes)
+            ::kill(pid, SIGSTOP);
+        ASSERT_FALSE(download->hasFinished());
     }
 
     testing::TempDir localDir;
@@ -604,53 +654,11 @@ TEST_F(ServerLinkDrops, AnOperationDeletedBeforeItsResultTakesItsHandlersAlong) 
     EXPECT_EQ(proxied.activeOperationCount(), 0);
 }
 
-// The processes below pid (pure-ftpd and its sessions below the server's script).
-std::vector<pid_t> descendants(pid_t root) {
-    std::map<pid_t, pid_t> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        parents[std::stoi(name)] = parent;
-    }
-    std::vector<pid_t> found;
-    for (const auto& [pid, parent] : parents)
-        for (pid_t up = parent; up > 1; up = parents.count(up) ? parents[up] : 0)
-            if (up == root) {
-                found.push_back(pid);
-                break;
-            }
-    return found;
-}
-
 TEST_F(ServerOperations, ARunningDownloadFailsWhenTheServerRestarts) {
-    // Sparse: a long download that costs no disk on the server's side.
-    std::ofstream(server.media("large.mov")).close();
-    std::filesystem::resize_file(server.media("large.mov"), 1ull << 30);
-    server.give("large.mov");
-    connectAndListRoot();
-    auto download = QSharedPointer<FileTransferOperation>::create(
-        FileSystemTarget{&fs, QStringLiteral("/large.mov")},
-        FileSystemTarget{&localFs, local("large.mov")}, TransferOperation::Copy);
-    download->run();
-    ASSERT_TRUE(waitUntil([&] { return download->transferredBytes() > 0; }));
-    // The server crashes mid-transfer (frozen first, so that the download cannot end
-    // meanwhile), then starts again on its port.
-    const std::vector<pid_t> processes = descendants(server.pid());
-    ASSERT_FALSE(processes.empty());
-    for (pid_t pid : processes)
-        ::kill(pid, SIGSTOP);
-    ASSERT_FALSE(download->hasFinished());
+    // The server crashes mid-transfer (frozen first), then starts again on its port.
+    QSharedPointer<FileTransferOperation> download;
+    std::vector<pid_t> processes;
+    ASSERT_NO_FATAL_FAILURE(downloadFrozenHalfWay(local("large.mov"), download, processes));
     for (pid_t pid : processes)
         ::kill(pid, SIGKILL);
     server.stop();
@@ -679,23 +687,10 @@ class BrokenDownloads : public ServerOperations,
                         public ::testing::WithParamInterface<BrokenDownloadCase> {};
 
 TEST_P(BrokenDownloads, LeaveTheLocalFileAsItWas) {
-    // Sparse: a long download that costs no disk on the server's side.
-    std::ofstream(server.media("large.mov")).close();
-    std::filesystem::resize_file(server.media("large.mov"), 1ull << 30);
-    server.give("large.mov");
     test::writeText(localDir.file("local/clip.mov"), "old bytes\n");
-    connectAndListRoot();
-    auto download = QSharedPointer<FileTransferOperation>::create(
-        FileSystemTarget{&fs, QStringLiteral("/large.mov")},
-        FileSystemTarget{&localFs, local("clip.mov")}, TransferOperation::Copy);
-    download->run();
-    ASSERT_TRUE(waitUntil([&] { return download->transferredBytes() > 0; }));
-    // Frozen, so that the download cannot end meanwhile.
-    const std::vector<pid_t> processes = descendants(server.pid());
-    ASSERT_FALSE(processes.empty());
-    for (pid_t pid : processes)
-        ::kill(pid, SIGSTOP);
-    ASSERT_FALSE(download->hasFinished());
+    QSharedPointer<FileTransferOperation> download;
+    std::vector<pid_t> processes;
+    ASSERT_NO_FATAL_FAILURE(downloadFrozenHalfWay(local("clip.mov"), download, processes));
     if (GetParam().aborted) {
         download->abort();
         for (pid_t pid : processes)

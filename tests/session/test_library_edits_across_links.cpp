@@ -5,6 +5,7 @@
 #include "session_fixture.h"
 
 #include "support/own_notifications.h"
+#include "support/record_text.h"
 
 #include "common/commands/playlistcommands.h"
 #include "common/medialibrary/medialibraryapi.h"
@@ -52,13 +53,7 @@ protected:
     }
     // The library edits the server received, as the bodies of its PATCH requests.
     std::vector<std::string> patchesReceived() const {
-        std::vector<std::string> bodies;
-        std::ifstream record(recordFile());
-        const std::string prefix = "http PATCH /api/core/v1/medialibrary ";
-        for (std::string line; std::getline(record, line);)
-            if (line.rfind(prefix, 0) == 0)
-                bodies.push_back(line.substr(prefix.size()));
-        return bodies;
+        return testing::recordedAfter(recordFile(), "http PATCH /api/core/v1/medialibrary ");
     }
     bool serverReceived(const std::string& text) const {
         for (const std::string& body : patchesReceived())

@@ -1,7 +1,9 @@
 #pragma once
 // The loopback server's traffic record read back: its escapes undone ("\\", "\n", "\r", "\t"
 // and "\xHH").
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace tessarine::testing {
 
@@ -26,6 +28,16 @@ inline std::string unescapeRecordText(const std::string& text) {
             plain += next;
     }
     return plain;
+}
+
+// The lines of a record file that begin with prefix, in order, without it and unescaped.
+inline std::vector<std::string> recordedAfter(const std::string& file, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::ifstream record(file);
+    for (std::string line; std::getline(record, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(unescapeRecordText(line.substr(prefix.size())));
+    return lines;
 }
 
 } // namespace tessarine::testing

@@ -34,7 +34,6 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,12 +122,7 @@ protected:
     // What the server received, in order: "link <line>" or "http <METHOD> <target> <body>",
     // escapes undone.
     std::vector<std::string> received(const std::string& prefix) const {
-        std::vector<std::string> lines;
-        std::ifstream record(recordFile());
-        for (std::string line; std::getline(record, line);)
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(testing::unescapeRecordText(line.substr(prefix.size())));
-        return lines;
+        return testing::recordedAfter(recordFile(), prefix);
     }
     std::vector<std::string> libraryPatches() const {
         return received("http PATCH /api/core/v1/medialibrary ");

@@ -23,20 +23,28 @@ const typename Map::mapped_type* lookUp(const Map& map, Key key) {
     return found == map.end() ? nullptr : &found->second;
 }
 
+// The items of the added, changed and removed sets of one kind that the library holds.
 template <class Key, class Holds>
-void keepHeld(std::set<Key>& out, const std::set<Key>& touched, Holds holds) {
-    for (const Key& key : touched)
-        if (holds(key))
-            out.insert(key);
+void keepHeld(std::set<Key>& out, const std::set<Key>& added, const std::set<Key>& changed,
+              const std::set<Key>& removed, Holds holds) {
+    for (const std::set<Key>* touched : {&added, &changed, &removed})
+        for (const Key& key : *touched)
+            if (holds(key))
+                out.insert(key);
+}
+
+template <class Key>
+std::set<Key> joined(const std::set<Key>& a, const std::set<Key>& b) {
+    std::set<Key> all = a;
+    all.insert(b.begin(), b.end());
+    return all;
 }
 
 template <class Key>
 void settle(const std::set<Key>& structural, const std::set<Key>& changed,
             const std::set<Key>& before, const std::set<Key>& after, std::set<Key>& added,
             std::set<Key>& changedOut, std::set<Key>& removed) {
-    std::set<Key> all = structural;
-    all.insert(changed.begin(), changed.end());
-    for (const Key& key : all) {
+    for (const Key& key : joined(structural, changed)) {
         const bool held = before.contains(key);
         const bool holds = after.contains(key);
         const bool whole = structural.contains(key);
@@ -47,13 +55,6 @@ void settle(const std::set<Key>& structural, const std::set<Key>& changed,
         if (held && holds && !whole)
             changedOut.insert(key);
     }
-}
-
-template <class Key>
-std::set<Key> joined(const std::set<Key>& a, const std::set<Key>& b) {
-    std::set<Key> all = a;
-    all.insert(b.begin(), b.end());
-    return all;
 }
 
 } // namespace
@@ -67,17 +68,15 @@ LibraryPresence LibraryPresence::of(const MediaLibrary& library, const Changes& 
     const auto playlistHeld = [&](uint32_t number) {
         return lookUp(playlists, number) != nullptr;
     };
-    keepHeld(presence.playlists, touched.addedPlaylists, playlistHeld);
-    keepHeld(presence.playlists, touched.changedPlaylists, playlistHeld);
-    keepHeld(presence.playlists, touched.removedPlaylists, playlistHeld);
+    keepHeld(presence.playlists, touched.addedPlaylists, touched.changedPlaylists,
+             touched.removedPlaylists, playlistHeld);
 
     const auto entryHeld = [&](const std::tuple<uint32_t, EntryAddress>& entry) {
         const Playlist* playlist = lookUp(playlists, std::get<0>(entry));
         return playlist && playlist->hasEntry(std::get<1>(entry));
     };
-    keepHeld(presence.entries, touched.addedEntries, entryHeld);
-    keepHeld(presence.entries, touched.changedEntries, entryHeld);
-    keepHeld(presence.entries, touched.removedEntries, entryHeld);
+    keepHeld(presence.entries, touched.addedEntries, touched.changedEntries, touched.removedEntries,
+             entryHeld);
     for (const auto& [playlist, target, sourcePlaylist, source] : touched.movedEntries) {
         if (entryHeld({playlist, target}))
             presence.entries.emplace(playlist, target);
@@ -88,9 +87,8 @@ LibraryPresence LibraryPresence::of(const MediaLibrary& library, const Changes& 
     const auto collectionHeld = [&](uint32_t index) {
         return lookUp(collections, index) != nullptr;
     };
-    keepHeld(presence.collections, touched.addedCollections, collectionHeld);
-    keepHeld(presence.collections, touched.changedCollections, collectionHeld);
-    keepHeld(presence.collections, touched.removedCollections, collectionHeld);
+    keepHeld(presence.collections, touched.addedCollections, touched.changedCollections,
+             touched.removedCollections, collectionHeld);
 
     const auto slotHeld = [&](const std::tuple<int32_t, int32_t>& slot) {
         const auto [index, number] = slot;
@@ -99,25 +97,21 @@ LibraryPresence LibraryPresence::of(const MediaLibrary& library, const Changes& 
         const MediaCollection* collection = lookUp(collections, static_cast<uint32_t>(index));
         return collection && collection->hasMediaSlot(number);
     };
-    keepHeld(presence.media, touched.addedMedia, slotHeld);
-    keepHeld(presence.media, touched.changedMedia, slotHeld);
-    keepHeld(presence.media, touched.removedMedia, slotHeld);
+    keepHeld(presence.media, touched.addedMedia, touched.changedMedia, touched.removedMedia,
+             slotHeld);
 
     const auto groupHeld = [&](uint32_t number) {
         return lookUp(groups, number) != nullptr;
     };
-    keepHeld(presence.cueGroups, touched.addedCueGroups, groupHeld);
-    keepHeld(presence.cueGroups, touched.changedCueGroups, groupHeld);
-    keepHeld(presence.cueGroups, touched.removedCueGroups, groupHeld);
+    keepHeld(presence.cueGroups, touched.addedCueGroups, touched.changedCueGroups,
+             touched.removedCueGroups, groupHeld);
 
     const auto cueHeld = [&](const std::tuple<uint32_t, uint32_t>& cue) {
         const CueGroup* group = lookUp(groups, std::get<0>(cue));
         return group && std::get<1>(cue) <= static_cast<uint32_t>(INT32_MAX) &&
                group->hasCue(static_cast<int>(std::get<1>(cue)));
     };
-    keepHeld(presence.cues, touched.addedCues, cueHeld);
-    keepHeld(presence.cues, touched.changedCues, cueHeld);
-    keepHeld(presence.cues, touched.removedCues, cueHeld);
+    keepHeld(presence.cues, touched.addedCues, touched.changedCues, touched.removedCues, cueHeld);
     return presence;
 }
 

@@ -66,12 +66,7 @@ const Playlist* PlaylistEditorModel::playlist() const {
 bool PlaylistEditorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
         return false;
-    switch (index.column()) {
-    case EndActionColumn: return setEndAction(index, static_cast<EndAction>(value.toInt()));
-    case TransitionColumn: return setTransition(index, static_cast<TransitionType>(value.toInt()));
-    case TransitionDurationColumn: return setTransitionDuration(index, value.toDouble());
-    default: return false;
-    }
+    return setCellsData({index}, value);
 }
 
 bool PlaylistEditorModel::setCellsData(const QList<QModelIndex>& cells, const QVariant& value) {

@@ -125,16 +125,10 @@ void ZvSplitter::updateStyles() {
             continue;
         const bool first = index == 0;
         const bool isLast = index == last;
-        const bool firstDiffers = differs(pane, "first", first);
-        const bool lastDiffers = differs(pane, "last", isLast);
-        if (firstDiffers && lastDiffers) {
-            pane->setProperty("first", first);
-            setPropertyAndRepolish(pane, "last", isLast);
-        } else if (firstDiffers) {
-            setPropertyAndRepolish(pane, "first", first);
-        } else if (lastDiffers) {
-            setPropertyAndRepolish(pane, "last", isLast);
-        }
+        if (!differs(pane, "first", first) && !differs(pane, "last", isLast))
+            continue;
+        pane->setProperty("first", first);
+        setPropertyAndRepolish(pane, "last", isLast);
     }
 }
 
