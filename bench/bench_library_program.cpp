@@ -26,6 +26,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
 #include "gui_thread_lateness.h"
 #include "library_answer.h"
+#include "program_environment.h"
 #include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -182,11 +183,7 @@ QString programPath() {
 class Program {
 public:
     Program() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QString::fromLatin1(variable),
-                               home_.filePath(QString::fromLatin1(variable)));
+        QProcessEnvironment environment = tessarine::bench::environmentWithHome(home_.path());
         environment.insert(QStringLiteral("TMPDIR"), home_.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUI_STALL_PROBE));
