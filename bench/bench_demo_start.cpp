@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_demo_start
 // The run enters a network namespace of its own, so the program started alone joins no
 // discovery group on the host's network.
+#include "program_environment.h"
 #include "window_start_watch.h"
 
 #include <benchmark/benchmark.h>
@@ -47,11 +48,7 @@ struct Run {
 };
 
 QProcessEnvironment environmentIn(const QString& home) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable),
-                           home + QLatin1Char('/') + QString::fromLatin1(variable));
+    QProcessEnvironment environment = tessarine::bench::environmentWithHome(home);
     // Where a program ended by a signal leaves its temporary configuration.
     environment.insert(QStringLiteral("TMPDIR"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -9,6 +9,7 @@
 //   gui_block_ms  the longest the GUI thread went without serving a 5 ms timer meanwhile
 //   rss_mib       the process's resident memory once shown
 //   build/bin/bench_library_connect
+#include "gui_thread_lateness.h"
 #include "library_answer.h"
 #include "support/loopback_server_process.h"
 #include "support/temp_dir.h"
@@ -27,7 +28,6 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -55,26 +55,6 @@ double residentMib() {
     return 0;
 }
 
-// The longest time between two ticks of a timer that asks for one every 5 ms.
-class StallWatch {
-public:
-    StallWatch() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, since_.restart());
-        });
-        since_.start();
-        timer_.start();
-    }
-    qint64 longestMs() const { return std::max(longest_, since_.elapsed()); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 longest_ = 0;
-};
-
 // One round in this process: prints "shown_ms gui_block_ms rss_mib".
 int runRound(const std::string& kind, int port) {
     int argc = 1;
@@ -86,7 +66,7 @@ int runRound(const std::string& kind, int port) {
     QNetworkAccessManager manager;
     bool shown = false;
     QElapsedTimer clock;
-    std::unique_ptr<StallWatch> watch;
+    bench::GuiThreadLateness lateness;
     Ref<MediaLibrary> replica(new MediaLibrary);
     MediaLibraryApi api(QString(), nullptr, replica.get());
     std::unique_ptr<MediaLibraryProxy> proxy;
@@ -110,11 +90,11 @@ int runRound(const std::string& kind, int port) {
                 shown = replica->collections.find(255) != nullptr;
             });
         }
-        watch = std::make_unique<StallWatch>();
+        lateness.start();
         clock.start();
         api.requestMediaLibrary();
     } else {
-        watch = std::make_unique<StallWatch>();
+        lateness.start();
         clock.start();
         QNetworkReply* reply = manager.get(QNetworkRequest(
             QUrl(QStringLiteral("http://127.0.0.1:%1/api/core/v1/medialibrary").arg(port))));
@@ -127,8 +107,9 @@ int runRound(const std::string& kind, int port) {
     while (!shown && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 shownMs = clock.elapsed();
+    lateness.stop();
     std::printf("%lld %lld %.1f\n", static_cast<long long>(shown ? shownMs : -1),
-                static_cast<long long>(watch->longestMs()), residentMib());
+                static_cast<long long>(lateness.longestGapMs()), residentMib());
     return shown ? 0 : 1;
 }
 

@@ -26,6 +26,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
 #include "gui_thread_lateness.h"
 #include "library_answer.h"
+#include "program_environment.h"
 #include "support/ftp_server_process.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -182,11 +183,7 @@ QString programPath() {
 class Program {
 public:
     Program() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QString::fromLatin1(variable),
-                               home_.filePath(QString::fromLatin1(variable)));
+        QProcessEnvironment environment = tessarine::bench::environmentWithHome(home_.path());
         environment.insert(QStringLiteral("TMPDIR"), home_.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUI_STALL_PROBE));
@@ -288,32 +285,32 @@ struct Round {
     double rssMib = 0;
 };
 
-// Every figure in one vector a counter, for the medians.
+// The rounds of one case, reported as medians.
 struct Figures {
-    std::vector<double> shown, startToShown, block, blockCpu, blockAt, block40s, longGaps, rss;
-    void add(const Round& round) {
-        shown.push_back(round.shownMs);
-        startToShown.push_back(round.startToShownMs);
-        block.push_back(round.blockMs);
-        blockCpu.push_back(round.blockCpuMs);
-        blockAt.push_back(round.blockAtMs);
-        block40s.push_back(round.block40sMs);
-        longGaps.push_back(round.longGaps);
-        rss.push_back(round.rssMib);
+    std::vector<Round> rounds;
+    void add(const Round& round) { rounds.push_back(round); }
+    double of(double Round::*figure) const {
+        std::vector<double> values;
+        for (const Round& round : rounds)
+            values.push_back(round.*figure);
+        return median(values);
     }
+    // A figure that a side does not give (the peer's 40 s figures, a start it does not see) is
+    // left out.
     void report(benchmark::State& state) const {
-        state.counters["shown_ms"] = median(shown);
-        if (!startToShown.empty() && startToShown.front() >= 0)
-            state.counters["start_to_shown_ms"] = median(startToShown);
-        state.counters["gui_block_ms"] = median(block);
-        state.counters["gui_block_cpu_ms"] = median(blockCpu);
-        if (!blockAt.empty() && !std::isnan(blockAt.front()))
-            state.counters["gui_block_at_ms"] = median(blockAt);
-        if (!block40s.empty() && block40s.front() >= 0)
-            state.counters["gui_block_40s_ms"] = median(block40s);
-        if (!longGaps.empty() && longGaps.front() >= 0)
-            state.counters["gaps_over_50ms"] = median(longGaps);
-        state.counters["rss_mib"] = median(rss);
+        const Round* first = rounds.empty() ? nullptr : &rounds.front();
+        state.counters["shown_ms"] = of(&Round::shownMs);
+        if (first && first->startToShownMs >= 0)
+            state.counters["start_to_shown_ms"] = of(&Round::startToShownMs);
+        state.counters["gui_block_ms"] = of(&Round::blockMs);
+        state.counters["gui_block_cpu_ms"] = of(&Round::blockCpuMs);
+        if (first && !std::isnan(first->blockAtMs))
+            state.counters["gui_block_at_ms"] = of(&Round::blockAtMs);
+        if (first && first->block40sMs >= 0)
+            state.counters["gui_block_40s_ms"] = of(&Round::block40sMs);
+        if (first && first->longGaps >= 0)
+            state.counters["gaps_over_50ms"] = of(&Round::longGaps);
+        state.counters["rss_mib"] = of(&Round::rssMib);
         state.counters["load_1min"] = loadAverage();
     }
 };

@@ -95,13 +95,17 @@ struct GuiFigures {
     double blockedMs = 0;
 };
 
+void guiCounters(benchmark::State& state, const GuiFigures& gui) {
+    state.counters["gui_stall_ms"] = gui.stallMs;
+    state.counters["gui_stall_cpu_ms"] = gui.stallCpuMs;
+    state.counters["gui_blocked_ms"] = gui.blockedMs;
+}
+
 void finishCounters(benchmark::State& state, double totalSeconds, const GuiFigures& gui) {
     const double mib = static_cast<double>(kFolderBytes) / double(1 << 20);
     state.counters["MiB_per_s"] =
         benchmark::Counter(mib * static_cast<double>(state.iterations()) / totalSeconds);
-    state.counters["gui_stall_ms"] = gui.stallMs;
-    state.counters["gui_stall_cpu_ms"] = gui.stallCpuMs;
-    state.counters["gui_blocked_ms"] = gui.blockedMs;
+    guiCounters(state, gui);
 }
 
 void BM_LocalFileSystemCopy(benchmark::State& state) {
@@ -204,9 +208,7 @@ void BM_GuiThreadBusyFor200ms(benchmark::State& state) {
         gui.stallCpuMs = std::max(gui.stallCpuMs, lateness.longestGapCpuMs());
         gui.blockedMs = std::max(gui.blockedMs, static_cast<double>(watch->longestWaitMs()));
     }
-    state.counters["gui_stall_ms"] = gui.stallMs;
-    state.counters["gui_stall_cpu_ms"] = gui.stallCpuMs;
-    state.counters["gui_blocked_ms"] = gui.blockedMs;
+    guiCounters(state, gui);
 }
 BENCHMARK(BM_GuiThreadBusyFor200ms)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,8 +1,8 @@
 // The program as a process, connected to the loopback server with a scene of many players
 // (players added to the demo scene's two, each with its feeds: 2,500 players are the
 // 10,014-object scene), beside the same program on the demo scene itself (2 players) in the
-// same run. Sampled once a second from /proc: the program's resident memory and CPU time, and
-// its GUI thread's CPU time; from a probe loaded into the program (player_scene_probe): the
+// same run. Sampled once a second from /proc: the program's resident memory and its GUI
+// thread's CPU time; from a probe loaded into the program (player_scene_probe): the
 // longest stretch its GUI thread left a 5 ms timer waiting, and the player panes made.
 // Medians of three rounds, each with a server and a program of its own:
 //   all_shown_s       from the program's start until every player has its pane (-1: never,
@@ -24,6 +24,7 @@
 // would take the shared machine's memory; PLAYER_SCENE_PROGRAM names another build of the
 // program to measure (one of the commit before a change, say). The run enters a network
 // namespace of its own: the program and the server use their fixed ports.
+#include "program_environment.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
@@ -39,7 +40,6 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -83,7 +83,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Fields of /proc/<pid>[/task/<tid>]/stat after the command name.
+// Fields of /proc/<pid>/task/<tid>/stat after the command name.
 std::vector<std::string> statFields(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -176,11 +176,7 @@ Round runRound(int players) {
         return round;
 
     const QString probePath = home.filePath(QStringLiteral("probe.txt"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable),
-                           home.filePath(QString::fromLatin1(variable)));
+    QProcessEnvironment environment = tessarine::bench::environmentWithHome(home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLAYER_SCENE_PROBE_LIBRARY));
@@ -195,7 +191,6 @@ Round runRound(int players) {
     if (!program.waitForStarted(20000))
         return round;
     const qint64 pid = program.processId();
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     const std::string guiStat =
         "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
 

@@ -9,6 +9,7 @@
 // (caches, settings) from one start to the next.
 // The run enters a network namespace of its own, so the program's discovery listener joins
 // no group on the host's network.
+#include "program_environment.h"
 #include "support/loopback_server_process.h"
 #include "window_start_watch.h"
 
@@ -96,11 +97,7 @@ Run startUntilPainted(const QString& program, const QStringList& arguments,
         if (first)
             (void)startUntilPainted(program, arguments, awaitConnected);
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable),
-                           home + QLatin1Char('/') + QString::fromLatin1(variable));
+    QProcessEnvironment environment = tessarine::bench::environmentWithHome(home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QImage before = watchedPatch();
     QProcess process;

@@ -9,6 +9,7 @@
 //   build/bin/bench_test_agent
 // The run enters a network namespace of its own: the agent's port 13370 and the server's ports
 // are fixed.
+#include "program_environment.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
@@ -64,11 +65,7 @@ struct Program {
             home.filePath(QStringLiteral("server")).toStdString(),
             std::vector<std::string>{"--extra-slots", "65025"},
             std::chrono::milliseconds(kStartPatienceMs));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QString::fromLatin1(variable),
-                               home.filePath(QString::fromLatin1(variable)));
+        QProcessEnvironment environment = tessarine::bench::environmentWithHome(home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         process.setProcessEnvironment(environment);
