@@ -4,6 +4,7 @@
 
 #include "glimvane/util/log.h"
 
+#include <limits>
 #include <utility>
 
 namespace tessarine {
@@ -57,7 +58,10 @@ void Feed::setupTakeTransition() {
     const auto [now, period] = lastFrame();
     now_ = now;
     period_ = period;
-    const long long start = now_ + period_;
+    // Before the first frame no time is known (and that "time" plus a zero period would read
+    // as a start never known, leaving the take pending for good): the first frame starts it.
+    const bool timeKnown = now_ != std::numeric_limits<long long>::min();
+    const long long start = timeKnown ? now_ + period_ : TransitionSpan::kUnknownStart;
     transitionSpan_.setStart(start);
     transitionSpan_.setDuration(currentTransitionType_ == TransitionType::directCut
                                     ? 0
@@ -69,13 +73,18 @@ void Feed::setupTakeTransition() {
         taken.seekInpoint();
     previewStateAtTake_ = taken.getState();
     taken.setState(SourcePlayState::play);
-    taken.scheduleOutput(start);
+    if (timeKnown)
+        taken.scheduleOutput(start);
     previewMediaAtTake_ = taken.getMedia();
     previewPositionAtTake_ = taken.getMediaPosition();
 }
 
 void Feed::updateTakeTransition() {
     if (takeInProgress_) {
+        if (swapPending_ && !transitionSpan_.hasStart()) {
+            transitionSpan_.setStart(now_);
+            takeSourceFeed_->activeSource_->scheduleOutput(now_);
+        }
         transitionSpan_.setPosition(now_);
         if (swapPending_ && transitionSpan_.isStarted()) {
             swapPending_ = false;

@@ -191,5 +191,33 @@ TEST_F(FeedRestTest, ATakeOnFeedsWhoseFramesWereSkippedStartsAtTheDriversNextFra
     EXPECT_EQ(program->getTakeProgress(), -1.0);
 }
 
+// A take asked before the driver's first frame (a server that has just started, under load)
+// knows no time yet: it starts at the first frame instead of waiting for good, and the feeds
+// take new media and takes again afterwards.
+TEST_F(FeedRestTest, ATakeBeforeTheDriversFirstFrameStartsAtTheFirstFrame) {
+    auto time = std::make_shared<Feed::FrameTime>();
+    for (Feed* feed : {program, player->getPreview()})
+        feed->setFrameDriver(WakeQueue(), time);
+    const int programSource = activeId(program);
+    const int previewSource = activeId(player->getPreview());
+    player->take(true, "inpoint", "directCut", 0.0);
+    for (const std::string& call : records->callsOf(previewSource))
+        EXPECT_EQ(call.rfind("scheduleOutput", 0), std::string::npos) << call;
+
+    const long long first = 5 * kSecond;
+    time->now = first;
+    time->period = kPeriod;
+    for (long long now = first; now <= first + 2 * kPeriod; now += kPeriod) {
+        player->lock();
+        player->update(now, kPeriod);
+        player->unlock();
+    }
+    EXPECT_EQ(records->callsOf(previewSource).back(), "scheduleOutput " + std::to_string(first));
+    EXPECT_EQ(activeId(program), previewSource);
+    EXPECT_EQ(activeId(player->getPreview()), programSource);
+    EXPECT_EQ(program->getTakeProgress(), -1.0);
+    EXPECT_FALSE(player->getPreview()->isResourceConstrained());
+}
+
 } // namespace
 } // namespace tessarine
