@@ -86,7 +86,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
     RoutesServer& server = routesServer();
     server.show.library.reset(*server.demo);
     const Json libraryBefore = server.show.library.read("");
-    const std::string sceneBefore = savedSceneLocked(*server.show.scene);
+    const tessarine::Patch sceneBefore = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
     std::string answer;
     {
@@ -100,7 +100,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
     if (!anyDone(answer)) {
         GLIM_FUZZ_CHECK(server.show.library.read("") == libraryBefore);
-        GLIM_FUZZ_CHECK(savedSceneLocked(*server.show.scene) == sceneBefore);
+        GLIM_FUZZ_CHECK(samePatch(savedSceneLocked(*server.show.scene), sceneBefore));
     }
     std::string read;
     {
