@@ -36,6 +36,7 @@ struct RoutesServer {
 
     RoutesServer() {
         using namespace tessarine;
+        fillStrandLocks();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "fuzz_routes_XXXXXX").string();
         GLIM_FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
