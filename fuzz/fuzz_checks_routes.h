@@ -24,7 +24,7 @@
 namespace glim_fuzz {
 
 // The server's parts behind its routes, made once and kept (its connections may outlive a
-// check); the library is put back to the demo library before each input.
+// check); the library is put back to the demo library after each input.
 struct RoutesServer {
     ShowServer show;
     tessarine::Ref<tessarine::MediaLibrary> demo = tessarine::makeDemoLibrary(0);
@@ -60,6 +60,18 @@ struct RoutesServer {
         addMediaRoutes(*router, *media);
         http = new LoopbackHttpServer(router);
         GLIM_FUZZ_CHECK(http->listen("127.0.0.1", 0));
+        settle();
+    }
+
+    // Puts the library back to the demo library, and the text cache into one state whatever
+    // the input read: every member's text printed. The cache keeps the texts read since the
+    // library last changed; left as an input left it, the next input would print and keep (or
+    // find) another set of texts, and libFuzzer would take the difference for a possible leak
+    // (a run again, then a scan of the whole heap).
+    void settle() {
+        show.library.reset(*demo);
+        for (const char* member : {"", "collections", "playlists", "cuegroups"})
+            (void)texts.text(member);
     }
 };
 
@@ -79,13 +91,13 @@ inline bool anyDone(const std::string& answer) {
     return answer.find("HTTP/1.1 2") != std::string::npos;
 }
 
-// The input is what one client sends on one connection. Every answer is HTTP; when none says
-// the request was done, the library and the scene are as they were. Afterwards the library
-// read through its route is the library itself (the text cache followed every change).
+// The input is what one client sends on one connection to the server with the demo library.
+// Every answer is HTTP; when none says the request was done, the library and the scene are as
+// they were. Afterwards the library read through its route is the library itself (the text
+// cache followed every change).
 inline void checkRoutes(const uint8_t* data, size_t size) {
     using namespace tessarine;
     RoutesServer& server = routesServer();
-    server.show.library.reset(*server.demo);
     const Json libraryBefore = server.show.library.read("");
     const tessarine::Patch sceneBefore = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
@@ -115,6 +127,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
     GLIM_FUZZ_CHECK(read.rfind("HTTP/1.1 200 OK\r\n", 0) == 0);
     GLIM_FUZZ_CHECK(Json::parseString(bodyOf(read), served));
     GLIM_FUZZ_CHECK(served == server.show.library.read(""));
+    server.settle();
 }
 
 } // namespace glim_fuzz
