@@ -6,6 +6,7 @@
 #include "fuzz_checks_wire.h"
 
 #include "glimvane/network/json_scene_client.h"
+#include "glimvane/network/preview_server.h"
 #include "glimvane/network/rest_connection.h"
 #include "glimvane/network/rest_server.h"
 
@@ -104,6 +105,12 @@ inline tessarine::Patch savedSceneLocked(tessarine::Scene& scene) {
     std::lock_guard lock(*scene.getMutex());
     return savedScene(scene);
 }
+
+// The preview server keeps the channels of feeds that have gone until it next makes one: a
+// scene's channels left so would be freed in a later input, which libFuzzer takes for a
+// possible leak of this one when the two made different numbers of feeds. Counting the
+// channels drops them; the fuzz targets do so once their scenes are gone.
+inline void dropGoneChannels() { (void)tessarine::PreviewServer::get()->getChannelCount(); }
 
 inline bool patchHoldsFiniteNumbers(const tessarine::Patch& patch) {
     for (const tessarine::PatchOp& op : patch)
