@@ -33,6 +33,8 @@ struct RoutesServer {
     std::string dataFolder;
     std::unique_ptr<tessarine::MediaCatalog> media;
     tessarine::Ref<tessarine::LoopbackHttpServer> http;
+    // The demo library as the library reads it, where every input starts.
+    tessarine::Json demoRead;
 
     RoutesServer() {
         using namespace tessarine;
@@ -61,13 +63,16 @@ struct RoutesServer {
         http = new LoopbackHttpServer(router);
         GLIM_FUZZ_CHECK(http->listen("127.0.0.1", 0));
         settle();
+        demoRead = show.library.read("");
     }
 
     // Puts the library back to the demo library, and the text cache into one state whatever
     // the input read: every member's text printed. The cache keeps the texts read since the
     // library last changed; left as an input left it, the next input would print and keep (or
     // find) another set of texts, and libFuzzer would take the difference for a possible leak
-    // (a run again, then a scan of the whole heap).
+    // (a run again, then a scan of the whole heap). The library is put back even when it
+    // reads as the demo library: left alone, it kept blocks that some inputs made for a later
+    // input to free.
     void settle() {
         show.library.reset(*demo);
         for (const char* member : {"", "collections", "playlists", "cuegroups"})
@@ -98,7 +103,7 @@ inline bool anyDone(const std::string& answer) {
 inline void checkRoutes(const uint8_t* data, size_t size) {
     using namespace tessarine;
     RoutesServer& server = routesServer();
-    const Json libraryBefore = server.show.library.read("");
+    const Json& libraryBefore = server.demoRead;
     const tessarine::Patch sceneBefore = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
     std::string answer;
