@@ -83,8 +83,8 @@ inline bool identical(const tessarine::Json& a, const tessarine::Json& b) {
 inline bool samePatch(const tessarine::Patch& a, const tessarine::Patch& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const auto& left, const auto& right) {
-               return left.op == right.op && left.path == right.path &&
-                      left.from == right.from && identical(left.value, right.value);
+               return left.op == right.op && left.path == right.path && left.from == right.from &&
+                      identical(left.value, right.value);
            });
 }
 
