@@ -280,8 +280,9 @@ void BM_ManyWritersEveryReplicaCurrent(benchmark::State& state) {
         state.SetIterationTime(seconds);
         current.push_back(seconds);
         peaks.push_back(static_cast<double>(memory.end()) / 1024);
-        // What the server keeps once the burst is over.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // What the server keeps once the burst is over (a quiet server gives its free heap
+        // back after two looks a second apart).
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         after.push_back(static_cast<double>(residentKiB(server.pid())) / 1024);
         replicas.clear();
         server.stop();

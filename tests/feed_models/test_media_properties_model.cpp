@@ -283,6 +283,22 @@ TEST_F(MediaPropertiesTest, OnlyTheShownSlotsChangesResetTheSingleMediaModel) {
     }));
     QSignalSpy aloneReset(&alone, &QAbstractItemModel::modelReset);
     QSignalSpy listReset(properties.get(), &QAbstractItemModel::modelReset);
+    // The server may still tell of the shown media's metadata (its indexer describes the demo
+    // files again on a loaded machine): each such word resets the model, as it should, and is
+    // not the other slot's change.
+    const auto shown = libraryProvider()->slot(SlotIdentifier{1, 2});
+    ASSERT_TRUE(shown);
+    const QUrl shownUrl = shown->getUrl();
+    int shownMetadataWords = 0;
+    const auto countShown = [&](const QUrl& url) {
+        if (url == shownUrl)
+            ++shownMetadataWords;
+    };
+    MediaDataAggregator* aggregator = session->mediaDataAggregator();
+    const QMetaObject::Connection changed =
+        QObject::connect(aggregator, &MediaDataAggregator::metadataChanged, countShown);
+    const QMetaObject::Connection invalidated =
+        QObject::connect(aggregator, &MediaDataAggregator::metadataInvalidated, countShown);
 
     ASSERT_NO_FATAL_FAILURE(serverEdit(
         R"([{"op": "replace", "path": "/collections/2/slots/2/name", "value": "Night"}])"));
@@ -290,7 +306,9 @@ TEST_F(MediaPropertiesTest, OnlyTheShownSlotsChangesResetTheSingleMediaModel) {
         const auto other = libraryProvider()->slot(SlotIdentifier{2, 2});
         return other && other->getName() == "Night";
     }));
-    EXPECT_EQ(aloneReset.size(), 0);
+    QObject::disconnect(changed);
+    QObject::disconnect(invalidated);
+    EXPECT_EQ(aloneReset.size(), shownMetadataWords);
     EXPECT_GE(listReset.size(), 1) << "the list reloads its source at every slot change";
 
     ASSERT_NO_FATAL_FAILURE(serverEdit(

@@ -4,6 +4,7 @@
 #include "loopback_fixture.h"
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +27,18 @@ std::string change(int link, int round) {
            R"({"op":"replace","path":")" + player +
            R"(/take/properties/transitionDuration","value":)" + std::to_string(serial % 50 / 10.0) +
            "}]";
+}
+
+// The server's resident memory in MiB, from /proc.
+long residentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string word; status >> word;)
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib / 1024;
+        }
+    return -1;
 }
 
 class LoopbackLinkWritersTest : public LoopbackServerTest {
@@ -94,7 +107,8 @@ TEST_F(LoopbackLinkWritersTest, ReplicasJoiningWhileOthersWriteEqualTheServer) {
 
 // Many writers at once, every one of them a replica of the whole scene: each sends its 40
 // changes in one go. Once every change is applied, every replica reads as the server does, and
-// no replica was dropped for falling behind.
+// no replica was dropped for falling behind; once they are quiet, the server gives back the
+// memory the burst took (120 writers left it holding some 60 MiB more for ever).
 class LoopbackManyWritersTest : public LoopbackServerTest,
                                 public ::testing::WithParamInterface<int> {};
 
@@ -106,6 +120,8 @@ TEST_P(LoopbackManyWritersTest, EveryReplicaEqualsTheServer) {
         replicas.push_back(std::make_unique<SceneReplica>());
         ASSERT_TRUE(replicas.back()->connect(server->linkPort())) << "link " << link;
     }
+    const long before = residentMiB(server->pid());
+    ASSERT_GT(before, 0);
     std::atomic<int> refused{0};
     std::vector<std::thread> writers;
     for (int link = 0; link < links; ++link)
@@ -119,6 +135,15 @@ TEST_P(LoopbackManyWritersTest, EveryReplicaEqualsTheServer) {
     ASSERT_EQ(refused, 0);
     for (int link = 0; link < links; ++link)
         EXPECT_EQ(replicas[link]->differenceFromServer(), "") << "replica " << link;
+    // The free heap a quiet server keeps, and some room for what the burst's pages leave
+    // partly used.
+    constexpr long kKeptMiB = 16 + 8;
+    long after = 0;
+    EXPECT_TRUE(testing::eventually([&] {
+        after = residentMiB(server->pid());
+        return after <= before + kKeptMiB;
+    })) << "resident "
+        << after << " MiB, " << before << " MiB before the writers";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LoopbackManyWritersTest, ::testing::Values(20, 40, 120));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -221,21 +222,30 @@ TEST(MediaLibrary, NoChangeIsLeftUndeliveredWhenTwoThreadsWriteAtOnce) {
     library->addListener(&key, [&](const Patch&) { heard.fetch_add(1, std::memory_order_relaxed); });
     const Patch change = patchOf(R"([{"op":"replace","path":"/playlists/1/name","value":"x"}])");
     constexpr int kRounds = 20000;
-    for (int round = 0; round < kRounds; ++round) {
-        const int before = heard.load();
-        std::atomic<int> ready{0};
-        const auto write = [&] {
-            ready.fetch_add(1);
-            while (ready.load() < 2)
-                std::this_thread::yield();
+    // One partner thread for every round, met at a barrier that counts what was heard while
+    // both writers stand at it: they sleep rather than spin while they wait, and meet once a
+    // round (a thread made and spun for each round took over five minutes on a machine loaded
+    // several times over its cores; this takes about one there).
+    int roundsEnded = 0;
+    int failedRound = -1;
+    std::barrier meet(2, [&]() noexcept {
+        if (failedRound < 0 && heard.load() != 2 * roundsEnded)
+            failedRound = roundsEnded - 1;
+        ++roundsEnded;
+    });
+    const auto writeEveryRound = [&] {
+        for (int round = 0; round < kRounds; ++round) {
+            meet.arrive_and_wait();
             library->queueNotification(change);
             library->deliverNotifications();
-        };
-        std::thread other(write);
-        write();
-        other.join();
-        ASSERT_EQ(heard.load(), before + 2) << "a change stayed queued in round " << round;
-    }
+        }
+        meet.arrive_and_wait();
+    };
+    std::thread other(writeEveryRound);
+    writeEveryRound();
+    other.join();
+    EXPECT_EQ(roundsEnded, kRounds + 1);
+    EXPECT_EQ(failedRound, -1) << "a change stayed queued in round " << failedRound;
     library->removeListener(&key);
 }
 

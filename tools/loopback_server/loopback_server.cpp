@@ -6,6 +6,7 @@
 #include "demo_scene.h"
 #include "event_channels.h"
 #include "events_websocket_route.h"
+#include "idle_heap_trim.h"
 #include "library_routes.h"
 #include "loopback_http_server.h"
 #include "library_editor.h"
@@ -82,7 +83,8 @@ Json systemInformation(const ServerOptions& options) {
 } // namespace
 
 LoopbackServer::LoopbackServer(ServerOptions options, Application& application)
-    : options_(std::move(options)), application_(application) {}
+    : options_(std::move(options)), application_(application),
+      heapTrim_(std::make_unique<IdleHeapTrim>()) {}
 
 LoopbackServer::~LoopbackServer() {
     // No link peer changes the scene from here on, and none holds it past the server: their
@@ -301,6 +303,7 @@ void LoopbackServer::tick() {
     scene_->update();
     media_->update();
     libraryFile_->update(nowMs());
+    heapTrim_->update(nowMs());
 }
 
 void LoopbackServer::stopDrawing() {

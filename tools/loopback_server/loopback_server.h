@@ -15,6 +15,7 @@ namespace tessarine {
 class Application;
 class EventChannels;
 class HeartbeatSender;
+class IdleHeapTrim;
 class LoopbackLinkServer;
 class LocalFilesystem;
 class MediaCatalog;
@@ -91,6 +92,7 @@ private:
     std::shared_ptr<HeartbeatSender> heartbeat_;
     uint16_t discoveryPort_ = 0;
     std::shared_ptr<UsbStorages> usb_;
+    std::unique_ptr<IdleHeapTrim> heapTrim_;
 };
 
 } // namespace tessarine

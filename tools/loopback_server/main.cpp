@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // Each whole-scene answer builds and frees some 30 MB of small blocks. Handing the freed
     // top of the heap back to the system after every answer made the next one fault all of
-    // it in again (on a virtual machine as long as the save itself), so up to 64 MB stay.
+    // it in again (on a virtual machine as long as the save itself), so up to 64 MB stay while
+    // the server is busy (once it is quiet, IdleHeapTrim gives back what a burst left).
     // Setting the trim threshold also freezes the mmap threshold: blocks up to 32 MB (the
     // answer's operation list among them) come from the heap, as the adaptive default did.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
