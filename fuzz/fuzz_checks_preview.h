@@ -16,6 +16,8 @@
 #include "glimvane/util/malloc_allocator.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -231,7 +233,38 @@ inline void checkPreviewPackets(const uint8_t* data, size_t size) {
 
 // --- bytes from a preview client ------------------------------------------------------------
 
-inline uint16_t previewServerPort() { return keptServer<tessarine::PreviewServer>()->getPort(); }
+// The preview server of the client input target, which says when it has taken on a
+// connection: a check waits for that instead of polling for a first packet in steps of
+// milliseconds (most of an input's time while the server's threads were busy).
+class AnnouncingPreviewServer : public tessarine::PreviewServer {
+public:
+    void onConnection(std::shared_ptr<tessarine::AbstractTcpClient> client) override {
+        PreviewServer::onConnection(std::move(client));
+        {
+            std::lock_guard lock(mutex_);
+            ++taken_;
+        }
+        changed_.notify_all();
+    }
+    // Connections taken on so far.
+    size_t taken() {
+        std::lock_guard lock(mutex_);
+        return taken_;
+    }
+    // Until count connections in all were taken on; false when that took over a generous
+    // minute.
+    bool waitTaken(size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return taken_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t taken_ = 0;
+};
+
+inline AnnouncingPreviewServer* previewServer() { return keptServer<AnnouncingPreviewServer>(); }
 
 // A one-sample audio frame carrying its time in milliseconds.
 inline tessarine::Frame markerFrame(uint32_t milliseconds) {
@@ -246,43 +279,55 @@ inline tessarine::Frame markerFrame(uint32_t milliseconds) {
 }
 
 // One connection to the preview server: the first byte says whether the client ends sending
-// (odd) after the bytes that follow it. The server hears of the connection on its own thread,
-// so packets of time 0 go out until the first reaches the client; then one of time 1 ends the
-// exchange. What the client gets is those packets, whole and in order, whatever it sent.
+// (odd) after the bytes that follow it. Once the server has taken on the connection (on its
+// own thread), packets of time 0 go out until the first reaches the client; then one of time 1
+// ends the exchange. What the client gets is those packets, whole and in order, whatever it
+// sent. Once the client has gone, the server drops it at the packets that follow.
 inline void checkPreviewServerInput(const uint8_t* data, size_t size) {
     using namespace tessarine;
     if (size < 1)
         return;
-    PreviewServer* server = keptServer<PreviewServer>();
-    const LoopbackPeer peer(previewServerPort());
-    GLIM_FUZZ_CHECK(peer.connected());
-    if (!peer.connected())
-        return;
-    peer.send(textOf(data + 1, size - 1));
-    if (data[0] & 1)
-        peer.endSending();
-
+    AnnouncingPreviewServer* server = previewServer();
+    const size_t takenBefore = server->taken();
+    const size_t clientsBefore = server->getClientCount();
     static const Ref<PreviewChannel> channel(new PreviewChannel("fuzz"));
     const Frame probe = markerFrame(0);
     const Frame last = markerFrame(1);
-    bool reached = false;
-    for (int attempt = 0; attempt < 6000 && !reached; ++attempt) {
-        server->sendAudio(probe, channel.get());
-        reached = peer.readable(10);
-    }
-    GLIM_FUZZ_CHECK(reached);
-    if (!reached)
-        return;
-    server->sendAudio(last, channel.get());
-
     // Every packet here is 60 bytes long; the last one's time field reads 1.
     std::string received;
     const auto ended = [&] {
         return received.size() >= 60 && received.size() % 60 == 0 &&
                received[received.size() - 60 + 36] == 1;
     };
-    while (!ended() && peer.receiveSome(received)) {
+    {
+        const LoopbackPeer peer(server->getPort());
+        GLIM_FUZZ_CHECK(peer.connected());
+        if (!peer.connected())
+            return;
+        peer.send(textOf(data + 1, size - 1));
+        if (data[0] & 1)
+            peer.endSending();
+        GLIM_FUZZ_CHECK(server->waitTaken(takenBefore + 1));
+
+        bool reached = false;
+        for (int attempt = 0; attempt < 6000 && !reached; ++attempt) {
+            server->sendAudio(probe, channel.get());
+            reached = peer.readable(10);
+        }
+        GLIM_FUZZ_CHECK(reached);
+        if (!reached)
+            return;
+        server->sendAudio(last, channel.get());
+        while (!ended() && peer.receiveSome(received)) {
+        }
     }
+    // A client that has gone makes the next write or the one after fail. Dropped within this
+    // input, it leaves nothing allocated for a later input to free, which libFuzzer would take
+    // for a possible leak of this one.
+    for (int attempt = 0; attempt < 1000 && server->getClientCount() > clientsBefore; ++attempt)
+        server->sendAudio(probe, channel.get());
+    GLIM_FUZZ_CHECK(server->getClientCount() == clientsBefore);
+
     GLIM_FUZZ_CHECK(ended());
     PreviewClient& client = reusedClient(2);
     LogLines log("preview.cc");

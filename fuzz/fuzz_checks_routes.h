@@ -24,7 +24,7 @@
 namespace glim_fuzz {
 
 // The server's parts behind its routes, made once and kept (its connections may outlive a
-// check); the library is put back to the demo library before each input.
+// check); the library is put back to the demo library after each input.
 struct RoutesServer {
     ShowServer show;
     tessarine::Ref<tessarine::MediaLibrary> demo = tessarine::makeDemoLibrary(0);
@@ -33,9 +33,12 @@ struct RoutesServer {
     std::string dataFolder;
     std::unique_ptr<tessarine::MediaCatalog> media;
     tessarine::Ref<tessarine::LoopbackHttpServer> http;
+    // The demo library as the library reads it, where every input starts.
+    tessarine::Json demoRead;
 
     RoutesServer() {
         using namespace tessarine;
+        fillStrandLocks();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "fuzz_routes_XXXXXX").string();
         GLIM_FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
@@ -59,6 +62,21 @@ struct RoutesServer {
         addMediaRoutes(*router, *media);
         http = new LoopbackHttpServer(router);
         GLIM_FUZZ_CHECK(http->listen("127.0.0.1", 0));
+        settle();
+        demoRead = show.library.read("");
+    }
+
+    // Puts the library back to the demo library, and the text cache into one state whatever
+    // the input read: every member's text printed. The cache keeps the texts read since the
+    // library last changed; left as an input left it, the next input would print and keep (or
+    // find) another set of texts, and libFuzzer would take the difference for a possible leak
+    // (a run again, then a scan of the whole heap). The library is put back even when it
+    // reads as the demo library: left alone, it kept blocks that some inputs made for a later
+    // input to free.
+    void settle() {
+        show.library.reset(*demo);
+        for (const char* member : {"", "collections", "playlists", "cuegroups"})
+            (void)texts.text(member);
     }
 };
 
@@ -78,15 +96,15 @@ inline bool anyDone(const std::string& answer) {
     return answer.find("HTTP/1.1 2") != std::string::npos;
 }
 
-// The input is what one client sends on one connection. Every answer is HTTP; when none says
-// the request was done, the library and the scene are as they were. Afterwards the library
-// read through its route is the library itself (the text cache followed every change).
+// The input is what one client sends on one connection to the server with the demo library.
+// Every answer is HTTP; when none says the request was done, the library and the scene are as
+// they were. Afterwards the library read through its route is the library itself (the text
+// cache followed every change).
 inline void checkRoutes(const uint8_t* data, size_t size) {
     using namespace tessarine;
     RoutesServer& server = routesServer();
-    server.show.library.reset(*server.demo);
-    const Json libraryBefore = server.show.library.read("");
-    const std::string sceneBefore = savedSceneLocked(*server.show.scene);
+    const Json& libraryBefore = server.demoRead;
+    const tessarine::Patch sceneBefore = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
     std::string answer;
     {
@@ -100,7 +118,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
     if (!anyDone(answer)) {
         GLIM_FUZZ_CHECK(server.show.library.read("") == libraryBefore);
-        GLIM_FUZZ_CHECK(savedSceneLocked(*server.show.scene) == sceneBefore);
+        GLIM_FUZZ_CHECK(samePatch(savedSceneLocked(*server.show.scene), sceneBefore));
     }
     std::string read;
     {
@@ -114,6 +132,7 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
     GLIM_FUZZ_CHECK(read.rfind("HTTP/1.1 200 OK\r\n", 0) == 0);
     GLIM_FUZZ_CHECK(Json::parseString(bodyOf(read), served));
     GLIM_FUZZ_CHECK(served == server.show.library.read(""));
+    server.settle();
 }
 
 } // namespace glim_fuzz

@@ -6,8 +6,15 @@
 #include "fuzz_checks_wire.h"
 
 #include "glimvane/network/json_scene_client.h"
+#include "glimvane/network/preview_server.h"
 #include "glimvane/network/rest_connection.h"
 #include "glimvane/network/rest_server.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace glim_fuzz {
 
@@ -29,26 +36,81 @@ inline tessarine::Ref<tessarine::Scene> peerScene() {
     return scene;
 }
 
-// The save without the values that change by themselves (the system's uptime).
-inline std::string steadyText(const tessarine::Patch& saved) {
-    static const tessarine::Path uptime("/device/system/properties/uptime");
-    tessarine::Patch kept;
-    for (const tessarine::PatchOp& op : saved)
-        if (op.path != uptime)
-            kept.append(op);
-    return kept.toString();
+// Whether two values are the same to the bit: what their printed texts would tell apart, and
+// more (numbers compare by their bits, so that 0 and -0 differ as "0" and "-0" do).
+inline bool identical(const tessarine::Json& a, const tessarine::Json& b) {
+    using namespace tessarine;
+    std::vector<std::pair<const Json*, const Json*>> open{{&a, &b}};
+    while (!open.empty()) {
+        const auto [left, right] = open.back();
+        open.pop_back();
+        if (left->type() != right->type())
+            return false;
+        switch (left->type()) {
+        case JSON_NUMBER:
+            if (std::bit_cast<uint64_t>(left->asNumber()) !=
+                std::bit_cast<uint64_t>(right->asNumber()))
+                return false;
+            break;
+        case JSON_ARRAY:
+            if (left->size() != right->size())
+                return false;
+            for (size_t i = 0; i < left->size(); ++i)
+                open.emplace_back(&left->asArray()[i], &right->asArray()[i]);
+            break;
+        case JSON_OBJECT: {
+            if (left->size() != right->size())
+                return false;
+            auto member = right->asObject().begin();
+            for (const auto& [key, value] : left->asObject()) {
+                if (key != member->first)
+                    return false;
+                open.emplace_back(&value, &member->second);
+                ++member;
+            }
+            break;
+        }
+        default:
+            if (*left != *right)
+                return false;
+        }
+    }
+    return true;
 }
 
-inline std::string savedScene(tessarine::Scene& scene) {
+// Whether two patches hold the same operations: compared as values, not as printed texts,
+// which cost a whole scene's printing at every comparison.
+inline bool samePatch(const tessarine::Patch& a, const tessarine::Patch& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& left, const auto& right) {
+               return left.op == right.op && left.path == right.path && left.from == right.from &&
+                      identical(left.value, right.value);
+           });
+}
+
+// A save without the values that change by themselves (the system's uptime).
+inline void dropUnsteady(tessarine::Patch& saved) {
+    static const tessarine::Path uptime("/device/system/properties/uptime");
+    std::erase_if(saved.ops, [](const tessarine::PatchOp& op) { return op.path == uptime; });
+}
+
+inline tessarine::Patch savedScene(tessarine::Scene& scene) {
     tessarine::Patch saved;
     GLIM_FUZZ_CHECK(scene.save(tessarine::Path(), saved));
-    return steadyText(saved);
+    dropUnsteady(saved);
+    return saved;
 }
 
-inline std::string savedSceneLocked(tessarine::Scene& scene) {
+inline tessarine::Patch savedSceneLocked(tessarine::Scene& scene) {
     std::lock_guard lock(*scene.getMutex());
     return savedScene(scene);
 }
+
+// The preview server keeps the channels of feeds that have gone until it next makes one: a
+// scene's channels left so would be freed in a later input, which libFuzzer takes for a
+// possible leak of this one when the two made different numbers of feeds. Counting the
+// channels drops them; the fuzz targets do so once their scenes are gone.
+inline void dropGoneChannels() { (void)tessarine::PreviewServer::get()->getChannelCount(); }
 
 inline bool patchHoldsFiniteNumbers(const tessarine::Patch& patch) {
     for (const tessarine::PatchOp& op : patch)
@@ -69,7 +131,7 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     const std::string_view stream = textOf(data + 1, size - 1);
 
     // One scene at a time: the device's objects may be known process-wide by their names.
-    std::string saved;
+    Patch saved;
     {
         const Ref<Scene> linked = peerScene();
         auto client = std::make_shared<JsonSceneClient>(
@@ -79,14 +141,15 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
         client->setScene(nullptr);
         Patch whole;
         GLIM_FUZZ_CHECK(linked->save(Path(), whole));
-        saved = steadyText(whole);
         GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
         // What a peer reads of the save is the save.
         Patch reread;
         GLIM_FUZZ_CHECK(reread.parseString(whole.toString()));
-        GLIM_FUZZ_CHECK(steadyText(reread) == saved);
+        GLIM_FUZZ_CHECK(samePatch(reread, whole));
         linked->apply(whole, false);
-        GLIM_FUZZ_CHECK(savedScene(*linked) == saved);
+        saved = std::move(whole);
+        dropUnsteady(saved);
+        GLIM_FUZZ_CHECK(samePatch(savedScene(*linked), saved));
     }
 
     const Ref<Scene> stepped = peerScene();
@@ -110,17 +173,17 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
             if (op.op == PatchOpType::get)
                 continue;
             const bool saving = savesLeft > 0 && savesLeft-- > 0;
-            const std::string before = saving ? savedScene(*stepped) : std::string();
+            const Patch before = saving ? savedScene(*stepped) : Patch();
             const size_t announcedBefore = announced;
             if (stepped->apply(op))
                 continue;
             GLIM_FUZZ_CHECK(announced == announcedBefore);
             if (saving)
-                GLIM_FUZZ_CHECK(savedScene(*stepped) == before);
+                GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), before));
         }
     }
     stepped->removeChangeCallback(&key);
-    GLIM_FUZZ_CHECK(savedScene(*stepped) == saved);
+    GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), saved));
 }
 
 // --- the scene's REST view ---------------------------------------------------------------
@@ -142,7 +205,7 @@ inline void checkRestRequest(const uint8_t* data, size_t size) {
     using namespace tessarine;
     tessarine::RestServer* server = restServer();
     const Ref<Scene> scene = peerScene();
-    const std::string before = savedSceneLocked(*scene);
+    const Patch before = savedSceneLocked(*scene);
     server->setScene(scene.get());
     std::string answer;
     {
@@ -158,9 +221,10 @@ inline void checkRestRequest(const uint8_t* data, size_t size) {
     std::lock_guard lock(*scene->getMutex());
     Patch whole;
     GLIM_FUZZ_CHECK(scene->save(Path(), whole));
-    if (steadyText(whole) != before)
-        GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
     GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+    dropUnsteady(whole);
+    if (!samePatch(whole, before))
+        GLIM_FUZZ_CHECK(answer.find("HTTP/1.1 200 OK\r\n") != std::string::npos);
 }
 
 } // namespace glim_fuzz

@@ -25,6 +25,7 @@
 #include "glimvane/util/utf8.h"
 
 #include "core/patch_line_reader.h"
+#include "network/io_strand.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -510,11 +511,25 @@ public:
     }
 };
 
+// The I/O pool's strands take their locks from a table of 193 that is filled as strands are
+// made, and each connection makes one: until every place is taken, connections now and then
+// leave a lock allocated for the life of the process, and libFuzzer takes their inputs for
+// possible leaks (run again, then a scan of the whole heap). A few thousand strands made at
+// once fill the table (a place stays empty with a chance of about 1e-9).
+inline void fillStrandLocks() {
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        for (int i = 0; i < 4000; ++i)
+            (void)tessarine::newIoStrand();
+    });
+}
+
 // Started at first use and kept for the life of the process (never destroyed, so that it
 // cannot go after the I/O threads it uses; reachable, so that no leak is reported).
 template <typename Server>
 Server* keptServer() {
     static Server* const server = [] {
+        fillStrandLocks();
         auto* started = new Server;
         started->incRef();
         GLIM_FUZZ_CHECK(started->listen("127.0.0.1", 0));

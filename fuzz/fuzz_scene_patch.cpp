@@ -3,5 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     glim_fuzz::checkScenePatch(data, size);
+    glim_fuzz::dropGoneChannels();
     return glim_fuzz::done();
 }

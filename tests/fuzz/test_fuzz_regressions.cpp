@@ -132,5 +132,54 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, ::testing::ValuesIn(kTargets)
                              return std::string(info.param.name);
                          });
 
+// The scene checks compare saves as values rather than printed texts: two saves that print
+// differently must never compare the same, or a refused change could pass unseen.
+TEST(FuzzSceneSaves, CompareAtLeastAsStrictlyAsTheirTexts) {
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"same", R"([{"op":"replace","path":"/a","value":[1,{"b":"c"}]}])",
+         R"([{"op":"replace","path":"/a","value":[1,{"b":"c"}]}])"},
+        {"zero and negative zero", R"([{"op":"replace","path":"/a","value":0}])",
+         R"([{"op":"replace","path":"/a","value":-0}])"},
+        {"number written two ways", R"([{"op":"replace","path":"/a","value":1}])",
+         R"([{"op":"replace","path":"/a","value":1.0}])"},
+        {"nearest doubles", R"([{"op":"replace","path":"/a","value":0.1}])",
+         R"([{"op":"replace","path":"/a","value":0.10000000000000002}])"},
+        {"number and text", R"([{"op":"replace","path":"/a","value":1}])",
+         R"([{"op":"replace","path":"/a","value":"1"}])"},
+        {"false and null", R"([{"op":"replace","path":"/a","value":false}])",
+         R"([{"op":"replace","path":"/a","value":null}])"},
+        {"operation", R"([{"op":"add","path":"/a","value":{}}])",
+         R"([{"op":"replace","path":"/a","value":{}}])"},
+        {"path", R"([{"op":"remove","path":"/a/0"}])", R"([{"op":"remove","path":"/a/1"}])"},
+        {"source", R"([{"op":"copy","path":"/a","from":"/b"}])",
+         R"([{"op":"copy","path":"/a","from":"/c"}])"},
+        {"member name", R"([{"op":"add","path":"/a","value":{"b":1}}])",
+         R"([{"op":"add","path":"/a","value":{"c":1}}])"},
+        {"members written in another order", R"([{"op":"add","path":"/a","value":{"b":1,"c":2}}])",
+         R"([{"op":"add","path":"/a","value":{"c":2,"b":1}}])"},
+        {"deep element", R"([{"op":"add","path":"/a","value":[[[1,2]]]}])",
+         R"([{"op":"add","path":"/a","value":[[[1,3]]]}])"},
+        {"array length", R"([{"op":"add","path":"/a","value":[1]}])",
+         R"([{"op":"add","path":"/a","value":[1,1]}])"},
+        {"one operation more", R"([{"op":"remove","path":"/a"}])",
+         R"([{"op":"remove","path":"/a"},{"op":"remove","path":"/a"}])"},
+        {"order of operations", R"([{"op":"remove","path":"/a"},{"op":"remove","path":"/b"}])",
+         R"([{"op":"remove","path":"/b"},{"op":"remove","path":"/a"}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Patch a, b;
+        ASSERT_TRUE(a.parseString(c.a));
+        ASSERT_TRUE(b.parseString(c.b));
+        EXPECT_EQ(glim_fuzz::samePatch(a, b), a.toString() == b.toString());
+        EXPECT_TRUE(glim_fuzz::samePatch(a, a));
+    }
+}
+
 } // namespace
 } // namespace tessarine

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Case {
     const char* name;
     std::vector<Look> looks; // one a second; the first is the start
 };
+
+void PrintTo(const Case& value, std::ostream* out) { *out << value.name; }
 
 class IdleHeapTrimRule : public ::testing::TestWithParam<Case> {};
 
