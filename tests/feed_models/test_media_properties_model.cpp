@@ -3,6 +3,7 @@
 // providers and the metadata that the loopback server probed from its demo files.
 #include "feed_models_fixture.h"
 
+#include "common/media/abstractplaylistprovider.h"
 #include "common/media/guimediaslot.h"
 #include "common/media/mediadataaggregator.h"
 #include "common/models/mediapropertiesmodel.h"
@@ -24,6 +25,7 @@
 #include <QtTest/QSignalSpy>
 
 #include <filesystem>
+#include <memory>
 
 namespace tessarine::test {
 namespace {
@@ -283,22 +285,40 @@ TEST_F(MediaPropertiesTest, OnlyTheShownSlotsChangesResetTheSingleMediaModel) {
     }));
     QSignalSpy aloneReset(&alone, &QAbstractItemModel::modelReset);
     QSignalSpy listReset(properties.get(), &QAbstractItemModel::modelReset);
-    // The server may still tell of the shown media's metadata (its indexer describes the demo
-    // files again on a loaded machine): each such word resets the model, as it should, and is
-    // not the other slot's change.
+    // On a loaded machine the client may still be hearing the rest of the start (the shown
+    // media's metadata again, playlists and entries, the shown slot itself): each such word
+    // resets the model, as it should, and is counted apart from the other slot's change.
     const auto shown = libraryProvider()->slot(SlotIdentifier{1, 2});
     ASSERT_TRUE(shown);
     const QUrl shownUrl = shown->getUrl();
-    int shownMetadataWords = 0;
-    const auto countShown = [&](const QUrl& url) {
+    int resettingWords = 0;
+    auto counting = std::make_unique<QObject>();
+    const auto count = [&] { ++resettingWords; };
+    const auto countShownMedia = [&](const QUrl& url) {
         if (url == shownUrl)
-            ++shownMetadataWords;
+            ++resettingWords;
+    };
+    const auto countShownSlot = [&](MediaAddress address) {
+        if (address == MediaAddress{1, 2})
+            ++resettingWords;
     };
     MediaDataAggregator* aggregator = session->mediaDataAggregator();
-    const QMetaObject::Connection changed =
-        QObject::connect(aggregator, &MediaDataAggregator::metadataChanged, countShown);
-    const QMetaObject::Connection invalidated =
-        QObject::connect(aggregator, &MediaDataAggregator::metadataInvalidated, countShown);
+    QObject::connect(aggregator, &MediaDataAggregator::metadataChanged, counting.get(), countShownMedia);
+    QObject::connect(aggregator, &MediaDataAggregator::metadataInvalidated, counting.get(),
+                     countShownMedia);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::reset, counting.get(), count);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::playlistAdded, counting.get(), count);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::playlistRemoved, counting.get(), count);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::entryAdded, counting.get(), count);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::entryChanged, counting.get(), count);
+    QObject::connect(playlists(), &AbstractPlaylistProvider::entryRemoved, counting.get(), count);
+    QObject::connect(libraryProvider(), &AbstractMediaLibraryProvider::reset, counting.get(), count);
+    QObject::connect(libraryProvider(), &AbstractMediaLibraryProvider::slotAdded, counting.get(),
+                     countShownSlot);
+    QObject::connect(libraryProvider(), &AbstractMediaLibraryProvider::slotChanged, counting.get(),
+                     countShownSlot);
+    QObject::connect(libraryProvider(), &AbstractMediaLibraryProvider::slotRemoved, counting.get(),
+                     countShownSlot);
 
     ASSERT_NO_FATAL_FAILURE(serverEdit(
         R"([{"op": "replace", "path": "/collections/2/slots/2/name", "value": "Night"}])"));
@@ -306,9 +326,8 @@ TEST_F(MediaPropertiesTest, OnlyTheShownSlotsChangesResetTheSingleMediaModel) {
         const auto other = libraryProvider()->slot(SlotIdentifier{2, 2});
         return other && other->getName() == "Night";
     }));
-    QObject::disconnect(changed);
-    QObject::disconnect(invalidated);
-    EXPECT_EQ(aloneReset.size(), shownMetadataWords);
+    counting.reset();
+    EXPECT_EQ(aloneReset.size(), resettingWords);
     EXPECT_GE(listReset.size(), 1) << "the list reloads its source at every slot change";
 
     ASSERT_NO_FATAL_FAILURE(serverEdit(
