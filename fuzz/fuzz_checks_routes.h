@@ -20,11 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace glim_fuzz {
 
 // The server's parts behind its routes, made once and kept (its connections may outlive a
-// check); the library is put back to the demo library after each input.
+// check); the library is put back to the demo library after an input with a request done.
 struct RoutesServer {
     ShowServer show;
     tessarine::Ref<tessarine::MediaLibrary> demo = tessarine::makeDemoLibrary(0);
@@ -33,8 +34,12 @@ struct RoutesServer {
     std::string dataFolder;
     std::unique_ptr<tessarine::MediaCatalog> media;
     tessarine::Ref<tessarine::LoopbackHttpServer> http;
-    // The demo library as the library reads it, where every input starts.
+    // The demo library as the library reads it, where every input starts, and its text as the
+    // read route serves it.
     tessarine::Json demoRead;
+    std::string demoText;
+    // The scene's save where the next input starts; empty when an input may have changed it.
+    std::optional<tessarine::Patch> sceneSaved;
 
     RoutesServer() {
         using namespace tessarine;
@@ -64,15 +69,16 @@ struct RoutesServer {
         GLIM_FUZZ_CHECK(http->listen("127.0.0.1", 0));
         settle();
         demoRead = show.library.read("");
+        demoText = *texts.text("");
     }
 
-    // Puts the library back to the demo library, and the text cache into one state whatever
-    // the input read: every member's text printed. The cache keeps the texts read since the
-    // library last changed; left as an input left it, the next input would print and keep (or
-    // find) another set of texts, and libFuzzer would take the difference for a possible leak
-    // (a run again, then a scan of the whole heap). The library is put back even when it
-    // reads as the demo library: left alone, it kept blocks that some inputs made for a later
-    // input to free.
+    // After an input with a request done: puts the library back to the demo library, and the
+    // text cache into one state whatever the input read: every member's text printed. The
+    // cache keeps the texts read since the library last changed; left as an input left it,
+    // the next input would print and keep (or find) another set of texts, and libFuzzer would
+    // take the difference for a possible leak (a run again, then a scan of the whole heap).
+    // The library is put back even when it reads as the demo library: left alone, it kept
+    // blocks that some inputs made for a later input to free.
     void settle() {
         show.library.reset(*demo);
         for (const char* member : {"", "collections", "playlists", "cuegroups"})
@@ -100,11 +106,17 @@ inline bool anyDone(const std::string& answer) {
 // Every answer is HTTP; when none says the request was done, the library and the scene are as
 // they were. Afterwards the library read through its route is the library itself (the text
 // cache followed every change).
+//
+// Most inputs are refused: for them the checks cost no more than they must. The scene's save
+// where an input starts is the one the input before it was checked against, unless that input
+// had a request done; the library is read once, after the read route's answer (which must not
+// change it either); the served text, when it is the demo library's to the byte, is the demo
+// library without being parsed; and only an input with a request done puts the server back.
 inline void checkRoutes(const uint8_t* data, size_t size) {
     using namespace tessarine;
     RoutesServer& server = routesServer();
-    const Json& libraryBefore = server.demoRead;
-    const tessarine::Patch sceneBefore = savedSceneLocked(*server.show.scene);
+    if (!server.sceneSaved)
+        server.sceneSaved = savedSceneLocked(*server.show.scene);
     const uint16_t port = server.http->getTcpServer()->getPort();
     std::string answer;
     {
@@ -116,10 +128,9 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
     }
     if (!answer.empty())
         GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0);
-    if (!anyDone(answer)) {
-        GLIM_FUZZ_CHECK(server.show.library.read("") == libraryBefore);
-        GLIM_FUZZ_CHECK(samePatch(savedSceneLocked(*server.show.scene), sceneBefore));
-    }
+    const bool done = anyDone(answer);
+    if (!done)
+        GLIM_FUZZ_CHECK(samePatch(savedSceneLocked(*server.show.scene), *server.sceneSaved));
     std::string read;
     {
         const LoopbackPeer peer(port);
@@ -128,11 +139,21 @@ inline void checkRoutes(const uint8_t* data, size_t size) {
         peer.endSending();
         GLIM_FUZZ_CHECK(peer.receive(read));
     }
-    Json served;
     GLIM_FUZZ_CHECK(read.rfind("HTTP/1.1 200 OK\r\n", 0) == 0);
-    GLIM_FUZZ_CHECK(Json::parseString(bodyOf(read), served));
-    GLIM_FUZZ_CHECK(served == server.show.library.read(""));
-    server.settle();
+    const Json library = server.show.library.read("");
+    const bool demo = library == server.demoRead;
+    if (!done)
+        GLIM_FUZZ_CHECK(demo);
+    const std::string body = bodyOf(read);
+    if (!demo || body != server.demoText) {
+        Json served;
+        GLIM_FUZZ_CHECK(Json::parseString(body, served));
+        GLIM_FUZZ_CHECK(served == library);
+    }
+    if (done) {
+        server.settle();
+        server.sceneSaved.reset();
+    }
 }
 
 } // namespace glim_fuzz
