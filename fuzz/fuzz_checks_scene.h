@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,33 +120,109 @@ inline bool patchHoldsFiniteNumbers(const tessarine::Patch& patch) {
     return true;
 }
 
+// What a fresh peer scene saves (see freshSave), kept from one input to the next with the
+// operations found by path.
+struct FreshSave {
+    tessarine::Patch saved;
+    std::unordered_map<tessarine::Path, const tessarine::PatchOp*, tessarine::PathHash> byPath;
+
+    void keep(tessarine::Patch made) {
+        saved = std::move(made);
+        byPath.clear();
+        for (const tessarine::PatchOp& op : saved)
+            byPath.emplace(op.path, &op);
+    }
+    // Whether the save holds op as it is.
+    bool holds(const tessarine::PatchOp& op) const {
+        const auto found = byPath.find(op.path);
+        return found != byPath.end() && found->second->op == op.op &&
+               found->second->from == op.from && identical(found->second->value, op.value);
+    }
+};
+
+// A fresh peer scene's save, made by the first check before its own scenes (one scene at a
+// time) and checked as every input's scene is: it holds no number JSON cannot carry, is read
+// back as itself, and applied to the scene again changes nothing. The printed form of a patch
+// is its operations' forms one after another, each printed and read on its own: a later save
+// only needs those of its operations that the fresh save does not hold printed and read back.
+inline const FreshSave& freshSave() {
+    static const FreshSave* const kept = [] {
+        auto* made = new FreshSave;
+        const tessarine::Ref<tessarine::Scene> fresh = peerScene();
+        tessarine::Patch whole;
+        GLIM_FUZZ_CHECK(fresh->save(tessarine::Path(), whole));
+        GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
+        tessarine::Patch reread;
+        GLIM_FUZZ_CHECK(reread.parseString(whole.toString()));
+        GLIM_FUZZ_CHECK(samePatch(reread, whole));
+        fresh->apply(whole, false);
+        dropUnsteady(whole);
+        made->keep(std::move(whole));
+        GLIM_FUZZ_CHECK(samePatch(savedScene(*fresh), made->saved));
+        return made;
+    }();
+    return *kept;
+}
+
+// Whether a peer reads the save as the save: the operations the fresh save does not hold,
+// printed and read back (see freshSave).
+inline bool readBackAsItself(const tessarine::Patch& save) {
+    const FreshSave& fresh = freshSave();
+    tessarine::Patch changed;
+    for (const tessarine::PatchOp& op : save)
+        if (!fresh.holds(op))
+            changed.append(op);
+    tessarine::Patch reread;
+    return reread.parseString(changed.toString()) && samePatch(reread, changed);
+}
+
 // The first byte gives the size of the reads (1 to 256 bytes); the rest is what the peer
 // sends. What the server's end of the link makes of it, the patches of the stream's whole
 // lines applied one operation at a time make too (a patch whose get cannot be answered is
 // left out whole), and every operation that is refused leaves the scene as it was. The scene
 // holds no number that JSON cannot carry, and its save, applied to it again, changes nothing.
+//
+// Most inputs hold no operation but gets, and nothing reaches their scene: it is then a fresh
+// scene, whose save was checked so when it was made (freshSave), and the operations one at a
+// time would leave a second scene fresh too. Such an input's scene is checked to save as a
+// fresh one, and no second scene is made.
 inline void checkScenePatch(const uint8_t* data, size_t size) {
     using namespace tessarine;
     if (size < 1)
         return;
     const std::string_view stream = textOf(data + 1, size - 1);
+    const FreshSave& fresh = freshSave();
+    const std::vector<Patch> pieces = linePatches(stream);
+    const bool operations = std::any_of(pieces.begin(), pieces.end(), [](const Patch& patch) {
+        return std::any_of(patch.begin(), patch.end(),
+                           [](const PatchOp& op) { return op.op != PatchOpType::get; });
+    });
 
     // One scene at a time: the device's objects may be known process-wide by their names.
     Patch saved;
     {
         const Ref<Scene> linked = peerScene();
+        size_t announced = 0;
+        int key = 0;
+        linked->addChangeCallback([&announced](Scene*, int count, const SceneChange*,
+                                               void*) { announced += size_t(count); },
+                                  &key);
         auto client = std::make_shared<JsonSceneClient>(
             std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
         client->setScene(linked.get());
         client->run();
         client->setScene(nullptr);
+        linked->removeChangeCallback(&key);
         Patch whole;
         GLIM_FUZZ_CHECK(linked->save(Path(), whole));
         GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
         // What a peer reads of the save is the save.
-        Patch reread;
-        GLIM_FUZZ_CHECK(reread.parseString(whole.toString()));
-        GLIM_FUZZ_CHECK(samePatch(reread, whole));
+        GLIM_FUZZ_CHECK(readBackAsItself(whole));
+        if (!operations && announced == 0) {
+            dropUnsteady(whole);
+            GLIM_FUZZ_CHECK(samePatch(whole, fresh.saved));
+            return;
+        }
         linked->apply(whole, false);
         saved = std::move(whole);
         dropUnsteady(saved);
@@ -158,10 +235,10 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     stepped->addChangeCallback(
         [&announced](Scene*, int count, const SceneChange*, void*) { announced += size_t(count); },
         &key);
-    // The whole save before and after an operation is costly: the first operation is checked
-    // so, all of them by what they announce.
-    size_t savesLeft = 1;
-    for (const Patch& patch : linePatches(stream)) {
+    // The whole save after an operation is costly: the first operation, on the fresh scene,
+    // is checked so, all of them by what they announce.
+    bool first = true;
+    for (const Patch& patch : pieces) {
         std::vector<Path> requested;
         for (const PatchOp& op : patch)
             if (op.op == PatchOpType::get && op.path != Path{"schema"})
@@ -172,14 +249,13 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
         for (const PatchOp& op : patch) {
             if (op.op == PatchOpType::get)
                 continue;
-            const bool saving = savesLeft > 0 && savesLeft-- > 0;
-            const Patch before = saving ? savedScene(*stepped) : Patch();
+            const bool atStart = std::exchange(first, false);
             const size_t announcedBefore = announced;
             if (stepped->apply(op))
                 continue;
             GLIM_FUZZ_CHECK(announced == announcedBefore);
-            if (saving)
-                GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), before));
+            if (atStart)
+                GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), fresh.saved));
         }
     }
     stepped->removeChangeCallback(&key);
