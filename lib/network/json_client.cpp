@@ -9,6 +9,7 @@
 #include "util/log_excerpt.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tessarine {
@@ -124,11 +125,12 @@ void JsonClient::run() {
         lineReader_->reset();
     // Each blocking read is a round trip through the I/O pool: a whole scene (megabytes in
     // one line) read 512 bytes at a time cost thousands of them. The small member buffer stays
-    // for the asynchronous server side, which keeps one per peer.
-    std::vector<char> buffer(kRunReadSize);
+    // for the asynchronous server side, which keeps one per peer. Left unfilled: a short
+    // exchange touches only the pages it reads into.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kRunReadSize);
     while (transport_->isConnected()) {
-        const int64_t received = transport_->read(buffer.data(), buffer.size(), 0);
-        if (received < 1 || !consume(buffer.data(), static_cast<std::size_t>(received)))
+        const int64_t received = transport_->read(buffer.get(), kRunReadSize, 0);
+        if (received < 1 || !consume(buffer.get(), static_cast<std::size_t>(received)))
             break;
     }
 }
