@@ -66,6 +66,9 @@ TEST_F(ServerLinkTest, TheReplicaFollowsChangesMadeOnTheServerAlsoManyAtOnce) {
         R"({"op":"add","path":"/device/players/2/mappings/0","value":{"target":"HDMI-1","view":"preview"}},)"
         R"({"op":"add","path":"/device/system/storages/usb","value":{"name":"Stick"}},)"
         R"({"op":"remove","path":"/device/system/jobs/index"}])"));
+    // The server holds the patch once it has answered what the other client asked after it;
+    // before that, the replica and the server could still agree on the scene without it.
+    ASSERT_TRUE(other.sync());
     EXPECT_EQ(differenceFromServer(), "");
     EXPECT_EQ(playerName(0), "ByOther");
     EXPECT_EQ(scene->findObject("/device/system/jobs/index"), nullptr);
