@@ -176,6 +176,25 @@ inline bool readBackAsItself(const tessarine::Patch& save) {
     return reread.parseString(changed.toString()) && samePatch(reread, changed);
 }
 
+// How many changes a scene announces while this is alive.
+class AnnouncedChanges {
+public:
+    explicit AnnouncedChanges(tessarine::Scene& scene) : scene_(scene) {
+        scene_.addChangeCallback([this](tessarine::Scene*, int count, const tessarine::SceneChange*,
+                                        void*) { count_ += size_t(count); },
+                                 this);
+    }
+    ~AnnouncedChanges() { scene_.removeChangeCallback(this); }
+    AnnouncedChanges(const AnnouncedChanges&) = delete;
+    AnnouncedChanges& operator=(const AnnouncedChanges&) = delete;
+
+    size_t count() const { return count_; }
+
+private:
+    tessarine::Scene& scene_;
+    size_t count_ = 0;
+};
+
 // The first byte gives the size of the reads (1 to 256 bytes); the rest is what the peer
 // sends. What the server's end of the link makes of it, the patches of the stream's whole
 // lines applied one operation at a time make too (a patch whose get cannot be answered is
@@ -203,16 +222,15 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     {
         const Ref<Scene> linked = peerScene();
         size_t announced = 0;
-        int key = 0;
-        linked->addChangeCallback([&announced](Scene*, int count, const SceneChange*,
-                                               void*) { announced += size_t(count); },
-                                  &key);
-        auto client = std::make_shared<JsonSceneClient>(
-            std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
-        client->setScene(linked.get());
-        client->run();
-        client->setScene(nullptr);
-        linked->removeChangeCallback(&key);
+        {
+            const AnnouncedChanges changes(*linked);
+            auto client = std::make_shared<JsonSceneClient>(
+                std::make_shared<ScriptedTransport>(stream, size_t{data[0]} + 1));
+            client->setScene(linked.get());
+            client->run();
+            client->setScene(nullptr);
+            announced = changes.count();
+        }
         Patch whole;
         GLIM_FUZZ_CHECK(linked->save(Path(), whole));
         GLIM_FUZZ_CHECK(patchHoldsFiniteNumbers(whole));
@@ -230,11 +248,7 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
     }
 
     const Ref<Scene> stepped = peerScene();
-    size_t announced = 0;
-    int key = 0;
-    stepped->addChangeCallback(
-        [&announced](Scene*, int count, const SceneChange*, void*) { announced += size_t(count); },
-        &key);
+    const AnnouncedChanges changes(*stepped);
     // The whole save after an operation is costly: the first operation, on the fresh scene,
     // is checked so, all of them by what they announce.
     bool first = true;
@@ -250,15 +264,14 @@ inline void checkScenePatch(const uint8_t* data, size_t size) {
             if (op.op == PatchOpType::get)
                 continue;
             const bool atStart = std::exchange(first, false);
-            const size_t announcedBefore = announced;
+            const size_t announcedBefore = changes.count();
             if (stepped->apply(op))
                 continue;
-            GLIM_FUZZ_CHECK(announced == announcedBefore);
+            GLIM_FUZZ_CHECK(changes.count() == announcedBefore);
             if (atStart)
                 GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), fresh.saved));
         }
     }
-    stepped->removeChangeCallback(&key);
     GLIM_FUZZ_CHECK(samePatch(savedScene(*stepped), saved));
 }
 
