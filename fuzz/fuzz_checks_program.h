@@ -24,6 +24,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -148,9 +149,9 @@ inline QByteArray edidTextOf(const QByteArray& bytes, uint8_t style) {
 // an EDID header, are an EDID's bytes (form 1 cut to whole blocks, each with its checksum made
 // valid), written as a binary file, as a text file in that style, and (form 3, as form 1) as
 // UTF-16 text with a byte order mark. Whatever a file holds, the import gives hexadecimal
-// digits, or nothing with a reason: a file of text digits gives them, one with other bytes
-// (and no byte order mark) the hexadecimal form of its bytes. Every form of the same bytes
-// gives the same text; what is imported is accepted as checkImportedEdid says.
+// digits, or nothing with a reason: a file whose text (UTF-8, unless a byte order mark says
+// otherwise) is digits gives them, any other the hexadecimal form of its bytes. Every form of
+// the same bytes gives the same text; what is imported is accepted as checkImportedEdid says.
 inline void checkEdidFile(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
@@ -167,10 +168,19 @@ inline void checkEdidFile(const uint8_t* data, size_t size) {
         if (inEdidTextAlphabet(content)) {
             GLIM_FUZZ_CHECK(text ==
                             tessarine::normalizedEdidHex(QString::fromLatin1(content)).toUpper());
-        } else if (!content.startsWith("\xEF\xBB\xBF") && !content.startsWith("\xFE\xFF") &&
-                   !content.startsWith("\xFF\xFE") &&
+        } else if (!content.startsWith("\xFE\xFF") && !content.startsWith("\xFF\xFE") &&
                    !content.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
-            GLIM_FUZZ_CHECK(text == upperHexOf(content));
+            // Read as UTF-8 text (without a byte order mark of another encoding), the file
+            // ends where its last whole character does: bytes that start a character and
+            // never finish it are not text.
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString asText = tessarine::normalizedEdidHex(decoder(content));
+            if (asText.isEmpty())
+                GLIM_FUZZ_CHECK(text.isEmpty());
+            else if (!tessarine::containsNonHexDigits(asText))
+                GLIM_FUZZ_CHECK(text == asText);
+            else
+                GLIM_FUZZ_CHECK(text == upperHexOf(content));
         }
         if (!text.isEmpty())
             checkImportedEdid(text);

@@ -17,6 +17,7 @@
 
 #include "glimvane/core/application.h"
 #include "glimvane/core/typeinfo.h"
+#include "glimvane/network/json_scene_client.h"
 #include "glimvane/object/scene.h"
 
 #include <QtCore/QEventLoop>
@@ -141,57 +142,89 @@ private:
     std::shared_ptr<PiecewiseTransport> transport_;
 };
 
-// The stream a server sends a program that connects: its whole scene as the answer to the
-// program's get, then the lines of the changes that follow.
-struct ServerStream {
-    std::string text;
-    tessarine::Patch server; // the server's scene at the end, saved
+// The server's side of the program's link, as the server's end of it (a JSON scene client)
+// writes: every line it writes is kept.
+class WrittenLines : public tessarine::AbstractTcpClient {
+public:
+    bool connect(const std::string&, uint16_t, uint32_t, int*) override { return true; }
+    void disconnect() override {}
+    bool isConnected() const override { return true; }
+    void setNoDelay(bool) override {}
+    std::string getLocalAddressString() const override { return "127.0.0.1:11060"; }
+    std::string getRemoteAddressString() const override { return "127.0.0.1:1"; }
+    void writeAsync(const void* data, uint64_t length, Callback callback) override {
+        callback(write(data, length, 0));
+    }
+    void readAsync(void*, uint64_t, Callback callback) override { callback(-1); }
+    int64_t write(const void* data, uint64_t length, uint32_t) override {
+        written.append(static_cast<const char*>(data), length);
+        return static_cast<int64_t>(length);
+    }
+    int64_t read(void*, uint64_t, uint32_t) override { return -1; }
+    bool resolve(const std::string& host, std::string& address) override {
+        address = host;
+        return true;
+    }
+    void setVerbose(bool) override {}
+
+    std::string written;
 };
 
 // The first two bytes mark the pieces after which the link waits for the program (pauses, bit
-// i after piece i); the third gives how many of the input's whole lines the server had applied
-// before the program connected. Then cutTextOf: the cuts of the stream and the input's lines.
-// A server scene of placeholders applies those lines, one operation at a time, and its save is
-// the stream's first line; the rest of the input follows as it is. The program's replica, fed
-// the stream in those pieces, ends as the server's scene: its save is the server's.
+// i after piece i); the third gives how many of the input's whole lines reached the server
+// before the program connected. Then cutTextOf: the cuts and the lines, each a patch that a
+// peer applies to the server's scene (one of the server's own object types). The program
+// connects in between: the server's end of its link answers its get and then tells it what
+// changed, and the lines it writes reach the program's link in those pieces. The program's
+// replica, a scene of placeholders fed by its scene connection, ends as the server's scene: it
+// holds the same objects and properties, with the values a fresh replica reads from the
+// server's whole scene at once.
 inline void checkSceneReplica(const uint8_t* data, size_t size) {
     using namespace tessarine;
     if (size < 3)
         return;
     const uint16_t pauses = uint16_t(data[0] | data[1] << 8);
-    const size_t history = data[2];
+    const size_t before = data[2];
     const std::optional<CutText> input = cutTextOf(data + 3, size - 3);
     if (!input)
         return;
     // Every input starts a link worker, a thread with an event loop.
     ensureProgramApplication();
-    const PlaceholderTypes placeholders;
 
-    // The server: the lines before the connection, its save, then the lines after it.
+    // The server, its objects made by their own types: the device's skeleton, and what the
+    // lines add.
+    persistenceScene(); // registers the types
     const Ref<Scene> server(new Scene);
-    size_t start = 0;
-    for (size_t line = 0; line < history; ++line) {
-        const size_t end = input->text.find_first_of(std::string_view("\n\x04", 2), start);
-        if (end == std::string_view::npos)
-            break;
-        for (const Patch& patch : linePatches(input->text.substr(start, end + 1 - start)))
-            for (const PatchOp& op : patch)
+    const std::vector<Patch> lines = linePatches(input->text);
+    const auto applyLines = [&server](auto begin, auto end) {
+        std::lock_guard lock(*server->getMutex());
+        for (auto line = begin; line != end; ++line)
+            for (const PatchOp& op : *line)
                 server->apply(op);
-        start = end + 1;
+    };
+    const size_t connectedAt = std::min(before, lines.size());
+    applyLines(lines.begin(), lines.begin() + connectedAt);
+    auto written = std::make_shared<WrittenLines>();
+    {
+        auto serverEnd = std::make_shared<JsonSceneClient>(written);
+        serverEnd->setScene(server.get());
+        Patch get;
+        get.append(PatchOp::get(std::string_view()));
+        serverEnd->onPatch(std::move(get));
+        applyLines(lines.begin() + connectedAt, lines.end());
+        serverEnd->setScene(nullptr);
     }
-    Patch whole;
-    GLIM_FUZZ_CHECK(server->save(Path(), whole));
-    // A placeholder keeps any value it is given: numbers JSON cannot print too, which no
-    // server sends.
-    if (!patchHoldsFiniteNumbers(whole))
+    Patch expected;
+    {
+        std::lock_guard lock(*server->getMutex());
+        GLIM_FUZZ_CHECK(server->save(Path(), expected));
+    }
+    // A server whose scene holds numbers JSON cannot print writes lines no peer reads.
+    if (!patchHoldsFiniteNumbers(expected))
         return;
-    const std::string_view later = input->text.substr(start);
-    const std::string stream = whole.toString() + "\n" + std::string(later);
-    for (const Patch& patch : linePatches(later))
-        for (const PatchOp& op : patch)
-            server->apply(op);
-    const Patch expected = savedScene(*server);
+    dropUnsteady(expected);
 
+    const std::string& stream = written->written;
     std::vector<std::string_view> pieces;
     {
         std::vector<size_t> cuts;
@@ -206,6 +239,7 @@ inline void checkSceneReplica(const uint8_t* data, size_t size) {
         pieces.push_back(std::string_view(stream).substr(from));
     }
 
+    const PlaceholderTypes placeholders;
     const Ref<Scene> replica(new Scene);
     {
         QObject program;
@@ -230,7 +264,35 @@ inline void checkSceneReplica(const uint8_t* data, size_t size) {
         GLIM_FUZZ_CHECK(stuck.isActive());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    GLIM_FUZZ_CHECK(samePatch(savedScene(*replica), expected));
+    const Patch held = savedScene(*replica);
+    // The replica holds the server's objects and properties, the same paths; it holds what a
+    // placeholder holds of each value (converted to the kind the type registers, where the
+    // server reports another), and its fixed children in the order the registration gives:
+    // as the server's scene read at once into a fresh replica.
+    const auto byPath = [](const Patch& patch) {
+        std::vector<std::pair<std::string, const PatchOp*>> ops;
+        for (const PatchOp& op : patch)
+            ops.emplace_back(op.path.toString(), &op);
+        std::sort(ops.begin(), ops.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return ops;
+    };
+    const auto heldOps = byPath(held);
+    const auto expectedOps = byPath(expected);
+    GLIM_FUZZ_CHECK(heldOps.size() == expectedOps.size());
+    bool same = heldOps.size() == expectedOps.size();
+    for (size_t i = 0; same && i < heldOps.size(); ++i) {
+        GLIM_FUZZ_CHECK(heldOps[i].first == expectedOps[i].first);
+        const PatchOp& a = *heldOps[i].second;
+        const PatchOp& b = *expectedOps[i].second;
+        same = a.op == b.op && a.from == b.from && identical(a.value, b.value);
+    }
+    if (same)
+        return;
+    const Ref<Scene> readAtOnce(new Scene);
+    readAtOnce->clear();
+    readAtOnce->apply(expected, false);
+    GLIM_FUZZ_CHECK(samePatch(held, savedScene(*readAtOnce)));
 }
 
 } // namespace glim_fuzz
