@@ -119,8 +119,8 @@ inline void checkModelines(const tessarine::EdidModelines& modes) {
     std::set<std::string> keys;
     std::set<std::string> labels;
     const auto ordering = [](const DisplayModeline& mode) {
-        return std::make_tuple(mode.hdisplay * mode.vdisplay, mode.htotal * mode.vtotal,
-                               mode.clock, mode.flags);
+        return std::make_tuple(mode.hdisplay * mode.vdisplay, mode.htotal * mode.vtotal, mode.clock,
+                               mode.flags);
     };
     const auto checkGroup = [&](auto begin, auto end) {
         for (auto at = begin; at != end && at + 1 != end; ++at)

@@ -120,8 +120,8 @@ inline void checkImportedEdid(const QString& text) {
 // tabs and line ends.
 inline bool inEdidTextAlphabet(const QByteArray& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' ||
-               c == '\r' || c == '\n';
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' || c == '\r' ||
+               c == '\n';
     });
 }
 
@@ -284,11 +284,10 @@ inline tessarine::SemanticVersion checkedVersion(std::string_view bytes) {
     GLIM_FUZZ_CHECK(version.major() == rules->major && version.minor() == rules->minor &&
                     version.patch() == rules->patch && version.tag() == rules->tag);
     const QString printed = version.toString();
-    GLIM_FUZZ_CHECK(printed == QStringLiteral("%1.%2.%3")
-                                       .arg(rules->major)
-                                       .arg(rules->minor)
-                                       .arg(rules->patch) +
-                                   (rules->tag ? QLatin1Char('-') + *rules->tag : QString()));
+    GLIM_FUZZ_CHECK(
+        printed ==
+        QStringLiteral("%1.%2.%3").arg(rules->major).arg(rules->minor).arg(rules->patch) +
+            (rules->tag ? QLatin1Char('-') + *rules->tag : QString()));
     const SemanticVersion again = SemanticVersion::parseString(printed);
     GLIM_FUZZ_CHECK(again == version);
     GLIM_FUZZ_CHECK(again.toString() == printed);
@@ -375,14 +374,16 @@ private:
         const auto found = answers_.constFind(words.value(1));
         QList<QByteArray> pieces;
         if (found == answers_.constEnd()) {
-            pieces.append("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            pieces.append(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
             if (found->websocket) {
                 static const QByteArray kKeyField("\r\nsec-websocket-key:");
                 const qsizetype at = head.toLower().indexOf(kKeyField);
                 const qsizetype start = at < 0 ? -1 : at + kKeyField.size();
                 const QByteArray key =
-                    start < 0 ? QByteArray() : head.mid(start, head.indexOf("\r\n", start) - start).trimmed();
+                    start < 0 ? QByteArray()
+                              : head.mid(start, head.indexOf("\r\n", start) - start).trimmed();
                 const QByteArray accept =
                     QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
                                              QCryptographicHash::Sha1)
@@ -566,7 +567,8 @@ inline void checkSystemAnswer(const std::string& body, const tessarine::SystemIn
     static const std::regex kTag("-[0-9A-Za-z-]+");
     if (!tagText.empty() && !std::regex_match(tagText, kTag))
         return;
-    const tessarine::SemanticVersion version = tessarine::SemanticVersion::parseString(shown.version);
+    const tessarine::SemanticVersion version =
+        tessarine::SemanticVersion::parseString(shown.version);
     GLIM_FUZZ_CHECK(version.isValid());
     GLIM_FUZZ_CHECK(version.major() == parts[0] && version.minor() == parts[1] &&
                     version.patch() == parts[2]);
@@ -597,8 +599,8 @@ inline void checkSystemInformation(const uint8_t* data, size_t size) {
         pieces.append(blanks);
     }
     if (framing != 3)
-        pieces = httpAnswer(refused ? "404 Not Found" : "200 OK", "application/json", pieces,
-                            framing);
+        pieces =
+            httpAnswer(refused ? "404 Not Found" : "200 OK", "application/json", pieces, framing);
     int answers = 0;
     tessarine::SystemInformation shown;
     onHttpWorker([&] {
@@ -608,8 +610,8 @@ inline void checkSystemInformation(const uint8_t* data, size_t size) {
         QNetworkAccessManager manager;
         QObject receiver;
         WorkerWait wait([&] { return answers > 0; });
-        tessarine::requestSystemInformation(&manager, QStringLiteral("127.0.0.1"),
-                                            &receiver, [&](const QJsonObject& system) {
+        tessarine::requestSystemInformation(&manager, QStringLiteral("127.0.0.1"), &receiver,
+                                            [&](const QJsonObject& system) {
                                                 ++answers;
                                                 shown = tessarine::systemInformationOf(system);
                                                 wait.check();
@@ -755,8 +757,9 @@ inline void checkEventClient(const uint8_t* data, size_t size) {
                       : channels != 1
                           ? websocketFramesOf(messages, (data[0] & 16) != 0, (data[0] & 32) != 0)
                           : QByteArray();
-    QByteArray stream = channels == 1 || channels == 2 ? eventStreamOf(messages, (data[0] & 64) != 0)
-                                                       : QByteArray();
+    QByteArray stream = channels == 1 || channels == 2
+                            ? eventStreamOf(messages, (data[0] & 64) != 0)
+                            : QByteArray();
     if (cutShort && !messages.isEmpty() && channels != 3) {
         if (!wire.isEmpty())
             wire.chop(1);
@@ -805,24 +808,21 @@ inline void checkEventClient(const uint8_t* data, size_t size) {
                 websocketEnded = true;
                 wait.check();
             });
-            QObject::connect(&client, &tessarine::EventClient::eventReceived,
-                             [&](std::shared_ptr<tessarine::Event> event) {
-                                 handedOn.push_back({event->getInstanceType(),
-                                                     event->serializeBody(),
-                                                     event->getTimestamp()});
-                                 if (event->getInstanceType() ==
-                                     tessarine::CueTriggerEvent::typeName)
-                                     ++cueTriggers;
-                                 // The envelope reads back as the same event.
-                                 const auto again = tessarine::EventFactory::getInstance().create(
-                                     event->toJson());
-                                 GLIM_FUZZ_CHECK(again);
-                                 if (again)
-                                     GLIM_FUZZ_CHECK(again->getInstanceType() ==
-                                                         event->getInstanceType() &&
-                                                     again->serializeBody() ==
-                                                         event->serializeBody());
-                             });
+            QObject::connect(
+                &client, &tessarine::EventClient::eventReceived,
+                [&](std::shared_ptr<tessarine::Event> event) {
+                    handedOn.push_back(
+                        {event->getInstanceType(), event->serializeBody(), event->getTimestamp()});
+                    if (event->getInstanceType() == tessarine::CueTriggerEvent::typeName)
+                        ++cueTriggers;
+                    // The envelope reads back as the same event.
+                    const auto again =
+                        tessarine::EventFactory::getInstance().create(event->toJson());
+                    GLIM_FUZZ_CHECK(again);
+                    if (again)
+                        GLIM_FUZZ_CHECK(again->getInstanceType() == event->getInstanceType() &&
+                                        again->serializeBody() == event->serializeBody());
+                });
             ended = wait.run();
         }
         QObject::disconnect(finished);
