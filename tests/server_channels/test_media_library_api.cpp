@@ -13,6 +13,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_patcher.h"
 #include "glimvane/media/media_library_path_utils.h"
 #include "glimvane/media/media_slot.h"
 #include "glimvane/media/playlist_entry.h"
@@ -229,6 +230,66 @@ TEST(MediaLibraryChanges, ARefusedChangeLeavesTheReplicaAsItWasAndReportsNothing
         EXPECT_FALSE(api.applyMediaLibraryPatch(patchOf(text))) << text;
         EXPECT_EQ(libraryText(*library), before) << text;
         EXPECT_TRUE(seen.received.empty()) << text;
+    }
+}
+
+// Item numbers are read one way by the patcher, the rollback and the change report: a number
+// that only begins with digits, or carries a sign or blanks, names no item for any of them. A
+// change that is refused leaves every item as it was, and what a change does is reported.
+TEST(MediaLibraryChanges, ItemNumbersReadOneWayByThePatcherTheRollbackAndTheReport) {
+    struct Case {
+        const char* patch;
+        bool applied;
+        // The item the change removes, when it changes the library.
+        const char* removedItem;
+        LibraryModifications expected;
+    };
+    const Case cases[] = {
+        {R"([{"op": "remove", "path": "/playlists/1x"}, {"op": "remove", "path": "/playlists/9"}])",
+         false,
+         nullptr,
+         {}},
+        {R"([{"op": "remove", "path": "/playlists/+1"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/playlists/ 1"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/playlists/1."}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/cuegroups/4./cues/2"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/collections/3/slots/5x"},
+             {"op": "replace", "path": "/playlists/9/name", "value": "none"}])",
+         false,
+         nullptr,
+         {}},
+        // Leading zeros name the item all the same.
+        {R"([{"op": "remove", "path": "/playlists/01"}])",
+         true,
+         "/playlists/1",
+         {.playlistModifications = {{1, Type::Removed}}}},
+        {R"([{"op": "remove", "path": "/cuegroups/04/cues/002"}])",
+         true,
+         "/cuegroups/4/cues/2",
+         {.cueModifications = {{4, 2, Type::Removed}}}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.patch);
+        Ref<MediaLibrary> library = smallLibrary();
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        EXPECT_EQ(api.applyMediaLibraryPatch(patchOf(item.patch)), item.applied);
+        Ref<MediaLibrary> expected = smallLibrary();
+        if (item.removedItem) {
+            MediaLibraryPatcher patcher;
+            ASSERT_EQ(
+                patcher.patch(*expected, patchOf(std::string(R"({"op": "remove", "path": ")") +
+                                                 item.removedItem + "\"}")),
+                MediaLibraryPatcher::applied);
+        }
+        EXPECT_EQ(libraryText(*library), libraryText(*expected));
+        if (item.expected.empty()) {
+            EXPECT_TRUE(seen.received.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.received.size(), 1u);
+        EXPECT_EQ(seen.received.front().playlistModifications, item.expected.playlistModifications);
+        EXPECT_EQ(seen.received.front().cueModifications, item.expected.cueModifications);
     }
 }
 
