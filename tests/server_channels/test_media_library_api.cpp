@@ -4,6 +4,7 @@
 #include "channels_fixture.h"
 #include "framework/qt_message_capture.h"
 #include "support/library_modification_printers.h"
+#include "support/loopback.h"
 
 #include "common/media/guimediaslot.h"
 #include "common/media/medialibraryprovider.h"
@@ -901,6 +902,42 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
             << patch.toString();
     }
     EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+// A client that asks for the library as soon as a server restarted on its kept folder accepts
+// (the program connects then, before "ready" more often than not) gets the whole library, the
+// very one the server serves once ready.
+TEST_F(ServerTest, ALibraryAskedAsTheRestartedServerAcceptsIsWhole) {
+    // More collections than one thread prints alone at the start.
+    const std::vector<std::string> arguments{"--extra-slots", std::to_string(40 * 255)};
+    startServer(arguments);
+    ASSERT_EQ(server->stop(), 0);
+    server = std::make_unique<testing::LoopbackServerProcess>(
+        testing::LoopbackServerProcess::Unready{}, folder.file("server"), arguments);
+    ASSERT_TRUE(waitFor([] { return testing::LoopbackSocket::connectTo(80).fd() >= 0; }))
+        << "the restarted server never accepted";
+    QNetworkAccessManager manager;
+    Ref<MediaLibrary> replica(new MediaLibrary);
+    MediaLibraryApi api(QString(), nullptr, replica.get());
+    api.setConnection(QStringLiteral("127.0.0.1"), &manager);
+    QSignalSpy replaced(&api, &MediaLibraryApi::mediaLibraryReplaced);
+    QSignalSpy failed(&api, &MediaLibraryApi::mediaLibraryRequestFailed);
+    api.requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() + failed.count() > 0; }));
+    ASSERT_EQ(failed.count(), 0);
+    ASSERT_NE(replica->collections.find(255), nullptr);
+    server->readReadyLine(std::chrono::milliseconds(testing::patienceMs(120000)));
+    ASSERT_TRUE(server->ready());
+    QNetworkReply* reply = api.getMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
+    Json json;
+    ASSERT_TRUE(MediaLibraryApi::replyToSdkJson(reply, &json));
+    delete reply;
+    Ref<MediaLibrary> served(new MediaLibrary);
+    ASSERT_TRUE(served->parseJson(json));
+    EXPECT_EQ(libraryText(*replica), libraryText(*served));
+    EXPECT_EQ(replica->collections.getCollections().size(),
+              served->collections.getCollections().size());
 }
 
 } // namespace
