@@ -19,10 +19,10 @@ set_source_files_properties(${fuzz_route_sources} TARGET_DIRECTORY ${target}
 # readers, compiled in as in the fuzz targets.
 target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})
 target_include_directories(${target} PRIVATE ${GLIM_STAND_IN_MEDIA_DIR})
-# The desktop program's readers of outside input, its scene replica and the UI test agent are
-# replayed through the framework library's and the program's sources, compiled in as in the fuzz
-# targets; the EDID inputs also go to the virtual outputs' link reader. The SDK's media
-# library has a member named "slots": Qt's keywords stay off.
+# The desktop program's readers of outside input (the library client's among them), its scene
+# replica and the UI test agent are replayed through the framework library's and the program's
+# sources, compiled in as in the fuzz targets; the EDID inputs also go to the virtual outputs'
+# link reader. The SDK's media library has a member named "slots": Qt's keywords stay off.
 file(GLOB fuzz_agent_sources ${PROJECT_SOURCE_DIR}/Vey/common/testagent/*.cpp)
 set(fuzz_client_sources
     ${fuzz_agent_sources}
@@ -30,9 +30,11 @@ set(fuzz_client_sources
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftpdtp.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftppi.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qurlinfo.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/medialibrary/medialibraryapi.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/medialibrary/librarychangesettling.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/util/logexcerpt.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/outputs/edidfile.cpp
     ${PROJECT_SOURCE_DIR}/Vey/util/semanticversion.cpp
-    ${PROJECT_SOURCE_DIR}/Vey/util/logexcerpt.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/session/systeminformation.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/session/eventclient.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/media/timecodeeventclient.cpp
