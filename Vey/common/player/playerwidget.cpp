@@ -11,6 +11,7 @@
 
 #include "glimvane/core/object.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -59,6 +60,9 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     auto* content = content_ = new QWidget;
     content->setObjectName(QStringLiteral("playerContent"));
     scroll->setWidget(content);
+    // A feed that folds its rows on a narrow pane grows higher: the scroll area learns it only
+    // when asked to lay out again.
+    content->installEventFilter(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
     layout->setSpacing(0);
@@ -89,6 +93,12 @@ PlayerWidget::~PlayerWidget() {
     delete previewFeed_;
     delete programSplitter_;
     delete previewSplitter_;
+}
+
+bool PlayerWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
+    return ZvFrame::eventFilter(watched, event);
 }
 
 int PlayerWidget::columnsWidth() const {

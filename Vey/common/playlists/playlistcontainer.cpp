@@ -10,6 +10,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessarine {
@@ -122,6 +123,14 @@ QSize PlaylistContainer::sizeHint() const {
         height += view_->horizontalScrollBar()->height();
     hint.setHeight(height);
     return hint;
+}
+
+QSize PlaylistContainer::minimumSizeHint() const {
+    QSize least = ZvFrame::minimumSizeHint();
+    const int table = fitter_->leastViewportWidth() + 2 * view_->frameWidth() +
+                      view_->verticalScrollBar()->sizeHint().width();
+    least.setWidth(std::max(least.width(), table));
+    return least;
 }
 
 void PlaylistContainer::handleEntryDoubleClick(QModelIndex index) {

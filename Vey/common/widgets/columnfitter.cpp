@@ -238,6 +238,11 @@ void ColumnFitter::fill() {
         else
             before += size;
     }
+    if (before + title != leastViewportWidth_) {
+        leastViewportWidth_ = before + title;
+        if (QWidget* holder = view_->parentWidget())
+            holder->updateGeometry();
+    }
     const int room = view_->viewport()->width();
     int used = before + natural;
     int width = natural;

@@ -35,6 +35,10 @@ public:
     // columns, or narrows to the room left beside the columns before it (never below its
     // header's width), its cells then eliding. No column is then cut in two by the edge.
     void setFillColumn(int column);
+    // The least viewport width at which the edge cuts no column: the columns before the fill
+    // column and the fill column's title; 0 without a fill column. The view's holder is asked
+    // to lay out again whenever it changes.
+    int leastViewportWidth() const { return leastViewportWidth_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +73,7 @@ private:
     int fillColumn_ = -1;
     // What the fill column's contents need, as measured last; -1: not measured.
     int fillNatural_ = -1;
+    int leastViewportWidth_ = 0;
     QTimer refitTimer_;
 };
 
