@@ -41,6 +41,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractItemView>
 
 #include <cmath>
 #include <functional>
@@ -316,18 +317,16 @@ protected:
     // tilting wheel's buttons 6 and 7) scrolls it, in widgets and in QML alike.
     void checkSidewaysWheel(const QString& state) {
         QWidget* top = window.get();
-        // Answers what the wheel went to.
-        const auto wheelRight = [top](QPoint at) {
-            QWidget* target = top->childAt(at);
-            if (!target)
-                target = top;
-            const QPointF local = target->mapFrom(top, at);
-            QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(-120, 0),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(target, &wheel);
-            return walk::pathOf(target, top).toStdString();
+        // One notch of button 7 over a QML view: its scene hands it to the item under the
+        // pointer first, and what that leaves goes on to the items around it.
+        const auto wheelRight = [](QQuickWidget* quick, QPoint at) {
+            QWheelEvent wheel(QPointF(at), QPointF(quick->mapToGlobal(at)), QPoint(),
+                              QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(quick, &wheel);
         };
-        for (QAbstractScrollArea* area : top->findChildren<QAbstractScrollArea*>()) {
+        // A widget table takes the wheel over its cells itself, which it paints on its viewport.
+        for (QAbstractItemView* area : top->findChildren<QAbstractItemView*>()) {
             QScrollBar* bar = area->horizontalScrollBar();
             if (!area->isVisibleTo(top) || bar->maximum() <= bar->minimum())
                 continue;
@@ -337,7 +336,11 @@ protected:
                 continue;
             const int before = bar->value();
             bar->setValue(bar->minimum());
-            const std::string under = wheelRight(seen.center());
+            QWheelEvent wheel(QPointF(area->viewport()->mapFrom(top, seen.center())),
+                              QPointF(top->mapToGlobal(seen.center())), QPoint(), QPoint(-120, 0),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+            const std::string under = walk::pathOf(area->viewport(), top).toStdString();
             EXPECT_GT(bar->value(), bar->minimum())
                 << state.toStdString() << ": the sideways wheel over " << under
                 << " does not scroll " << walk::pathOf(area, top).toStdString();
@@ -363,7 +366,7 @@ protected:
                     const qreal start = item->property("originX").toReal();
                     const qreal before = item->property("contentX").toReal();
                     item->setProperty("contentX", start);
-                    wheelRight(clip.center().toPoint());
+                    wheelRight(quick, quick->mapFrom(top, clip.center().toPoint()));
                     EXPECT_GT(item->property("contentX").toReal(), start + kSlack)
                         << state.toStdString() << ": the sideways wheel does not scroll "
                         << walk::pathOfItem(item, walk::pathOf(quick, top)).toStdString();

@@ -17,6 +17,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 
+#include <algorithm>
+
 namespace tessarine {
 
 namespace {
@@ -96,8 +98,16 @@ PlayerWidget::~PlayerWidget() {
 }
 
 bool PlayerWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        // Both columns as wide as the wider feed needs: the program column's playlist table,
+        // below a narrower feed, would otherwise cut its media column at its edge.
+        const int least = std::max(previewFeed_->minimumSizeHint().width(),
+                                   programFeed_->minimumSizeHint().width());
+        for (ZvSplitter* column : {previewSplitter_, programSplitter_})
+            if (column->minimumWidth() != least)
+                column->setMinimumWidth(least);
         QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
+    }
     return ZvFrame::eventFilter(watched, event);
 }
 

@@ -10,7 +10,6 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace tessarine {
@@ -71,6 +70,8 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
                                 PlaylistModel::TransitionDurationColumn});
     // Beside narrow feeds the media names give way, so that the edge cuts no column in two.
     fitter_->setFillColumn(PlaylistModel::MediaColumn);
+    // Narrower still, the pictures give way to the names.
+    fitter_->setGivingWayColumn(PlaylistModel::ThumbnailColumn);
 
     layout->addWidget(view_);
     connect(view_, &PlaylistView::doubleClicked, this, &PlaylistContainer::handleEntryDoubleClick);
@@ -123,14 +124,6 @@ QSize PlaylistContainer::sizeHint() const {
         height += view_->horizontalScrollBar()->height();
     hint.setHeight(height);
     return hint;
-}
-
-QSize PlaylistContainer::minimumSizeHint() const {
-    QSize least = ZvFrame::minimumSizeHint();
-    const int table = fitter_->leastViewportWidth() + 2 * view_->frameWidth() +
-                      view_->verticalScrollBar()->sizeHint().width();
-    least.setWidth(std::max(least.width(), table));
-    return least;
 }
 
 void PlaylistContainer::handleEntryDoubleClick(QModelIndex index) {

@@ -31,8 +31,6 @@ public:
     void updateHeaders();
     // Tall enough for every row and the header, so that a row of the playlists tab fits it.
     QSize sizeHint() const override;
-    // Never so narrow that the table's edge cuts the media names' column in two.
-    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void entryDoubleClick(QModelIndex index);
