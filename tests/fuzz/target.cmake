@@ -19,7 +19,8 @@ set_source_files_properties(${fuzz_route_sources} TARGET_DIRECTORY ${target}
 # readers, compiled in as in the fuzz targets.
 target_sources(${target} PRIVATE ${GLIM_STAND_IN_FILE_SOURCES})
 target_include_directories(${target} PRIVATE ${GLIM_STAND_IN_MEDIA_DIR})
-# The desktop program's readers of server bytes and the UI test agent are replayed through the
+# The desktop program's readers of server bytes (the library client's among them) and the UI
+# test agent are replayed through the
 # framework library's sources, compiled in as in the fuzz targets. The SDK's media
 # library has a member named "slots": Qt's keywords stay off.
 file(GLOB fuzz_agent_sources ${PROJECT_SOURCE_DIR}/Vey/common/testagent/*.cpp)
@@ -28,7 +29,10 @@ set(fuzz_client_sources
     ${PROJECT_SOURCE_DIR}/Vey/common/network/ssestreamparser.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftpdtp.cpp
     ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qftppi.cpp
-    ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qurlinfo.cpp)
+    ${PROJECT_SOURCE_DIR}/Vey/common/ftp/qurlinfo.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/medialibrary/medialibraryapi.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/common/medialibrary/librarychangesettling.cpp
+    ${PROJECT_SOURCE_DIR}/Vey/util/logexcerpt.cpp)
 target_sources(${target} PRIVATE ${fuzz_client_sources})
 set_source_files_properties(${fuzz_client_sources} TARGET_DIRECTORY ${target}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
