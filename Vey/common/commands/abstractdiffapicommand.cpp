@@ -69,7 +69,8 @@ void AbstractDiffApiCommand::queueRequest(bool redoing) {
     // one: the server never took these steps.
     if (queue->isRewinding() || isObsolete())
         return;
-    queue->enqueue(this, redoing ? *redoPatch_ : *undoPatch_, redoing);
+    queue->enqueue(this, redoing ? *redoPatch_ : *undoPatch_, redoing ? *undoPatch_ : *redoPatch_,
+                   redoing);
 }
 
 bool AbstractDiffApiCommand::changesNothing() const {
