@@ -298,6 +298,35 @@ TEST_F(ModelineServerTest, BrokenImportsAreRefusedWithAMessage) {
     EXPECT_EQ(parts.edidFile->text(), label);
 }
 
+// 64 bytes with the EDID header and a sum of 0 pass the import: the decoder lists no format
+// for them, so the format box is empty and a manual choice cannot be applied.
+TEST_F(ModelineServerTest, AHalfBlockEdidImportsWithNoFormatToApply) {
+    const DialogParts parts(dialog);
+    dialog.resetView();
+    dialog.show();
+    parts.choose(QStringLiteral("custom"));
+    ASSERT_TRUE(parts.applyButton->isEnabled());
+    QByteArray half = testdataEdid(kHdmiMonitor).left(64);
+    half[63] = 0;
+    unsigned char sum = 0;
+    for (char c : half)
+        sum += static_cast<unsigned char>(c);
+    half[63] = static_cast<char>(static_cast<unsigned char>(-sum));
+    files->importPath = writeTestFile(folder, "half.txt", half.toHex());
+
+    QTest::mouseClick(parts.importButton, Qt::LeftButton);
+    if (ErrorDialog* refused = shownErrorDialog()) {
+        ADD_FAILURE() << "refused";
+        closeErrorDialog(refused);
+    }
+    EXPECT_EQ(parts.edidFile->text(), QStringLiteral("half.txt"));
+    EXPECT_EQ(dialog.getCurrentEdid(), hexOf(half));
+    EXPECT_EQ(parts.formatBox->count(), 0);
+    EXPECT_FALSE(parts.applyButton->isEnabled());
+    EXPECT_FALSE(parts.acceptButton->isEnabled());
+    EXPECT_FALSE(dialog.isAuto());
+}
+
 TEST_F(ModelineServerTest, ExportsTheEdidShownInTheChosenForm) {
     const DialogParts parts(dialog);
     dialog.resetView();
