@@ -33,6 +33,8 @@ target_sources(${target} PRIVATE ${fuzz_client_sources})
 set_source_files_properties(${fuzz_client_sources} TARGET_DIRECTORY ${target}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey)
-target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickWidgets)
+# The agent asks the X server where windows are.
+target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickWidgets
+                      PkgConfig::XCB)
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 set_target_properties(${target} PROPERTIES AUTOMOC ON)
