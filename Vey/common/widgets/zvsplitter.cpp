@@ -65,11 +65,15 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     }
     wrapper->setObjectName(collapseObjectName(title));
     connect(titleBar, &TitleWidget::expandClicked, this, [this, wrapper](bool expanded) {
-        if (indexOf(wrapper) == 0) {
+        const int index = indexOf(wrapper);
+        if (index == 0) {
             if (expanded)
                 expandFirstWidget();
             else
                 collapseFirstWidget();
+        } else if (index > 1) {
+            // A pane past the second opens and folds alone: the first two keep their pair.
+            wrapper->setExpanded(expanded);
         } else {
             if (expanded)
                 expandSecondWidget();
@@ -77,6 +81,7 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
                 collapseSecondWidget();
         }
         saveConfiguration();
+        emit paneToggledByOperator();
     });
     connect(wrapper, &Collapse::changed, titleBar,
             [wrapper, titleBar] { titleBar->setExpanded(wrapper->isExpanded()); });
@@ -259,6 +264,7 @@ void ZvSplitter::handleMousePrecedes(int distance) {
     if (distance >= needed) {
         expandSecondWidget();
         toggled_ = true;
+        emit paneToggledByOperator();
     }
 }
 
@@ -273,6 +279,7 @@ void ZvSplitter::handleMouseTrails(int distance) {
     if (distance >= needed) {
         expandFirstWidget();
         toggled_ = true;
+        emit paneToggledByOperator();
     }
 }
 
