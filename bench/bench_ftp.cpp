@@ -1,16 +1,20 @@
 // The FTP client (engine on its worker thread, the caller on the GUI thread) beside curl and
 // lftp, against one pure-ftpd on 127.0.0.1, in the same run: 1 GiB down and up, and listings
 // of 10,000 and 50,000 entries (pure-ftpd's own cap of 10,000 raised for them). Each side does
-// the same work inside its clock: the peers start as processes, log in, work and quit; the
-// client is made (its worker thread started), connects, logs in, works, and is gone again.
-// Everything is written under a temporary folder, removed at the end. Needs root (pure-ftpd
-// locks its sessions into the folder).
-//   build/bin/bench_ftp --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-// Counters: MiB_per_s for transfers, entries for listings (the peer's too, from lftp); cpu_s,
-// the processor time (user and system) a run took on the client's side: our process, both its
-// threads, or the peer's process; gui_stall_ms, the longest gap between two ticks of a 16 ms
-// timer on the GUI thread while the client worked (0 for the peers, which run as processes of
-// their own).
+// the same work inside its clock from the same state: the peers start as processes, log in,
+// work and quit; the client is made (its worker thread started), connects, logs in, opens its
+// local file, works, and is gone again. No side's target exists when its clock starts (a
+// download's local file, an upload's file on the server). The sides take turns within each of
+// three rounds, in an order that moves on every round, so that load drift reaches all alike;
+// the figures are medians of the three. Everything is written under a temporary folder,
+// removed at the end. Needs root (pure-ftpd locks its sessions into the folder).
+//   build/bin/bench_ftp
+// Counters, for each side (ours, curl, lftp): <side>_s, the wall-clock seconds; <side>_MiB_per_s
+// for transfers; <side>_cpu_s, the processor time (user and system) a round took on that side:
+// our process, both its threads, or the peer's process; ours_to_<peer>, our seconds over the
+// peer's; ours_gui_stall_ms, the longest gap between two ticks of a 16 ms timer on the GUI
+// thread while the client worked; entries for listings (lftp_entries, the peer's own count);
+// load_1min, the load average at the end.
 #include "common/ftp/ftpclient.h"
 #include "support/command_output.h"
 #include "support/ftp_server_process.h"
@@ -24,12 +28,15 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -174,18 +181,83 @@ void setUp(benchmark::State& state) {
         state.SkipWithError("pure-ftpd did not start (root needed)");
 }
 
-void transferCounters(benchmark::State& state, double seconds, double cpu, double stall) {
-    state.counters["MiB_per_s"] =
-        static_cast<double>(kBigBytes) / double(1 << 20) * state.iterations() / seconds;
-    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-    state.counters["gui_stall_ms"] = stall;
+double loadAverage() {
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
 }
 
-// One timed run of a transfer by the client: made and logged in, the request, its end, and
-// the client gone again. True when the request reported success.
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One side of a job: a round gives its wall-clock seconds and adds its processor seconds and
+// GUI stall; false when the work failed.
+struct Side {
+    std::string name;
+    std::function<bool(double* seconds, double* cpu, double* stall)> round;
+    std::vector<double> seconds, cpu, stalls;
+};
+
+// Every side of the job does the same work from the same state, round after round, the sides
+// taking turns in an order that moves on by one each round (ours, curl, lftp; curl, lftp,
+// ours; ...), so that a change of the machine's load between rounds reaches every side alike.
+// before() puts the state back ahead of each side's round, outside its clock. Medians.
+constexpr int kRounds = 3;
+
+void alternate(benchmark::State& state, std::vector<Side>& sides,
+               const std::function<void()>& before, double bytes) {
+    setUp(state);
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t turn = 0; turn < sides.size(); ++turn) {
+                Side& side = sides[(turn + size_t(round)) % sides.size()];
+                before();
+                double seconds = 0.0, cpu = 0.0, stall = 0.0;
+                if (!side.round(&seconds, &cpu, &stall)) {
+                    state.SkipWithError((side.name + " failed").c_str());
+                    return;
+                }
+                side.seconds.push_back(seconds);
+                side.cpu.push_back(cpu);
+                side.stalls.push_back(stall);
+            }
+        state.SetIterationTime(median(sides.front().seconds));
+    }
+    for (const Side& side : sides) {
+        const double seconds = median(side.seconds);
+        state.counters[side.name + "_s"] = seconds;
+        if (bytes > 0)
+            state.counters[side.name + "_MiB_per_s"] = bytes / double(1 << 20) / seconds;
+        state.counters[side.name + "_cpu_s"] = median(side.cpu);
+        if (&side == &sides.front()) {
+            state.counters["ours_gui_stall_ms"] = median(side.stalls);
+        } else {
+            state.counters["ours_to_" + side.name] = median(sides.front().seconds) / seconds;
+        }
+    }
+    state.counters["load_1min"] = loadAverage();
+}
+
+// A peer's round: its command as a process, inside the clock.
+std::function<bool(double*, double*, double*)> peerRound(const std::string& command) {
+    return [command](double* seconds, double* cpu, double*) {
+        int status = 0;
+        *seconds =
+            secondsOf([&] { status = testing::runCommand(command).status; }, cpu, RUSAGE_CHILDREN);
+        return status == 0;
+    };
+}
+
+// One timed run of a transfer by the client: made and logged in, the local file opened, the
+// request, its end, and the client gone again. True when the request reported success.
 using Finished = void (FileSystemClient::*)(QString, bool);
-bool clientTransfer(Finished finished, const std::function<bool(FtpClient&)>& request,
-                    double* seconds, double* cpu, double* stall) {
+bool clientTransfer(Finished finished, const QString& localFile, QIODevice::OpenMode mode,
+                    const std::function<bool(FtpClient&, QFile&)>& request, double* seconds,
+                    double* cpu, double* stall) {
     bool ended = false, ok = false;
     *seconds = secondsOf(
         [&] {
@@ -194,7 +266,8 @@ bool clientTransfer(Finished finished, const std::function<bool(FtpClient&)>& re
                 ended = true;
                 ok = succeeded;
             });
-            if (!request(*client))
+            QFile file(localFile);
+            if (!file.open(mode) || !request(*client, file))
                 return;
             *stall = std::max(*stall, runUntil([&] { return ended; }));
         },
@@ -202,150 +275,107 @@ bool clientTransfer(Finished finished, const std::function<bool(FtpClient&)>& re
     return ok;
 }
 
-void BM_ClientDownload1GiB(benchmark::State& state) {
-    setUp(state);
-    double total = 0.0, cpu = 0.0, stall = 0.0;
-    for (auto _ : state) {
-        QFile target(QString::fromStdString((side().local() / "down.bin").string()));
-        target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        double seconds = 0.0;
-        const bool ok = clientTransfer(
-            &FileSystemClient::readFinished,
-            [&](FtpClient& client) { return client.read(QStringLiteral("/big.bin"), &target, 0); },
-            &seconds, &cpu, &stall);
-        if (!ok || target.size() != kBigBytes)
-            state.SkipWithError("download failed");
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    transferCounters(state, total, cpu, stall);
+// Each side downloads into a file of its own that does not exist when its clock starts.
+void BM_Download1GiB(benchmark::State& state) {
+    const fs::path ours = side().local() / "down.bin";
+    const fs::path curl = side().local() / "curl.bin";
+    const fs::path lftp = side().local() / "lftp.bin";
+    std::vector<Side> sides{
+        {"ours",
+         [&](double* seconds, double* cpu, double* stall) {
+             return clientTransfer(
+                        &FileSystemClient::readFinished, QString::fromStdString(ours.string()),
+                        QIODevice::WriteOnly,
+                        [](FtpClient& client, QFile& target) {
+                            return client.read(QStringLiteral("/big.bin"), &target, 0);
+                        },
+                        seconds, cpu, stall) &&
+                    fs::file_size(ours) == kBigBytes;
+         }},
+        {"curl", peerRound("curl -s -o '" + curl.string() + "' " + side().url("big.bin"))},
+        {"lftp", peerRound(side().lftp("get /big.bin -o '" + lftp.string() + "'"))}};
+    alternate(
+        state, sides,
+        [&] {
+            for (const fs::path& target : {ours, curl, lftp})
+                fs::remove(target);
+        },
+        double(kBigBytes));
 }
 
-void BM_ClientUpload1GiB(benchmark::State& state) {
-    setUp(state);
-    testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" +
-                        (side().local() / "up.bin").string() + "'");
-    double total = 0.0, cpu = 0.0, stall = 0.0;
-    for (auto _ : state) {
-        QFile source(QString::fromStdString((side().local() / "up.bin").string()));
-        source.open(QIODevice::ReadOnly);
-        double seconds = 0.0;
-        const bool ok = clientTransfer(
-            &FileSystemClient::writeFinished,
-            [&](FtpClient& client) {
-                return client.write(QStringLiteral("/up_client.bin"), &source, 0);
-            },
-            &seconds, &cpu, &stall);
-        if (!ok || fs::file_size(side().media() / "up_client.bin") != kBigBytes)
-            state.SkipWithError("upload failed");
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    transferCounters(state, total, cpu, stall);
+// Each side uploads the same local file to a name of its own that the server does not hold
+// when its clock starts.
+void BM_Upload1GiB(benchmark::State& state) {
+    const fs::path source = side().local() / "up.bin";
+    if (!fs::exists(source))
+        testing::runCommand("fallocate -l " + std::to_string(kBigBytes) + " '" + source.string() +
+                            "'");
+    const fs::path ours = side().media() / "up_client.bin";
+    std::vector<Side> sides{
+        {"ours",
+         [&](double* seconds, double* cpu, double* stall) {
+             return clientTransfer(
+                        &FileSystemClient::writeFinished, QString::fromStdString(source.string()),
+                        QIODevice::ReadOnly,
+                        [](FtpClient& client, QFile& file) {
+                            return client.write(QStringLiteral("/up_client.bin"), &file, 0);
+                        },
+                        seconds, cpu, stall) &&
+                    fs::file_size(ours) == kBigBytes;
+         }},
+        {"curl", peerRound("curl -s -T '" + source.string() + "' " + side().url("up_curl.bin"))},
+        {"lftp", peerRound(side().lftp("put '" + source.string() + "' -o /up_lftp.bin"))}};
+    alternate(
+        state, sides,
+        [&] {
+            for (const char* name : {"up_client.bin", "up_curl.bin", "up_lftp.bin"})
+                fs::remove(side().media() / name);
+        },
+        double(kBigBytes));
 }
 
-void BM_ClientList(benchmark::State& state) {
-    setUp(state);
-    const QString folder = QStringLiteral("/many%1k").arg(state.range(0) / 1000);
-    double cpu = 0.0, stall = 0.0;
+void BM_List(benchmark::State& state) {
+    const std::string folder = "many" + std::to_string(state.range(0) / 1000) + "k";
     qsizetype entries = 0;
-    for (auto _ : state) {
-        bool finished = false;
-        const double seconds = secondsOf(
-            [&] {
-                const std::unique_ptr<FtpClient> client = loggedInClient(&stall);
-                QObject::connect(
-                    client.get(), &FileSystemClient::listFinished,
-                    [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
-                        finished = true;
-                        entries = result.size();
-                    });
-                client->list(folder);
-                stall = std::max(stall, runUntil([&] { return finished; }));
-            },
-            &cpu);
-        state.SetIterationTime(seconds);
-    }
-    // "." and ".." besides the files.
-    if (entries < state.range(0))
-        state.SkipWithError("the listing was cut short");
+    std::vector<Side> sides{
+        {"ours",
+         [&](double* seconds, double* cpu, double* stall) {
+             bool finished = false;
+             *seconds = secondsOf(
+                 [&] {
+                     const std::unique_ptr<FtpClient> client = loggedInClient(stall);
+                     QObject::connect(
+                         client.get(), &FileSystemClient::listFinished,
+                         [&](const QString&, const QList<ClientFileSystemInfo>& result, bool) {
+                             finished = true;
+                             entries = result.size();
+                         });
+                     client->list(QString::fromStdString("/" + folder));
+                     *stall = std::max(*stall, runUntil([&] { return finished; }));
+                 },
+                 cpu);
+             // "." and ".." besides the files.
+             return entries >= state.range(0);
+         }},
+        {"curl", peerRound("curl -s -o /dev/null " + side().url(folder + "/"))},
+        {"lftp", peerRound(side().lftp("cls -1 /" + folder + "/"))}};
+    alternate(
+        state, sides, [] {}, 0);
     state.counters["entries"] = static_cast<double>(entries);
-    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-    state.counters["gui_stall_ms"] = stall;
-}
-
-void runPeer(benchmark::State& state, const std::string& command, bool transfer) {
-    setUp(state);
-    double total = 0.0, cpu = 0.0;
-    for (auto _ : state) {
-        int status = 0;
-        const double seconds =
-            secondsOf([&] { status = testing::runCommand(command).status; }, &cpu, RUSAGE_CHILDREN);
-        if (status != 0)
-            state.SkipWithError(("peer failed: " + command).c_str());
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    if (transfer)
-        transferCounters(state, total, cpu, 0.0);
-    else
-        state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-}
-
-void BM_CurlDownload1GiB(benchmark::State& state) {
-    runPeer(state,
-            "curl -s -o '" + (side().local() / "curl.bin").string() + "' " + side().url("big.bin"),
-            true);
-}
-void BM_LftpDownload1GiB(benchmark::State& state) {
-    runPeer(state, side().lftp("get /big.bin -o '" + (side().local() / "lftp.bin").string() + "'"),
-            true);
-}
-void BM_CurlUpload1GiB(benchmark::State& state) {
-    runPeer(state,
-            "curl -s -T '" + (side().local() / "up.bin").string() + "' " +
-                side().url("up_curl.bin"),
-            true);
-}
-void BM_LftpUpload1GiB(benchmark::State& state) {
-    runPeer(state,
-            side().lftp("put '" + (side().local() / "up.bin").string() + "' -o /up_lftp.bin"),
-            true);
-}
-void BM_CurlList(benchmark::State& state) {
-    runPeer(state,
-            "curl -s -o /dev/null " +
-                side().url("many" + std::to_string(state.range(0) / 1000) + "k/"),
-            false);
-}
-void BM_LftpList(benchmark::State& state) {
-    runPeer(state, side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/"),
-            false);
     // The peer's own count, so that both sides are seen to list the same.
-    std::string count = side().lftp("cls -1 /many" + std::to_string(state.range(0) / 1000) + "k/");
+    std::string count = side().lftp("cls -1 /" + folder + "/");
     count.replace(count.rfind(">/dev/null"), std::string(">/dev/null").size(), "| wc -l");
-    const auto listed = testing::commandOutput(count);
-    if (listed)
-        state.counters["entries"] = std::stod(*listed);
+    if (const auto listed = testing::commandOutput(count))
+        state.counters["lftp_entries"] = std::stod(*listed);
 }
 
-#define TRANSFER(name)                                                                             \
-    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
-TRANSFER(BM_ClientDownload1GiB);
-TRANSFER(BM_CurlDownload1GiB);
-TRANSFER(BM_LftpDownload1GiB);
-TRANSFER(BM_ClientUpload1GiB);
-TRANSFER(BM_CurlUpload1GiB);
-TRANSFER(BM_LftpUpload1GiB);
-#define LISTING(name)                                                                              \
-    BENCHMARK(name)                                                                                \
-        ->UseManualTime()                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->Iterations(3)                                                                            \
-        ->Arg(10000)                                                                               \
-        ->Arg(50000)
-LISTING(BM_ClientList);
-LISTING(BM_CurlList);
-LISTING(BM_LftpList);
+BENCHMARK(BM_Download1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Upload1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_List)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(10000)
+    ->Arg(50000);
 
 } // namespace

@@ -1,28 +1,34 @@
 // The 65,025-slot library in the real program, as an operator meets it: the built program started
 // as a process (with its test agent), connected to the loopback server of this run, which holds
 // 65,025 slots in 255 collections, on the program's fixed ports in a network namespace of its
-// own. MEDIA is clicked as soon as the window offers it; the clock runs from the moment the
-// program took the connection up (its log says "Session connected to" then, and asks for the
-// library) until MEDIA's collection list names the first collection's slots. The GUI thread is seen
-// from inside the program by a probe preloaded into it (bench/gui_stall_probe): a 5 ms timer whose
-// late ticks it writes down with the thread's CPU time in each gap. Memory is the program's VmRSS
-// in /proc 40 s after connect. Beside it, in the same run: the peer, a process of its own in which
-// Qt's network access reads the same answer and QJsonDocument parses it on its GUI thread, beside
-// the same 5 ms timer. Counters, medians of three rounds:
-//   shown_ms            connect to the slots named in MEDIA (peer: request to parsed)
-//   start_to_shown_ms   process start to the same
-//   gui_block_ms        the longest gap between two ticks of the 5 ms timer from connect to
+// own. MEDIA is clicked as soon as the window offers it; the clock runs from the program's start
+// as a process until MEDIA's collection list names the first collection's slots. The GUI thread
+// is seen from inside the program by a probe preloaded into it (bench/gui_stall_probe): a 5 ms
+// timer whose late ticks it writes down with the thread's CPU time in each gap. Memory is the
+// program's VmRSS in /proc 40 s after its start. The program's starts of a run share one cache
+// folder, as a user's starts share ~/.cache: the untimed first start leaves Qt's and Mesa's
+// compiled shaders there, which a first start ever compiles on the GUI thread (about a second of
+// LLVM on llvmpipe). Beside it, in the same run: the peer, a process of its own in which Qt's
+// network access reads the same answer and QJsonDocument parses it on its GUI thread, beside the
+// same 5 ms timer, clocked from its start as a process too. Counters, medians of three rounds:
+//   shown_ms            program start to the slots named in MEDIA (peer: start to parsed)
+//   connect_to_shown_ms the program's log line "Session connected to" to the same
+//   gui_block_ms        the longest gap between two ticks of the 5 ms timer from start to
 //                       shown (peer: from request to parsed)
 //   gui_block_cpu_ms    the GUI thread's CPU time within that gap (the rest of it the thread
 //                       waited: for a processor on a loaded machine, a lock, the disk)
-//   gui_block_at_ms     when that gap began, in ms after connect (negative: before it)
-//   gui_block_40s_ms    the longest gap in the 40 s after connect
-//   gaps_over_50ms      gaps longer than 50 ms in the 40 s after connect
-//   rss_mib             VmRSS 40 s after connect (peer: once parsed)
+//   gui_block_at_ms     when that gap began, in ms after the program's start
+//   gui_block_40s_ms    the longest gap in the 40 s after the start
+//   gaps_over_50ms      gaps longer than 50 ms in the 40 s after the start
+//   rss_mib             VmRSS 40 s after the start (peer: once parsed)
+//   before_ready        rounds whose program connected before the server said "ready"
 //   load_1min           the load average when the case ended
+// The peer's figures carry the prefix peer_; shown_to_peer is the program's shown_ms over the
+// peer's. The program's rounds and the peer's take turns.
 // The two cases: a server that already serves the library (one request answered before any
-// round), and a server restarted on its kept folder just before each round. LIBRARY_BENCH_PROGRAM
-// names another build of the program to run instead.
+// round), and a server restarted on its kept folder at the same moment as the program (or the
+// peer) starts, so that the program meets it while it loads. LIBRARY_BENCH_PROGRAM names another
+// build of the program to run instead.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
 #include "gui_thread_lateness.h"
 #include "library_answer.h"
@@ -53,6 +59,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +71,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,7 +80,7 @@ using tessarine::testing::patienceMs;
 
 constexpr int kRounds = 3;
 constexpr int kSlots = 65025;
-constexpr qint64 kMemoryAfterConnectMs = 40000;
+constexpr qint64 kMemoryAfterStartMs = 40000;
 constexpr double kLongGapMs = 50;
 const QString kFirstSlotName = QStringLiteral("Clip 1");
 
@@ -182,8 +190,14 @@ QString programPath() {
 // The program with its own home, the probe preloaded; ended when this goes.
 class Program {
 public:
+    // The cache folder that every program of the run shares.
+    static QString cacheFolder() {
+        static QTemporaryDir cache;
+        return cache.path();
+    }
     Program() {
         QProcessEnvironment environment = tessarine::bench::environmentWithHome(home_.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheFolder());
         environment.insert(QStringLiteral("TMPDIR"), home_.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUI_STALL_PROBE));
@@ -275,14 +289,16 @@ bool probeStarted(const QString& file) {
 
 struct Round {
     double shownMs = -1;
-    double startToShownMs = -1;
+    double connectToShownMs = -1;
     double blockMs = 0;
     double blockCpuMs = 0;
-    // When the longest gap began, in ms after connect (not a number: not known).
+    // When the longest gap began, in ms after the start (not a number: not known).
     double blockAtMs = std::numeric_limits<double>::quiet_NaN();
     double block40sMs = 0;
     double longGaps = 0;
     double rssMib = 0;
+    // 1 when the program connected before the server said "ready" (-1: not known).
+    double beforeReady = -1;
 };
 
 // The rounds of one case, reported as medians.
@@ -296,22 +312,30 @@ struct Figures {
         return median(values);
     }
     // A figure that a side does not give (the peer's 40 s figures, a start it does not see) is
-    // left out.
-    void report(benchmark::State& state) const {
+    // left out. prefix begins each counter's name.
+    void report(benchmark::State& state, const std::string& prefix) const {
         const Round* first = rounds.empty() ? nullptr : &rounds.front();
-        state.counters["shown_ms"] = of(&Round::shownMs);
-        if (first && first->startToShownMs >= 0)
-            state.counters["start_to_shown_ms"] = of(&Round::startToShownMs);
-        state.counters["gui_block_ms"] = of(&Round::blockMs);
-        state.counters["gui_block_cpu_ms"] = of(&Round::blockCpuMs);
+        const auto put = [&](const char* name, double value) {
+            state.counters[prefix + name] = value;
+        };
+        put("shown_ms", of(&Round::shownMs));
+        if (first && first->connectToShownMs >= 0)
+            put("connect_to_shown_ms", of(&Round::connectToShownMs));
+        put("gui_block_ms", of(&Round::blockMs));
+        put("gui_block_cpu_ms", of(&Round::blockCpuMs));
         if (first && !std::isnan(first->blockAtMs))
-            state.counters["gui_block_at_ms"] = of(&Round::blockAtMs);
+            put("gui_block_at_ms", of(&Round::blockAtMs));
         if (first && first->block40sMs >= 0)
-            state.counters["gui_block_40s_ms"] = of(&Round::block40sMs);
+            put("gui_block_40s_ms", of(&Round::block40sMs));
         if (first && first->longGaps >= 0)
-            state.counters["gaps_over_50ms"] = of(&Round::longGaps);
-        state.counters["rss_mib"] = of(&Round::rssMib);
-        state.counters["load_1min"] = loadAverage();
+            put("gaps_over_50ms", of(&Round::longGaps));
+        put("rss_mib", of(&Round::rssMib));
+        if (first && first->beforeReady >= 0) {
+            double count = 0;
+            for (const Round& round : rounds)
+                count += round.beforeReady;
+            put("before_ready", count);
+        }
     }
 };
 
@@ -319,21 +343,44 @@ struct Figures {
 // and pure-ftpd on its media folder (the program logs in to it as it connects).
 class Servers {
 public:
-    Servers() { start(); }
+    Servers() {
+        start();
+        awaitReady();
+    }
+    ~Servers() {
+        if (readyReader_.joinable())
+            readyReader_.join();
+    }
     bool ready() const { return server_ && server_->ready() && ftp_ && ftp_->ready(); }
-    // A large library takes long to make on a loaded machine.
+    // Starts the loopback server without waiting for it: its ready line is watched on a thread
+    // of its own meanwhile, and awaitReady() waits for it.
     void start() {
+        readyAtMs_ = 0;
         server_ = std::make_unique<tessarine::testing::LoopbackServerProcess>(
+            tessarine::testing::LoopbackServerProcess::Unready{},
             data_.filePath(QStringLiteral("server")).toStdString(),
-            std::vector<std::string>{"--extra-slots", std::to_string(kSlots)},
-            std::chrono::milliseconds(patienceMs(10 * 60000)));
+            std::vector<std::string>{"--extra-slots", std::to_string(kSlots)});
+        readyReader_ = std::thread([this] {
+            // A large library takes long to make on a loaded machine.
+            server_->readReadyLine(std::chrono::milliseconds(patienceMs(10 * 60000)));
+            readyAtMs_ = monotonicMs();
+        });
+    }
+    bool awaitReady() {
+        if (readyReader_.joinable())
+            readyReader_.join();
         if (!ftp_ && server_->ready())
             ftp_ = std::make_unique<tessarine::testing::FtpServerProcess>(
                 data_.filePath(QStringLiteral("server/media")).toStdString(),
                 data_.filePath(QStringLiteral("ftp")).toStdString());
+        return ready();
     }
-    // SIGTERM (the server saves its state) and a new server on the same folder.
+    // When the server said "ready", on this process's monotonic clock; 0 before.
+    qint64 readyAtMs() const { return readyAtMs_; }
+    // SIGTERM (the server saves its state) and a new server on the same folder, started
+    // without waiting for it.
     void restart() {
+        awaitReady();
         server_->stopWithin(std::chrono::milliseconds(patienceMs(5 * 60000)));
         server_.reset();
         start();
@@ -343,6 +390,8 @@ private:
     QTemporaryDir data_;
     std::unique_ptr<tessarine::testing::LoopbackServerProcess> server_;
     std::unique_ptr<tessarine::testing::FtpServerProcess> ftp_;
+    std::thread readyReader_;
+    std::atomic<qint64> readyAtMs_{0};
 };
 
 Servers* servers = nullptr;
@@ -419,11 +468,13 @@ bool findLocators() {
     return false;
 }
 
-// The server as the round wants it: restarted just before, or as it was.
+// The server as the round wants it: restarted at this moment (the round's side starts beside
+// it), or as it was, ready.
 bool serverFor(bool restartServer) {
-    if (restartServer)
-        servers->restart();
-    return servers->ready();
+    if (!restartServer)
+        return servers->ready();
+    servers->restart();
+    return true;
 }
 
 Round programRound(bool restartServer, bool softwareQuick) {
@@ -446,31 +497,37 @@ Round programRound(bool restartServer, bool softwareQuick) {
             return shownMs != 0;
         },
         patienceMs(10 * 60000));
-    const qint64 connectedMs = program.connectedMs();
-    if (!shownMs || !connectedMs || !probeStarted(program.stallFile()))
+    if (!shownMs || !probeStarted(program.stallFile()) || !servers->awaitReady())
         return round;
-    waitUntil([&] { return monotonicMs() - connectedMs >= kMemoryAfterConnectMs; },
-              int(kMemoryAfterConnectMs) + 1000, 200);
+    const qint64 startedMs = program.startedMs();
+    const qint64 connectedMs = program.connectedMs();
+    waitUntil([&] { return monotonicMs() - startedMs >= kMemoryAfterStartMs; },
+              int(kMemoryAfterStartMs) + 1000, 200);
     round.rssMib = residentMib(program.pid());
-    round.shownMs = double(shownMs - connectedMs);
-    round.startToShownMs = double(shownMs - program.startedMs());
+    round.shownMs = double(shownMs - startedMs);
+    if (connectedMs) {
+        round.connectToShownMs = double(shownMs - connectedMs);
+        if (restartServer)
+            round.beforeReady = connectedMs < servers->readyAtMs() ? 1 : 0;
+    }
     for (const Gap& gap : readGaps(program.stallFile())) {
-        const double startMs = double(gap.endMs) - gap.ms;
-        if (gap.endMs < connectedMs || startMs > double(connectedMs + kMemoryAfterConnectMs))
+        const double gapStartMs = double(gap.endMs) - gap.ms;
+        if (gap.endMs < startedMs || gapStartMs > double(startedMs + kMemoryAfterStartMs))
             continue;
         round.block40sMs = std::max(round.block40sMs, gap.ms);
         round.longGaps += gap.ms > kLongGapMs ? 1 : 0;
-        if (startMs <= double(shownMs) && gap.ms > round.blockMs) {
+        if (gapStartMs <= double(shownMs) && gap.ms > round.blockMs) {
             round.blockMs = gap.ms;
             round.blockCpuMs = gap.cpuMs;
-            round.blockAtMs = startMs - double(connectedMs);
+            round.blockAtMs = gapStartMs - double(startedMs);
         }
     }
     return round;
 }
 
-// The peer's side, in a process of its own: prints "shown_ms gui_block_ms gui_block_cpu_ms
-// rss_mib".
+// The peer's side, in a process of its own: prints "parsed_at gui_block_ms gui_block_cpu_ms
+// rss_mib", parsed_at on the machine's monotonic clock in ms. A refused connection (a server
+// that does not accept yet) is tried again at once, as a client that found a starting server.
 int peerRound() {
     int argc = 1;
     char name[] = "bench_library_program";
@@ -479,21 +536,27 @@ int peerRound() {
     QGuiApplication app(argc, argv);
     QNetworkAccessManager manager;
     tessarine::bench::GuiThreadLateness lateness;
-    bool shown = false;
-    const qint64 started = monotonicMs();
-    lateness.start();
-    QNetworkReply* reply = manager.get(
-        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/medialibrary"))));
+    const QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1/api/core/v1/medialibrary")));
     QJsonDocument document;
-    QObject::connect(reply, &QNetworkReply::finished, [&] {
-        document = QJsonDocument::fromJson(reply->readAll());
-        shown = tessarine::bench::holdsLastSlot(document);
-    });
-    while (!shown && !reply->isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qint64 shownMs = monotonicMs() - started;
+    lateness.start();
+    for (;;) {
+        QNetworkReply* reply = manager.get(request);
+        while (!reply->isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const bool refused = reply->error() == QNetworkReply::ConnectionRefusedError;
+        if (!refused)
+            document = QJsonDocument::fromJson(reply->readAll());
+        delete reply;
+        if (!refused)
+            break;
+        lateness.start();
+        QThread::msleep(1);
+    }
+    const bool shown = tessarine::bench::holdsLastSlot(document);
+    const qint64 parsedAt = monotonicMs();
     lateness.stop();
-    std::printf("%lld %.0f %.0f %.1f\n", static_cast<long long>(shown ? shownMs : -1),
+    std::printf("%lld %.0f %.0f %.1f\n", static_cast<long long>(shown ? parsedAt : -1),
                 lateness.longestGapMs(), lateness.longestGapCpuMs(),
                 residentMib(QCoreApplication::applicationPid()));
     return shown ? 0 : 1;
@@ -504,14 +567,16 @@ Round peerProcessRound(bool restartServer, bool) {
     if (!serverFor(restartServer))
         return round;
     QProcess child;
+    const qint64 startedMs = monotonicMs();
     child.start(QString::fromStdString(selfPath), {QStringLiteral("--peer")});
-    if (!child.waitForFinished(patienceMs(10 * 60000)) || child.exitCode() != 0)
+    const bool finished = child.waitForFinished(patienceMs(10 * 60000));
+    if (!servers->awaitReady() || !finished || child.exitCode() != 0)
         return round;
     double values[4] = {};
     if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &values[0],
                     &values[1], &values[2], &values[3]) != 4)
         return round;
-    round.shownMs = values[0];
+    round.shownMs = values[0] - double(startedMs);
     round.blockMs = values[1];
     round.blockCpuMs = values[2];
     round.rssMib = values[3];
@@ -520,46 +585,45 @@ Round peerProcessRound(bool restartServer, bool) {
     return round;
 }
 
-void measure(benchmark::State& state, const std::function<Round(bool, bool)>& run) {
+// The program's rounds and the peer's, taking turns (the program first in the first round, the
+// peer in the next, ...), so that a change of the machine's load reaches both alike.
+void BM_ProgramAndPeerToMediaShown(benchmark::State& state) {
     const bool restart = state.range(0) == 1;
     const bool softwareQuick = state.range(1) == 1;
     if (!servers || !servers->ready() || (!restart && !warmServer())) {
         state.SkipWithError("the servers did not start");
         return;
     }
-    Figures figures;
-    for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            const Round done = run(restart, softwareQuick);
-            if (done.shownMs < 0) {
-                state.SkipWithError("a round did not show the library");
-                return;
-            }
-            figures.add(done);
-        }
-    }
-    figures.report(state);
-}
-
-void BM_ProgramConnectToMediaShown(benchmark::State& state) {
     if (locators.firstSlotName.isEmpty() && !findLocators()) {
         state.SkipWithError("the program's MEDIA page never showed the library");
         return;
     }
-    measure(state, programRound);
+    Figures program, peer;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round)
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool programTurn = (round + turn) % 2 == 0;
+                const Round done = programTurn ? programRound(restart, softwareQuick)
+                                               : peerProcessRound(restart, softwareQuick);
+                if (done.shownMs < 0) {
+                    state.SkipWithError(programTurn ? "a round did not show the library"
+                                                    : "a peer's round did not read the library");
+                    return;
+                }
+                (programTurn ? program : peer).add(done);
+            }
+    }
+    program.report(state, "");
+    peer.report(state, "peer_");
+    state.counters["shown_to_peer"] =
+        program.of(&Round::shownMs) / std::max(1.0, peer.of(&Round::shownMs));
+    state.counters["load_1min"] = loadAverage();
 }
-// First argument 0: the server already serves the library; 1: restarted on its folder before
-// each round. Second argument 0: the program's own graphics (OpenGL); 1: Qt Quick's software
-// renderer.
-BENCHMARK(BM_ProgramConnectToMediaShown)
+// First argument 0: the server already serves the library; 1: restarted on its folder as each
+// round's side starts. Second argument 0: the program's own graphics (OpenGL); 1: Qt Quick's
+// software renderer.
+BENCHMARK(BM_ProgramAndPeerToMediaShown)
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
-
-void BM_Peer_QtReadAndParse(benchmark::State& state) { measure(state, peerProcessRound); }
-BENCHMARK(BM_Peer_QtReadAndParse)
-    ->Args({0, 0})
-    ->Args({1, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

@@ -12,7 +12,8 @@
 // CPU the server uses with no client, with that scene beside the demo scene; the server's stop
 // in the states a client leaves it in (a library GET, that scene, a client doing what the
 // program does), beside a bare process's; and a restarted 65,025-slot server's first library
-// GET and link answer from its "ready" line, with the link's longest silence after it.
+// GET and link answer to clients that connect as soon as its ports accept, with the link's
+// longest silence after it.
 //   build/bin/bench_loopback --benchmark_min_time=0.2
 #include <malloc.h>
 
@@ -1077,64 +1078,98 @@ void BM_StopBareProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_StopBareProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A restarted server on a kept folder with 65,025 slots, as the program meets it: a library GET
-// and a link client's get of "/" sent at its "ready" line, from that line until each is
-// answered whole; and the longest the link went without a line in the 15 s after "ready" (the
-// program drops a link silent for 10 s). Beside it, the start to "ready". The peer is
-// BM_LibraryAnswerOverPlainSocket: the same answer sent by a plain socket.
+// A restarted server on a kept folder with 65,025 slots, as the program meets it: a client
+// that connects as soon as the HTTP port accepts and sends a library GET at once, and a link
+// client that connects as soon as the link port accepts and gets "/" at once; from the accept
+// until the library's first byte and its last (the answer must be the whole library), and until
+// the scene's line; the longest the link went without a line in the 15 s after its accept (the
+// program drops a link silent for 10 s). Beside them: the start to the ports' accepting and to
+// "ready", and how many rounds connected before "ready". The server runs on the ports a first
+// start on the folder chose. The peer is BM_LibraryAnswerOverPlainSocket: the same answer sent
+// by a plain socket.
 void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
     testing::TempDir data;
-    const std::vector<std::string> arguments{"--any-ports", "--extra-slots", "65025"};
+    std::vector<std::string> arguments{"--extra-slots", "65025"};
+    std::vector<std::string> ports;
     {
-        LoopbackServerProcess first(data.file("server"), arguments, std::chrono::seconds(300));
-        first.stop();
+        std::vector<std::string> first = arguments;
+        first.push_back("--any-ports");
+        LoopbackServerProcess server(data.file("server"), first, std::chrono::seconds(300));
+        ports = server.samePorts();
+        server.stop();
     }
-    std::vector<double> toReady, toAnswer, toScene, silence;
+    arguments.insert(arguments.end(), ports.begin(), ports.end());
+    const auto portOf = [&](const std::string& option) {
+        const auto at = std::find(ports.begin(), ports.end(), option);
+        return at == ports.end() ? uint16_t(0) : uint16_t(std::stoi(*std::next(at)));
+    };
+    const uint16_t httpPort = portOf("--http-port");
+    const uint16_t linkPort = portOf("--link-port");
+    const auto msBetween = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    std::vector<double> toAccept, toReady, firstByte, whole, toScene, silence;
+    int beforeReady = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
-        LoopbackServerProcess server(data.file("server"), arguments, std::chrono::seconds(300));
-        const auto ready = Clock::now();
-        if (!server.ready()) {
-            state.SkipWithError("no ready line");
-            break;
-        }
-        double sceneMs = 0;
+        LoopbackServerProcess server(LoopbackServerProcess::Unready{}, data.file("server"),
+                                     arguments);
+        Clock::time_point ready{};
+        std::thread readyReader([&] {
+            server.readReadyLine(std::chrono::seconds(300));
+            ready = Clock::now();
+        });
+        double sceneMs = -1;
         double longestGap = 0;
         std::thread linkClient([&] {
-            LinkLine link(server.linkPort());
+            const int fd = connectWhenAccepting(linkPort, std::chrono::seconds(300));
+            if (fd < 0)
+                return;
+            const auto accepted = Clock::now();
+            LinkLine link{testing::LoopbackSocket(fd)};
             link.send(R"({"op":"get","path":"/"})");
-            auto last = Clock::now();
             if (!link.line().empty())
-                sceneMs = std::chrono::duration<double, std::milli>(Clock::now() - ready).count();
-            last = Clock::now();
-            while (Clock::now() - ready < std::chrono::seconds(15)) {
+                sceneMs = msBetween(accepted, Clock::now());
+            auto last = Clock::now();
+            while (Clock::now() - accepted < std::chrono::seconds(15)) {
                 if (link.line().empty())
                     break;
                 const auto now = Clock::now();
-                longestGap = std::max(
-                    longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+                longestGap = std::max(longestGap, msBetween(last, now));
                 last = now;
             }
         });
+        const int fd = connectWhenAccepting(httpPort, std::chrono::seconds(300));
+        const auto accepted = Clock::now();
         std::string buffer;
-        const size_t bytes =
-            fetchHttp(server.httpPort(), "/api/core/v1/medialibrary", buffer).body.size();
-        const double answerMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - ready).count();
+        HttpFetch fetch;
+        if (fd >= 0)
+            fetch = fetchHttpOn(fd, "/api/core/v1/medialibrary", buffer);
+        const bool complete = fetch.body.size() >= 1000000 && fetch.body.back() == '}';
         linkClient.join();
-        if (bytes < 1000000)
-            state.SkipWithError("no library answer");
-        state.SetIterationTime(answerMs / 1000);
-        toReady.push_back(std::chrono::duration<double, std::milli>(ready - started).count());
-        toAnswer.push_back(answerMs);
+        readyReader.join();
+        if (fd < 0 || !complete || !server.ready()) {
+            state.SkipWithError("no whole library answer or no ready line");
+            break;
+        }
+        beforeReady += accepted < ready ? 1 : 0;
+        state.SetIterationTime(msBetween(accepted, Clock::now()) / 1000);
+        toAccept.push_back(msBetween(started, accepted));
+        toReady.push_back(msBetween(started, ready));
+        // The request goes out right after the accept.
+        firstByte.push_back(fetch.firstByteMs);
+        whole.push_back(fetch.wholeMs);
         toScene.push_back(sceneMs);
         silence.push_back(longestGap);
         server.stop();
     }
+    state.counters["start_to_accept_ms_median"] = medianOf(toAccept);
     state.counters["start_to_ready_ms_median"] = medianOf(toReady);
-    state.counters["ready_to_library_ms_median"] = medianOf(toAnswer);
-    state.counters["ready_to_scene_ms_median"] = medianOf(toScene);
+    state.counters["accept_to_first_byte_ms_median"] = medianOf(firstByte);
+    state.counters["accept_to_library_ms_median"] = medianOf(whole);
+    state.counters["accept_to_scene_ms_median"] = medianOf(toScene);
     state.counters["link_silence_ms_median"] = medianOf(silence);
+    state.counters["rounds_before_ready"] = beforeReady;
     double load[1] = {0};
     getloadavg(load, 1);
     state.counters["load_1min"] = load[0];

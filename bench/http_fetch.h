@@ -22,10 +22,10 @@ struct HttpFetch {
     std::string_view answer;
 };
 
-inline HttpFetch fetchHttp(uint16_t port, const std::string& target, std::string& buffer) {
+// The GET on a socket already connected, which it closes.
+inline HttpFetch fetchHttpOn(int fd, const std::string& target, std::string& buffer) {
     using Clock = std::chrono::steady_clock;
     HttpFetch result;
-    const int fd = connectLoopback(port);
     const std::string request =
         "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     buffer.resize(buffer.capacity());
@@ -51,4 +51,8 @@ inline HttpFetch fetchHttp(uint16_t port, const std::string& target, std::string
     if (bodyStart != std::string::npos)
         result.body = std::string_view(buffer).substr(bodyStart + 4);
     return result;
+}
+
+inline HttpFetch fetchHttp(uint16_t port, const std::string& target, std::string& buffer) {
+    return fetchHttpOn(connectLoopback(port), target, buffer);
 }

@@ -12,7 +12,9 @@
 class LinkLine {
 public:
     explicit LinkLine(uint16_t port)
-        : socket_(tessarine::testing::LoopbackSocket::connectTo(port)) {
+        : LinkLine(tessarine::testing::LoopbackSocket::connectTo(port)) {}
+    // On a socket already connected.
+    explicit LinkLine(tessarine::testing::LoopbackSocket socket) : socket_(std::move(socket)) {
         const int on = 1;
         setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }

@@ -91,9 +91,34 @@ inline QByteArray agentAnswer(const QList<QObject*>& objects) {
     return answer;
 }
 
+// Whether a locator can name each object from the top of object's chain down to it. A name
+// that starts with a lower-case letter is read as an object name, any other as a component
+// name: an object whose name (its object name, else its component name) is read the other way
+// cannot be found by it. Qt's tab bars name their scroll buttons "ScrollLeftButton", which
+// reads as a component name. A name with a slash or a bracket is cut where it stands.
+inline bool nameableChain(const QObject* object) {
+    const AgentWindow& window = agentWindow();
+    for (; object; object = object->parent()) {
+        const QString component = window.resolver->getComponentName(object);
+        const QString name = object->objectName().isEmpty() ? component : object->objectName();
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('[')) ||
+            name.contains(QLatin1Char(']')))
+            return false;
+        if (name == QLatin1String("*"))
+            continue;
+        const QChar first = name.front();
+        const bool objectName = (first >= QLatin1Char('a') && first <= QLatin1Char('z')) ||
+                                (first.unicode() > 0x7f && first.isLower());
+        if (objectName ? object->objectName() != name : component != name)
+            return false;
+    }
+    return true;
+}
+
 // The request is read as the agent reads it. An answer is JSON that lists as many elements as
 // the locator found, "found" saying whether it found any; each element's locator finds that
-// element again (a second reading). Answering changes nothing in the window.
+// element again (a second reading) wherever each name of it can name its object.
+// Answering changes nothing in the window.
 inline void checkAgentRequest(std::string_view text) {
     AgentWindow& window = agentWindow();
     static const QByteArray whole = agentAnswer({window.window});
@@ -115,7 +140,7 @@ inline void checkAgentRequest(std::string_view text) {
         const QString locator = window.resolver->getLocator(objects[i]);
         GLIM_FUZZ_CHECK(elements[i].toObject().value(QStringLiteral("location")).toString() ==
                         locator);
-        if (!locator.isEmpty())
+        if (!locator.isEmpty() && nameableChain(objects[i]))
             GLIM_FUZZ_CHECK(window.resolver->find(locator).contains(objects[i]));
     }
     GLIM_FUZZ_CHECK(agentAnswer({window.window}) == whole);

@@ -6,6 +6,7 @@
 #include "glimvane/util/log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -157,6 +158,11 @@ int32_t modifyObject(MediaLibrary& library, Target target, int32_t first, int32_
     return invalidOperation(ops);
 }
 
+bool isDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A whole object read from the operation's value, stored by store (which answers whether the
 // library took it).
 template <class Item, class Store>
@@ -251,29 +257,23 @@ bool MediaLibraryPatcher::parsePath(const Path& path) {
     return true;
 }
 
+std::optional<int32_t> MediaLibraryPatcher::readItemNumber(std::string_view element) {
+    if (!isDigits(element))
+        return std::nullopt;
+    int32_t value = 0;
+    if (std::from_chars(element.data(), element.data() + element.size(), value).ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
 int32_t MediaLibraryPatcher::getIndex(const std::string& element) const {
-    // Read as strtol reads: leading white space, a sign, then digits up to the first non-digit.
-    size_t at = 0;
-    while (at < element.size() && (element[at] == ' ' || (element[at] >= '\t' && element[at] <= '\r')))
-        ++at;
-    bool negative = false;
-    if (at < element.size() && (element[at] == '+' || element[at] == '-'))
-        negative = element[at++] == '-';
-    const auto isDigit = [&](size_t i) { return i < element.size() && element[i] >= '0' && element[i] <= '9'; };
-    if (!isDigit(at)) {
-        TLOG_ERROR("Invalid path index: {}", element);
-        return 0;
-    }
-    // Digits beyond the 32-bit range stop adding up, so that no count of them overflows.
-    constexpr int64_t limit = int64_t{1} << 31;
-    int64_t magnitude = 0;
-    for (; isDigit(at); ++at)
-        magnitude = std::min(magnitude * 10 + (element[at] - '0'), limit + 1);
-    if (magnitude > (negative ? limit : limit - 1)) {
+    if (const std::optional<int32_t> number = readItemNumber(element))
+        return *number;
+    if (isDigits(element))
         TLOG_ERROR("Path index out of range: {}", element);
-        return 0;
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+    else
+        TLOG_ERROR("Invalid path index: {}", element);
+    return 0;
 }
 
 int32_t MediaLibraryPatcher::handlePatchAdd(MediaLibrary& library, const PatchOp& op) const {

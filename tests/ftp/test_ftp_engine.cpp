@@ -7,12 +7,15 @@
 #include "framework/qt_printers.h"
 
 #include "common/ftp/qftpdtp.h"
+#include "common/ftp/qftppi.h"
+#include "support/tcp_bytes_taken.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtNetwork/QTcpServer>
 
 #include <fstream>
 #include <iterator>
@@ -505,6 +508,120 @@ TEST(EngineWithScriptedPeer, ALinkLostWhileADataConnectionOpensLeavesTheNextConn
     ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
     ASSERT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
     EXPECT_EQ(run.names(), QStringList({"a.mov"}));
+}
+
+struct Reply {
+    int code;
+    QString text;
+    bool operator==(const Reply&) const = default;
+};
+
+void PrintTo(const Reply& reply, std::ostream* out) {
+    *out << reply.code << " " << reply.text.left(40).toStdString() << " (" << reply.text.size()
+         << " characters)";
+}
+
+// The control connection's replies, as it reports them, to a peer that writes the given pieces
+// the moment it is connected, each once the engine has read the last, and closes as soon as
+// it has written the last: it has said all it has to say. The engine logs in and asks for a
+// size as soon as it is greeted; what the peer wrote answers it.
+std::vector<Reply> repliesToPieces(const std::vector<QByteArray>& pieces) {
+    QTcpServer peer;
+    EXPECT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = peer.nextPendingConnection();
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                EXPECT_TRUE(waitUntil([&] {
+                    return socket->bytesToWrite() == 0 &&
+                           testing::tcpBytesTaken(int(socket->socketDescriptor()));
+                }));
+            // The commands it got are read, so that its close is an orderly one.
+            socket->readAll();
+            socket->write(pieces[i]);
+            socket->flush();
+        }
+        socket->disconnectFromHost();
+    });
+    QFtpPI pi;
+    std::vector<Reply> replies;
+    bool sent = false;
+    bool ended = false;
+    QObject::connect(&pi, &QFtpPI::finished, [&] {
+        if (!std::exchange(sent, true))
+            pi.sendCommands({"USER a\r\n", "PASS b\r\n", "SIZE f\r\n", "QUIT\r\n"});
+        else
+            ended = true;
+    });
+    QObject::connect(&pi, &QFtpPI::rawFtpReply, [&](int code, const QString& text) {
+        replies.push_back({code, text});
+    });
+    QObject::connect(&pi, &QFtpPI::connectState, [&](int state) {
+        if (state == QFtp::Unconnected)
+            ended = true;
+    });
+    pi.connectToHost(QStringLiteral("127.0.0.1"), peer.serverPort());
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+    return replies;
+}
+
+// Replies cut anywhere read as the same replies sent whole, a line that starts no reply is
+// skipped, and a reply longer than the bound is not read, however it arrives.
+TEST(EngineWithPiecewisePeer, RepliesReadTheSameInAnyPieces) {
+    const QByteArray longText(QFtpPI::kMaxReplyBytes - 6, 'a');
+    const std::vector<Reply> loggedIn = {{331, "pw"}, {230, "in"}, {213, "5"}, {221, "bye"}};
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> pieces;
+        std::vector<Reply> replies;
+    };
+    const Case cases[] = {
+        {"a blank line before the greeting",
+         {"\r\n220 ready\r\n331 pw\r\n230 in\r\n213 5\r\n221 bye\r\n"},
+         loggedIn},
+        {"a blank line in a piece of its own",
+         {"\r\n", "220 ready\r\n331 pw\r\n230 in\r\n213 5\r\n221 bye\r\n"},
+         loggedIn},
+        {"lines without a code between the replies",
+         {"220 ready\r\n", "hello\r\n331 pw\r\n12\r\n230 in\r\n", "x\n213 5\r\n\n221 bye\r\n"},
+         loggedIn},
+        {"a reply cut inside its line",
+         {"220 ready\r\n", "331 pass", "word\r\n230 in\r\n213 1234\r\n221 bye\r\n"},
+         {{331, "password"}, {230, "in"}, {213, "1234"}, {221, "bye"}}},
+        {"a reply cut inside its code and line end",
+         {"220 ready\r\n33", "1 pw\r", "\n230 in\r\n213 5\r\n2", "21 bye\r\n"},
+         loggedIn},
+        {"a multi-line reply cut between its lines",
+         {"220 ready\r\n331-first\r\n", "  middle\r\n331 last\r\n230 in\r\n213 5\r\n221 bye\r\n"},
+         {{331, "first\r\n  middle\r\nlast"}, {230, "in"}, {213, "5"}, {221, "bye"}}},
+        {"a reply as long as the bound",
+         {"220 ok\r\n331 " + longText + "\r\n230 in\r\n213 5\r\n221 bye\r\n"},
+         {{331, QString::fromLatin1(longText)}, {230, "in"}, {213, "5"}, {221, "bye"}}},
+        {"a reply a byte longer than the bound",
+         {"220 ok\r\n331 a" + longText + "\r\n230 in\r\n"},
+         {}},
+        {"a long reply line in one read",
+         {"220 ok\r\n331 " + QByteArray(100000, 'a') + "\r\n"},
+         {}},
+        {"a long reply of many lines",
+         {"220 ok\r\n331-" + QByteArray("x\r\n").repeated(25000) + "331 end\r\n230 in\r\n"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(repliesToPieces(c.pieces), c.replies);
+        QByteArray whole;
+        for (const QByteArray& piece : c.pieces)
+            whole += piece;
+        EXPECT_EQ(repliesToPieces({whole}), c.replies) << "sent whole";
+        // And one byte at a time.
+        std::vector<QByteArray> bytes;
+        for (qsizetype at = 0; at < whole.size() && whole.size() < 200; ++at)
+            bytes.push_back(whole.mid(at, 1));
+        if (!bytes.empty())
+            EXPECT_EQ(repliesToPieces(bytes), c.replies) << "a byte at a time";
+    }
 }
 
 TEST(EngineIds, RiseByOneAcrossEngines) {

@@ -13,10 +13,14 @@
 #include "../../fuzz/fuzz_checks.h"
 #include "../../fuzz/fuzz_checks_agent.h"
 #include "../../fuzz/fuzz_checks_client.h"
+#include "../../fuzz/fuzz_checks_edid.h"
+#include "../../fuzz/fuzz_checks_library_client.h"
 #include "../../fuzz/fuzz_checks_media.h"
 #include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_persistence.h"
 #include "../../fuzz/fuzz_checks_preview.h"
+#include "../../fuzz/fuzz_checks_program.h"
+#include "../../fuzz/fuzz_checks_replica.h"
 #include "../../fuzz/fuzz_checks_routes.h"
 #include "../../fuzz/fuzz_checks_scene.h"
 #include "../../fuzz/fuzz_checks_show.h"
@@ -66,6 +70,7 @@ const Target kTargets[] = {
     {"uuid", onText<glim_fuzz::checkUuid>},
     {"split_escaped", glim_fuzz::checkSplitEscaped},
     {"firmware_version", onText<glim_fuzz::checkFirmwareVersion>},
+    {"edid", glim_fuzz::checkEdid},
     {"addresses", onText<glim_fuzz::checkAddresses>},
     {"media_url", onText<glim_fuzz::checkMediaUrl>},
     {"image_sequence_name", onText<glim_fuzz::checkImageSequenceName>},
@@ -92,10 +97,17 @@ const Target kTargets[] = {
     {"loopback_routes", glim_fuzz::checkRoutes},
     {"event_stream", glim_fuzz::checkEventStream},
     {"ftp_listing", onText<glim_fuzz::checkListingLine>},
+    {"library_change_stream", onText<glim_fuzz::checkLibraryChangeStream>},
     // Before the FTP replies: it needs the widgets' application, which it makes first.
     {"agent_request", onText<glim_fuzz::checkAgentRequest>},
-    // Last: its server runs on a thread in a network namespace of its own.
+    {"edid_file", glim_fuzz::checkEdidFile},
+    {"semantic_version", glim_fuzz::checkSemanticVersion},
+    {"scene_replica", glim_fuzz::checkSceneReplica},
+    // Last: their servers run on a thread in a network namespace of its own.
+    {"system_info", glim_fuzz::checkSystemInformation},
+    {"event_client", glim_fuzz::checkEventClient},
     {"ftp_reply", glim_fuzz::checkFtpReplies},
+    {"ftp_listing_stream", glim_fuzz::checkListingStream},
 };
 
 std::vector<fs::path> inputsOf(const char* name) {
@@ -131,6 +143,31 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, ::testing::ValuesIn(kTargets)
                          [](const ::testing::TestParamInfo<Target>& info) {
                              return std::string(info.param.name);
                          });
+
+// The agent check asks an element's locator to find it again only where each name of the
+// locator can name its object. Qt's tab bars name their scroll buttons with an upper-case
+// letter first, which a locator reads as a component name: their locators find nothing.
+TEST(FuzzAgentLocators, AreAskedToFindTheirElementsWhereTheirNamesCanNameThem) {
+    const glim_fuzz::AgentWindow& window = glim_fuzz::agentWindow();
+    const QList<QObject*> inTabs =
+        window.resolver->find(QStringLiteral("//mainWindow//QTabWidget/*"));
+    QObject* scrollButton = nullptr;
+    int checked = 0;
+    for (QObject* object : inTabs) {
+        const QString locator = window.resolver->getLocator(object);
+        if (object->objectName() == QLatin1String("ScrollLeftButton"))
+            scrollButton = object;
+        if (!glim_fuzz::nameableChain(object))
+            continue;
+        EXPECT_TRUE(window.resolver->find(locator).contains(object)) << locator.toStdString();
+        ++checked;
+    }
+    ASSERT_NE(scrollButton, nullptr);
+    EXPECT_FALSE(glim_fuzz::nameableChain(scrollButton));
+    EXPECT_TRUE(window.resolver->find(window.resolver->getLocator(scrollButton)).isEmpty());
+    // The pages' buttons, named "ok", among others.
+    EXPECT_GE(checked, 2);
+}
 
 // The scene checks compare saves as values rather than printed texts: two saves that print
 // differently must never compare the same, or a refused change could pass unseen.

@@ -10,7 +10,7 @@ target_link_libraries(${target} PRIVATE PkgConfig::XCB)
 target_link_libraries(${target} PRIVATE Qt6::QuickTest)
 
 # The same walk on a real display server, with the glyphs and pictures people see.
-glim_add_xvfb_test(LayoutWalkOnXvfb 1920x1080x24 "AtEachSize/LayoutWalk.*" 900)
+glim_add_xvfb_test(LayoutWalkOnXvfb 1920x1080x24 "AtEachSize/LayoutWalk.*" 1200)
 # The dialogs as the display shows them, without a compositor, with and without a window manager.
 glim_add_xvfb_test(DialogWindowsOnXvfb 1920x1080x24 "DialogWindows.*:WindowTranslucency.*")
 glim_add_framed_xvfb_test(DialogWindowsInAWindowManagersFrame 1920x1080x24

@@ -29,6 +29,7 @@
 #include "common/widgets/switchselect.h"
 #include "common/widgets/zvaction.h"
 #include "common/widgets/zvdialog.h"
+#include "common/widgets/collapse.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -39,6 +40,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractItemView>
 
 #include <cmath>
 #include <functional>
@@ -188,6 +191,7 @@ protected:
     // scroll: what lies below their fold must show whole too.
     void checkPage(const QString& state) {
         check(window.get(), state);
+        checkSidewaysWheel(state);
         if (!scrollPanels(true))
             return;
         check(window.get(), state + QStringLiteral("-end"));
@@ -307,6 +311,199 @@ protected:
                 return found != nullptr;
             }, testing::patienceMs(10000)));
         return found;
+    }
+
+    // Where a table, a list or a panel is wider than its view, the sideways wheel over it (a
+    // tilting wheel's buttons 6 and 7) scrolls it, in widgets and in QML alike.
+    void checkSidewaysWheel(const QString& state) {
+        QWidget* top = window.get();
+        // One notch of button 7 over a QML view: its scene hands it to the item under the
+        // pointer first, and what that leaves goes on to the items around it.
+        const auto wheelRight = [](QQuickWidget* quick, QPoint at) {
+            QWheelEvent wheel(QPointF(at), QPointF(quick->mapToGlobal(at)), QPoint(),
+                              QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(quick, &wheel);
+        };
+        // A widget table takes the wheel over its cells itself, which it paints on its viewport.
+        for (QAbstractItemView* area : top->findChildren<QAbstractItemView*>()) {
+            QScrollBar* bar = area->horizontalScrollBar();
+            if (!area->isVisibleTo(top) || bar->maximum() <= bar->minimum())
+                continue;
+            bool scrolled = false;
+            const QRect seen = walk::visibleArea(area->viewport(), top, &scrolled);
+            if (seen.isEmpty())
+                continue;
+            const int before = bar->value();
+            bar->setValue(bar->minimum());
+            QWheelEvent wheel(QPointF(area->viewport()->mapFrom(top, seen.center())),
+                              QPointF(top->mapToGlobal(seen.center())), QPoint(), QPoint(-120, 0),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+            const std::string under = walk::pathOf(area->viewport(), top).toStdString();
+            EXPECT_GT(bar->value(), bar->minimum())
+                << state.toStdString() << ": the sideways wheel over " << under
+                << " does not scroll " << walk::pathOf(area, top).toStdString();
+            bar->setValue(before);
+        }
+        for (QQuickWidget* quick : top->findChildren<QQuickWidget*>()) {
+            if (!quick->rootObject() || !quick->isVisibleTo(top) || quick->isHidden())
+                continue;
+            bool scrolled = false;
+            const QRect area = walk::visibleArea(quick, top, &scrolled);
+            if (area.isEmpty())
+                continue;
+            const QPointF origin(quick->mapTo(top, QPoint(0, 0)));
+            std::function<void(QQuickItem*, QRectF)> visit = [&](QQuickItem* item, QRectF clip) {
+                if (!item->isVisible() || item->opacity() <= 0.01)
+                    return;
+                const QRectF at = item->mapRectToScene(item->boundingRect()).translated(origin);
+                if (item->clip())
+                    clip &= at;
+                const qreal width = item->width();
+                if (item->inherits("QQuickFlickable") &&
+                    item->property("contentWidth").toReal() > width + 1 && !clip.isEmpty()) {
+                    const qreal start = item->property("originX").toReal();
+                    const qreal before = item->property("contentX").toReal();
+                    item->setProperty("contentX", start);
+                    wheelRight(quick, quick->mapFrom(top, clip.center().toPoint()));
+                    EXPECT_GT(item->property("contentX").toReal(), start + kSlack)
+                        << state.toStdString() << ": the sideways wheel does not scroll "
+                        << walk::pathOfItem(item, walk::pathOf(quick, top)).toStdString();
+                    item->setProperty("contentX", before);
+                }
+                for (QQuickItem* child : item->childItems())
+                    visit(child, clip);
+            };
+            visit(quick->rootObject(), QRectF(area));
+        }
+    }
+
+    // Every feed of every open player pane shows its title, its times and its buttons whole:
+    // inside the window, not cut by its pane's edge and under no other card. A pane folded to
+    // its strip shows no feed; answers how many panes are open.
+    int checkFeedsWhole(const QString& state) {
+        QWidget* top = window.get();
+        int open = 0;
+        for (PlayerWidget* pane : top->findChildren<PlayerWidget*>()) {
+            if (!pane->isVisibleTo(top))
+                continue;
+            ++open;
+            for (FeedWidget* feed : {pane->previewFeed(), pane->programFeed()}) {
+                const QString mode = feed->property("mode").toString();
+                for (QWidget* part : feed->findChildren<QWidget*>()) {
+                    auto* label = qobject_cast<QLabel*>(part);
+                    const bool shown = qobject_cast<QAbstractButton*>(part) ||
+                                       (label && !label->text().trimmed().isEmpty());
+                    if (!shown || part->isHidden() || !part->isVisibleTo(top) ||
+                        part->width() <= 0 || part->height() <= 0)
+                        continue;
+                    const QRect whole(part->mapTo(top, QPoint(0, 0)), part->size());
+                    bool scrolled = false;
+                    const QRect seen = walk::visibleArea(part, top, &scrolled);
+                    const QString what = mode + QStringLiteral(" feed's ") +
+                                         walk::nameOf(part) + QStringLiteral(" \"") +
+                                         (label ? label->text() : QString()) +
+                                         QStringLiteral("\"");
+                    EXPECT_EQ(seen, whole)
+                        << state.toStdString() << ": " << what.toStdString() << " at "
+                        << rectText(whole) << " shows only " << rectText(seen);
+                    const QRect inner = whole.adjusted(1, 1, -1, -1);
+                    for (const QPoint point : {inner.center(), inner.topLeft(), inner.topRight(),
+                                               inner.bottomLeft(), inner.bottomRight()}) {
+                        QWidget* over = top->childAt(point);
+                        if (!seen.contains(point) || !over || over == part ||
+                            part->isAncestorOf(over))
+                            continue;
+                        ADD_FAILURE() << state.toStdString() << ": " << what.toStdString()
+                                      << " lies under " << walk::pathOf(over, top).toStdString();
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(open, 1) << state.toStdString() << ": no player pane is open";
+        return open;
+    }
+
+    // The timecode panel's cues show their label, start time and action in the list's view, at
+    // the list's start: an operator reads and edits them without scrolling sideways.
+    void checkCuesInReach(const QString& state) {
+        auto* view = window->findChild<QQuickWidget*>(QStringLiteral("timecodeView"));
+        ASSERT_TRUE(view && view->rootObject()) << "no timecode panel";
+        settle();
+        // The cue tables are delegates of the group list: found in the item tree.
+        std::vector<QQuickItem*> lists;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("cueListView") && item->isVisible())
+                lists.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(view->rootObject());
+        int cells = 0;
+        for (QQuickItem* list : lists) {
+            list->setProperty("contentX", list->property("originX"));
+            const QRectF edges = list->mapRectToScene(list->boundingRect());
+            std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+                const QString column = item->property("propertyName").toString();
+                if (item->isVisible() && item->property("accessibleText").isValid() &&
+                    (column == QLatin1String("label") || column == QLatin1String("timecodeString") ||
+                     column == QLatin1String("action"))) {
+                    ++cells;
+                    const QRectF cell = item->mapRectToScene(item->boundingRect());
+                    EXPECT_TRUE(cell.left() + kSlack >= edges.left() &&
+                                cell.right() <= edges.right() + kSlack)
+                        << state.toStdString() << ": the " << column.toStdString()
+                        << " cell of the cue \"" << item->property("accessibleText").toString().toStdString()
+                        << "\" lies at x " << cell.left() << " to " << cell.right()
+                        << ", the list at " << edges.left() << " to " << edges.right();
+                }
+                for (QQuickItem* child : item->childItems())
+                    visit(child);
+            };
+            visit(list);
+        }
+        EXPECT_GT(cells, 0) << state.toStdString() << ": the demo's cue groups show no cue";
+    }
+
+    // The drawer opened (or closed) as the operator does, once it has stopped growing.
+    void setDrawerOpenAndWait(bool open) {
+        ASSERT_NO_FATAL_FAILURE(setDrawerOpen(open));
+        int last = -1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const int now = drawer()->width();
+                const bool still = now == last;
+                last = now;
+                QTest::qWait(50);
+                return still && (open ? now > 100 : now < 100);
+            }, testing::patienceMs(10000)))
+            << "the drawer does not settle";
+        settle();
+    }
+
+    // Resized as the operator does, with a window manager's frame where one runs.
+    void resizeWindow(QSize size) {
+        window->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == size; },
+                                    testing::patienceMs(10000)))
+            << "the window is " << window->width() << "x" << window->height() << ", not "
+            << size.width() << "x" << size.height();
+        // The page fits its panes once the splitter has laid them out.
+        for (int i = 0; i < 3; ++i)
+            QTest::qWait(0);
+        settle();
+    }
+
+    // Which panes of the PLAYER page are open: the library first, then each player's.
+    std::vector<bool> openPanes() const {
+        std::vector<bool> open;
+        for (int i = 0; i < player()->count(); ++i) {
+            auto* pane = qobject_cast<Collapse*>(player()->widget(i));
+            open.push_back(pane && pane->isExpanded());
+        }
+        return open;
     }
 
     // With the library open, each player pane shows both of its feeds whole without being
@@ -476,8 +673,10 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     // The PLAYER page in each of its tab states.
     ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
     checkPage(QStringLiteral("player"));
-    if (look.window.width() >= 1920)
+    if (look.window.width() >= 1920) {
         ASSERT_NO_FATAL_FAILURE(checkFeedsInView());
+        ASSERT_NO_FATAL_FAILURE(checkCuesInReach(QStringLiteral("player")));
+    }
     if (look.programDefault) {
         // The first window shows every feed whole (where the screen holds it: a smaller one
         // keeps to the smaller windows' rule); the library beside the players, opened by the
@@ -488,6 +687,7 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
             player()->expandFirstWidget();
         checkPage(QStringLiteral("player-library"));
         ASSERT_NO_FATAL_FAILURE(checkTimecodePartsApart(QStringLiteral("player-library")));
+        ASSERT_NO_FATAL_FAILURE(checkCuesInReach(QStringLiteral("player-library")));
         ASSERT_NO_FATAL_FAILURE(checkGeneratorControlsInReach());
         // The timecode panel with the room the media library leaves when it is folded away:
         // the cue groups' tables in sight.
@@ -582,6 +782,57 @@ TEST_P(LayoutWalk, EveryTextShowsWholeOnEveryPageAndDialog) {
     for (const auto& [state, found] : faults)
         report += state + ":\n" + found;
     EXPECT_TRUE(faults.empty()) << report;
+}
+
+// The PLAYER page as an operator changes the window around it: the drawer opened and closed,
+// the window made wide and then resized back while the players play. At each step every open
+// player pane shows its feeds whole, the library folded where it would push a feed out; a
+// window resized to a size has the panes a window opened at that size has.
+TEST_P(LayoutWalk, EveryFeedStaysWholeAsTheDrawerOpensAndTheWindowIsResized) {
+    const Look look = GetParam();
+    TextSizeScope textSize(look.textSize);
+    NotificationManagerImpl::instance()->clear();
+    ASSERT_NO_FATAL_FAILURE(startDemoServers());
+    ASSERT_NO_FATAL_FAILURE(connectServer());
+    if (look.programDefault)
+        ASSERT_NO_FATAL_FAILURE(makeWindow({std::nullopt, std::nullopt, false}));
+    else
+        ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
+    ASSERT_NO_FATAL_FAILURE(waitForDemo());
+    ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
+    settle();
+    const QSize opened = window->size();
+    const auto picture = [&](const QString& state) {
+        savePicture(pictureOf(*window), QStringLiteral(LAYOUT_SCREENSHOT_DIR),
+                    QString::fromLatin1(look.name) + QStringLiteral("-feeds-") + state);
+    };
+    picture(QStringLiteral("opened"));
+    const std::vector<bool> openedPanes = openPanes();
+    // At the smallest usual window and at the program's first window both players show whole.
+    EXPECT_EQ(checkFeedsWhole(QStringLiteral("opened")), 2);
+
+    ASSERT_NO_FATAL_FAILURE(setDrawerOpenAndWait(true));
+    picture(QStringLiteral("drawer"));
+    const int withDrawer = checkFeedsWhole(QStringLiteral("drawer open"));
+    // The first window has room for both players beside the drawer.
+    if (look.programDefault && opened == look.window)
+        EXPECT_EQ(withDrawer, 2) << "a player pane folded beside the drawer";
+    ASSERT_NO_FATAL_FAILURE(setDrawerOpenAndWait(false));
+    // The library the drawer closed on a narrow window stays closed.
+    EXPECT_EQ(checkFeedsWhole(QStringLiteral("drawer closed again")), 2);
+
+    // Made wide while the demo plays, then resized back.
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize wide = QSize(1900, 1000).boundedTo(screen.size() - frame);
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(wide));
+    picture(QStringLiteral("wide"));
+    checkFeedsWhole(QStringLiteral("made wide"));
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(opened));
+    picture(QStringLiteral("resized"));
+    EXPECT_EQ(checkFeedsWhole(QStringLiteral("resized back")), 2);
+    EXPECT_EQ(openPanes(), openedPanes)
+        << "the resized window's panes differ from those of the window opened at its size";
 }
 
 using VersionWarning = MainWindowTest;

@@ -176,5 +176,29 @@ TEST(LibraryTextCacheTest, TheBackgroundPrintEndsWithTheTextKept) {
     EXPECT_EQ(cache.collectionsPrinted(), printed) << "the reader printed the text itself";
 }
 
+// A first print of many collections is shared among several threads: a reader that asks while
+// it runs gets the same bytes as the whole document's text, each collection printed once, and
+// the members come from the same collection texts. A cache that goes while such a print runs
+// ends it.
+TEST(LibraryTextCacheTest, AFirstPrintOfManyCollectionsIsExact) {
+    // 40 collections of 255 slots, beside the demo's own.
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::size_t collections = library->collections.getCollections().size();
+    ASSERT_GE(collections, 40u);
+    {
+        LibraryTextCache cache(*library);
+        cache.printInBackground();
+        EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
+        ASSERT_TRUE(testing::eventually([&] { return cache.printedInBackground(); }));
+        EXPECT_EQ(cache.collectionsPrinted(), collections);
+        EXPECT_EQ(*cache.text("collections"), library->collections.toJson().toString(false));
+        EXPECT_EQ(cache.collectionsPrinted(), collections);
+    }
+    for (int round = 0; round < 3; ++round) {
+        LibraryTextCache cache(*library);
+        cache.printInBackground();
+    }
+}
+
 } // namespace
 } // namespace tessarine::test

@@ -121,9 +121,9 @@ TEST(MediaLibraryPatcher, ResultCodes) {
         // Numbers
         {"collection 0 exists never", R"([{"op":"replace","path":"/collections/0/name","value":"x"}])", 1,
          "Patch op names a missing library item or was refused: ", nullptr},
-        {"leading number read", R"([{"op":"replace","path":"/collections/3x/name","value":"Renamed"}])", 0,
-         nullptr,
-         [](const MediaLibrary& l) { EXPECT_EQ(l.collections.find(3)->getName(), "Renamed"); }},
+        {"a number that only begins with digits names nothing",
+         R"([{"op":"replace","path":"/collections/3x/name","value":"Renamed"}])", 0, "Invalid path index: 3x",
+         [](const MediaLibrary& l) { EXPECT_EQ(l.collections.find(3)->getName(), "Three"); }},
         // Collections
         {"add a collection", R"([{"op":"add","path":"/collections/4","value":{"name":"Four"}}])", 0, nullptr,
          [](const MediaLibrary& l) { EXPECT_EQ(l.collections.find(4)->getName(), "Four"); }},
@@ -318,7 +318,9 @@ TEST(MediaLibraryPatcher, AppliedOperationsOfARefusedPatchMakeTheSameLibraryElse
     }
 }
 
-TEST(MediaLibraryPatcher, IndicesReadAsLeadingNumbers) {
+// Item numbers are digits and nothing else: a path whose number only begins with digits, or
+// carries a sign or blanks, names no item (whoever else reads the path would read another).
+TEST(MediaLibraryPatcher, ItemNumbersAreDigitsOnly) {
     MediaLibraryPatcher patcher;
     const struct {
         const char* text;
@@ -327,16 +329,16 @@ TEST(MediaLibraryPatcher, IndicesReadAsLeadingNumbers) {
     } cases[] = {
         {"7", 7, nullptr},
         {"0", 0, nullptr},
-        {"-7", -7, nullptr},
-        {"+7", 7, nullptr},
-        {" \t7", 7, nullptr},
-        {"7x", 7, nullptr},
         {"007", 7, nullptr},
         {"2147483647", 2147483647, nullptr},
-        {"-2147483648", -2147483647 - 1, nullptr},
         {"2147483648", 0, "Path index out of range: 2147483648"},
-        {"-2147483649", 0, "Path index out of range: -2147483649"},
         {"99999999999999999999999999999999", 0, "Path index out of range: 99999999999999999999999999999999"},
+        {"-7", 0, "Invalid path index: -7"},
+        {"+7", 0, "Invalid path index: +7"},
+        {" \t7", 0, "Invalid path index:  \t7"},
+        {"7 ", 0, "Invalid path index: 7 "},
+        {"7x", 0, "Invalid path index: 7x"},
+        {"7.", 0, "Invalid path index: 7."},
         {"x7", 0, "Invalid path index: x7"},
         {"", 0, "Invalid path index: "},
         {"-", 0, "Invalid path index: -"},
@@ -345,6 +347,9 @@ TEST(MediaLibraryPatcher, IndicesReadAsLeadingNumbers) {
     for (const auto& c : cases) {
         test::LogCapture capture;
         EXPECT_EQ(patcher.getIndex(c.text), c.index) << c.text;
+        const std::optional<int32_t> number =
+            c.message ? std::nullopt : std::optional<int32_t>(c.index);
+        EXPECT_EQ(MediaLibraryPatcher::readItemNumber(c.text), number) << c.text;
         if (c.message)
             EXPECT_TRUE(capture.contains(LogLevel::ERROR, c.message)) << c.text;
         else
@@ -376,7 +381,9 @@ TEST(MediaLibraryPatcher, PathsOfEveryLength) {
         {"/playlists/4/entries/2", true},
         {"/playlists/4/entries/2.x", false},
         {"/playlists/4/entries/-2", false},
-        {"/cuegroups/1/cues/-2", true},
+        {"/cuegroups/1/cues/-2", false},
+        {"/cuegroups/1/cues/+2", false},
+        {"/cuegroups/1/cues/02", true},
         {"/cuegroups/1/cues/x", false},
         {"/anything/1/else/x", true},
     };

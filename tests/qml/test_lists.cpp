@@ -131,6 +131,74 @@ TEST(ZvListView, WheelOverTheHorizontalBarScrollsItSideways) {
     EXPECT_EQ(list->property("contentY").toReal(), 0);
 }
 
+// The sideways wheel over the rows (buttons 6 and 7 of a tilting wheel) scrolls a view wider
+// than itself, whether or not it scrolls up and down; the up-and-down wheel stays the view's.
+TEST(ZvListView, SidewaysWheelOverTheRowsScrollsAViewWiderThanItself) {
+    struct Case {
+        const char* view;
+        QByteArray qml;
+        bool wide;
+        bool tall; // scrolls up and down too
+    };
+    const Case cases[] = {
+        {"a wide list that does not scroll up and down",
+         "  ZvListView { objectName: 'view'; width: 200; height: 100; model: 3; contentWidth: 800\n"
+         "    delegate: Rectangle { width: 800; height: 20; color: 'grey' } }\n",
+         true, false},
+        {"a wide and tall list",
+         "  ZvListView { objectName: 'view'; width: 200; height: 100; model: 50; contentWidth: 800\n"
+         "    delegate: Rectangle { width: 800; height: 20; color: 'grey' } }\n",
+         true, true},
+        {"a wide page",
+         "  ZvFlickable { objectName: 'view'; width: 200; height: 100; contentWidth: 800\n"
+         "    contentHeight: 100; Rectangle { width: 800; height: 100; color: 'grey' } }\n",
+         true, false},
+        {"a list as wide as itself",
+         "  ZvListView { objectName: 'view'; width: 200; height: 100; model: 3\n"
+         "    delegate: Rectangle { width: 200; height: 20; color: 'grey' } }\n",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        auto window = showWindow(c.qml);
+        ASSERT_TRUE(window);
+        QQuickItem* view = item(window.get(), "view");
+        ASSERT_TRUE(view);
+        // Over the rows, clear of the bars.
+        const QPointF at = view->mapToScene(QPointF(60, 40));
+        // Answers whether anything took the wheel.
+        const auto turn = [&](QPoint delta) {
+            QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), delta, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window.get(), &wheel);
+            return wheel.isAccepted();
+        };
+        const auto x = [&] { return view->property("contentX").toReal(); };
+        const auto y = [&] { return view->property("contentY").toReal(); };
+        // Button 7 scrolls right, button 6 back; at the left end button 6 does nothing.
+        turn(QPoint(120, 0));
+        EXPECT_EQ(x(), 0);
+        turn(QPoint(-120, 0));
+        if (!c.wide) {
+            EXPECT_EQ(x(), 0);
+            continue;
+        }
+        const qreal notch = x();
+        EXPECT_GT(notch, 0);
+        EXPECT_EQ(y(), 0) << "the sideways wheel scrolled up and down";
+        for (int i = 0; i < 100; ++i)
+            turn(QPoint(-120, 0));
+        EXPECT_EQ(x(), 600) << "the wheel stops at the right end";
+        turn(QPoint(120, 0));
+        EXPECT_EQ(x(), 600 - notch);
+        // The up-and-down wheel is not the sideways one's: over a list that does not scroll up
+        // and down it goes on to the views around.
+        if (!c.tall)
+            EXPECT_FALSE(turn(QPoint(0, -120)));
+        EXPECT_EQ(x(), 600 - notch);
+    }
+}
+
 const QByteArray kHeaderList =
     "  property var owner: null\n"
     "  ZvHeaderListView { objectName: 'list'; width: 300; height: 200; focus: true\n"

@@ -4,6 +4,7 @@
 #include "channels_fixture.h"
 #include "framework/qt_message_capture.h"
 #include "support/library_modification_printers.h"
+#include "support/loopback.h"
 
 #include "common/media/guimediaslot.h"
 #include "common/media/medialibraryprovider.h"
@@ -13,6 +14,7 @@
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_patcher.h"
 #include "glimvane/media/media_library_path_utils.h"
 #include "glimvane/media/media_slot.h"
 #include "glimvane/media/playlist_entry.h"
@@ -229,6 +231,66 @@ TEST(MediaLibraryChanges, ARefusedChangeLeavesTheReplicaAsItWasAndReportsNothing
         EXPECT_FALSE(api.applyMediaLibraryPatch(patchOf(text))) << text;
         EXPECT_EQ(libraryText(*library), before) << text;
         EXPECT_TRUE(seen.received.empty()) << text;
+    }
+}
+
+// Item numbers are read one way by the patcher, the rollback and the change report: a number
+// that only begins with digits, or carries a sign or blanks, names no item for any of them. A
+// change that is refused leaves every item as it was, and what a change does is reported.
+TEST(MediaLibraryChanges, ItemNumbersReadOneWayByThePatcherTheRollbackAndTheReport) {
+    struct Case {
+        const char* patch;
+        bool applied;
+        // The item the change removes, when it changes the library.
+        const char* removedItem;
+        LibraryModifications expected;
+    };
+    const Case cases[] = {
+        {R"([{"op": "remove", "path": "/playlists/1x"}, {"op": "remove", "path": "/playlists/9"}])",
+         false,
+         nullptr,
+         {}},
+        {R"([{"op": "remove", "path": "/playlists/+1"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/playlists/ 1"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/playlists/1."}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/cuegroups/4./cues/2"}])", true, nullptr, {}},
+        {R"([{"op": "remove", "path": "/collections/3/slots/5x"},
+             {"op": "replace", "path": "/playlists/9/name", "value": "none"}])",
+         false,
+         nullptr,
+         {}},
+        // Leading zeros name the item all the same.
+        {R"([{"op": "remove", "path": "/playlists/01"}])",
+         true,
+         "/playlists/1",
+         {.playlistModifications = {{1, Type::Removed}}}},
+        {R"([{"op": "remove", "path": "/cuegroups/04/cues/002"}])",
+         true,
+         "/cuegroups/4/cues/2",
+         {.cueModifications = {{4, 2, Type::Removed}}}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.patch);
+        Ref<MediaLibrary> library = smallLibrary();
+        MediaLibraryApi api(QString(), nullptr, library.get());
+        Modifications seen(api);
+        EXPECT_EQ(api.applyMediaLibraryPatch(patchOf(item.patch)), item.applied);
+        Ref<MediaLibrary> expected = smallLibrary();
+        if (item.removedItem) {
+            MediaLibraryPatcher patcher;
+            ASSERT_EQ(
+                patcher.patch(*expected, patchOf(std::string(R"({"op": "remove", "path": ")") +
+                                                 item.removedItem + "\"}")),
+                MediaLibraryPatcher::applied);
+        }
+        EXPECT_EQ(libraryText(*library), libraryText(*expected));
+        if (item.expected.empty()) {
+            EXPECT_TRUE(seen.received.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.received.size(), 1u);
+        EXPECT_EQ(seen.received.front().playlistModifications, item.expected.playlistModifications);
+        EXPECT_EQ(seen.received.front().cueModifications, item.expected.cueModifications);
     }
 }
 
@@ -840,6 +902,42 @@ TEST_F(MediaLibraryServerTest, AThousandEditsOnTheServerKeepTheReplicaEqualToIt)
             << patch.toString();
     }
     EXPECT_EQ(libraryText(*replica), serverText());
+}
+
+// A client that asks for the library as soon as a server restarted on its kept folder accepts
+// (the program connects then, before "ready" more often than not) gets the whole library, the
+// very one the server serves once ready.
+TEST_F(ServerTest, ALibraryAskedAsTheRestartedServerAcceptsIsWhole) {
+    // More collections than one thread prints alone at the start.
+    const std::vector<std::string> arguments{"--extra-slots", std::to_string(40 * 255)};
+    startServer(arguments);
+    ASSERT_EQ(server->stop(), 0);
+    server = std::make_unique<testing::LoopbackServerProcess>(
+        testing::LoopbackServerProcess::Unready{}, folder.file("server"), arguments);
+    ASSERT_TRUE(waitFor([] { return testing::LoopbackSocket::connectTo(80).fd() >= 0; }))
+        << "the restarted server never accepted";
+    QNetworkAccessManager manager;
+    Ref<MediaLibrary> replica(new MediaLibrary);
+    MediaLibraryApi api(QString(), nullptr, replica.get());
+    api.setConnection(QStringLiteral("127.0.0.1"), &manager);
+    QSignalSpy replaced(&api, &MediaLibraryApi::mediaLibraryReplaced);
+    QSignalSpy failed(&api, &MediaLibraryApi::mediaLibraryRequestFailed);
+    api.requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return replaced.count() + failed.count() > 0; }));
+    ASSERT_EQ(failed.count(), 0);
+    ASSERT_NE(replica->collections.find(255), nullptr);
+    server->readReadyLine(std::chrono::milliseconds(testing::patienceMs(120000)));
+    ASSERT_TRUE(server->ready());
+    QNetworkReply* reply = api.getMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
+    Json json;
+    ASSERT_TRUE(MediaLibraryApi::replyToSdkJson(reply, &json));
+    delete reply;
+    Ref<MediaLibrary> served(new MediaLibrary);
+    ASSERT_TRUE(served->parseJson(json));
+    EXPECT_EQ(libraryText(*replica), libraryText(*served));
+    EXPECT_EQ(replica->collections.getCollections().size(),
+              served->collections.getCollections().size());
 }
 
 } // namespace

@@ -28,11 +28,24 @@ public:
     LoopbackServerProcess(
         const std::string& dataFolder, std::vector<std::string> arguments,
         std::vector<std::string> launcher = {},
-        std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000))) {
+        std::chrono::milliseconds patience = std::chrono::milliseconds(patienceMs(20000)))
+        : LoopbackServerProcess(Unready{}, dataFolder, std::move(arguments), std::move(launcher)) {
+        readReadyLine(patience);
+    }
+    // Started only: the ready line is left for readReadyLine(), so that a client may meet the
+    // server while it still starts (on ports given in the arguments).
+    struct Unready {};
+    LoopbackServerProcess(Unready, const std::string& dataFolder,
+                          std::vector<std::string> arguments,
+                          std::vector<std::string> launcher = {}) {
         std::vector<std::string> argv = std::move(launcher);
         argv.insert(argv.end(), {GLIM_LOOPBACK_SERVER, "--data", dataFolder});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         m_process = std::make_unique<PeerProcess>(argv);
+    }
+
+    // Waits for the ready line and reads the ports from it; ready() tells whether it came.
+    void readReadyLine(std::chrono::milliseconds patience) {
         const std::string output = m_process->readUntil("\n", patience);
         std::istringstream words(output.substr(0, output.find('\n')));
         std::string word;

@@ -68,9 +68,10 @@ TEST_F(CueListPictures, CardFrameShadowAndTableSizes) {
     for (const QVariant& width : widths)
         sum += width.toDouble();
     EXPECT_DOUBLE_EQ(sum, row(1, 0)->width());
-    EXPECT_EQ(widths[0].toDouble(), 30);
-    EXPECT_EQ(widths[3].toDouble(), 105);
-    EXPECT_NEAR(widths[4].toDouble(), 2 * widths[1].toDouble(), 0.01);
+    // Label, start time and action lead (#, Label, Start TC, Action, Status, Trigger).
+    EXPECT_EQ(widths[0].toDouble(), 24);
+    EXPECT_EQ(widths[2].toDouble(), 105);
+    EXPECT_NEAR(widths[3].toDouble(), 2 * widths[1].toDouble(), 0.01);
 
     // Off the cards, so that no hover colours a row.
     QTest::mouseMove(view(), QPoint(2, view()->height() - 2));

@@ -191,7 +191,7 @@ TEST(ComponentModule, DirectoryFileListsTheTypesInTheirFixedOrder) {
     ASSERT_FALSE(qmldir.isEmpty());
     EXPECT_TRUE(qmldir.startsWith(QLatin1String("module ZvCommon\n")));
     EXPECT_TRUE(qmldir.contains(QLatin1String("singleton Colors 1.0 Colors.qml")));
-    // The full order of the module's 82 entries (81 QML types and the script library); the
+    // The full order of the module's 83 entries (82 QML types and the script library); the
     // files present appear as a subsequence of it.
     const QStringList order = QStringLiteral(
         "ZvButton ZvComboBox ZvFlatButton ButtonColorGroup ZvFrame ZvHeaderListView ZvIcon ZvLabel "
@@ -209,8 +209,9 @@ TEST(ComponentModule, DirectoryFileListsTheTypesInTheirFixedOrder) {
         "MediaSlotPanel ShrinkableItem FlatButtonColorGroup SidePanel MediaPropertiesList "
         "TupleInput ColorAdjustmentPage GeometryAdjustmentPage ZvToolTip ZvToolTipLabel "
         "VolumeAdjustmentPage DigitInputFieldSeparator ZvFlickable ZvNumberInput StatusIcon "
-        "ConnectDialog ServerRowDelegate FileTransferIndicator").split(u' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(order.size(), 82);
+        "ConnectDialog ServerRowDelegate FileTransferIndicator ZvSidewaysWheel")
+            .split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(order.size(), 83);
     const QRegularExpression entry(QStringLiteral("^(?:singleton )?(\\w+) 1\\.0 (\\S+)$"),
                                    QRegularExpression::MultilineOption);
     qsizetype position = -1;

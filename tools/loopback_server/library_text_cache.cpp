@@ -5,6 +5,10 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
+#include <algorithm>
+#include <exception>
+#include <vector>
+
 namespace tessarine {
 
 namespace {
@@ -32,6 +36,65 @@ Named collectionNamed(const Path& path, long long& number) {
 
 // Thrown through the print of a text that was given up.
 struct PrintStopped {};
+
+// Fewer collections to print than this are printed by the reader alone.
+constexpr std::size_t kSharedPrintFrom = 16;
+
+// Prints into texts every collection of library that it does not hold yet, on up to one thread
+// a processor: a first print of a 65,025-slot library is a second of one processor's work,
+// which a client that connected as the server started waited for before its answer's first
+// byte (several seconds on a loaded machine). The collections are only read meanwhile. Gives
+// how many were printed.
+std::size_t printMissingCollections(const MediaLibrary& library,
+                                    std::map<long long, std::string>& texts,
+                                    const std::atomic<bool>* stop) {
+    struct Missing {
+        long long number;
+        const MediaCollection* collection;
+        std::string text;
+    };
+    std::vector<Missing> missing;
+    for (const auto& [index, collection] : library.collections.getCollections())
+        if (!texts.contains(static_cast<long long>(index)))
+            missing.push_back({static_cast<long long>(index), &collection, {}});
+    if (missing.size() < kSharedPrintFrom)
+        return 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (std::size_t at = next++; at < missing.size(); at = next++) {
+                if ((stop && *stop) || stopped) {
+                    stopped = true;
+                    return;
+                }
+                missing[at].text = missing[at].collection->toJson().toString(false);
+            }
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+            stopped = true;
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (stopped)
+        throw PrintStopped{};
+    for (Missing& each : missing)
+        texts.emplace(each.number, std::move(each.text));
+    return missing.size();
+}
 
 } // namespace
 
@@ -137,6 +200,8 @@ LibraryTextCache::Text LibraryTextCache::print(const std::string& member, uint64
             copy = library_.copy();
             lock.unlock();
         }
+        if (member != "playlists" && member != "cuegroups")
+            printedNow += printMissingCollections(copy ? *copy : library_, collections, stop);
         printLibraryText(
             copy ? *copy : library_, member, *text,
             [&](long long number, const MediaCollection& collection) -> const std::string& {

@@ -4,7 +4,8 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QLocale>
-#include <QtCore/QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,180 @@ void parseUnixDate(const QString& text, QUrlInfo* info) {
         return;
     }
 }
+
+struct UnixListingFields {
+    QString owner, group, size, date, name;
+};
+
+struct DosListingFields {
+    // "<DIR>" or the size in digits.
+    QString date, size, name;
+};
+
+// Reads the two forms of a listing line, counting each character it examines. Every run of
+// blanks, digits or other characters is taken whole, and the few ways the fields may stand are
+// each tried once: however long its runs, a line is read in time linear in its length. (A
+// backtracking reader could split a long run of blanks between the fields in quadratically
+// many ways, and take seconds for one line.)
+class ListingLineScanner {
+public:
+    explicit ListingLineScanner(const QString& line) : line_(line) {}
+
+    qint64 examined() const { return examined_; }
+
+    // "-rw-r--r-- 1 owner group 1234 Jan 01  2020 name": the type letter, nine permission
+    // letters, the link count, owner and group (either or both may be missing where the run of
+    // blanks is long enough to hold its place), the size, a date of three words, one blank and
+    // the name up to the line end.
+    std::optional<UnixListingFields> unixFields() {
+        if (line_.size() < 10 || !is(0, [](QChar c) {
+                return c == QLatin1Char('-') || c == QLatin1Char('d') || c == QLatin1Char('l');
+            }))
+            return std::nullopt;
+        for (qsizetype i = 1; i < 10; ++i)
+            if (!is(i, [](QChar c) {
+                    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                           c == QLatin1Char('-');
+                }))
+                return std::nullopt;
+        const qsizetype links = blanks(10);
+        const qsizetype afterLinks = digits(links);
+        if (links == 10 || afterLinks == links)
+            return std::nullopt;
+        const qsizetype at = afterLinks;
+        UnixListingFields fields;
+        // Owner and group.
+        const qsizetype owner = blanks(at);
+        const qsizetype ownerEnd = nonBlanks(owner);
+        if (owner > at && ownerEnd > owner) {
+            const qsizetype group = blanks(ownerEnd);
+            const qsizetype groupEnd = nonBlanks(group);
+            if (group > ownerEnd && groupEnd > group && tail(groupEnd, &fields)) {
+                fields.owner = line_.sliced(owner, ownerEnd - owner);
+                fields.group = line_.sliced(group, groupEnd - group);
+                return fields;
+            }
+            // An owner, and a blank to hold the place of the group.
+            if (isBlank(ownerEnd) && isBlank(ownerEnd + 1) && tail(ownerEnd + 1, &fields)) {
+                fields.owner = line_.sliced(owner, ownerEnd - owner);
+                return fields;
+            }
+        }
+        if (!isBlank(at) || !isBlank(at + 1))
+            return std::nullopt;
+        // A blank to hold the place of the owner, and a group.
+        const qsizetype group = blanks(at + 1);
+        const qsizetype groupEnd = nonBlanks(group);
+        if (groupEnd > group && tail(groupEnd, &fields)) {
+            fields.group = line_.sliced(group, groupEnd - group);
+            return fields;
+        }
+        // Blanks to hold the places of both.
+        if (isBlank(at + 2) && tail(at + 2, &fields))
+            return fields;
+        return std::nullopt;
+    }
+
+    // "04-15-23  09:05PM       <DIR> name", or a size in place of <DIR>: the date with a
+    // year of two to four digits, two blanks, the time, then the name up to the line's end
+    // (which may be one line feed).
+    std::optional<DosListingFields> dosFields() {
+        const auto digit = [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        };
+        const auto isChar = [this](qsizetype i, char wanted) {
+            return is(i, [wanted](QChar c) { return c == QLatin1Char(wanted); });
+        };
+        if (!is(0, digit) || !is(1, digit) || !isChar(2, '-') || !is(3, digit) || !is(4, digit) ||
+            !isChar(5, '-'))
+            return std::nullopt;
+        const qsizetype year = digits(6);
+        if (year - 6 < 2 || year - 6 > 4)
+            return std::nullopt;
+        if (!isChar(year, ' ') || !isChar(year + 1, ' ') || !is(year + 2, digit) ||
+            !is(year + 3, digit) || !isChar(year + 4, ':') || !is(year + 5, digit) ||
+            !is(year + 6, digit) ||
+            !is(year + 7, [](QChar c) { return c == QLatin1Char('A') || c == QLatin1Char('P'); }) ||
+            !isChar(year + 8, 'M'))
+            return std::nullopt;
+        const qsizetype dateEnd = year + 9;
+        const qsizetype size = blanks(dateEnd);
+        if (size == dateEnd)
+            return std::nullopt;
+        const char dir[] = "<DIR>";
+        qsizetype sizeEnd = size;
+        while (sizeEnd - size < 5 && isChar(sizeEnd, dir[sizeEnd - size]))
+            ++sizeEnd;
+        if (sizeEnd - size < 5)
+            sizeEnd = digits(size);
+        const qsizetype name = blanks(sizeEnd);
+        if (sizeEnd == size || name == sizeEnd || name == line_.size())
+            return std::nullopt;
+        const qsizetype lineFeed = runOf(name, [](QChar c) { return c != QLatin1Char('\n'); });
+        if (lineFeed < line_.size() - 1)
+            return std::nullopt;
+        return DosListingFields{line_.first(dateEnd), line_.sliced(size, sizeEnd - size),
+                                line_.sliced(name, lineFeed - name)};
+    }
+
+private:
+    static bool blank(QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    }
+
+    template <class Test>
+    bool is(qsizetype i, Test test) {
+        ++examined_;
+        return i < line_.size() && test(line_.at(i));
+    }
+    bool isBlank(qsizetype i) { return is(i, blank); }
+
+    // The end of the run of characters from `from` that pass the test.
+    template <class Test>
+    qsizetype runOf(qsizetype from, Test test) {
+        qsizetype end = from;
+        while (is(end, test))
+            ++end;
+        return end;
+    }
+    qsizetype blanks(qsizetype from) { return runOf(from, blank); }
+    qsizetype nonBlanks(qsizetype from) {
+        return runOf(from, [](QChar c) { return !blank(c); });
+    }
+    qsizetype digits(qsizetype from) {
+        return runOf(from, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    }
+
+    // What follows owner and group: blanks, the size, blanks, three words, one blank, the name.
+    bool tail(qsizetype at, UnixListingFields* fields) {
+        const qsizetype size = blanks(at);
+        const qsizetype sizeEnd = digits(size);
+        if (size == at || sizeEnd == size)
+            return false;
+        qsizetype wordEnd = sizeEnd;
+        const qsizetype date = blanks(wordEnd);
+        for (int word = 0; word < 3; ++word) {
+            const qsizetype start = blanks(wordEnd);
+            if (start == wordEnd)
+                return false;
+            wordEnd = nonBlanks(start);
+            if (wordEnd == start)
+                return false;
+        }
+        if (!isBlank(wordEnd))
+            return false;
+        const qsizetype nameEnd = runOf(
+            wordEnd + 1, [](QChar c) { return c != QLatin1Char('\r') && c != QLatin1Char('\n'); });
+        fields->size = line_.sliced(size, sizeEnd - size);
+        fields->date = line_.sliced(date, wordEnd - date);
+        fields->name = line_.sliced(wordEnd + 1, nameEnd - wordEnd - 1);
+        return true;
+    }
+
+    const QString& line_;
+    qint64 examined_ = 0;
+};
 
 } // namespace
 
@@ -318,25 +493,17 @@ void QFtpDTP::setupSocket() {
     listener_.close();
 }
 
-bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info) {
+bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info,
+                       qint64* examined) {
     if (buffer.isEmpty())
         return false;
     const QString line = QString::fromUtf8(buffer);
-
-    // Owner and group may each be missing where a run of blanks is long enough to hold their
-    // place. The four shapes are spelt out, and every run taken whole (possessively): left to
-    // backtracking, a long run of blanks could be split between the fields in quadratically
-    // many ways, and a line would take seconds.
-    static const QRegularExpression unixPattern(
-        QStringLiteral("^([\\-dl])([a-zA-Z\\-]{9})\\s++\\d++"
-                       "(?|\\s++(\\S++)\\s++(\\S++)" // owner and group
-                       "|\\s++(\\S++)\\s(?=\\s)()"   // no group
-                       "|\\s(?=\\s)()\\s++(\\S++)"   // no owner
-                       "|\\s(?=\\s)()\\s(?=\\s)())"  // neither
-                       "\\s++(\\d++)\\s++(\\S++\\s++\\S++\\s++\\S++)\\s([^\\r\\n]*+)"));
-    const QRegularExpressionMatch unix = unixPattern.match(line);
-    if (unix.hasMatch() && unix.capturedTexts().size() == 8) {
-        const QString type = unix.captured(1);
+    ListingLineScanner scan(line);
+    const std::optional<UnixListingFields> unix = scan.unixFields();
+    if (examined)
+        *examined = scan.examined();
+    if (unix) {
+        const QString type = line.left(1);
         if (type == QLatin1String("d")) {
             info->setDir(true);
             info->setFile(false);
@@ -350,19 +517,19 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
             info->setFile(true);
             info->setSymLink(false);
         }
-        QString name = unix.captured(7);
+        QString name = unix->name;
         if (info->isSymLink()) {
             const qsizetype arrow = name.indexOf(QLatin1String(" ->"));
             if (arrow >= 0)
                 name.truncate(arrow);
         }
         info->setName(name);
-        info->setOwner(unix.captured(3));
-        info->setGroup(unix.captured(4));
-        info->setSize(unix.captured(5).toLongLong());
-        parseUnixDate(unix.captured(6), info);
+        info->setOwner(unix->owner);
+        info->setGroup(unix->group);
+        info->setSize(unix->size.toLongLong());
+        parseUnixDate(unix->date, info);
 
-        const QString bits = unix.captured(2);
+        const QString bits = line.mid(1, 9);
         static const int masks[9] = {0400, 0200, 0100, 040, 020, 010, 04, 02, 01};
         static const char letters[3] = {'r', 'w', 'x'};
         int permissions = 0;
@@ -376,22 +543,22 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         return true;
     }
 
-    static const QRegularExpression dosPattern(QStringLiteral(
-        "^(\\d\\d-\\d\\d-\\d\\d\\d?\\d?\\ \\ \\d\\d:\\d\\d[AP]M)\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
-    const QRegularExpressionMatch dos = dosPattern.match(line);
-    if (dos.hasMatch() && dos.capturedTexts().size() == 4) {
-        QString name = dos.captured(3);
+    const std::optional<DosListingFields> dos = scan.dosFields();
+    if (examined)
+        *examined = scan.examined();
+    if (dos) {
+        QString name = dos->name;
         while (name.endsWith(QLatin1Char('\n')) || name.endsWith(QLatin1Char('\r')))
             name.chop(1);
         info->setName(name);
         info->setSymLink(name.toLower().endsWith(QLatin1String(".lnk")));
-        if (dos.captured(2) == QLatin1String("<DIR>")) {
+        if (dos->size == QLatin1String("<DIR>")) {
             info->setFile(false);
             info->setDir(true);
         } else {
             info->setFile(true);
             info->setDir(false);
-            info->setSize(dos.captured(2).toLongLong());
+            info->setSize(dos->size.toLongLong());
         }
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot >= 0 ? name.mid(dot + 1) : QString();
@@ -402,7 +569,7 @@ bool QFtpDTP::parseDir(const QByteArray& buffer, const QString& userName, QUrlIn
         info->setReadable(true);
         info->setWritable(info->isFile());
         QDateTime dateTime =
-            QLocale::c().toDateTime(dos.captured(1), QStringLiteral("MM-dd-yy  hh:mmAP"));
+            QLocale::c().toDateTime(dos->date, QStringLiteral("MM-dd-yy  hh:mmAP"));
         if (dateTime.date().year() <= 1970)
             dateTime = dateTime.addYears(100);
         info->setLastModified(dateTime);

@@ -50,7 +50,10 @@ public:
     // How long a passive data connection may take to open.
     void setConnectTimeout(int milliseconds) { connectTimeoutMs_ = milliseconds; }
 
-    static bool parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info);
+    // A listing line as a directory entry. examined, when given, is set to the count of the
+    // line's characters the reading examined (some more than once): a few times its length.
+    static bool parseDir(const QByteArray& buffer, const QString& userName, QUrlInfo* info,
+                         qint64* examined = nullptr);
 
     // A listing is read up to these bounds and cut there: a longer line is no directory entry
     // (a name has at most 255 bytes), and a server that lists on and on must not fill memory.

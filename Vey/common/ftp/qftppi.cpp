@@ -7,6 +7,26 @@
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QHostAddress>
 
+#include <utility>
+
+namespace {
+
+// The code a reply's first line starts with: three digits, the first 1 to 5, the second 0 to 5.
+bool readReplyCode(const QString& line, signed char code[3]) {
+    if (line.size() < 3)
+        return false;
+    const int digits[3] = {line.at(0).digitValue(), line.at(1).digitValue(),
+                           line.at(2).digitValue()};
+    if (digits[0] < 1 || digits[0] > 5 || digits[1] < 0 || digits[1] > 5 || digits[2] < 0 ||
+        digits[2] > 9)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        code[i] = static_cast<signed char>(digits[i]);
+    return true;
+}
+
+} // namespace
+
 QFtpPI::QFtpPI(QObject* parent) : QObject(parent), dtp(this) {
     commandSocket_.setObjectName(QStringLiteral("QFtpPI_socket"));
     connect(&commandSocket_, &QTcpSocket::hostFound, this, &QFtpPI::hostFound);
@@ -70,7 +90,8 @@ void QFtpPI::connected() {
     state_ = AwaitingGreeting;
     // What the last connection left half done (an abort, a reply held for its data connection)
     // belongs to it, not to this one.
-    replyText_.clear();
+    clearReply();
+    readingReply_ = false;
     currentCmd_.clear();
     abortState_ = NotAborting;
     waitForDtpToConnect_ = false;
@@ -118,51 +139,70 @@ void QFtpPI::error(QAbstractSocket::SocketError socketError) {
 }
 
 // A reply line without end, or a reply whose lines never end it, would fill memory: the
-// connection is closed instead, and what waits on it fails as for a lost server.
-bool QFtpPI::withinReplyBound() {
-    if (replyText_.size() <= kMaxReplyBytes &&
-        (commandSocket_.canReadLine() || commandSocket_.bytesAvailable() <= kMaxReplyBytes))
-        return true;
+// reply may hold kMaxReplyBytes bytes, its line ends included, and the connection is closed
+// when it would hold more, so that what waits on it fails as for a lost server. A line read
+// whole is held to the bound as one that comes in pieces.
+bool QFtpPI::readReplyLine(QString* line) {
+    const qint64 room = kMaxReplyBytes - replyBytes_;
+    if (room > 0 && commandSocket_.canReadLine()) {
+        // At most room bytes: a longer line is cut short, without its line end.
+        const QByteArray bytes = commandSocket_.readLine(room + 1);
+        if (bytes.endsWith('\n')) {
+            replyBytes_ += bytes.size();
+            *line = QString::fromUtf8(bytes);
+            return true;
+        }
+    } else if (!commandSocket_.canReadLine() && commandSocket_.bytesAvailable() < room) {
+        return false;
+    }
     qWarning() << "FTP reply of" << commandSocket_.peerName() << "longer than" << kMaxReplyBytes
                << "bytes; closing the connection";
-    replyText_.clear();
+    clearReply();
     commandSocket_.abort();
     return false;
 }
 
+void QFtpPI::clearReply() {
+    replyText_.clear();
+    replyBytes_ = 0;
+}
+
 void QFtpPI::readyRead() {
-    if (!withinReplyBound() || waitForDtpToClose_)
-        return;
-    while (commandSocket_.canReadLine()) {
-        QString line = QString::fromUtf8(commandSocket_.readLine());
-        if (replyText_.isEmpty()) {
-            if (line.size() < 3)
-                return;
-            const int digits[3] = {line.at(0).digitValue(), line.at(1).digitValue(),
-                                   line.at(2).digitValue()};
-            if (digits[0] < 1 || digits[0] > 5 || digits[1] < 0 || digits[1] > 5 || digits[2] < 0 ||
-                digits[2] > 9)
-                return;
-            for (int i = 0; i < 3; ++i)
-                replyCode_[i] = static_cast<signed char>(digits[i]);
+    // Commands that the replies start go out once every reply held here is read: a server
+    // that said all it had to say and closed answers a command with a reset, on which the
+    // socket is aborted and drops what it held unread.
+    const bool outer = !std::exchange(readingReplies_, true);
+    QString line;
+    // A reply held until its data connection closes is finished first; the lines behind it
+    // are read then.
+    while (!waitForDtpToClose_ && readReplyLine(&line)) {
+        if (!readingReply_) {
+            // A line that starts no reply is skipped, and the lines behind it are read on: the
+            // server, waiting for a command, sends nothing that would read them later.
+            if (!readReplyCode(line, replyCode_)) {
+                replyBytes_ = 0;
+                continue;
+            }
+            readingReply_ = true;
         }
         const QString code = QStringLiteral("%1%2%3")
                                  .arg(int(replyCode_[0]))
                                  .arg(int(replyCode_[1]))
                                  .arg(int(replyCode_[2]));
-        const QString endMarker = code + QLatin1Char(' ');
-        const QString continuationMarker = code + QLatin1Char('-');
-        while (!line.startsWith(endMarker)) {
-            replyText_ += line.startsWith(continuationMarker) ? line.mid(4) : line;
-            if (!withinReplyBound() || !commandSocket_.canReadLine())
-                return;
-            line = QString::fromUtf8(commandSocket_.readLine());
+        if (!line.startsWith(code + QLatin1Char(' '))) {
+            replyText_ += line.startsWith(code + QLatin1Char('-')) ? line.mid(4) : line;
+            continue;
         }
         replyText_ += line.mid(4);
         if (replyText_.endsWith(QLatin1String("\r\n")))
             replyText_.chop(2);
+        readingReply_ = false;
         if (processReply())
-            replyText_.clear();
+            clearReply();
+    }
+    if (outer) {
+        readingReplies_ = false;
+        commandSocket_.flush();
     }
 }
 
@@ -313,7 +353,8 @@ bool QFtpPI::startNextCmd() {
     state_ = AwaitingReply;
     commandSocket_.write(currentCmd_.toUtf8());
     // Sent now rather than on the loop's next turn: each command waits on its reply.
-    commandSocket_.flush();
+    if (!readingReplies_)
+        commandSocket_.flush();
     return true;
 }
 
@@ -327,7 +368,7 @@ void QFtpPI::dtpConnectState(int state) {
         if (waitForDtpToClose_) {
             if (!processReply())
                 return;
-            replyText_.clear();
+            clearReply();
         }
         waitForDtpToClose_ = false;
         readyRead();

@@ -56,13 +56,20 @@ private:
     };
 
     bool processReply();
-    bool withinReplyBound();
+    bool readReplyLine(QString* line);
+    void clearReply();
     bool startNextCmd();
 
     bool rawCommand_ = false;
     bool transferConnectionExtended_ = true;
     QTcpSocket commandSocket_;
     QString replyText_;
+    // Bytes of the reply's lines read so far, line ends included.
+    qint64 replyBytes_ = 0;
+    // A reply's first line was read and its last one not yet.
+    bool readingReply_ = false;
+    // Replies held by the socket are being read.
+    bool readingReplies_ = false;
     signed char replyCode_[3] = {0, 0, 0};
     ReplyState state_ = AwaitingGreeting;
     AbortState abortState_ = NotAborting;

@@ -46,11 +46,13 @@ class LibrarySnapshot {
 public:
     void take(const MediaLibrary& library, const Path& path) {
         const PathElement* elements = path.begin();
-        long long number = 0;
-        if (path.end() - elements < 2 || !elements[1].parseIndex(&number) || number < INT32_MIN ||
-            number > INT32_MAX)
+        if (path.end() - elements < 2)
             return;
-        const int index = static_cast<int>(number);
+        // Read as the patcher reads it: an item it changes is an item kept here.
+        const std::optional<int32_t> number = MediaLibraryPatcher::readItemNumber(elements[1].text);
+        if (!number)
+            return;
+        const int index = *number;
         const std::string& kind = elements[0].text;
         if (kind == "collections")
             remember(collections_, index, library.collections.find(index));
@@ -636,18 +638,19 @@ MediaLibraryApi::LibraryChanges MediaLibraryApi::changesOf(const Patch& patch) {
         EntryAddress entry;
         std::string previous;
         for (const PathElement& element : op.path) {
-            long long number = 0;
-            if (element.parseIndex(&number)) {
+            // Numbers read as the patcher reads them, so that what it changed is reported.
+            if (const std::optional<int32_t> number =
+                    MediaLibraryPatcher::readItemNumber(element.text)) {
                 if (previous == "cues")
-                    cue = number;
+                    cue = *number;
                 else if (previous == "slots")
-                    slot = number;
+                    slot = *number;
                 else if (previous == "playlists")
-                    playlist = number;
+                    playlist = *number;
                 else if (previous == "cuegroups")
-                    cueGroup = number;
+                    cueGroup = *number;
                 else if (previous == "collections")
-                    collection = number;
+                    collection = *number;
             }
             if (previous == "entries")
                 entry.parseString(element.text);

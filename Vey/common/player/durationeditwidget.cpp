@@ -1,5 +1,6 @@
 #include "common/player/durationeditwidget.h"
 
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/timecodeedit.h"
 #include "common/widgets/zvlabel.h"
 
@@ -30,10 +31,17 @@ DurationEditWidget::DurationEditWidget(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZvLabel(tr("Duration:"), this));
-    layout->addWidget(chooser_);
-    layout->addWidget(editor_);
-    layout->addStretch();
+    // A narrow feed puts the choice below the caption, and the time below the choice.
+    auto* row = new FoldingRow(this);
+    row->setSpacing(6, 2);
+    row->addWidget(new ZvLabel(tr("Duration:"), row));
+    auto* choice = new FoldingRow(row);
+    choice->setSpacing(6, 2);
+    choice->addWidget(chooser_);
+    choice->addWidget(editor_);
+    row->addWidget(choice);
+    row->addStretch();
+    layout->addWidget(row);
 
     setDurationSeconds(10);
     chooser_->setDurationType(DurationTypeWidget::Infinite);

@@ -1,27 +1,37 @@
 #include "common/player/endpointtimecodes.h"
 
 #include "common/player/timecodedisplay.h"
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/zvlabel.h"
 
-#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QBoxLayout>
 
 namespace tessarine {
 
 EndpointTimecodes::EndpointTimecodes(QWidget* parent) : ZvFrame(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    // "In:" and "Out:" above their digits: the row then needs only the two times' width.
-    auto* layout = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setVerticalSpacing(0);
+    // "In:" and "Out:" above their digits: the row then needs only the two times' width, and a
+    // narrow feed puts the out point below the in point.
+    auto* row = new FoldingRow(this);
     // Two times at their closest stay a blank of their font apart.
-    layout->setHorizontalSpacing(12);
-    inpoint_ = new TimecodeDisplay(this);
-    outpoint_ = new TimecodeDisplay(this);
-    layout->addWidget(new ZvLabel(tr("In:"), this), 0, 0);
-    layout->addWidget(inpoint_, 1, 0);
-    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-    layout->addWidget(new ZvLabel(tr("Out:"), this), 0, 2);
-    layout->addWidget(outpoint_, 1, 2);
+    row->setSpacing(12, 2);
+    inpoint_ = new TimecodeDisplay();
+    outpoint_ = new TimecodeDisplay();
+    const auto column = [row](const QString& caption, TimecodeDisplay* digits) {
+        auto* point = new QWidget(row);
+        auto* stack = new QVBoxLayout(point);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        stack->addWidget(new ZvLabel(caption, point));
+        stack->addWidget(digits);
+        return point;
+    };
+    row->addWidget(column(tr("In:"), inpoint_));
+    row->addStretch();
+    row->addWidget(column(tr("Out:"), outpoint_));
+    layout->addWidget(row);
 }
 
 void EndpointTimecodes::setObjectNames(const QString& name) {

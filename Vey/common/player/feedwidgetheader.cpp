@@ -3,6 +3,7 @@
 #include "common/player/timecodedisplay.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/fixedpushbuttons.h"
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/zvlabel.h"
 #include "util/mediautils.h"
 
@@ -70,25 +71,36 @@ FeedWidgetHeader::FeedWidgetHeader(PlaybackViewMode mode, QWidget* parent)
     named->setSpacing(0);
     named->addWidget(modeName_);
     named->addLayout(media);
-    layout_->addLayout(named, 1);
-    if (program) {
-        infiniteLabel_ =
-            (new ZvLabel(tr("Infinite"), this))->withName(QStringLiteral("infiniteDuration"));
-        durationStack_ = new QStackedWidget(this);
-        durationStack_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        durationStack_->addWidget(unplacedDuration_.release());
-        durationStack_->addWidget(infiniteLabel_);
-        auto* duration = new QVBoxLayout();
-        duration->setContentsMargins(0, 0, 0, 0);
-        duration->setSpacing(0);
-        duration->addWidget(durationTitle_);
-        duration->addWidget(durationStack_);
-        layout_->addItem(spacer());
-        layout_->addLayout(duration);
-        layout_->addItem(spacer());
-        layout_->addWidget(mute_);
-        refreshDurationComponents();
+    if (!program) {
+        layout_->addLayout(named, 1);
+        return;
     }
+    // A narrow feed puts "Duration" with its digits and the mute button below the media.
+    auto* row = new FoldingRow(this);
+    row->setSpacing(6, 2);
+    auto* namedBlock = new QWidget(row);
+    namedBlock->setLayout(named);
+    row->addWidget(namedBlock, 1);
+    infiniteLabel_ =
+        (new ZvLabel(tr("Infinite"), this))->withName(QStringLiteral("infiniteDuration"));
+    durationStack_ = new QStackedWidget(this);
+    durationStack_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    durationStack_->addWidget(unplacedDuration_.release());
+    durationStack_->addWidget(infiniteLabel_);
+    auto* durationBlock = new QWidget(row);
+    auto* durationRow = new QHBoxLayout(durationBlock);
+    durationRow->setContentsMargins(0, 0, 0, 0);
+    auto* duration = new QVBoxLayout();
+    duration->setContentsMargins(0, 0, 0, 0);
+    duration->setSpacing(0);
+    duration->addWidget(durationTitle_);
+    duration->addWidget(durationStack_);
+    durationRow->addLayout(duration);
+    durationRow->addItem(spacer());
+    durationRow->addWidget(mute_);
+    row->addWidget(durationBlock, 1);
+    layout_->addWidget(row);
+    refreshDurationComponents();
 }
 
 FeedWidgetHeader::~FeedWidgetHeader() = default;

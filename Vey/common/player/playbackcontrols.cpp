@@ -8,6 +8,8 @@
 #include <QtCore/QDebug>
 #include <QtWidgets/QHBoxLayout>
 
+#include <algorithm>
+
 namespace tessarine {
 
 namespace {
@@ -18,6 +20,15 @@ const Sizes kPointIcons{{Small, {18, 18}}, {Medium, {20, 20}}, {Large, {23, 22}}
 const Sizes kSkipIcons{{Small, {12, 8}}, {Medium, {15, 10}}, {Large, {18, 13}}, {Huge, {22, 15}}};
 const Sizes kSmallIcons{{Small, {8, 8}}, {Medium, {10, 10}}, {Large, {13, 13}}, {Huge, {15, 15}}};
 const Sizes kPlayIcons{{Small, {15, 15}}, {Medium, {18, 18}}, {Large, {21, 21}}, {Huge, {24, 24}}};
+
+// The gap between two transport buttons where the feed is wide, and at its narrowest.
+constexpr int kWideGap = 8;
+constexpr int kNarrowGap = 2;
+
+int leastWidth(const QWidget* button) {
+    // A button of fixed size is laid out at that size, whatever its hint.
+    return button->minimumWidth() > 0 ? button->minimumWidth() : button->minimumSizeHint().width();
+}
 
 const QColor kHoverColor(0x24, 0x93, 0xE6);
 const QColor kPressedColor(0x21, 0x85, 0xD0);
@@ -41,11 +52,9 @@ PlaybackControls::PlaybackControls(PlaybackViewMode mode, QWidget* parent)
                                                                  : QStringLiteral("preview")) {
     // The style sheet tells the two feeds apart by it.
     setProperty("mode", prefix_);
-    setMinimumWidth(20);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout_ = new QHBoxLayout(this);
-    // Narrow enough for the preview's nine buttons in a feed column beside another player's.
-    layout_->setSpacing(8);
+    layout_->setSpacing(kWideGap);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
 
@@ -108,6 +117,35 @@ PlaybackControls::PlaybackControls(PlaybackViewMode mode, QWidget* parent)
         setInpoint_->hide();
         setOutpoint_->hide();
     }
+}
+
+QList<QWidget*> PlaybackControls::placedButtons() const {
+    QList<QWidget*> buttons;
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* button = layout_->itemAt(i)->widget(); button && !button->isHidden())
+            buttons.append(button);
+    return buttons;
+}
+
+QSize PlaybackControls::minimumSizeHint() const {
+    const QList<QWidget*> buttons = placedButtons();
+    int width = kNarrowGap * std::max<int>(0, static_cast<int>(buttons.size()) - 1);
+    for (const QWidget* button : buttons)
+        width += leastWidth(button);
+    return {width, ZvFrame::minimumSizeHint().height()};
+}
+
+void PlaybackControls::resizeEvent(QResizeEvent* event) {
+    ZvFrame::resizeEvent(event);
+    const QList<QWidget*> buttons = placedButtons();
+    if (buttons.size() < 2)
+        return;
+    int free = width();
+    for (const QWidget* button : buttons)
+        free -= leastWidth(button);
+    const int gap = std::clamp(free / static_cast<int>(buttons.size() - 1), kNarrowGap, kWideGap);
+    if (gap != layout_->spacing())
+        layout_->setSpacing(gap);
 }
 
 void PlaybackControls::setState(const QString& state) {

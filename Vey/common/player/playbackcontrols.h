@@ -62,7 +62,14 @@ public Q_SLOTS:
     void handleSeekStarting();
     void handleSeekEnding();
 
+    // The buttons at their closest: a narrow feed brings them together before cutting any.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    QList<QWidget*> placedButtons() const;
     void invoke(const char* method, const QString& text, const char* failure);
     void requestState(const QString& state);
 

@@ -39,7 +39,6 @@ PlaybackTimecodes::PlaybackTimecodes(QWidget* parent) : ZvFrame(parent) {
         viewMode_ = timecodeViewModeFromVariant(configuration->value(TIMECODE_DISPLAY_MODE));
     }
     updateDisplays();
-    setMinimumSize(sizeHint());
 }
 
 void PlaybackTimecodes::setTimecodeViewMode(TimecodeViewMode mode) {
@@ -107,13 +106,24 @@ QSize PlaybackTimecodes::sizeHint() const {
     return {playhead_->width() + remaining_->width(), ZvFrame::sizeHint().height()};
 }
 
+namespace {
+
+// From the parts' own widths: stacked, a display stretches across the whole row.
+int columnWidth(const QWidget* caption, const QWidget* digits) {
+    return std::max(caption->sizeHint().width(), digits->sizeHint().width());
+}
+
+} // namespace
+
+QSize PlaybackTimecodes::minimumSizeHint() const {
+    // Its least width is the stacked one, so that it never holds a narrow feed wider.
+    return {std::max(columnWidth(playheadLabel_, playhead_), columnWidth(remainingLabel_, remaining_)),
+            ZvFrame::minimumSizeHint().height()};
+}
+
 void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
-    // From the parts' own widths: stacked, a display stretches across the whole row.
-    const auto column = [](const QWidget* caption, const QWidget* digits) {
-        return std::max(caption->sizeHint().width(), digits->sizeHint().width());
-    };
-    const int free =
-        width() - (column(playheadLabel_, playhead_) + column(remainingLabel_, remaining_));
+    const int free = width() - (columnWidth(playheadLabel_, playhead_) +
+                                columnWidth(remainingLabel_, remaining_));
     if (free > kStackWidth)
         unstackLayout();
     else

@@ -27,6 +27,7 @@ public:
     void setObjectNames(const QString& name);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void stackLayout();
     void unstackLayout();
 

@@ -14,6 +14,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace tessarine {
 
 namespace {
@@ -45,12 +48,9 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
             &PlayerPlaybackView::collectionEditRequested);
     addCollapsibleWidget(library_, tr("Library"), 0);
-    // Opened or closed by anyone but the page itself, the library stays as it is left.
-    for (auto signal : {&ZvSplitter::firstWidgetExpanded, &ZvSplitter::firstWidgetCollapsed})
-        connect(this, signal, this, [this] {
-            if (!fitting_)
-                libraryLeftToOperator_ = true;
-        });
+    // Opened or folded by the operator, the panes stay as they are left.
+    connect(library_, &MediaTimecodeWidget::collapse, this, &PlayerPlaybackView::leaveToOperator);
+    connect(this, &ZvSplitter::paneToggledByOperator, this, &PlayerPlaybackView::leaveToOperator);
 
     mapper_ = new WidgetMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
@@ -96,7 +96,7 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
 
 void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
     ZvSplitter::resizeEvent(event);
-    if (!libraryLeftToOperator_)
+    if (!leftToOperator_)
         QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
 }
 
@@ -105,21 +105,44 @@ void PlayerPlaybackView::setLibraryMakesWay(bool makesWay) {
         return;
     fittingStarted_ = makesWay;
     if (makesWay) {
+        // Nobody but the start-up has moved the panes yet.
+        leftToOperator_ = false;
         fitPlayersBesideLibrary();
         return;
     }
-    // A library closed to make way opens again where the rule no longer holds.
-    auto* library = qobject_cast<Collapse*>(count() > 0 ? widget(0) : nullptr);
-    if (library && !library->isExpanded() && libraryCollapsedToFit_ && !libraryLeftToOperator_) {
+    // What was folded to make way opens again, unless the operator has taken over.
+    if (!leftToOperator_) {
         fitting_ = true;
-        expandFirstWidget();
+        auto* library = qobject_cast<Collapse*>(count() > 0 ? widget(0) : nullptr);
+        if (library && !library->isExpanded() && libraryCollapsedToFit_)
+            expandFirstWidget();
+        for (int i = 1; i < count(); ++i)
+            if (auto* pane = qobject_cast<Collapse*>(widget(i)); pane && wasFoldedToFit(pane))
+                pane->expand();
         fitting_ = false;
     }
     libraryCollapsedToFit_ = false;
+    foldedToFit_.clear();
+}
+
+void PlayerPlaybackView::refitForWindow() {
+    // The operator's choices were made for the old width: the panes are fitted afresh, as for a
+    // window opened at the new one.
+    if (!fittingStarted_)
+        return;
+    leftToOperator_ = false;
+    if (auto* library = qobject_cast<Collapse*>(count() > 0 ? widget(0) : nullptr);
+        library && !library->isExpanded())
+        libraryCollapsedToFit_ = true;
+    for (int i = 1; i < count(); ++i)
+        if (auto* pane = qobject_cast<Collapse*>(widget(i));
+            pane && !pane->isExpanded() && !wasFoldedToFit(pane))
+            foldedToFit_.emplace_back(pane);
+    QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
 }
 
 void PlayerPlaybackView::fitPlayersBesideLibrary() {
-    if (!fittingStarted_ || libraryLeftToOperator_ || !isVisible() || width() <= 0 || count() < 2)
+    if (!fittingStarted_ || leftToOperator_ || !isVisible() || width() <= 0 || count() < 2)
         return;
     // Every player of the server has its pane first.
     if (root_.isValid() && count() - 1 < root_.model()->rowCount(root_))
@@ -129,31 +152,73 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         return;
     // Measured from the panes' least widths, not from their widths of the moment, which the
     // splitter has not settled while panes come and go.
-    int needed = handleWidth() * (count() - 1);
+    struct Pane {
+        Collapse* wrapper;
+        int whole;  // its columns whole, with the room its wrapper adds
+        int folded; // its strip
+    };
+    std::vector<Pane> panes;
     for (int i = 1; i < count(); ++i) {
-        QWidget* pane = widget(i);
-        auto* player = pane->findChild<PlayerWidget*>();
+        auto* wrapper = qobject_cast<Collapse*>(widget(i));
+        auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
         if (!player)
             continue;
-        // The pane's wrapper adds its own room around the player.
-        needed += player->columnsWidth() + pane->minimumSizeHint().width() -
-                  player->minimumSizeHint().width();
+        const int frame = wrapper->isExpanded() ? wrapper->minimumSizeHint().width() -
+                                                      player->minimumSizeHint().width()
+                                                : 0;
+        panes.push_back({wrapper, player->columnsWidth() + frame,
+                         wrapper->titleWidget()->sizeHint().width()});
     }
-    // The panel's own least width: the wrapper's, once collapsed, is its strip's.
-    const int openLibrary = library_->minimumSizeHint().width();
-    const int collapsedLibrary = library->titleWidget()->sizeHint().width();
-    const bool fitsOpen = needed + openLibrary <= width();
-    const bool fitsCollapsed = needed + collapsedLibrary <= width();
-    // A library closed for a narrower page opens again once the players fit beside it.
+    if (panes.empty())
+        return;
+    const int room = width() - handleWidth() * (count() - 1);
+    int needed = 0;
+    for (const Pane& pane : panes)
+        needed += pane.whole;
+    // The feeds come first: the library folds where it would push a feed out, and where the
+    // players do not fit whole even then, the last players fold to their strips, so that
+    // those still open show every feed whole. The first player always stays open.
+    const bool libraryOpen = needed + library_->minimumSizeHint().width() <= room;
+    size_t open = panes.size();
+    if (!libraryOpen) {
+        needed += library->titleWidget()->sizeHint().width();
+        while (open > 1 && needed > room) {
+            --open;
+            needed += panes[open].folded - panes[open].whole;
+        }
+    }
     fitting_ = true;
-    if (library->isExpanded() && !fitsOpen && fitsCollapsed) {
+    if (library->isExpanded() && !libraryOpen) {
         collapseFirstWidget();
         libraryCollapsedToFit_ = true;
-    } else if (!library->isExpanded() && fitsOpen && libraryCollapsedToFit_) {
+    } else if (!library->isExpanded() && libraryOpen && libraryCollapsedToFit_) {
         expandFirstWidget();
         libraryCollapsedToFit_ = false;
     }
+    for (size_t i = 0; i < panes.size(); ++i) {
+        Collapse* wrapper = panes[i].wrapper;
+        if (i >= open && wrapper->isExpanded()) {
+            wrapper->collapse();
+            foldedToFit_.emplace_back(wrapper);
+        } else if (i < open && !wrapper->isExpanded() && wasFoldedToFit(wrapper)) {
+            wrapper->expand();
+        }
+    }
     fitting_ = false;
+    // Only the panes still folded, and still there, are remembered.
+    std::erase_if(foldedToFit_, [](const QPointer<Collapse>& pane) {
+        return pane.isNull() || pane->isExpanded();
+    });
+}
+
+bool PlayerPlaybackView::wasFoldedToFit(const Collapse* pane) const {
+    return std::any_of(foldedToFit_.cbegin(), foldedToFit_.cend(),
+                       [pane](const QPointer<Collapse>& folded) { return folded == pane; });
+}
+
+void PlayerPlaybackView::leaveToOperator() {
+    if (!fitting_)
+        leftToOperator_ = true;
 }
 
 void PlayerPlaybackView::handleMediaDirectPlay(QModelIndex index) {

@@ -4,18 +4,22 @@
 // under the object tree index the page is given: a player added at the server gets a pane
 // bound to it, a removed one loses its pane. Media started from the library plays on the
 // first player's preview. On a window too narrow for the library beside whole player panes,
-// the library collapses until the operator opens it.
+// the library collapses until the operator opens it, and where even that is not enough the last
+// player panes fold.
 #include "common/widgets/zvsplitter.h"
 
 #include <QtCore/QModelIndex>
 #include <QtCore/QPersistentModelIndex>
+#include <QtCore/QPointer>
 
 #include <memory>
+#include <vector>
 
 class QLayout;
 
 namespace tessarine {
 
+class Collapse;
 class MediaTimecodeWidget;
 class WidgetMapper;
 
@@ -33,6 +37,8 @@ public:
     // Whether the library makes way for the players where both do not fit (below): the main
     // window switches it on for a narrow window once it has started and its drawer has settled.
     void setLibraryMakesWay(bool makesWay);
+    // The window changed its width: what the operator opened or folded is fitted afresh.
+    void refitForWindow();
     WidgetMapper* mapper() const { return mapper_; }
 
 Q_SIGNALS:
@@ -46,11 +52,15 @@ protected:
 
 private:
     void addPlayerPane(QWidget* widget, const QModelIndex& index);
-    // Where the player panes would scroll sideways beside the open library but show their
-    // columns whole without it, the library collapses: the feeds come first; where they fit
-    // beside it again, the library so closed opens again. Once anyone else has opened or closed
-    // the library (the operator), it stays as it is left.
+    // Where the player panes would scroll sideways beside the open library, the library
+    // collapses: the feeds come first; where they do not fit whole even then, the last player
+    // panes fold to their strips. What was so closed opens again where it fits. Once anyone
+    // else (the operator) has opened or closed the library or a player pane, the panes stay as
+    // they are left, until the window's width changes.
     void fitPlayersBesideLibrary();
+    // Marks the panes as the operator's, unless the page itself is fitting them.
+    void leaveToOperator();
+    bool wasFoldedToFit(const Collapse* pane) const;
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;
@@ -58,8 +68,10 @@ private:
     // refuses to map without a layout, which a splitter does not have.
     std::unique_ptr<QLayout> unusedLayout_;
     QPersistentModelIndex root_;
-    bool libraryLeftToOperator_ = false;
+    bool leftToOperator_ = false;
     bool libraryCollapsedToFit_ = false;
+    // The player panes folded to make way, which open again where they fit.
+    std::vector<QPointer<Collapse>> foldedToFit_;
     bool fitting_ = false;
     bool fittingStarted_ = false;
 };

@@ -11,10 +11,13 @@
 
 #include "glimvane/core/object.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
+
+#include <algorithm>
 
 namespace tessarine {
 
@@ -59,6 +62,9 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     auto* content = content_ = new QWidget;
     content->setObjectName(QStringLiteral("playerContent"));
     scroll->setWidget(content);
+    // A feed that folds its rows on a narrow pane grows higher: the scroll area learns it only
+    // when asked to lay out again.
+    content->installEventFilter(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
     layout->setSpacing(0);
@@ -89,6 +95,20 @@ PlayerWidget::~PlayerWidget() {
     delete previewFeed_;
     delete programSplitter_;
     delete previewSplitter_;
+}
+
+bool PlayerWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        // Both columns as wide as the wider feed needs: the program column's playlist table,
+        // below a narrower feed, would otherwise cut its media column at its edge.
+        const int least = std::max(previewFeed_->minimumSizeHint().width(),
+                                   programFeed_->minimumSizeHint().width());
+        for (ZvSplitter* column : {previewSplitter_, programSplitter_})
+            if (column->minimumWidth() != least)
+                column->setMinimumWidth(least);
+        QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
+    }
+    return ZvFrame::eventFilter(watched, event);
 }
 
 int PlayerWidget::columnsWidth() const {

@@ -43,6 +43,8 @@ public:
     // The width at which the pane shows its columns whole, without scrolling sideways.
     int columnsWidth() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     FeedWidget* previewFeed_ = nullptr;
     FeedWidget* programFeed_ = nullptr;

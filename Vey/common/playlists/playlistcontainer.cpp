@@ -70,6 +70,8 @@ PlaylistContainer::PlaylistContainer(QSet<PlaybackViewMode> modes, bool editable
                                 PlaylistModel::TransitionDurationColumn});
     // Beside narrow feeds the media names give way, so that the edge cuts no column in two.
     fitter_->setFillColumn(PlaylistModel::MediaColumn);
+    // Narrower still, the pictures give way to the names.
+    fitter_->setGivingWayColumn(PlaylistModel::ThumbnailColumn);
 
     layout->addWidget(view_);
     connect(view_, &PlaylistView::doubleClicked, this, &PlaylistContainer::handleEntryDoubleClick);

@@ -659,14 +659,16 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 
 void MainWindow::letLibraryMakeWay() const {
     if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
-        page->setLibraryMakesWay(fitPlayersToWidth_ && width() <= kNarrowWindowWidth);
+        page->setLibraryMakesWay(fitPlayersToWidth_);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     repositionNotifications();
     adjustPlayerTab(true);
-    letLibraryMakeWay();
+    if (event->oldSize().width() != width())
+        if (auto* page = qobject_cast<PlayerPlaybackView*>(tabs_->widget(PlayerTab)))
+            page->refitForWindow();
     saveSize();
     overlay_->setGeometry(0, 0, width(), height() - statusBar_->height());
 }

@@ -104,8 +104,8 @@ public:
     // so that the frame, title bar included, lies in the screen's available area (the screen
     // less the panels), as far as the window's least size allows.
     void fitFrameToScreen();
-    // On a narrow window, once started, the PLAYER page's library makes way for whole player
-    // panes; on a wider one it stays as it is.
+    // Once started, the PLAYER page folds its library (and, where that is not enough, its last
+    // player panes) wherever they would push a feed out, at any width.
     void letLibraryMakeWay() const;
 
 Q_SIGNALS:

@@ -206,9 +206,44 @@ void ColumnFitter::setFillColumn(int column) {
     scheduleRefit();
 }
 
+void ColumnFitter::setGivingWayColumn(int column) {
+    givingWay_ = column;
+    scheduleRefit();
+}
+
+void ColumnFitter::giveWay() {
+    QHeaderView* header = view_->horizontalHeader();
+    if (givingWay_ < 0 || givingWay_ >= header->count())
+        return;
+    const bool hidden = header->isSectionHidden(givingWay_);
+    // Measured with the column shown, whether it is or not, so that hiding it changes nothing.
+    int needed = std::clamp(header->sectionSizeHint(fillColumn_), header->minimumSectionSize(),
+                            header->maximumSectionSize());
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical == fillColumn_)
+            break;
+        if (logical == givingWay_)
+            needed += hidden ? givingWaySize_ : header->sectionSize(logical);
+        else if (!header->isSectionHidden(logical))
+            needed += header->sectionSize(logical);
+    }
+    const int room = view_->viewport()->width();
+    const bool narrow = room > 0 && room < needed;
+    if (narrow == hidden)
+        return;
+    if (narrow) {
+        givingWaySize_ = header->sectionSize(givingWay_);
+        view_->hideColumn(givingWay_);
+    } else {
+        view_->showColumn(givingWay_);
+    }
+}
+
 void ColumnFitter::fill() {
     if (fillColumn_ < 0 || view_->isColumnHidden(fillColumn_))
         return;
+    giveWay();
     QHeaderView* header = view_->horizontalHeader();
     const int title = std::clamp(header->sectionSizeHint(fillColumn_), header->minimumSectionSize(),
                                  header->maximumSectionSize());

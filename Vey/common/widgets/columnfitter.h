@@ -35,6 +35,9 @@ public:
     // columns, or narrows to the room left beside the columns before it (never below its
     // header's width), its cells then eliding. No column is then cut in two by the edge.
     void setFillColumn(int column);
+    // A column (pictures, say) that hides while the view is too narrow for the columns before
+    // the fill column and the fill column's title, so that the edge cuts none of them.
+    void setGivingWayColumn(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +52,7 @@ private:
     void apply(int slot);
     // The width the fill column takes in the view's width, from the sizes of the others.
     void fill();
+    void giveWay();
     int& width(int row, int slot) {
         return widths_[size_t(row) * size_t(columns_.size()) + size_t(slot)];
     }
@@ -69,6 +73,9 @@ private:
     int fillColumn_ = -1;
     // What the fill column's contents need, as measured last; -1: not measured.
     int fillNatural_ = -1;
+    int givingWay_ = -1;
+    // The giving-way column's width while it is hidden.
+    int givingWaySize_ = 0;
     QTimer refitTimer_;
 };
 

@@ -1,5 +1,6 @@
 #include "common/widgets/navigationbar.h"
 
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/navbutton.h"
 #include "common/widgets/textsize.h"
 
@@ -9,10 +10,31 @@
 namespace tessarine {
 
 NavigationBar::NavigationBar(QWidget* parent) : QFrame(parent), layout_(new QHBoxLayout) {
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    // Its least width is the stacked tabs' (below), not the row's.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     setLayout(layout_);
+}
+
+QSize NavigationBar::minimumSizeHint() const {
+    // Narrower than its tabs side by side, the bar stacks them rather than cut one.
+    const QMargins frame = contentsMargins();
+    return {FoldingRow::stackedWidth(layout_, true) + frame.left() + frame.right(),
+            QFrame::minimumSizeHint().height()};
+}
+
+void NavigationBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const QMargins frame = contentsMargins();
+    const bool folded = width() - frame.left() - frame.right() <
+                        FoldingRow::sideBySideWidth(layout_, layout_->spacing(), true);
+    const QBoxLayout::Direction direction =
+        folded ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (layout_->direction() != direction) {
+        layout_->setDirection(direction);
+        updateGeometry();
+    }
 }
 
 void NavigationBar::addWidget(QWidget* widget) { layout_->addWidget(widget); }

@@ -1,7 +1,8 @@
 #pragma once
 // A plain row of navigation tabs keyed by the ids 0 to count - 1, used inside views and
 // dialogs. The outer tabs are marked "first" and "last", the active one "selected", for the
-// style sheet; every selection, also of the active tab, is reported by tabSelected(id).
+// style sheet; every selection, also of the active tab, is reported by tabSelected(id). A bar
+// narrower than its tabs side by side stacks them.
 #include "common/vey_export.h"
 
 #include <QtCore/QMap>
@@ -29,8 +30,13 @@ public:
     void setEnabled(int id);
     void setDisabled(int id);
 
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void tabSelected(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QHBoxLayout* layout_;

@@ -64,11 +64,15 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
     }
     wrapper->setObjectName(collapseObjectName(title));
     connect(titleBar, &TitleWidget::expandClicked, this, [this, wrapper](bool expanded) {
-        if (indexOf(wrapper) == 0) {
+        const int index = indexOf(wrapper);
+        if (index == 0) {
             if (expanded)
                 expandFirstWidget();
             else
                 collapseFirstWidget();
+        } else if (index > 1) {
+            // A pane past the second opens and folds alone: the first two keep their pair.
+            wrapper->setExpanded(expanded);
         } else {
             if (expanded)
                 expandSecondWidget();
@@ -76,6 +80,7 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
                 collapseSecondWidget();
         }
         saveConfiguration();
+        emit paneToggledByOperator();
     });
     connect(wrapper, &Collapse::changed, titleBar,
             [wrapper, titleBar] { titleBar->setExpanded(wrapper->isExpanded()); });
@@ -227,6 +232,7 @@ void ZvSplitter::handleMousePrecedes(int distance) {
     if (distance >= needed) {
         expandSecondWidget();
         toggled_ = true;
+        emit paneToggledByOperator();
     }
 }
 
@@ -241,6 +247,7 @@ void ZvSplitter::handleMouseTrails(int distance) {
     if (distance >= needed) {
         expandFirstWidget();
         toggled_ = true;
+        emit paneToggledByOperator();
     }
 }
 

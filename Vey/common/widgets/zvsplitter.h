@@ -59,6 +59,8 @@ Q_SIGNALS:
     void secondWidgetCollapsed() const;
     void firstWidgetExpanded() const;
     void secondWidgetExpanded() const;
+    // The operator opened or folded a pane: by its title bar, or by dragging a handle past it.
+    void paneToggledByOperator() const;
 
 protected:
     QSplitterHandle* createHandle() override;

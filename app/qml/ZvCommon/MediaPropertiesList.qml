@@ -25,10 +25,11 @@ ListView {
             elide: Text.ElideRight
             color: colorHelper.color(Tessarine.Slate_grey_100)
         }
+        // A value never shortened: where it is wider than its room it goes on below.
         ZvLabel {
             width: list.width - list.nameWidth - parent.spacing
             text: parent.value
-            elide: Text.ElideMiddle
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             color: Colors.zv_white
         }
     }

@@ -21,6 +21,8 @@ Rectangle {
     readonly property bool isSlot: slot !== null
     readonly property var currentPage: pages.pageOf(selectedPage)
 
+    readonly property bool narrow: width < 360 * fontSizes.fontMultiplier
+
     objectName: "mediaSlotPanel"
     color: colorHelper.color(Tessarine.Opaque_frame_1)
 
@@ -160,6 +162,10 @@ Rectangle {
             id: sidePanel
             objectName: "single-media-side-panel"
             Layout.fillHeight: true
+            // A page as narrow as a feed column beside another player's folds the entries'
+            // names away, so that the page's title and values show whole; the operator can
+            // still open them.
+            minimized: panel.narrow
             model: entries
             onCurrentIndexChanged: if (currentIndex >= 0) panel.selectedPage = entries.get(currentIndex).page
         }

@@ -13,6 +13,10 @@ Flickable {
     flickDeceleration: 10000
     boundsBehavior: Flickable.StopAtBounds
 
+    ZvSidewaysWheel {
+        flickable: page
+    }
+
     ScrollBar.vertical: ZvScrollBar {
         id: verticalBar
         objectName: "verticalScrollBar"

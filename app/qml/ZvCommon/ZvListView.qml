@@ -26,6 +26,10 @@ ListView {
     cacheBuffer: 10000
     interactive: contentHeight > height
 
+    ZvSidewaysWheel {
+        flickable: list
+    }
+
     ScrollBar.vertical: ZvScrollBar {
         id: verticalBar
         objectName: "verticalScrollBar"

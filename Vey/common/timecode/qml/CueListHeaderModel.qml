@@ -92,10 +92,14 @@ ListModel {
         return viewWidth
     }
 
-    ListElement { headerText: qsTr("#"); propertyName: "index"; relativeWidth: 0.05; stretchFactor: -1; minWidth: 30; maxWidth: -1 }
-    ListElement { headerText: qsTr("Label"); propertyName: "label"; relativeWidth: 0; stretchFactor: 1; minWidth: 60; maxWidth: -1 }
-    ListElement { headerText: qsTr("Status"); propertyName: "status"; relativeWidth: 0.15; stretchFactor: -1; minWidth: 70; maxWidth: -1 }
+    // What the operator reads and sets first, the label, the start time and the action, leads:
+    // in a panel narrower than the whole table they stay in view without scrolling sideways,
+    // and the status and the trigger lie past the edge. The first two are as narrow as their
+    // header and a label's start allow, so that the three fit the Library's least width.
+    ListElement { headerText: qsTr("#"); propertyName: "index"; relativeWidth: 0.05; stretchFactor: -1; minWidth: 24; maxWidth: -1 }
+    ListElement { headerText: qsTr("Label"); propertyName: "label"; relativeWidth: 0; stretchFactor: 1; minWidth: 56; maxWidth: -1 }
     ListElement { headerText: qsTr("Start TC"); propertyName: "timecodeString"; relativeWidth: 0.2; stretchFactor: -1; minWidth: 105; maxWidth: -1 }
     ListElement { headerText: qsTr("Action"); propertyName: "action"; relativeWidth: 0; stretchFactor: 2; minWidth: 152; maxWidth: -1 }
+    ListElement { headerText: qsTr("Status"); propertyName: "status"; relativeWidth: 0.15; stretchFactor: -1; minWidth: 70; maxWidth: -1 }
     ListElement { headerText: qsTr("Trigger"); propertyName: "trigger"; relativeWidth: 0.1; stretchFactor: -1; minWidth: 60; maxWidth: -1 }
 }
