@@ -388,18 +388,24 @@ QByteArray programLogs(StartCommand& command) {
     return all;
 }
 
-// What a newcomer sees of the demo, whoever started it, read through the program's test agent
-// (the program runs with --cat): connected to the demo's server without a warning about its
-// version, the demo's clips playing, the server's files on the FILES page, the demo server
-// among the discovered units (after a disconnection too), and a terminal that stayed quiet.
-void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
-    // Tools run by the test keep their files in the test's folder.
+// The environment of the tools the test runs (the agent's client): they keep their files in
+// the test's folder.
+QProcessEnvironment toolsEnvironment(StartCommand& command) {
     QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
     const QString toolsHome = command.folder("tools-home");
     QDir().mkpath(toolsHome);
     tools.insert(QStringLiteral("HOME"), toolsHome);
     tools.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
                  QString::number(tessarine::testing::patienceMs(60000) / 1000));
+    return tools;
+}
+
+// What a newcomer sees of the demo, whoever started it, read through the program's test agent
+// (the program runs with --cat): connected to the demo's server without a warning about its
+// version, the demo's clips playing, the server's files on the FILES page, the demo server
+// among the discovered units (after a disconnection too), and a terminal that stayed quiet.
+void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
+    const QProcessEnvironment tools = toolsEnvironment(command);
     const auto value = [&](const QString& locator, const char* key) {
         return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
     };
@@ -792,12 +798,7 @@ TEST(StartScriptDemo, CtrlCUnderXvfbRunStopsTheDemoBeforeTheDisplay) {
         tessarine::testing::patienceMs(60000)))
         << terminal.output().toStdString();
     const QString demoNamespace = networkNamespaceOf(program);
-    QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
-    const QString toolsHome = command.folder("tools-home");
-    QDir().mkpath(toolsHome);
-    tools.insert(QStringLiteral("HOME"), toolsHome);
-    tools.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
-                 QString::number(tessarine::testing::patienceMs(60000) / 1000));
+    const QProcessEnvironment tools = toolsEnvironment(command);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QJsonObject status =
