@@ -479,6 +479,33 @@ inline void checkHttpRouter(const uint8_t* data, size_t size) {
 
 // --- HTTP requests --------------------------------------------------------------------------
 
+// Returns once every thread of the I/O pool has finished what it was running: the handler that
+// let go of a connection last may still hold its strand while it returns.
+inline void drainIoPool() {
+    tessarine::BoostThreadPoolRunner& runner = tessarine::BoostExecutor::instance().runner();
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned arrived = 0;
+        unsigned left = 0;
+    };
+    const unsigned threads = runner.getThreadCount();
+    Meeting meeting;
+    for (unsigned i = 0; i < threads; ++i)
+        boost::asio::post(runner.pool().pool.get_executor(), [&meeting, threads] {
+            std::unique_lock lock(meeting.mutex);
+            ++meeting.arrived;
+            meeting.changed.notify_all();
+            // Each thread waits for the others, so that every one of them takes one.
+            meeting.changed.wait(lock, [&] { return meeting.arrived >= threads; });
+            ++meeting.left;
+            meeting.changed.notify_all();
+        });
+    std::unique_lock lock(meeting.mutex);
+    // Until the last one has let go of the meeting too.
+    meeting.changed.wait(lock, [&] { return meeting.left >= threads; });
+}
+
 // Routes in the forms the SDK's servers use, so that paths also go through the router.
 inline const tessarine::HttpRouter& fuzzRouter() {
     static const tessarine::HttpRouter router = [] {
@@ -521,7 +548,20 @@ inline std::vector<SeenRequest> takeSeenRequests() {
 // "200 OK".
 class FuzzHttpConnection : public tessarine::HttpConnection {
 public:
-    using HttpConnection::HttpConnection;
+    explicit FuzzHttpConnection(std::shared_ptr<tessarine::AbstractTcpClient> client)
+        : HttpConnection(std::move(client)) {
+        ++alive();
+    }
+    ~FuzzHttpConnection() override { --alive(); }
+    FuzzHttpConnection(const FuzzHttpConnection&) = delete;
+    FuzzHttpConnection& operator=(const FuzzHttpConnection&) = delete;
+
+    // Connections made and not yet destroyed.
+    static std::atomic<int>& alive() {
+        static std::atomic<int> count{0};
+        return count;
+    }
+
     void handleRequest(const tessarine::HttpRequest& request) override {
         (void)request.getQueryParams();
         (void)request.getQueryParamsMulti();
@@ -579,14 +619,22 @@ Server* keptServer() {
 inline uint16_t httpServerPort() { return keptServer<FuzzHttpServer>()->getTcpServer()->getPort(); }
 
 // What one client sends on one connection, answered: empty when the server closed without a
-// word.
+// word. Returns once the server has let go of the connection and the I/O pool has finished
+// with it: what the connection allocated is freed within the input that made it, not on an
+// I/O thread once the next one has begun (libFuzzer took the difference for a possible leak,
+// and stopped looking for leaks after a thousand such inputs).
 inline std::string exchange(std::string_view bytes) {
-    const LoopbackPeer peer(httpServerPort());
-    GLIM_FUZZ_CHECK(peer.connected());
-    peer.send(bytes);
-    peer.endSending();
     std::string answer;
-    GLIM_FUZZ_CHECK(peer.receive(answer));
+    {
+        const LoopbackPeer peer(httpServerPort());
+        GLIM_FUZZ_CHECK(peer.connected());
+        peer.send(bytes);
+        peer.endSending();
+        GLIM_FUZZ_CHECK(peer.receive(answer));
+    }
+    while (FuzzHttpConnection::alive() > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    drainIoPool();
     return answer;
 }
 
@@ -777,33 +825,6 @@ struct ReceivedMessages {
         return std::exchange(messages, {});
     }
 };
-
-// Returns once every thread of the I/O pool has finished what it was running: the handler that
-// let go of a connection last may still hold its strand while it returns.
-inline void drainIoPool() {
-    tessarine::BoostThreadPoolRunner& runner = tessarine::BoostExecutor::instance().runner();
-    struct Meeting {
-        std::mutex mutex;
-        std::condition_variable changed;
-        unsigned arrived = 0;
-        unsigned left = 0;
-    };
-    const unsigned threads = runner.getThreadCount();
-    Meeting meeting;
-    for (unsigned i = 0; i < threads; ++i)
-        boost::asio::post(runner.pool().pool.get_executor(), [&meeting, threads] {
-            std::unique_lock lock(meeting.mutex);
-            ++meeting.arrived;
-            meeting.changed.notify_all();
-            // Each thread waits for the others, so that every one of them takes one.
-            meeting.changed.wait(lock, [&] { return meeting.arrived >= threads; });
-            ++meeting.left;
-            meeting.changed.notify_all();
-        });
-    std::unique_lock lock(meeting.mutex);
-    // Until the last one has let go of the meeting too.
-    meeting.changed.wait(lock, [&] { return meeting.left >= threads; });
-}
 
 // A listener on 127.0.0.1 for the websocket frames target, made once: each input's connection
 // is accepted here, by the check itself.
