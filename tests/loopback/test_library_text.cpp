@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tessarine::test {
@@ -197,6 +199,101 @@ TEST(LibraryTextCacheTest, AFirstPrintOfManyCollectionsIsExact) {
     for (int round = 0; round < 3; ++round) {
         LibraryTextCache cache(*library);
         cache.printInBackground();
+    }
+}
+
+// Everything a print hands out, joined, and how it ended.
+std::pair<std::string, LibraryTextCache::Print::State> readPrint(LibraryTextCache::Print& print) {
+    std::string text;
+    std::size_t handedOut = 0;
+    for (;;) {
+        std::promise<LibraryTextCache::Print::Pieces> promised;
+        print.next(handedOut, [&promised](LibraryTextCache::Print::Pieces pieces) {
+            promised.set_value(std::move(pieces));
+        });
+        LibraryTextCache::Print::Pieces pieces = promised.get_future().get();
+        handedOut += pieces.pieces.size();
+        for (const auto& piece : pieces.pieces)
+            text += *piece;
+        if (pieces.state != LibraryTextCache::Print::State::printing)
+            return {text, pieces.state};
+    }
+}
+
+// Until the whole library's text has been printed once, a reader of it is handed the first
+// print as it goes (started by that reader when nobody had): its pieces make the text, byte
+// for byte, and every reader that comes meanwhile gets the same print. Once printed, readers
+// get the text whole; after a change, nothing is printing, and the reader prints the text.
+TEST(LibraryTextCacheTest, TheFirstPrintIsHandedOutAsItGoes) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    for (bool startedByReader : {true, false}) {
+        SCOPED_TRACE(startedByReader ? "started by a reader" : "started by the server");
+        LibraryTextCache cache(*library);
+        // Other members are printed by their reader.
+        EXPECT_FALSE(cache.answer("collections").print);
+        EXPECT_FALSE(cache.answer("collections").text);
+        if (!startedByReader)
+            cache.printInBackground();
+        const LibraryTextCache::Answer first = cache.answer({});
+        const LibraryTextCache::Answer second = cache.answer({});
+        if (first.text) {
+            // The server's print had ended already.
+            EXPECT_FALSE(startedByReader);
+            EXPECT_EQ(*first.text, whole);
+            continue;
+        }
+        ASSERT_TRUE(first.print);
+        const auto [text, state] = readPrint(*first.print);
+        EXPECT_EQ(state, LibraryTextCache::Print::State::printed);
+        EXPECT_TRUE(text == whole);
+        if (second.print)
+            EXPECT_EQ(second.print, first.print);
+        ASSERT_TRUE(testing::eventually([&] { return cache.printedInBackground(); }));
+        const LibraryTextCache::Answer after = cache.answer({});
+        ASSERT_TRUE(after.text);
+        EXPECT_FALSE(after.print);
+        EXPECT_TRUE(*after.text == whole);
+        EXPECT_EQ(cache.collectionsPrinted(), library->collections.getCollections().size());
+        // The server's own start of it comes too late to print again.
+        cache.printInBackground();
+        EXPECT_EQ(cache.collectionsPrinted(), library->collections.getCollections().size());
+
+        const std::string name = library->collections.find(1)->getName();
+        {
+            std::lock_guard lock(library->getMutex());
+            library->collections.find(1)->setName("Renamed");
+        }
+        Patch patch;
+        patch.append(PatchOp::replace("/collections/1/name", Json("Renamed")));
+        library->notifyListeners(patch);
+        const LibraryTextCache::Answer changed = cache.answer({});
+        EXPECT_FALSE(changed.print);
+        EXPECT_FALSE(changed.text);
+        EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
+        library->collections.find(1)->setName(name);
+    }
+}
+
+// A print given up (the cache goes while it runs) tells its readers so, after handing out only
+// a beginning of the text.
+TEST(LibraryTextCacheTest, APrintGivenUpEndsItsReadersCutShort) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    std::shared_ptr<LibraryTextCache::Print> print;
+    {
+        LibraryTextCache cache(*library);
+        print = cache.answer({}).print;
+        ASSERT_TRUE(print);
+    }
+    const auto [text, state] = readPrint(*print);
+    if (state == LibraryTextCache::Print::State::printed) {
+        // It ended before the cache went.
+        EXPECT_TRUE(text == whole);
+    } else {
+        EXPECT_EQ(state, LibraryTextCache::Print::State::failed);
+        EXPECT_LT(text.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, text.size(), text), 0);
     }
 }
 
