@@ -48,8 +48,8 @@ inline tessarine::Ref<tessarine::MediaLibrary> clientReplica() {
     return library;
 }
 
-// A library's items, each as the text of its JSON form, the items inside an item (a
-// collection's slots, a playlist's entries, a cue group's cues) apart from it.
+// A library's items (from its JSON form), each as the text of its own JSON form, the items
+// inside an item (a collection's slots, a playlist's entries, a cue group's cues) apart from it.
 struct LibraryItems {
     std::map<uint32_t, std::string> playlists;
     std::map<std::tuple<uint32_t, tessarine::EntryAddress>, std::string> entries;
@@ -59,10 +59,9 @@ struct LibraryItems {
     std::map<std::tuple<uint32_t, uint32_t>, std::string> cues;
 };
 
-inline LibraryItems libraryItemsOf(const tessarine::MediaLibrary& library) {
+inline LibraryItems libraryItemsOf(const tessarine::Json& document) {
     using tessarine::Json;
     LibraryItems items;
-    const Json document = library.toJson();
     // Each item of one kind: its own members as text, and its inner items under inner.
     const auto each = [&](const char* kind, const char* inner, auto&& item, auto&& innerItem) {
         if (!document.hasKey(kind))
@@ -136,20 +135,22 @@ void checkReported(const std::map<Key, std::string>& before,
 }
 
 // Each line of the input is one change of the server's change stream (a patch), applied to
-// the client's replica in turn. A change applies whole or not at all: the replica is
-// afterwards the replica before it with the whole change applied (as the library patcher
-// applies it to a copy), or, when the patcher refuses it, the replica before it, and the
-// client says which. A refused change reports nothing; an applied one reports, in one report,
-// every item it changed.
+// the client's replica in turn (the first kMaxChanges lines). A change applies whole or not at
+// all: the replica is afterwards the replica before it with the whole change applied (as the
+// library patcher applies it to a copy), or, when the patcher refuses it, the replica before
+// it, and the client says which. A refused change reports nothing; an applied one reports, in
+// one report, every item it changed.
 inline void checkLibraryChangeStream(std::string_view text) {
     using namespace tessarine;
+    // Enough for changes to build on each other; each costs a few prints of the library.
+    constexpr int kMaxChanges = 32;
     const Ref<MediaLibrary> replica = clientReplica();
     MediaLibraryApi client(QString(), nullptr, replica.get());
     std::vector<LibraryModifications> reports;
     QObject::connect(&client, &MediaLibraryApi::libraryModified,
                      [&](const LibraryModifications& m) { reports.push_back(m); });
     size_t start = 0;
-    while (start < text.size()) {
+    for (int changes = 0; start < text.size() && changes < kMaxChanges; ++changes) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
@@ -159,7 +160,6 @@ inline void checkLibraryChangeStream(std::string_view text) {
         if (!read)
             continue;
         const Json before = replica->toJson();
-        const LibraryItems itemsBefore = libraryItemsOf(*replica);
         // A copy of the items themselves: the JSON form leaves out slots without content.
         Ref<MediaLibrary> whole(new MediaLibrary);
         whole->collections = replica->collections;
@@ -177,7 +177,8 @@ inline void checkLibraryChangeStream(std::string_view text) {
             GLIM_FUZZ_CHECK(reports.empty());
             continue;
         }
-        const LibraryItems itemsAfter = libraryItemsOf(*replica);
+        const LibraryItems itemsBefore = libraryItemsOf(before);
+        const LibraryItems itemsAfter = libraryItemsOf(after);
         const LibraryModifications report = reports.empty() ? LibraryModifications() : reports[0];
         std::map<uint32_t, std::set<ModificationType>> playlists, collections, cueGroups;
         std::map<std::tuple<uint32_t, EntryAddress>, std::set<ModificationType>> entries;

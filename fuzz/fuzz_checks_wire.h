@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -761,9 +762,27 @@ public:
             connection->addReadCallback(
                 [](tessarine::WebSocketBytes bytes) { serverReceived().add(std::move(bytes)); });
             std::lock_guard lock(mutex_);
-            std::erase_if(connections_, [](const auto& c) { return c->isClosed(); });
             connections_.push_back(std::move(connection));
         });
+    }
+
+    // Waits until every connection kept has closed and its last operation has let go of it,
+    // then drops them here: what a connection allocated is freed within the input that made
+    // it, not on an I/O thread once the next one has begun (libFuzzer would take the
+    // difference for a possible leak).
+    void releaseClosed() {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (std::all_of(connections_.begin(), connections_.end(), [](const auto& c) {
+                        return c->isClosed() && c->refCount() == 1;
+                    })) {
+                    connections_.clear();
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     }
 
 private:
@@ -794,6 +813,7 @@ inline void checkWebsocketFrames(const uint8_t* data, size_t size) {
         peer.send(wireOf(frames, true));
     peer.endSending();
     GLIM_FUZZ_CHECK(peer.receive(answer));
+    keptServer<RecordingWebSocketServer>()->releaseClosed();
     const std::vector<tessarine::WebSocketMessage> received = serverReceived().take();
     if (!(data[0] & 1))
         GLIM_FUZZ_CHECK(received == messagesOf(frames));

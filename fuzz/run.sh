@@ -45,6 +45,17 @@ for f in sorted(os.listdir(src)):
     first = False
 PY
     ;;
+edid_file)
+    maxlen=33000
+    # Every test EDID as the file it is, as an EDID's bytes written in a text style, and as a
+    # text file of its hexadecimal pairs.
+    [ -n "$(ls "$out/seed")" ] || for f in "$data"/edid/*.bin; do
+        base=$(basename "$f" .bin | tr -c 'A-Za-z0-9_\n' '_')
+        { printf '\000'; cat "$f"; } > "$out/seed/$base.file"
+        { printf '\045'; cat "$f"; } > "$out/seed/$base.styled"
+        { printf '\000'; xxd -p -c 16 "$f"; } > "$out/seed/$base.text"
+    done
+    ;;
 json)
     cp -n "$data"/json-parsing/*.json "$out/seed/"
     ;;

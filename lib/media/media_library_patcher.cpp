@@ -258,7 +258,9 @@ bool MediaLibraryPatcher::parsePath(const Path& path) {
 }
 
 std::optional<int32_t> MediaLibraryPatcher::readItemNumber(std::string_view element) {
-    if (!isDigits(element))
+    // A minus sign is allowed: library files may hold playlists with negative numbers.
+    const std::string_view digits = element.starts_with('-') ? element.substr(1) : element;
+    if (!isDigits(digits))
         return std::nullopt;
     int32_t value = 0;
     if (std::from_chars(element.data(), element.data() + element.size(), value).ec != std::errc())
@@ -269,7 +271,7 @@ std::optional<int32_t> MediaLibraryPatcher::readItemNumber(std::string_view elem
 int32_t MediaLibraryPatcher::getIndex(const std::string& element) const {
     if (const std::optional<int32_t> number = readItemNumber(element))
         return *number;
-    if (isDigits(element))
+    if (isDigits(element.starts_with('-') ? std::string_view(element).substr(1) : element))
         TLOG_ERROR("Path index out of range: {}", element);
     else
         TLOG_ERROR("Invalid path index: {}", element);

@@ -270,6 +270,19 @@ def scenario_endless_listing(session):
     session.serve(replies)
 
 
+def scenario_full_folder(session):
+    """A folder of as many files as a listing may hold (50,000, the client's bound), listed
+    with its "." and ".." as servers list them."""
+    session.send("220 Ready\r\n")
+    replies = dict(LOGIN)
+    replies["PASV"] = lambda s, t: s.passive()
+    replies["LIST"] = listing(
+        ["drwxr-xr-x   2 ftp ftp 4096 Jan 12  2021 .\r\n",
+         "drwxr-xr-x   2 ftp ftp 4096 Jan 12  2021 ..\r\n"] +
+        ["-rw-r--r--   1 ftp ftp 5 Jan 12  2021 clip%d.mov\r\n" % i for i in range(50000)])
+    session.serve(replies)
+
+
 def scenario_endless_line(session):
     """One entry, then a line without end."""
     session.send("220 Ready\r\n")

@@ -400,6 +400,17 @@ TEST(EngineWithScriptedPeer, Table) {
              EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 1);
              EXPECT_TRUE(run.await(run.ftp.noop()));
          }},
+        // A folder of exactly as many files as the bound: "." and ".." are no entries of it.
+        {"full_folder", false,
+         [](EngineRun& run, PythonPeer& peer) {
+             ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));
+             test::QtMessageCapture capture;
+             EXPECT_TRUE(run.await(run.ftp.list(QStringLiteral("/"))));
+             EXPECT_EQ(run.entries.size(), QFtpDTP::kMaxListedEntries + 2);
+             EXPECT_EQ(run.entries.last().name(),
+                       QStringLiteral("clip%1.mov").arg(QFtpDTP::kMaxListedEntries - 1));
+             EXPECT_EQ(capture.count(QtWarningMsg, QStringLiteral("Listing cut after")), 0);
+         }},
         {"endless_line", false,
          [](EngineRun& run, PythonPeer& peer) {
              ASSERT_TRUE(run.logIn(peer.port(), "u", "p"));

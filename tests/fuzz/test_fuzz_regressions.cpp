@@ -13,11 +13,14 @@
 #include "../../fuzz/fuzz_checks.h"
 #include "../../fuzz/fuzz_checks_agent.h"
 #include "../../fuzz/fuzz_checks_client.h"
+#include "../../fuzz/fuzz_checks_edid.h"
 #include "../../fuzz/fuzz_checks_library_client.h"
 #include "../../fuzz/fuzz_checks_media.h"
 #include "../../fuzz/fuzz_checks_media_files.h"
 #include "../../fuzz/fuzz_checks_persistence.h"
 #include "../../fuzz/fuzz_checks_preview.h"
+#include "../../fuzz/fuzz_checks_program.h"
+#include "../../fuzz/fuzz_checks_replica.h"
 #include "../../fuzz/fuzz_checks_routes.h"
 #include "../../fuzz/fuzz_checks_scene.h"
 #include "../../fuzz/fuzz_checks_show.h"
@@ -67,6 +70,7 @@ const Target kTargets[] = {
     {"uuid", onText<glim_fuzz::checkUuid>},
     {"split_escaped", glim_fuzz::checkSplitEscaped},
     {"firmware_version", onText<glim_fuzz::checkFirmwareVersion>},
+    {"edid", glim_fuzz::checkEdid},
     {"addresses", onText<glim_fuzz::checkAddresses>},
     {"media_url", onText<glim_fuzz::checkMediaUrl>},
     {"image_sequence_name", onText<glim_fuzz::checkImageSequenceName>},
@@ -96,7 +100,12 @@ const Target kTargets[] = {
     {"library_change_stream", onText<glim_fuzz::checkLibraryChangeStream>},
     // Before the FTP replies: it needs the widgets' application, which it makes first.
     {"agent_request", onText<glim_fuzz::checkAgentRequest>},
+    {"edid_file", glim_fuzz::checkEdidFile},
+    {"semantic_version", glim_fuzz::checkSemanticVersion},
+    {"scene_replica", glim_fuzz::checkSceneReplica},
     // Last: their servers run on a thread in a network namespace of its own.
+    {"system_info", glim_fuzz::checkSystemInformation},
+    {"event_client", glim_fuzz::checkEventClient},
     {"ftp_reply", glim_fuzz::checkFtpReplies},
     {"ftp_listing_stream", glim_fuzz::checkListingStream},
 };

@@ -318,9 +318,10 @@ TEST(MediaLibraryPatcher, AppliedOperationsOfARefusedPatchMakeTheSameLibraryElse
     }
 }
 
-// Item numbers are digits and nothing else: a path whose number only begins with digits, or
-// carries a sign or blanks, names no item (whoever else reads the path would read another).
-TEST(MediaLibraryPatcher, ItemNumbersAreDigitsOnly) {
+// Item numbers are digits with an optional minus (library files may number playlists below
+// zero) and nothing else: a path whose number only begins with digits, or carries a plus or
+// blanks, names no item (whoever else reads the path would read another).
+TEST(MediaLibraryPatcher, ItemNumbersAreDigitsWithAnOptionalMinus) {
     MediaLibraryPatcher patcher;
     const struct {
         const char* text;
@@ -333,7 +334,11 @@ TEST(MediaLibraryPatcher, ItemNumbersAreDigitsOnly) {
         {"2147483647", 2147483647, nullptr},
         {"2147483648", 0, "Path index out of range: 2147483648"},
         {"99999999999999999999999999999999", 0, "Path index out of range: 99999999999999999999999999999999"},
-        {"-7", 0, "Invalid path index: -7"},
+        {"-7", -7, nullptr},
+        {"-2147483648", -2147483648, nullptr},
+        {"-2147483649", 0, "Path index out of range: -2147483649"},
+        {"--7", 0, "Invalid path index: --7"},
+        {"-+7", 0, "Invalid path index: -+7"},
         {"+7", 0, "Invalid path index: +7"},
         {" \t7", 0, "Invalid path index:  \t7"},
         {"7 ", 0, "Invalid path index: 7 "},
@@ -381,7 +386,7 @@ TEST(MediaLibraryPatcher, PathsOfEveryLength) {
         {"/playlists/4/entries/2", true},
         {"/playlists/4/entries/2.x", false},
         {"/playlists/4/entries/-2", false},
-        {"/cuegroups/1/cues/-2", false},
+        {"/cuegroups/1/cues/-2", true},
         {"/cuegroups/1/cues/+2", false},
         {"/cuegroups/1/cues/02", true},
         {"/cuegroups/1/cues/x", false},

@@ -297,6 +297,37 @@ TEST(MediaLibraryChanges, ItemNumbersReadOneWayByThePatcherTheRollbackAndTheRepo
     }
 }
 
+// A library file may number a playlist below zero: changes to it are applied, rolled back and
+// reported like those to any other.
+TEST(MediaLibraryChanges, APlaylistNumberedBelowZeroIsChangedRolledBackAndReported) {
+    Ref<MediaLibrary> library = smallLibrary();
+    MediaLibraryPatcher patcher;
+    ASSERT_EQ(patcher.patch(*library, patchOf(R"([{"op": "add", "path": "/playlists/-2",
+                                                  "value": {"name": "Minus", "entries": {}}}])")),
+              MediaLibraryPatcher::applied);
+    const std::string withMinus = libraryText(*library);
+    MediaLibraryApi api(QString(), nullptr, library.get());
+    Modifications seen(api);
+
+    EXPECT_FALSE(api.applyMediaLibraryPatch(
+        patchOf(R"([{"op": "remove", "path": "/playlists/-2"},
+                    {"op": "replace", "path": "/playlists/9/name", "value": "none"}])")));
+    EXPECT_EQ(libraryText(*library), withMinus);
+    EXPECT_TRUE(seen.received.empty());
+
+    EXPECT_TRUE(api.applyMediaLibraryPatch(
+        patchOf(R"([{"op": "replace", "path": "/playlists/-2/name", "value": "Renamed"}])")));
+    ASSERT_EQ(seen.received.size(), 1u);
+    EXPECT_EQ(seen.received.back().playlistModifications,
+              (std::vector<PlaylistModification>{{static_cast<uint32_t>(-2), Type::Changed}}));
+
+    EXPECT_TRUE(api.applyMediaLibraryPatch(patchOf(R"([{"op": "remove", "path": "/playlists/-2"}])")));
+    EXPECT_EQ(libraryText(*library), libraryText(*smallLibrary()));
+    ASSERT_EQ(seen.received.size(), 2u);
+    EXPECT_EQ(seen.received.back().playlistModifications,
+              (std::vector<PlaylistModification>{{static_cast<uint32_t>(-2), Type::Removed}}));
+}
+
 TEST(MediaLibraryRequests, WithoutANetworkManagerNothingIsSent) {
     Ref<MediaLibrary> library = smallLibrary();
     MediaLibraryApi api(QStringLiteral("127.0.0.1"), nullptr, library.get());

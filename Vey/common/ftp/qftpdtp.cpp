@@ -424,7 +424,10 @@ void QFtpDTP::readListing() {
                                << info.name().left(256);
                 continue;
             }
-            if (++listedEntries_ > kMaxListedEntries) {
+            // A folder's "." and ".." are listed beside its entries but are none of them.
+            const bool selfOrParent =
+                info.name() == QLatin1String(".") || info.name() == QLatin1String("..");
+            if (!selfOrParent && ++listedEntries_ > kMaxListedEntries) {
                 cutListing("it has more entries than its bound");
                 return;
             }

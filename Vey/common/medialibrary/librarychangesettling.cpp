@@ -5,7 +5,6 @@
 #include "glimvane/media/media_library.h"
 
 #include <climits>
-#include <limits>
 
 namespace tessarine {
 
@@ -14,11 +13,12 @@ namespace {
 using Changes = MediaLibraryApi::LibraryChanges;
 
 // Looked up in the maps themselves: the libraries' finders warn about numbers out of their
-// range, which a change may name before the patcher refuses it.
+// range, which a change may name before the patcher refuses it. Every number was read as a
+// 32-bit item number and travels unsigned in the change sets, so converting it back gives the
+// item itself, a playlist numbered below zero included.
 template <class Map, class Key>
 const typename Map::mapped_type* lookUp(const Map& map, Key key) {
-    if (key > static_cast<Key>(std::numeric_limits<typename Map::key_type>::max()))
-        return nullptr;
+    static_assert(sizeof(Key) == sizeof(typename Map::key_type));
     const auto found = map.find(static_cast<typename Map::key_type>(key));
     return found == map.end() ? nullptr : &found->second;
 }

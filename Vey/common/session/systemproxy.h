@@ -18,9 +18,6 @@ class VEY_EXPORT SystemProxy : public QObject {
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
 public:
     static const QString _apiPath;
-    // The answer is a small object; a longer one is dropped while it comes, and the name and
-    // version stay empty.
-    static constexpr qint64 kMaxAnswerBytes = 64 << 10;
 
     explicit SystemProxy(QObject* parent = nullptr);
 

@@ -54,10 +54,11 @@ public:
     // path into this object; false when the path names no item.
     bool parsePath(const Path& path);
     // The item number of a path element (a collection, playlist or cue group number, a slot
-    // index or a cue id): decimal digits and nothing else ("007" is 7), within 32 bits; none
-    // for any other text ("7x", "+7", " 7", "-7", "7."). Whoever reads the numbers of a
-    // patch's paths reads them with this, so that the items a refused patch is rolled back on
-    // and the items a change report names are those the patcher changed.
+    // index or a cue id): decimal digits with an optional minus sign and nothing else ("007"
+    // is 7, "-7" is -7), within 32 bits; none for any other text ("7x", "+7", " 7", "7.", "-").
+    // Whoever reads the numbers of a patch's paths reads them with this, so that the items a
+    // refused patch is rolled back on and the items a change report names are those the
+    // patcher changed.
     static std::optional<int32_t> readItemNumber(std::string_view element);
     // readItemNumber, or 0, logged, when the element is no item number.
     int32_t getIndex(const std::string& element) const;

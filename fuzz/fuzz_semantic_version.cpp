@@ -1,0 +1,7 @@
+// Fuzz target: version texts (fuzz_checks_program.h).
+#include "fuzz_checks_program.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    glim_fuzz::checkSemanticVersion(data, size);
+    return glim_fuzz::done();
+}
