@@ -146,6 +146,7 @@ void HttpConnectionPrivate::onRead(HttpConnection& c, const error_code& error, s
     auto& message = parser->get();
     HttpRequest request;
     request.keepAlive = message.keep_alive();
+    request.version = message.version();
     request.body = std::move(message.body());
     request.target = std::string(message.target());
     request.path = URI(request.target).getPath();
@@ -293,6 +294,28 @@ void HttpConnectionPrivate::writeNextChunk(const Ref<HttpConnection>& self,
     });
 }
 
+void HttpConnectionPrivate::sendGathered(const Ref<HttpConnection>& self, HttpResponse response,
+                                         const std::shared_ptr<std::string>& gathered) {
+    const std::shared_ptr<HttpBodySource> source = response.bodySource;
+    source->next(
+        [self, response = std::move(response), gathered](HttpBodySource::Pieces next) mutable {
+            if (next.failed) {
+                TLOG_ERROR("Answer cut short: its body could not be made");
+                asio::dispatch(socketOf(self->client).get_executor(), [self] { self->doClose(); });
+                return;
+            }
+            for (const std::shared_ptr<const std::string>& piece : next.pieces)
+                *gathered += *piece;
+            if (!next.ended) {
+                sendGathered(self, std::move(response), gathered);
+                return;
+            }
+            response.bodySource.reset();
+            response.sharedBody = gathered;
+            self->sendResponse(response);
+        });
+}
+
 void HttpConnection::handleRequest(const HttpRequest&) {
     HttpResponse response(HttpStatus::INTERNAL_SERVER_ERROR);
     response.contentType = "text/plain";
@@ -323,7 +346,12 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
         TLOG_ERROR("Dropped the body of a 204 answer: invalid response body");
     }
     if (response.bodySource && !noContent) {
-        HttpConnectionPrivate::writeChunked(Ref<HttpConnection>(this), response, serverName);
+        // An HTTP/1.0 peer reads no chunks: it gets the body whole, with its length.
+        if (request.version < 11)
+            HttpConnectionPrivate::sendGathered(Ref<HttpConnection>(this), response,
+                                                std::make_shared<std::string>());
+        else
+            HttpConnectionPrivate::writeChunked(Ref<HttpConnection>(this), response, serverName);
         return;
     }
     if (response.sharedBody && !noContent) {

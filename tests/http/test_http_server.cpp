@@ -231,12 +231,9 @@ private:
     std::function<void(Pieces)> waiting_;
 };
 
-// A body still being made goes out as it comes: the client has each piece before the next is
-// made, in chunked transfer coding, and the answer ends with the body (or, when the body
-// cannot be made whole, the connection closes without the last chunk).
-TEST_F(HttpServerTest, ABodyStillBeingMadeGoesOutAsItComes) {
-    auto body = std::make_shared<HandFedBody>();
-    server->state->router.addPath(
+// GET "/made" answers with the body that body holds at the request.
+void addMadeRoute(testing::RoutedServer& server, std::shared_ptr<HandFedBody>& body) {
+    server.state->router.addPath(
         "/made",
         [&body](const HttpContext& c) {
             c.getResponse()->status = HttpStatus::OK;
@@ -244,6 +241,14 @@ TEST_F(HttpServerTest, ABodyStillBeingMadeGoesOutAsItComes) {
             c.getResponse()->bodySource = body;
         },
         "");
+}
+
+// A body still being made goes out as it comes: the client has each piece before the next is
+// made, in chunked transfer coding, and the answer ends with the body (or, when the body
+// cannot be made whole, the connection closes without the last chunk).
+TEST_F(HttpServerTest, ABodyStillBeingMadeGoesOutAsItComes) {
+    auto body = std::make_shared<HandFedBody>();
+    addMadeRoute(*server, body);
     {
         LoopbackSocket client = LoopbackSocket::connectTo(port);
         ASSERT_TRUE(client.sendAll("GET /made HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -299,6 +304,37 @@ except http.client.IncompleteRead:
         LogCapture log(LogLevel::ERROR);
         fails ? body->fail() : body->end();
         EXPECT_EQ(peer.readAll(), fails ? "cut short\n" : "200 None [1,2]\n");
+        const std::vector<std::string> logged = log.messages();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                             "Answer cut short: its body could not be made"),
+                  fails ? 1 : 0);
+    }
+}
+
+// An HTTP/1.0 peer reads no chunks: it gets a body still being made whole, with its length,
+// once the body is made; a body that cannot be made closes the connection without an answer.
+TEST_F(HttpServerTest, AnHttp10PeerGetsABodyStillBeingMadeWhole) {
+    std::shared_ptr<HandFedBody> body;
+    addMadeRoute(*server, body);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "made");
+        body = std::make_shared<HandFedBody>();
+        LoopbackSocket client = LoopbackSocket::connectTo(port);
+        ASSERT_TRUE(client.sendAll("GET /made HTTP/1.0\r\nHost: x\r\n\r\n"));
+        body->feed("[1,");
+        body->feed("");
+        body->feed(std::string(70000, '2') + "]");
+        LogCapture log(LogLevel::ERROR);
+        fails ? body->fail() : body->end();
+        EXPECT_EQ(client.receive(), fails ? std::string()
+                                          : "HTTP/1.1 200 OK\r\n"
+                                            "Server: Glimvane\r\n"
+                                            "Content-Type: application/json\r\n"
+                                            "Connection: close\r\n"
+                                            "Access-Control-Allow-Origin: *\r\n"
+                                            "Content-Length: 70004\r\n\r\n"
+                                            "[1," +
+                                                std::string(70000, '2') + "]");
         const std::vector<std::string> logged = log.messages();
         EXPECT_EQ(std::count(logged.begin(), logged.end(),
                              "Answer cut short: its body could not be made"),

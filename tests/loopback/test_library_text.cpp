@@ -8,6 +8,8 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
+#include "http/curl.h"
+#include "http/routed_server.h"
 #include "support/loopback.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +296,57 @@ TEST(LibraryTextCacheTest, APrintGivenUpEndsItsReadersCutShort) {
         EXPECT_EQ(state, LibraryTextCache::Print::State::failed);
         EXPECT_LT(text.size(), whole.size());
         EXPECT_EQ(whole.compare(0, text.size(), text), 0);
+    }
+}
+
+// The library's answer read by curl: the first print, sent in chunks as it goes, and the
+// printed text, sent with its length, are the library's text; a peer that reads no chunks
+// (HTTP/1.0) gets the first print whole, with its length.
+TEST(LibraryTextCacheTest, CurlReadsTheFirstPrintAsTheTextPrinted) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    struct Case {
+        const char* name;
+        std::vector<std::string> curlArguments;
+        // The answers of one cache: the first print, then once it is printed.
+        std::vector<bool> chunked;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1", {}, {true, false}},
+        {"HTTP/1.0", {"--http1.0"}, {false, false}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        // The server goes before the cache its route answers from.
+        auto cache = std::make_unique<LibraryTextCache>(*library);
+        Ref<testing::RoutedServer> server(new testing::RoutedServer);
+        server->state->router.addPath(
+            "/library",
+            [&cache](const HttpContext& c) { answerWithText(*cache, {}, *c.getResponse()); }, "");
+        ASSERT_TRUE(server->listen("127.0.0.1", 0));
+        for (std::size_t at = 0; at < item.chunked.size(); ++at) {
+            SCOPED_TRACE(at);
+            if (at > 0)
+                ASSERT_TRUE(testing::eventually([&] { return cache->printedInBackground(); }));
+            const std::string answer =
+                testing::curl(server->port(), "/library", item.curlArguments);
+            const std::size_t bodyAt = answer.find("\r\n\r\n");
+            ASSERT_NE(bodyAt, std::string::npos) << answer.substr(0, 200);
+            const std::string head = answer.substr(0, bodyAt + 2);
+            const std::string body = answer.substr(bodyAt + 4);
+            EXPECT_NE(head.find("Content-Type: application/json\r\n"), std::string::npos) << head;
+            if (item.chunked[at]) {
+                EXPECT_NE(head.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << head;
+                EXPECT_EQ(head.find("Content-Length:"), std::string::npos) << head;
+            } else {
+                EXPECT_NE(head.find("Content-Length: " + std::to_string(whole.size()) + "\r\n"),
+                          std::string::npos)
+                    << head;
+                EXPECT_EQ(head.find("Transfer-Encoding:"), std::string::npos) << head;
+            }
+            EXPECT_EQ(body.size(), whole.size());
+            EXPECT_TRUE(body == whole);
+        }
     }
 }
 

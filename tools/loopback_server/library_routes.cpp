@@ -31,48 +31,14 @@ bool bodyJson(const HttpContext& context, Json& json) {
     return false;
 }
 
-// A text that is still being printed, sent as it is printed.
-class PrintedBody final : public HttpBodySource, public std::enable_shared_from_this<PrintedBody> {
-public:
-    explicit PrintedBody(std::shared_ptr<LibraryTextCache::Print> print)
-        : print_(std::move(print)) {}
-    // Asked for one turn at a time: the next only once the pieces handed out are written.
-    void next(std::function<void(Pieces)> take) override {
-        print_->next(handedOut_, [self = shared_from_this(),
-                                  take = std::move(take)](LibraryTextCache::Print::Pieces printed) {
-            using State = LibraryTextCache::Print::State;
-            self->handedOut_ += printed.pieces.size();
-            Pieces pieces;
-            pieces.pieces = std::move(printed.pieces);
-            pieces.ended = printed.state == State::printed;
-            pieces.failed = printed.state == State::failed;
-            take(std::move(pieces));
-        });
-    }
-
-private:
-    std::shared_ptr<LibraryTextCache::Print> print_;
-    std::size_t handedOut_ = 0;
-};
-
 // Answers as CoreApiResponses::setOkResponse would with library.read(member), with the
-// cache's text of it. A text that a print is making (the first print of a large library
-// takes seconds after a start) is sent as it is printed, in chunks, so that its first bytes
-// leave at once; otherwise the answer carries its length, the reader printing the text first
-// when nobody has (a print after a change is short).
+// cache's text of it (answerWithText).
 void addRead(HttpRouter& router, const std::string& path, LibraryTextCache& texts,
              const std::string& member) {
     router.addPath(
         HttpMethod::GET, path,
         [&texts, member](const HttpContext& context) {
-            HttpResponse& response = *context.getResponse();
-            response.status = HttpStatus::OK;
-            response.contentType = "application/json";
-            LibraryTextCache::Answer answer = texts.answer(member);
-            if (answer.print)
-                response.bodySource = std::make_shared<PrintedBody>(std::move(answer.print));
-            else
-                response.sharedBody = answer.text ? std::move(answer.text) : texts.text(member);
+            answerWithText(texts, member, *context.getResponse());
         },
         path);
 }

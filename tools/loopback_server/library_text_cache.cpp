@@ -3,6 +3,7 @@
 #include "library_text.h"
 
 #include "glimvane/core/patch.h"
+#include "glimvane/http/http_response.h"
 #include "glimvane/media/media_library.h"
 
 #include <algorithm>
@@ -468,6 +469,44 @@ void LibraryTextCache::forget(const Patch& patch) {
             }
         }
     }
+}
+
+namespace {
+
+// A text that is still being printed, sent as it is printed.
+class PrintedBody final : public HttpBodySource, public std::enable_shared_from_this<PrintedBody> {
+public:
+    explicit PrintedBody(std::shared_ptr<LibraryTextCache::Print> print)
+        : print_(std::move(print)) {}
+    // Asked for one turn at a time: the next only once the pieces handed out are written.
+    void next(std::function<void(Pieces)> take) override {
+        print_->next(handedOut_, [self = shared_from_this(),
+                                  take = std::move(take)](LibraryTextCache::Print::Pieces printed) {
+            using State = LibraryTextCache::Print::State;
+            self->handedOut_ += printed.pieces.size();
+            Pieces pieces;
+            pieces.pieces = std::move(printed.pieces);
+            pieces.ended = printed.state == State::printed;
+            pieces.failed = printed.state == State::failed;
+            take(std::move(pieces));
+        });
+    }
+
+private:
+    std::shared_ptr<LibraryTextCache::Print> print_;
+    std::size_t handedOut_ = 0;
+};
+
+} // namespace
+
+void answerWithText(LibraryTextCache& texts, const std::string& member, HttpResponse& response) {
+    response.status = HttpStatus::OK;
+    response.contentType = "application/json";
+    LibraryTextCache::Answer answer = texts.answer(member);
+    if (answer.print)
+        response.bodySource = std::make_shared<PrintedBody>(std::move(answer.print));
+    else
+        response.sharedBody = answer.text ? std::move(answer.text) : texts.text(member);
 }
 
 } // namespace tessarine

@@ -24,6 +24,7 @@ namespace tessarine {
 
 class MediaLibrary;
 class Patch;
+struct HttpResponse;
 
 class LibraryTextCache {
 public:
@@ -127,5 +128,11 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> printedInBackground_{false};
 };
+
+// An OK answer of the text of member (see printLibraryText). A text that a print is making (the
+// first print of a large library takes seconds after a start) is sent as it is printed, in
+// chunks, so that its first bytes leave at once; otherwise the answer carries its length, the
+// reader printing the text first when nobody has (a print after a change is short).
+void answerWithText(LibraryTextCache& texts, const std::string& member, HttpResponse& response);
 
 } // namespace tessarine
