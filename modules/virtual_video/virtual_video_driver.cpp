@@ -114,6 +114,16 @@ void VirtualVideoDriver::runPreferredMode(DisplayOutput& output) {
     run(output, output.modelines.front(), false);
 }
 
+void VirtualVideoDriver::keepListedMode(DisplayOutput& output) {
+    if (!output.enabled || output.modelineId.empty())
+        return;
+    // A kernel's mode setting does the same when the display it drives changes its EDID.
+    for (const DisplayModeline& mode : output.modelines)
+        if (mode.key == output.modelineId)
+            return;
+    runPreferredMode(output);
+}
+
 void VirtualVideoDriver::stop(DisplayOutput& output) {
     output.enabled = false;
     output.modelineId.clear();
@@ -199,6 +209,7 @@ bool VirtualVideoDriver::setEdidOverride(std::string_view name, std::string_view
     // The display's own EDID comes back on reset, also after several overrides.
     displayEdids_.emplace(std::string(name), display);
     output->connected = true;
+    keepListedMode(*output);
     updateLink(*output);
     changed(*output);
     return true;
@@ -213,6 +224,7 @@ bool VirtualVideoDriver::resetEdid(std::string_view name) {
         return true;
     applyEdid(*output, display->second);
     output->connected = !output->edid.empty();
+    keepListedMode(*output);
     updateLink(*output);
     displayEdids_.erase(display);
     changed(*output);

@@ -52,6 +52,9 @@ private:
     static void run(DisplayOutput& output, const DisplayModeline& mode, bool maxLinkRate);
     // The display's preferred mode (the first modeline) on a connected output with modes.
     static void runPreferredMode(DisplayOutput& output);
+    // After the EDID changed: a running mode that the new EDID does not list gives way to its
+    // preferred one.
+    static void keepListedMode(DisplayOutput& output);
     // No mode in use: a disabled output with an empty timing.
     static void stop(DisplayOutput& output);
     void changed(const DisplayOutput& output);

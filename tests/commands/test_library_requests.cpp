@@ -8,12 +8,16 @@
 
 #include "framework/http_test_server.h"
 
+#include "common/commands/collectioncommands.h"
+#include "common/commands/cuegroupcommands.h"
 #include "common/commands/playlistcommands.h"
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
 
 #include "glimvane/media/media_library.h"
+
+#include <functional>
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -150,19 +154,62 @@ TEST_F(LibraryRequestTest, AnUndoWaitsForTheRedoBeforeIt) {
 namespace tessarine::test {
 namespace {
 
-// An edit that changes nothing has empty patches, and redo still sends one: an empty array.
-TEST_F(LibraryRequestTest, AnEditThatChangesNothingStillSendsAnEmptyPatch) {
+// An edit that changes nothing, of any section, sends nothing and leaves no step behind; the
+// edit after it is sent as usual.
+TEST_F(LibraryRequestTest, AnEditThatChangesNothingSendsNothingAndLeavesNoStep) {
     server.on(kLibraryPath, [](int) { return HttpTestServer::Response{204, {}}; });
-    auto* same = new RenamePlaylistCommand();
-    ASSERT_TRUE(same->init(*library, 5, "Five"));
-    EXPECT_TRUE(same->redoPatch().empty());
-    EXPECT_TRUE(same->undoPatch().empty());
-    session->executeCommand(same);
+    Playlist empty;
+    empty.setName("Empty");
+    library->playlists.insert(6, empty);
+    MediaCollection collection;
+    collection.setName("Clips");
+    library->collections.insert(3, collection);
+    CueGroup group;
+    group.setName("Cues");
+    library->cueGroups.insert(4, group);
+
+    struct Case {
+        const char* name;
+        std::function<AbstractDiffApiCommand*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"playlist renamed to its name",
+         [&]() -> AbstractDiffApiCommand* {
+             auto* c = new RenamePlaylistCommand();
+             return c->init(*library, 5, "Five") ? c : nullptr;
+         }},
+        {"empty playlist cleared",
+         [&]() -> AbstractDiffApiCommand* {
+             auto* c = new ClearPlaylistCommand();
+             return c->init(*library, 6) ? c : nullptr;
+         }},
+        {"collection renamed to its name",
+         [&]() -> AbstractDiffApiCommand* {
+             auto* c = new RenameCollectionCommand();
+             return c->init(*library, 3, "Clips") ? c : nullptr;
+         }},
+        {"cue group changed to itself",
+         [&]() -> AbstractDiffApiCommand* {
+             auto* c = new ModifyCueGroupCommand();
+             return c->init(*library, 4, group) ? c : nullptr;
+         }},
+    };
+    QUndoStack* stack = session->getQUndoStack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbstractDiffApiCommand* command = c.make();
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->redoPatch().empty() && command->undoPatch().empty());
+        session->executeCommand(command);
+        EXPECT_EQ(stack->count(), 0);
+    }
+    // Sent in order behind them: the rename is the first request the server sees.
+    session->executeCommand(rename());
     ASSERT_TRUE(waitFor([&] { return server.count(kLibraryPath) == 1; }));
-    const HttpTestServer::Request request = server.requests().front();
-    EXPECT_EQ(request.method, "PATCH");
-    EXPECT_EQ(request.body.simplified(), "[ ]");
-    EXPECT_EQ(session->getQUndoStack()->index(), 1);
+    EXPECT_EQ(server.requests().front().body.simplified(),
+              R"([ { "op": "replace", "path": "/playlists/5/name", "value": "Cinq" } ])");
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_TRUE(newNotifications().isEmpty());
 }
 
 } // namespace

@@ -34,16 +34,24 @@ TEST_F(SceneCommandTest, MuteReachesTheServerAndUndoRestoresTheOldValue) {
     EXPECT_TRUE(property(kMuted).as<bool>());
 }
 
+// The command's undo value is the negation of its own, set without reading the scene; set again
+// to the value the scene then holds it changes nothing and leaves no step.
 TEST_F(SceneCommandTest, TriggeringUndoesToTheNegationWithoutReadingTheScene) {
     const std::string path = "/device/showConfiguration/properties/triggeringEnabled";
-    auto* command = new TriggeringEnabledCommand();
-    command->init_cmd(true);
-    EXPECT_EQ(command->previousValue().type(), VariantType::Bool);
-    EXPECT_FALSE(command->previousValue().as<bool>());
-    session->executeCommand(command);
-    EXPECT_TRUE(property(path).as<bool>());
+    const bool start = property(path).as<bool>();
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        auto* command = new TriggeringEnabledCommand();
+        command->init_cmd(!start);
+        EXPECT_EQ(command->previousValue().type(), VariantType::Bool);
+        EXPECT_EQ(command->previousValue().as<bool>(), start);
+        session->executeCommand(command);
+        EXPECT_EQ(property(path).as<bool>(), !start);
+        EXPECT_EQ(stack->count(), 1);
+    }
+    EXPECT_EQ(differenceFromServer(), "");
     stack->undo();
-    EXPECT_FALSE(property(path).as<bool>());
+    EXPECT_EQ(property(path).as<bool>(), start);
     EXPECT_EQ(differenceFromServer(), "");
 }
 
@@ -94,6 +102,36 @@ TEST_F(SceneCommandTest, AnEditTheSceneRefusesLeavesNoStep) {
     // Undo still takes back the mute, the one edit that happened.
     stack->undo();
     EXPECT_FALSE(property(kMuted).as<bool>());
+    EXPECT_EQ(differenceFromServer(), "");
+}
+
+// A write of the value the scene already holds changes nothing: nothing reaches the server and
+// no step is left; the edit after it is the first line the server receives.
+TEST_F(SceneCommandTest, AnEditThatChangesNothingSendsNothingAndLeavesNoStep) {
+    ASSERT_FALSE(property(kMuted).as<bool>());
+    const std::string volume = "/device/players/0/preview/properties/volume";
+    const double level = property(volume).as<double>();
+    markLines();
+    auto* mute = new MuteCommand();
+    mute->init(Path("/device/players/0/preview"), false);
+    session->executeCommand(mute);
+    auto* set = new SetCommand();
+    set->init(Path(volume), Variant(level), Variant());
+    set->setMergeable(true);
+    session->executeCommand(set);
+    EXPECT_EQ(stack->count(), 0);
+
+    auto* change = new MuteCommand();
+    change->init(Path("/device/players/0/preview"), true);
+    session->executeCommand(change);
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_EQ(waitForLines(1).front(),
+              R"([{"op":"replace","path":")" + kMuted + R"(","value":true}])");
+    // Undone and redone, a step writes its values whatever the scene holds meanwhile.
+    stack->undo();
+    stack->redo();
+    EXPECT_EQ(waitForLines(3).back(),
+              R"([{"op":"replace","path":")" + kMuted + R"(","value":true}])");
     EXPECT_EQ(differenceFromServer(), "");
 }
 

@@ -50,8 +50,9 @@ set_source_files_properties(${fuzz_client_sources} TARGET_DIRECTORY ${target}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/Vey ${PROJECT_SOURCE_DIR}/app
                            ${GLIM_VIRTUAL_VIDEO_DIR})
+# The agent asks the X server where windows are.
 target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickWidgets
-                      Qt6::WebSockets)
+                      Qt6::WebSockets PkgConfig::XCB)
 target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 # The scene link's sources use Qt's keywords.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/Vey/common/session/patchconnectionprivate.cpp

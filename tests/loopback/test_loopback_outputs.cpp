@@ -6,6 +6,7 @@
 
 #include "glimvane/edid/edid.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -101,6 +102,42 @@ TEST_F(LoopbackOutputsTest, LanesAndLinkRatesComeFromTheDisplaysEdid) {
     // Its own display again: no lanes.
     change(R"({"op":"invoke","path":")" + kHdmi + R"(/methods/resetEdid","value":{}})");
     EXPECT_EQ(link(kHdmi), "0 x 0 of 0 x 0");
+}
+
+// Its own EDID back after an override, the output runs a mode its display lists: the one it ran
+// when the display lists it too, else the display's preferred one.
+TEST_F(LoopbackOutputsTest, TheDisplaysOwnEdidBackTheOutputRunsAModeTheDisplayLists) {
+    const auto modes = [&](const std::string& output) {
+        Variant value;
+        replica.scene().getProperty(output + "/properties/supportedModes", value);
+        return value.asStringArray();
+    };
+    const std::vector<std::string> monitorModes = modes(kHdmi);
+    const std::string preferred = property(kHdmi, "preferredModelineId");
+    ASSERT_EQ(preferred, "1920x1080p@60");
+    const std::string television = edidText(kTelevision);
+    struct Case {
+        std::string mode;  // chosen under the override
+        std::string after; // run once the display's EDID is back
+    };
+    const Case cases[] = {
+        {"3840x2160p@60", preferred},
+        {"1280x720p@60", "1280x720p@60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(std::count(monitorModes.begin(), monitorModes.end(), c.mode) > 0,
+                  c.after == c.mode);
+        change(R"({"op":"invoke","path":")" + kHdmi +
+               R"(/methods/setEdidOverride","value":{"edid":")" + television +
+               R"(","filename":"tv.bin","modelineId":")" + c.mode + R"(","maxLinkRate":false}})");
+        ASSERT_EQ(property(kHdmi, "modelineId"), c.mode);
+        change(R"({"op":"invoke","path":")" + kHdmi + R"(/methods/resetEdid","value":{}})");
+        EXPECT_EQ(property(kHdmi, "edidOverride"), "");
+        EXPECT_EQ(modes(kHdmi), monitorModes);
+        EXPECT_EQ(property(kHdmi, "modelineId"), c.after);
+        EXPECT_EQ(property(kHdmi, "width"), c.after.substr(0, c.after.find('x')));
+    }
 }
 
 TEST_F(LoopbackOutputsTest, TheResetBringsTheDefaultsBackAndClientsSeeIt) {

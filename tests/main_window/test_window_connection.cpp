@@ -18,6 +18,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QWindow>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
@@ -56,6 +58,74 @@ TEST_F(WindowConnection, AutoConnectReachesTheHostGiven) {
     EXPECT_EQ(connecting[0][0].toString(), "127.0.0.1");
     EXPECT_EQ(provider()->hostAddress(), "127.0.0.1");
     EXPECT_TRUE(window->updatesEnabled()) << "the scene has loaded";
+}
+
+// A host of the command line that cannot be reached is told as the connect dialog tells a
+// typed address's failure: the dialog opens with the host in its address field, "Connection
+// failed" beside it and the reason below; and on the terminal, as a critical line.
+TEST_F(WindowConnection, AnAutoConnectThatFailsOpensTheConnectDialogOnItsAddress) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    QStringList critical;
+    static QStringList* lines = nullptr;
+    lines = &critical;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg && lines)
+                lines->append(text);
+        });
+    // Nothing listens on the link's port there.
+    window->autoConnect(QStringLiteral("127.0.0.3"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->connectDialog() && isShown(window->connectDialog()->activeDialog()); },
+        tessarine::testing::patienceMs(20000)));
+    qInstallMessageHandler(previous);
+    lines = nullptr;
+    EXPECT_TRUE(isStatus(ConnectionStatus::Disconnected));
+    EXPECT_EQ(provider()->disconnectReason(),
+              sessionDisconnecting::DisconnectReason::ConnectionFailed);
+    ASSERT_EQ(critical.size(), 1) << critical.join('\n').toStdString();
+    EXPECT_TRUE(critical.front().startsWith(QStringLiteral("Connection failed: 127.0.0.3.")))
+        << critical.front().toStdString();
+
+    QObject* dialog = window->connectDialog()->activeDialog();
+    auto* content = qobject_cast<QQuickWindow*>(dialog);
+    ASSERT_TRUE(content);
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> search =
+        [&](QQuickItem* base, const QString& name) -> QQuickItem* {
+        for (QQuickItem* child : base->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = search(child, name))
+                return found;
+        }
+        return nullptr;
+    };
+    const auto item = [&](const char* name) {
+        return search(content->contentItem(), QLatin1String(name));
+    };
+    ASSERT_TRUE(item("hostInput") && item("manualConnectionStatusLabel") &&
+                item("statusTextLabel"));
+    EXPECT_EQ(item("hostInput")->property("text").toString(), QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(item("manualConnectionStatusLabel")->isVisible());
+    EXPECT_EQ(item("manualConnectionStatusLabel")->property("text").toString(),
+              QStringLiteral("Connection failed"));
+    EXPECT_FALSE(item("statusTextLabel")->property("text").toString().isEmpty());
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
+// The connection of the command line that succeeds opens no dialog and says nothing.
+TEST_F(WindowConnection, AnAutoConnectThatSucceedsOpensNoDialog) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    window->autoConnect(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connected); },
+                                tessarine::testing::patienceMs(20000)));
+    // A later failure of a connection asked for elsewhere is the dialog's own business.
+    provider()->connectServer({QStringLiteral("127.0.0.3")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Disconnected); },
+                                tessarine::testing::patienceMs(20000)));
+    // The dialog would have opened as the status changed.
+    EXPECT_TRUE(!window->connectDialog() || !isShown(window->connectDialog()->activeDialog()));
 }
 
 TEST_F(WindowConnection, DisconnectRequestsOfTheStatusBarAndTheMenuEndTheLink) {

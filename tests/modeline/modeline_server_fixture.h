@@ -48,6 +48,7 @@ enum : int {
     kOverrideEdid = 24,
     kFileName = 25,
     kMaxLinkRate = 27,
+    kSupportedModes = 33,
 };
 
 // Stands in for the file dialogs: answers with the paths the test set and records the asks.

@@ -47,6 +47,34 @@ TEST(EdidFile, ImportsTextAndBinaryFormsOfRealEdids) {
     }
 }
 
+// The first 64 bytes of the bytes, their last byte set so that they sum to 0; with header
+// false they need not start with the EDID header.
+QByteArray halfBlock(const QByteArray& bytes, bool header = true) {
+    QByteArray half = bytes.left(64);
+    if (header)
+        half.replace(0, 8, QByteArray::fromHex("00FFFFFFFFFFFF00"));
+    half[63] = 0;
+    unsigned char sum = 0;
+    for (char c : half)
+        sum += static_cast<unsigned char>(c);
+    half[63] = static_cast<char>(static_cast<unsigned char>(-sum));
+    return half;
+}
+
+// 64 bytes with the header and a sum of 0 pass: the dialog then lists no format for them.
+TEST(EdidFile, AcceptsAHalfBlockThatSumsToZero) {
+    const QByteArray half = halfBlock(testdataEdid(kHdmiMonitor));
+    ASSERT_EQ(half.size(), 64);
+    TempDir dir;
+    for (const QByteArray& content : {half, half.toHex(), looseText(half)}) {
+        QString problem = QStringLiteral("untouched");
+        const QString edid = readEdidFile(writeTestFile(dir, "half.txt", content), &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(edid.size(), 128);
+        EXPECT_EQ(edidHexProblem(edid), QString());
+    }
+}
+
 TEST(EdidFile, RefusesBrokenEdidsWithAReason) {
     const QByteArray monitor = testdataEdid(kHdmiMonitor); // a base block and one extension
     ASSERT_EQ(monitor.size(), 256);
@@ -61,15 +89,13 @@ TEST(EdidFile, RefusesBrokenEdidsWithAReason) {
     cases.push_back({"empty", QByteArray(), "empty"});
     cases.push_back({"blanks", " \t\r\n\n  \r", "empty"});
     {
-        // Header right and the sum over all 64 bytes 0: no EDID for all that.
-        QByteArray half = base.left(64);
-        half[63] = 0;
-        unsigned char sum = 0;
-        for (char c : half)
-            sum += static_cast<unsigned char>(c);
-        half[63] = static_cast<char>(static_cast<unsigned char>(-sum));
-        cases.push_back({"half block", half.toHex(), "128-byte blocks"});
-        cases.push_back({"block and a half", monitor.left(128 + 64), "128-byte blocks"});
+        // Halves of a block are whole when they sum to 0, and never stand for a block.
+        QByteArray half = halfBlock(base);
+        half[63] = static_cast<char>(half.at(63) + 1);
+        cases.push_back({"half block with a wrong sum", half.toHex(), "Block 0"});
+        const QByteArray andAHalf = base + halfBlock(monitor.mid(128, 64), false);
+        cases.push_back({"block and a half", andAHalf, "announces 1 extension blocks but holds 0"});
+        cases.push_back({"odd length", monitor.left(100), "64-byte halves"});
     }
     {
         // Each block is wrong, by +1 and -1, so that the sum over both is still 0.

@@ -3,6 +3,7 @@
 // message, and exports of the EDID shown that import back equal.
 #include "modeline_server_fixture.h"
 
+#include "common/commands/setcommand.h"
 #include "common/outputs/edidfile.h"
 
 #include <QtCore/QFile>
@@ -167,6 +168,73 @@ TEST_F(ModelineServerTest, ImportedEdidBecomesTheOverrideUntilTheDisplaysIsReadA
     EXPECT_EQ(parts.edidFile->text(), cell(model, kProduct).toString());
 }
 
+// An override's mode that the display does not list: once the display's own EDID is read
+// again, the server runs a mode the display lists (its preferred one) and the dialog shows it;
+// on the way the format box never holds one of its headings as the chosen format.
+TEST_F(ModelineServerTest, ReadingTheDisplayAgainLeavesAModeTheDisplayLists) {
+    const DialogParts parts(dialog);
+    dialog.resetView();
+    dialog.show();
+    const QString preferred = cell(model, kPreferredModelineId).toString();
+    const QString fourK = QStringLiteral("3840x2160p@60");
+    ASSERT_FALSE(cell(model, kSupportedModes).toStringList().contains(fourK));
+    QStringList headingsChosen;
+    // After the dialog's own refresh, which it connected first.
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &dialog, [&] {
+        if (parts.formatBox->currentIndex() >= 0 &&
+            parts.formatBox->currentData().toString().isEmpty())
+            headingsChosen << parts.formatBox->currentText();
+    });
+
+    files->importPath = writeTestFile(folder, "television.bin", testdataEdid(kDpMonitor));
+    parts.choose(QStringLiteral("custom"));
+    QTest::mouseClick(parts.importButton, Qt::LeftButton);
+    ASSERT_GE(parts.rowOf(fourK), 1);
+    parts.formatBox->setCurrentIndex(parts.rowOf(fourK));
+    QTest::mouseClick(parts.acceptButton, Qt::LeftButton);
+    ASSERT_TRUE(reaches(model, kModelineId, fourK));
+
+    dialog.resetView();
+    dialog.show();
+    EXPECT_FALSE(dialog.isAuto());
+    EXPECT_EQ(parts.formatBox->currentData().toString(), fourK);
+    QTest::mouseClick(parts.displayButton, Qt::LeftButton);
+    ASSERT_TRUE(reaches(model, kOverrideEdid, QString()));
+    EXPECT_TRUE(reaches(model, kModelineId, preferred))
+        << cell(model, kModelineId).toString().toStdString();
+    EXPECT_TRUE(
+        cell(model, kSupportedModes).toStringList().contains(cell(model, kModelineId).toString()));
+    EXPECT_EQ(parts.formatBox->currentData().toString(), preferred);
+    EXPECT_TRUE(parts.applyButton->isEnabled());
+    EXPECT_TRUE(headingsChosen.isEmpty()) << headingsChosen.join(", ").toStdString();
+}
+
+// An output that runs a mode its list does not hold (as a server may report it): a dialog made
+// then chooses no format, rather than one of its headings, and a manual choice must be made
+// before Apply or OK.
+TEST_F(ModelineServerTest, AModeTheListDoesNotHoldLeavesNoFormatChosen) {
+    const QString unlisted = QStringLiteral("3840x2160p@60");
+    ASSERT_FALSE(cell(model, kSupportedModes).toStringList().contains(unlisted));
+    auto* write = new SetCommand();
+    write->init(Path("/device/system/gpus/0/outputs/0/properties/modelineId"),
+                Variant(unlisted.toStdString()), Variant());
+    session()->executeCommand(write);
+    ASSERT_TRUE(reaches(model, kModelineId, unlisted));
+
+    ModelineDialog fresh;
+    fresh.setModel(&model);
+    fresh.resetView();
+    fresh.show();
+    const DialogParts parts(fresh);
+    EXPECT_FALSE(fresh.isAuto());
+    EXPECT_EQ(parts.formatBox->currentIndex(), -1) << parts.formatBox->currentText().toStdString();
+    EXPECT_FALSE(parts.applyButton->isEnabled());
+    EXPECT_FALSE(parts.acceptButton->isEnabled());
+    const QString preferred = cell(model, kPreferredModelineId).toString();
+    parts.formatBox->setCurrentIndex(parts.rowOf(preferred));
+    EXPECT_TRUE(parts.applyButton->isEnabled());
+}
+
 TEST_F(ModelineServerTest, AutomaticModeDropsAnOverride) {
     const DialogParts parts(dialog);
     dialog.resetView();
@@ -228,6 +296,35 @@ TEST_F(ModelineServerTest, BrokenImportsAreRefusedWithAMessage) {
     files->importPath.clear();
     QTest::mouseClick(parts.importButton, Qt::LeftButton);
     EXPECT_EQ(parts.edidFile->text(), label);
+}
+
+// 64 bytes with the EDID header and a sum of 0 pass the import: the decoder lists no format
+// for them, so the format box is empty and a manual choice cannot be applied.
+TEST_F(ModelineServerTest, AHalfBlockEdidImportsWithNoFormatToApply) {
+    const DialogParts parts(dialog);
+    dialog.resetView();
+    dialog.show();
+    parts.choose(QStringLiteral("custom"));
+    ASSERT_TRUE(parts.applyButton->isEnabled());
+    QByteArray half = testdataEdid(kHdmiMonitor).left(64);
+    half[63] = 0;
+    unsigned char sum = 0;
+    for (char c : half)
+        sum += static_cast<unsigned char>(c);
+    half[63] = static_cast<char>(static_cast<unsigned char>(-sum));
+    files->importPath = writeTestFile(folder, "half.txt", half.toHex());
+
+    QTest::mouseClick(parts.importButton, Qt::LeftButton);
+    if (ErrorDialog* refused = shownErrorDialog()) {
+        ADD_FAILURE() << "refused";
+        closeErrorDialog(refused);
+    }
+    EXPECT_EQ(parts.edidFile->text(), QStringLiteral("half.txt"));
+    EXPECT_EQ(dialog.getCurrentEdid(), hexOf(half));
+    EXPECT_EQ(parts.formatBox->count(), 0);
+    EXPECT_FALSE(parts.applyButton->isEnabled());
+    EXPECT_FALSE(parts.acceptButton->isEnabled());
+    EXPECT_FALSE(dialog.isAuto());
 }
 
 TEST_F(ModelineServerTest, ExportsTheEdidShownInTheChosenForm) {

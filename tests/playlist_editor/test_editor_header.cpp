@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtGui/QUndoStack>
 
 namespace tessarine::test {
 namespace {
@@ -28,6 +29,15 @@ protected:
     }
     ZvDropdownMenu* dropdown(PlaylistEditorHeader& header) {
         return header.findChild<ZvDropdownMenu*>(QStringLiteral("preview-PlaylistEditor-dropdown"));
+    }
+    // The errors told about playlists since the test began (not the end of the link's).
+    QStringList toldPlaylists() const {
+        QStringList titles;
+        for (const QSharedPointer<Notification>& told : newNotifications())
+            if (told->type() == Notification::MessageType::ErrorMessage &&
+                told->title().contains(QStringLiteral("laylist")))
+                titles << told->title();
+        return titles;
     }
     QString libraryName(unsigned int number) {
         PlaylistLibraryModel* library = session->playlistLibraryModel();
@@ -116,6 +126,86 @@ TEST_F(EditorHeaderOnServer, ANewPlaylistTakesTheNextNumberAndOpensForNaming) {
     EXPECT_EQ(libraryName(23), "Encore");
     ASSERT_TRUE(waitFor([&] { return servedName("23") == "Encore"; })) << servedName("23");
     EXPECT_EQ(servedName("1"), "Show");
+}
+
+// A new playlist asked for while the server stands still: its name opens for typing at once and
+// what is typed is kept. The link ends for want of news, the server applies the request it had
+// received once it runs again, and after the reconnection the playlist carries the typed name
+// on the server, with no failure told and both steps in the history.
+TEST_F(EditorHeaderOnServer, ANewPlaylistNamedDuringAStallGetsTheTypedNameOnceTheServerHasIt) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    header.show();
+    ZvDropdownMenu* list = dropdown(header);
+    QUndoStack* stack = session->getQUndoStack();
+    stack->clear();
+    pauseServer();
+    header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"))
+        ->click();
+    ASSERT_TRUE(list->isEditable());
+    EXPECT_EQ(list->lineEdit()->selectedText(), "New playlist 23");
+    QTest::keyClicks(list->lineEdit(), "Stall new");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(list->isEditable());
+    ASSERT_TRUE(waitFor([] { return bytesWaitAtServer(80); })) << "the add never left";
+
+    ASSERT_TRUE(waitFor([&] {
+        return provider->connectionStatus() == sessionConnection::ConnectionStatus::Disconnected;
+    })) << "the link never ended";
+    resumeServer();
+    ASSERT_TRUE(waitFor([&] { return servedName("23") == "New playlist 23"; })) << servedName("23");
+    EXPECT_TRUE(toldPlaylists().isEmpty()) << toldPlaylists().join('\n').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_TRUE(waitFor([&] { return servedName("23") == "Stall new"; })) << servedName("23");
+    ASSERT_TRUE(waitFor([&] { return libraryName(23) == "Stall new"; }));
+    EXPECT_EQ(list->currentText(), "23: Stall new");
+    EXPECT_EQ(previewEditor()->playlistNumber(), 23u);
+    EXPECT_TRUE(toldPlaylists().isEmpty()) << toldPlaylists().join('\n').toStdString();
+    EXPECT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->index(), 2);
+    EXPECT_EQ(stack->undoText(), "Rename playlist 23");
+    // The add went to the server once, the rename once.
+    int adds = 0;
+    int renames = 0;
+    for (const std::string& patch : libraryPatches()) {
+        const std::string compact = nlohmann::json::parse(patch).dump();
+        adds += compact.find(R"("op":"add","path":"/playlists/23")") != std::string::npos;
+        renames +=
+            compact.find(R"("path":"/playlists/23/name","value":"Stall new")") != std::string::npos;
+    }
+    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(renames, 1);
+}
+
+// The same while the server is lost with the request it never read: the add is told as not
+// done once the library of the restarted server shows it missing, and so is the name typed for
+// it, which reaches no server.
+TEST_F(EditorHeaderOnServer, ANameTypedForAPlaylistTheServerNeverAddedIsToldAsNotGiven) {
+    PlaylistEditorHeader header(PlaybackViewMode::Preview, nullptr);
+    header.show();
+    ZvDropdownMenu* list = dropdown(header);
+    pauseServer();
+    header.findChild<QAbstractButton*>(QStringLiteral("preview-PlaylistEditor-new-button"))
+        ->click();
+    ASSERT_TRUE(list->isEditable());
+    QTest::keyClicks(list->lineEdit(), "Never named");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return bytesWaitAtServer(80); })) << "the add never left";
+    server->kill();
+    server.reset();
+    ASSERT_TRUE(waitFor([&] {
+        return provider->connectionStatus() == sessionConnection::ConnectionStatus::Disconnected;
+    }));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_TRUE(waitFor([&] { return toldPlaylists().size() == 2; }))
+        << toldPlaylists().join('\n').toStdString();
+    EXPECT_EQ(toldPlaylists().at(0), "<b>Could not redo \"Add new playlist 23\"</b>");
+    EXPECT_EQ(toldPlaylists().at(1), "<b>Playlist 23 was not named</b>");
+    EXPECT_EQ(servedName("23"), "none");
+    EXPECT_EQ(serverLibrary().dump().find("Never named"), std::string::npos);
+    EXPECT_FALSE(list->isEditable());
+    EXPECT_EQ(session->getQUndoStack()->index(), 0);
 }
 
 TEST_F(EditorHeaderOnServer, WithoutPlaylistsTheFirstNewOneIsNumberOne) {

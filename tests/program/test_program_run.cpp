@@ -204,6 +204,25 @@ TEST_F(ProgramRun, ConnectsToTheServerNamedOnTheCommandLine) {
         EXPECT_TRUE(program->windowNamed(kTitle)) << "no window titled " << kTitle.toStdString();
 }
 
+// A server of the command line that cannot be reached is said on the terminal, in one line,
+// and (with a display) the connect dialog opens beside the window on that address.
+TEST_F(ProgramRun, AServerThatCannotBeReachedIsSaidOnTheTerminal) {
+    program->start({QStringLiteral("-c"), QStringLiteral("127.0.0.2")});
+    ASSERT_TRUE(program->waitForOutput(QStringLiteral("Connection failed: 127.0.0.2.")))
+        << program->output().toStdString() << program->errors().toStdString();
+    if (ProgramProcess::onDisplay())
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return program->visibleWindowCount() >= 2; }, kPatienceMs))
+            << "no connect dialog";
+    program->end();
+    const QStringList lines = program->errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1) << program->errors().toStdString();
+    EXPECT_TRUE(
+        lines.value(0).contains(QStringLiteral("The server may be unreachable or offline.")))
+        << program->errors().toStdString();
+    EXPECT_EQ(program->output(), QString());
+}
+
 TEST_F(ProgramRun, GeometryIsHonouredOrWarnedAbout) {
     REQUIRE_DISPLAY();
     // Wider than the window's least width, which a smaller one would give way to.

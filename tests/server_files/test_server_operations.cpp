@@ -17,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <csignal>
@@ -760,6 +761,63 @@ TEST_F(FullStorage, AnUploadTellsTheServersReasonAndLeavesNothingOfItself) {
     ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
     EXPECT_EQ(servedNames(server), QStringList{"clip.mov"});
     EXPECT_EQ(fileBytes(server.served("clip.mov")), QByteArray("old bytes\n"));
+}
+
+// A storage of 24 MiB into which the operator uploads a folder of three clips of 12 MiB: the
+// first two fit, the third breaks off. The folder's line gives the part of it that arrived (the
+// two clips and what its line gives of the third), not all of it.
+class FullFolderStorage : public test::ServerFileSystemTest {
+public:
+    static constexpr int kClipBytes = 12 << 20;
+
+    FullFolderStorage() : ServerFileSystemTest({"--storage-size", "24m"}) {
+        server.give("");
+        std::filesystem::create_directories(localDir.file("shots"));
+        for (const char* name : {"a.mov", "b.mov", "c.mov"})
+            test::writeText(localDir.file(std::string("shots/") + name),
+                            std::string(kClipBytes, name[0]));
+        NotificationManagerImpl::instance()->clear();
+    }
+
+    testing::TempDir localDir;
+    LocalFileSystem localFs;
+    OperationFactory operations;
+    FileSystemOperationsRunner runner{&operations};
+};
+
+TEST_F(FullFolderStorage, TheFolderLineGivesThePartThatArrived) {
+    ASSERT_TRUE(connectServer());
+    directories(QStringLiteral("/"));
+    const OperationPtr upload = runner.copy(
+        &localFs, QString::fromStdString(localDir.file("shots")), &fs, QStringLiteral("/"));
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(waitUntil([&] { return upload->hasFinished(); }));
+    const auto* folder = qobject_cast<const RunnableOperation*>(upload.data());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->state(), RunnableOperation::Failed);
+    ASSERT_TRUE(waitUntil([&] { return !fs.isLoading(); }));
+    // The server keeps the two clips that fitted, and nothing of the third.
+    EXPECT_EQ(test::lftpNames(server.port(), "/shots"), (QStringList{"a.mov", "b.mov"}));
+    EXPECT_EQ(std::filesystem::file_size(server.served("shots/b.mov")), size_t(kClipBytes));
+
+    const auto notifications = NotificationManagerImpl::instance()->notifications();
+    ASSERT_EQ(notifications.size(), 1);
+    const QString details = notifications.first()->details();
+    const QRegularExpression folderLine(
+        QStringLiteral("Directory transfer interrupted</b> at (\\d+)% of 36.0 MiB"));
+    const QRegularExpressionMatch folderFigure = folderLine.match(details);
+    ASSERT_TRUE(folderFigure.hasMatch()) << details.toStdString();
+    const int shown = folderFigure.captured(1).toInt();
+    // At least the two clips that arrived whole, and not all of it.
+    EXPECT_GE(shown, 67) << details.toStdString();
+    EXPECT_LT(shown, 100) << details.toStdString();
+    // The third clip's own line, where it gives one, agrees with the folder's.
+    const QRegularExpressionMatch fileFigure =
+        QRegularExpression(QStringLiteral("aborted</b> at (\\d+)% of 12.0 MiB")).match(details);
+    if (fileFigure.hasMatch()) {
+        const double expected = (2.0 + fileFigure.captured(1).toInt() / 100.0) / 3.0 * 100.0;
+        EXPECT_NEAR(shown, expected, 1.0) << details.toStdString();
+    }
 }
 
 // A server whose refusal of an upload reads like markup: the operation's error shows it as

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,25 @@ protected:
         if (server && paused_)
             ::kill(server->pid(), SIGCONT);
         paused_ = false;
+    }
+    // Whether bytes a client sent to the port wait unread in a connection of the server's end:
+    // a request that reached a paused server, which it reads once it runs again.
+    static bool bytesWaitAtServer(uint16_t port) {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", port);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            // Established, on the port, with bytes in the receive queue ("tx:rx" in hex).
+            if (state == "01" && local.size() > 5 && local.substr(local.size() - 5) == wanted &&
+                std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) > 0)
+                return true;
+        }
+        return false;
     }
     std::string dataFolder() const { return folder.file("server"); }
     std::string recordFile() const { return folder.file("record"); }

@@ -1,7 +1,8 @@
 // Library edits of the session's undo stack while the link to the server stalls, ends and comes
-// back: an edit whose request could not be answered is told to the operator, and the edits made
-// after it, on the next link, reach the server. Checked on the server's record of what it
-// received and on its library over HTTP, not on the program's word.
+// back: an edit whose request got no answer is told to the operator only when the server's
+// library, read on the next link, does not hold it, and the edits made after it, on the next
+// link, reach the server. Checked on the server's record of what it received and on its library
+// over HTTP, not on the program's word.
 #include "session_fixture.h"
 
 #include "support/own_notifications.h"
@@ -89,34 +90,32 @@ private:
 };
 
 // The ends of a link that leave an edit's request without an answer, each followed by a new link
-// on which the next edits must reach the server.
-TEST_F(LibraryEditsAcrossLinksTest, AnEditCutOffByTheEndOfTheLinkIsToldAndTheNextEditsArrive) {
+// on which the next edits must reach the server. An edit the server applied all the same is not
+// a failure: the library read on the new link settles it, and only an edit the server does not
+// hold is told (and taken out of the history).
+TEST_F(LibraryEditsAcrossLinksTest, AnEditCutOffByTheEndOfTheLinkIsSettledByTheServersLibrary) {
     struct Case {
         const char* name;
         // Ends the link while the server stands still with the edit's request unanswered.
         std::function<void()> end;
         // Brings the server back.
         std::function<void()> back;
+        // Whether the server applies the request it was sent.
+        bool applied;
     };
     const std::vector<Case> cases = {
         {"silent for too long",
          [&] { ASSERT_TRUE(waitFor([&] { return isStatus(ConnectionStatus::Disconnected); })); },
-         [&] {
-             resumeServer();
-         }},
+         [&] { resumeServer(); }, true},
         {"disconnected by the operator", [&] { provider->disconnectServer(); },
-         [&] {
-             resumeServer();
-         }},
+         [&] { resumeServer(); }, true},
         {"server killed and started again",
          [&] {
              server->kill();
              server.reset();
              ASSERT_TRUE(waitFor([&] { return isStatus(ConnectionStatus::Disconnected); }));
          },
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(startServer());
-         }},
+         [&] { ASSERT_NO_FATAL_FAILURE(startServer()); }, false},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -127,16 +126,34 @@ TEST_F(LibraryEditsAcrossLinksTest, AnEditCutOffByTheEndOfTheLinkIsToldAndTheNex
         const QString added = QStringLiteral("Added %1").arg(round);
         ASSERT_NO_FATAL_FAILURE(connectWithLibrary());
         const qsizetype told = toldEdits().size();
+        QUndoStack* stack = session->getQUndoStack();
+        stack->clear();
 
         pauseServer();
         ASSERT_NO_FATAL_FAILURE(rename(1, stalled));
+        // The request has reached the server, which has not read it.
+        ASSERT_TRUE(waitFor([] { return bytesWaitAtServer(80); }));
         ASSERT_NO_FATAL_FAILURE(c.end());
-        EXPECT_TRUE(waitFor([&] { return toldEdits().size() > told; }))
-            << "the edit that got no answer was not told";
-        EXPECT_EQ(toldEdits().at(told), "<b>Could not redo \"Rename playlist 1\"</b>");
         ASSERT_NO_FATAL_FAILURE(c.back());
+        if (c.applied)
+            ASSERT_TRUE(waitFor([&] { return serverPlaylistName(1) == stalled.toStdString(); }))
+                << "the server never applied the request it had received";
+        // Nothing is told before the server's library says what became of the edit.
+        EXPECT_EQ(toldEdits().size(), told) << toldEdits().join('\n').toStdString();
 
         ASSERT_NO_FATAL_FAILURE(connectWithLibrary());
+        if (c.applied) {
+            ASSERT_TRUE(waitFor([&] { return playlistName(1) == stalled.toStdString(); }));
+            EXPECT_EQ(stack->index(), 1) << "the history dropped an edit the server holds";
+            EXPECT_EQ(stack->undoText(), "Rename playlist 1");
+        } else {
+            EXPECT_TRUE(waitFor([&] { return toldEdits().size() > told; }))
+                << "the edit the server does not hold was not told";
+            EXPECT_EQ(toldEdits().value(told), "<b>Could not redo \"Rename playlist 1\"</b>");
+            EXPECT_EQ(stack->index(), 0) << "the history claims an edit the server does not hold";
+            EXPECT_NE(serverPlaylistName(1), stalled.toStdString());
+        }
+
         ASSERT_NO_FATAL_FAILURE(rename(2, after));
         ASSERT_TRUE(waitFor([&] { return serverPlaylistName(2) == after.toStdString(); }))
             << "the rename made on the new link never reached the server";
@@ -145,7 +162,8 @@ TEST_F(LibraryEditsAcrossLinksTest, AnEditCutOffByTheEndOfTheLinkIsToldAndTheNex
             << "the playlist added on the new link never reached the server";
         EXPECT_TRUE(serverReceived("\"" + after.toStdString() + "\""));
         ASSERT_TRUE(waitFor([&] { return playlistName(40 + round) == added.toStdString(); }));
-        EXPECT_EQ(toldEdits().size(), told + 1) << toldEdits().join('\n').toStdString();
+        EXPECT_EQ(toldEdits().size(), told + (c.applied ? 0 : 1))
+            << toldEdits().join('\n').toStdString();
     }
 }
 

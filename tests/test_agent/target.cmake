@@ -21,6 +21,10 @@ set_tests_properties(TestAgentAtScaleFactor2 PROPERTIES TIMEOUT 300)
 # The built program on a real display server, its QML lists read through accessibility (an
 # AT-SPI bus of the run's own, Qt's Linux accessibility forced on).
 include(${PROJECT_SOURCE_DIR}/tests/support/xvfb_tests.cmake)
+# Dialogs of every kind where the X server has them, bare and framed by a window manager.
+glim_add_xvfb_test(DialogGeometryOnXvfb 1920x1080x24 DialogGeometry.*)
+glim_add_framed_xvfb_test(DialogGeometryFramedOnXvfb 1920x1080x24 DialogGeometry.*)
+
 find_program(DBUS_RUN_SESSION dbus-run-session)
 if(XVFB_RUN AND DBUS_RUN_SESSION)
   # Qt waits for the bus launcher to appear and never starts it: a first call starts it.

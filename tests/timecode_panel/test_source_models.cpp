@@ -186,16 +186,33 @@ TEST_F(SourceModelsTest, JumpsAreReadInTheGeneratorsFormatAndBadTextsSendNothing
     EXPECT_EQ(text(internal.updateTimecode(QStringLiteral("00:00:10:00"))), "00:00:10;00");
 }
 
-TEST_F(SourceModelsTest, TheTriggeringSwitchIsSentEvenWhenUnchangedAndUndone) {
+// The switch set to the value it has changes nothing: nothing is sent and no step is left. A
+// change is sent, and undone.
+TEST_F(SourceModelsTest, TheTriggeringSwitchSendsOnlyAChangeAndIsUndone) {
     TimecodeModel timecode;
     ASSERT_TRUE(timecode.triggeringEnabled());
+    const std::string path = "/device/showConfiguration/properties/triggeringEnabled";
+    const auto writes = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : received("link "))
+            if (line.find(path) != std::string::npos)
+                lines.push_back(line.substr(line.find(R"("value":)")));
+        return lines;
+    };
+    const size_t before = writes().size();
     const int steps = session()->getQUndoStack()->count();
     timecode.sendTriggeringEnabled(true);
-    EXPECT_EQ(session()->getQUndoStack()->count(), steps + 1);
+    EXPECT_EQ(session()->getQUndoStack()->count(), steps);
     timecode.sendTriggeringEnabled(false);
+    EXPECT_EQ(session()->getQUndoStack()->count(), steps + 1);
     ASSERT_TRUE(waitFor([&] { return !timecode.triggeringEnabled(); }));
     session()->getQUndoStack()->undo();
     ASSERT_TRUE(waitFor([&] { return timecode.triggeringEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return writes().size() >= before + 2; }));
+    const std::vector<std::string> sent = writes();
+    EXPECT_EQ(
+        std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+        (std::vector<std::string>{R"("value":false}])", R"("value":true}])"}));
 }
 
 } // namespace

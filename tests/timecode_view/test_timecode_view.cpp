@@ -74,6 +74,33 @@ TEST_F(TimecodeViewTest, TheSourceAndItsStatusAreShownAndFollowed) {
     }
 }
 
+// Without a server no source status is known: the panel shows none, neither the last server's
+// nor the default of an object no server described, also in a panel made meanwhile; the next
+// connection shows the server's again.
+TEST_F(TimecodeViewTest, WithoutAServerNoStatusIsShown) {
+    ASSERT_NO_FATAL_FAILURE(showView());
+    ASSERT_EQ(text("timecodeStatusLabel"), QStringLiteral("Synced, Internal"));
+    QSignalSpy gone(session(), &Session::disconnected);
+    session()->connectionProvider()->disconnectServer();
+    ASSERT_TRUE(waitFor([&] { return !gone.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return text("timecodeStatusLabel") == QStringLiteral("-"); }))
+        << text("timecodeStatusLabel").toStdString();
+    EXPECT_EQ(colorOf("timecodeStatusIndicator"), QColor(Qt::white));
+
+    window_.reset();
+    ASSERT_NO_FATAL_FAILURE(showView());
+    EXPECT_EQ(text("timecodeStatusLabel"), QStringLiteral("-"));
+    EXPECT_NE(colorOf("timecodeStatusIndicator"), palette(colors::Zv_green));
+
+    QSignalSpy connected(session(), &Session::connected);
+    session()->connectionProvider()->connectServer({QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(waitFor([&] { return !connected.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return text("timecodeStatusLabel") == QStringLiteral("Synced, Internal");
+    })) << text("timecodeStatusLabel").toStdString();
+    EXPECT_EQ(colorOf("timecodeStatusIndicator"), palette(colors::Zv_green));
+}
+
 TEST_F(TimecodeViewTest, TheInfoDialogShowsTheStatusTimecodeAndFormat) {
     ASSERT_NO_FATAL_FAILURE(showView());
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("timecodeInfoButton")));

@@ -69,12 +69,28 @@ void AbstractDiffApiCommand::queueRequest(bool redoing) {
     // one: the server never took these steps.
     if (queue->isRewinding() || isObsolete())
         return;
-    queue->enqueue(this, redoing ? *redoPatch_ : *undoPatch_, redoing);
+    queue->enqueue(this, redoing ? *redoPatch_ : *undoPatch_, redoing ? *undoPatch_ : *redoPatch_,
+                   redoing);
 }
 
-void AbstractDiffApiCommand::redo() { queueRequest(true); }
+bool AbstractDiffApiCommand::changesNothing() const {
+    return redoPatch_->empty() && undoPatch_->empty();
+}
 
-void AbstractDiffApiCommand::undo() { queueRequest(false); }
+void AbstractDiffApiCommand::redo() {
+    // An edit that changes nothing has nothing to send and no step to take back: the stack
+    // drops it.
+    if (changesNothing()) {
+        setObsolete(true);
+        return;
+    }
+    queueRequest(true);
+}
+
+void AbstractDiffApiCommand::undo() {
+    if (!changesNothing())
+        queueRequest(false);
+}
 
 DiffApiResult AbstractDiffApiCommand::parseResult(QNetworkReply* reply) {
     DiffApiResult result;

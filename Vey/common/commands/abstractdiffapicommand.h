@@ -58,8 +58,11 @@ public:
     bool setRedoAndUndoPatches(const char* section, const Json& before, const Json& after);
     const Patch& redoPatch() const;
     const Patch& undoPatch() const;
+    // Both patches empty: the edit changes nothing on the server.
+    bool changesNothing() const;
 
-    // Queue the request and return at once.
+    // Queue the request and return at once; an edit that changes nothing sends nothing and
+    // leaves the history at once.
     void redo() override;
     void undo() override;
 

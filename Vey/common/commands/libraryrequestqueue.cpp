@@ -3,7 +3,11 @@
 #include "common/medialibrary/medialibraryapi.h"
 #include "common/notifications/notification.h"
 #include "common/notifications/notificationmanagerimpl.h"
+#include "common/session/connectionprovider.h"
 #include "common/session/session.h"
+
+#include "glimvane/core/json.h"
+#include "glimvane/media/media_library.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
@@ -18,14 +22,17 @@ namespace {
 
 const char* const kQueueName = "tessarine-library-request-queue";
 
-QString refusalDetails(const DiffApiError& error, bool linkEnded) {
+QString refusalDetails(const DiffApiError& error, bool linkEnded, bool notHeld) {
     if (!error.result.errorText.isEmpty())
         return error.result.errorText;
-    // The session aborts what still runs when the link ends: the server may have taken the
-    // edit or not, and the library shows which once the link is up again.
-    if (linkEnded)
-        return QObject::tr("The link to the server ended before it answered. The library shows "
-                           "what the server holds.");
+    // No answer came, and the server's library read afterwards does not hold the edit.
+    if (notHeld && linkEnded)
+        return QObject::tr("The link to the server ended before it answered, and the server's "
+                           "library does not hold the edit.");
+    if (notHeld)
+        return QObject::tr("No answer came from the server (%1), and its library does not hold "
+                           "the edit.")
+            .arg(error.networkErrorText);
     if (error.networkError && !error.networkErrorText.isEmpty())
         return error.networkErrorText;
     if (error.result.httpStatus != 0)
@@ -42,6 +49,8 @@ LibraryRequestQueue::LibraryRequestQueue(Session* session) : QObject(session), s
     if (QUndoStack* stack = session->getQUndoStack())
         connect(stack, &QUndoStack::indexChanged, this,
                 &LibraryRequestQueue::dropObsoleteNeighbours, Qt::QueuedConnection);
+    if (MediaLibraryApi* api = session->getMediaLibraryApi())
+        connect(api, &MediaLibraryApi::mediaLibraryRead, this, &LibraryRequestQueue::onLibraryRead);
 }
 
 LibraryRequestQueue* LibraryRequestQueue::of(Session* session) {
@@ -52,8 +61,8 @@ LibraryRequestQueue* LibraryRequestQueue::of(Session* session) {
 }
 
 void LibraryRequestQueue::enqueue(AbstractDiffApiCommand* command, const Patch& patch,
-                                  bool redoing) {
-    waiting_.push_back(Step{command, patch, redoing, command->text()});
+                                  const Patch& inverse, bool redoing) {
+    waiting_.push_back(Step{command, patch, inverse, redoing, command->text()});
     if (!inFlight_)
         sendNext();
 }
@@ -102,12 +111,68 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
         else
             step.command->undoResult(error);
     }
+    const bool linkEnded = !answered && reply->error() == QNetworkReply::OperationCanceledError;
+    // Without an answer the server may have applied the edit all the same, unless the request
+    // never reached it.
+    const bool neverArrived = reply->error() == QNetworkReply::ConnectionRefusedError ||
+                              reply->error() == QNetworkReply::HostNotFoundError;
+    if (!answered && error.networkError && !neverArrived) {
+        current_ = step;
+        awaitLibrary(error, linkEnded);
+        return;
+    }
     if (error.networkError || !error.result.success)
-        refuse(step, error, !answered && reply->error() == QNetworkReply::OperationCanceledError);
+        refuse(step, error, linkEnded);
     sendNext();
 }
 
-void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error, bool linkEnded) {
+void LibraryRequestQueue::awaitLibrary(const DiffApiError& error, bool linkEnded) {
+    inFlight_ = true;
+    unsettled_ = true;
+    unsettledError_ = error;
+    unsettledByLinkEnd_ = linkEnded;
+    qInfo() << "No answer to the library request of" << current_.text
+            << "; it is settled by the server's library once read";
+    // A link that is still up reads the library now; after the end of a link the next
+    // connection reads it. Asked once the session has done with the link's end, which aborted
+    // the request.
+    QTimer::singleShot(0, this, [this] {
+        MediaLibraryApi* api = session_->getMediaLibraryApi();
+        if (unsettled_ && api && session_->isConnected() &&
+            session_->connectionProvider()->connectionStatus() ==
+                sessionConnection::ConnectionStatus::Connected &&
+            !api->isLoadingLibrary())
+            api->requestMediaLibrary();
+    });
+}
+
+bool LibraryRequestQueue::holdsEdit(const Step& step) const {
+    const MediaLibrary* library = session_->getMediaLibrary();
+    if (!library)
+        return false;
+    const Json held = library->toJson();
+    Json before = held;
+    if (!step.inverse.apply(before))
+        return false;
+    Json again = before;
+    return step.patch.apply(again) && again == held;
+}
+
+void LibraryRequestQueue::onLibraryRead() {
+    if (!unsettled_)
+        return;
+    const Step step = std::move(current_);
+    unsettled_ = false;
+    inFlight_ = false;
+    if (holdsEdit(step))
+        qInfo() << "The server's library holds" << step.text << "though no answer came";
+    else
+        refuse(step, unsettledError_, unsettledByLinkEnd_, true);
+    sendNext();
+}
+
+void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error, bool linkEnded,
+                                 bool notHeld) {
     // The title is rich text around the command's name, which may hold a name from the
     // server; the server's reason is shown as plain text. A request that got no answer was
     // not refused by the server: it could not be done.
@@ -121,7 +186,7 @@ void LibraryRequestQueue::refuse(const Step& step, const DiffApiError& error, bo
         notifications->createNotification(
             Notification::MessageType::ErrorMessage,
             QStringLiteral("<b>") + title.arg(name) + QStringLiteral("</b>"),
-            Notification::plainText(refusalDetails(error, linkEnded)));
+            Notification::plainText(refusalDetails(error, linkEnded, notHeld)));
     // Told before the stack is put back, which may delete the command.
     if (step.command)
         Q_EMIT step.command->refused();

@@ -31,10 +31,20 @@ void SetCommand::redo() {
     Scene* const target = scene();
     bool written = false;
     if (target) {
-        if (previous_.type() == VariantType::Undefined)
-            target->getProperty(target->find(PathView(path_)), previous_);
-        written = target->replaceProperty(target->find(PathView(path_)), value_);
+        const ScenePointer pointer = target->find(PathView(path_));
+        Variant current;
+        const bool known = target->getProperty(pointer, current);
+        // The scene sends every write it takes, a value it already holds too: an edit that
+        // changes nothing sends nothing and leaves no step.
+        if (!ran_ && known && current.equals(value_)) {
+            setObsolete(true);
+            return;
+        }
+        if (previous_.type() == VariantType::Undefined && known)
+            previous_ = current;
+        written = target->replaceProperty(pointer, value_);
     }
+    ran_ = true;
     QUndoCommand::redo();
     // A write the scene refused never reached the server: keeping it as a done step would
     // make its undo write a value back over a change that never happened.

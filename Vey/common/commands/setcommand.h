@@ -41,6 +41,8 @@ public:
 private:
     bool mergeable_ = false;
     bool undoDisabled_ = false;
+    // Redone at least once: later redos write their value back whatever the scene holds.
+    bool ran_ = false;
     Path path_;
     Variant value_;
     Variant previous_;

@@ -276,10 +276,13 @@ void DirectoryTransferOperation::abort() {
     const OperationState current = state();
     if (current == Failed || current == Passed || current == Stopping)
         return;
+    // The part that arrived: the runner's own measure while it runs (progress() follows it at
+    // most once a second), what it reached once it has ended.
+    const double reached = runner_->isRunning() ? runner_->measuredProgress() : progress();
     const QString message =
         QCoreApplication::translate("DirectoryTransferOperation",
                                     "<b>Directory transfer interrupted</b> at %1% of %2")
-            .arg(std::lround(progress() * 100.0))
+            .arg(std::lround(reached * 100.0))
             .arg(QLocale().formattedDataSize(static_cast<qint64>(totalSizeBytes()), 1,
                                              QLocale::DataSizeIecFormat));
     addError(OperationError{message, 2, QDateTime::currentDateTime()});

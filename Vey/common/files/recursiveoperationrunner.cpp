@@ -204,6 +204,9 @@ void RecursiveOperationRunner::scheduleNextOperation() {
 void RecursiveOperationRunner::finishRunner(bool succeeded) {
     qCDebug(LogFilesOperations) << "Finishing operation runner - result:"
                                 << (succeeded ? "succeeded" : "failed");
+    // A failed run reached as far as its entries went, not the end: measured before the
+    // entries are let go.
+    const double reached = succeeded ? 1.0 : measuredProgress();
     if (lister_ && lister_->isRunning()) {
         lister_->stop();
     } else {
@@ -229,7 +232,7 @@ void RecursiveOperationRunner::finishRunner(bool succeeded) {
         finishedEntries_.clear();
         Q_EMIT operationsChanged();
     }
-    progress_ = 1.0;
+    progress_ = reached;
     Q_EMIT progressChanged();
     setState(succeeded ? Finished : Failed);
     Q_EMIT isRunningChanged();
@@ -250,11 +253,12 @@ void RecursiveOperationRunner::updateProgress() {
     if (last.isValid() && last.elapsed() < kProgressIntervalMs)
         return;
     last.start();
-    if (!currentEntry_ && pendingEntries_.isEmpty() && finishedEntries_.isEmpty()) {
-        progress_ = 0.0;
-        Q_EMIT progressChanged();
-        return;
-    }
+    progress_ = measuredProgress();
+    Q_EMIT progressChanged();
+    qCDebug(LogFilesOperations) << "Progress:" << std::lround(progress_ * 100) << "%";
+}
+
+double RecursiveOperationRunner::measuredProgress() const {
     qint64 total = 0;
     qint64 done = 0;
     if (currentEntry_ && currentEntry_->path.type == FileSystem::File) {
@@ -272,10 +276,7 @@ void RecursiveOperationRunner::updateProgress() {
         if (entry->path.type == FileSystem::File)
             total += entry->path.size;
     // A tree of folders or empty files holds no bytes: 0 until it is done, never NaN.
-    progress_ = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
-    Q_EMIT progressChanged();
-    qCDebug(LogFilesOperations) << "Progress:" << std::lround(progress_ * 100) << "% -" << done
-                                << "of" << total;
+    return total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
 }
 
 QDebug operator<<(QDebug debug, const RecursiveOperationRunner& runner) {

@@ -56,6 +56,9 @@ public:
     bool hasErrors() const;
     QList<OperationError> errors() const;
     QList<QWeakPointer<RunnableOperation>> operations() const;
+    // The part of the files' bytes done now (the entries finished and the running one's own
+    // part), not held back as progress() is between its updates.
+    double measuredProgress() const;
 
     // How long the next sub-operation may wait for a file system that is not ready (or
     // loading) before the runner fails; a dead server must not hang the queue for ever.

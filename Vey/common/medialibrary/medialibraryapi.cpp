@@ -461,6 +461,7 @@ void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
     preparedReplacement_.reset();
     Q_EMIT mediaLibraryChanged();
     applyQueuedPatches();
+    Q_EMIT mediaLibraryRead();
 }
 
 void MediaLibraryApi::applyQueuedPatches() {

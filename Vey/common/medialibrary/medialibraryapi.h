@@ -158,6 +158,9 @@ Q_SIGNALS:
     // mediaLibraryRequestFailed() follows.
     void mediaLibraryAnswerDropped(const QString& reason);
     void mediaLibraryReplaced();
+    // The replica holds the library as the server answered a whole-library request, with the
+    // changes that came meanwhile (not the empty one of a reset).
+    void mediaLibraryRead();
     void mediaLibraryChanged();
     void mediaCollectionChanged(uint collectionIndex);
     void mediaCollectionRemoved(uint collectionIndex);

@@ -1,7 +1,5 @@
 #include "common/outputs/edidfile.h"
 
-#include "glimvane/edid/edid.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -113,12 +111,14 @@ QString edidHexProblem(const QString& normalized) {
         qWarning() << "Invalid EDID text: characters other than hexadecimal digits";
         return QStringLiteral("The EDID holds characters other than hexadecimal digits.");
     }
-    // Whole 128-byte blocks, each with its own checksum: a sum over all bytes lets blocks that
-    // are each wrong pass, and a 64-byte half block is no EDID at all.
+    // Whole halves of a block (64 bytes): an EDID of one half passes, and the decoder then
+    // lists no format for it. Each whole 128-byte block has its own checksum, and a half
+    // after the last one sums to 0 by itself: a sum over all bytes would let blocks that are
+    // each wrong pass.
     const qsizetype bytes = normalized.size() / 2;
-    if (normalized.size() % (2 * kEdidFileBlockSize) != 0) {
+    if (normalized.size() % kEdidFileBlockSize != 0) {
         qWarning() << "Invalid EDID length: " << normalized.size();
-        return QStringLiteral("The EDID is not made of whole 128-byte blocks.");
+        return QStringLiteral("The EDID is not made of whole 64-byte halves of a block.");
     }
     if (bytes > kMaxEdidBytes) {
         qWarning() << "Invalid EDID length: " << normalized.size();
@@ -132,21 +132,19 @@ QString edidHexProblem(const QString& normalized) {
             return QStringLiteral("Block %1 of the EDID has a checksum error.").arg(block);
         }
     }
-    // Byte 126 counts the extension blocks that follow the base block; fewer blocks than it
-    // counts is a cut-off EDID. More are allowed: HDMI EDIDs may announce the rest elsewhere.
+    // Byte 126 of a whole base block counts the extension blocks that follow it; fewer whole
+    // blocks than it counts is a cut-off EDID. More are allowed: HDMI EDIDs may announce the
+    // rest elsewhere.
+    const qsizetype blocks = bytes / kEdidFileBlockSize;
+    if (blocks == 0)
+        return {};
     const int extensions = edidPairValues(normalized.mid(126 * 2, 2)).value(0);
-    if (extensions + 1 > bytes / kEdidFileBlockSize) {
+    if (extensions + 1 > blocks) {
         qWarning() << "Invalid EDID length: " << normalized.size() << "for" << extensions
                    << "extension blocks";
         return QStringLiteral("The EDID announces %1 extension blocks but holds %2.")
             .arg(extensions)
-            .arg(bytes / kEdidFileBlockSize - 1);
-    }
-    EDID edid;
-    const QByteArray utf8 = normalized.toUtf8();
-    if (!edid.parse(std::string_view(utf8.constData(), size_t(utf8.size())))) {
-        qWarning() << "Invalid EDID: the decoder refused it";
-        return QStringLiteral("The EDID cannot be decoded.");
+            .arg(blocks - 1);
     }
     return {};
 }

@@ -22,8 +22,10 @@ VEY_EXPORT bool containsNonHexDigits(const QString& text);
 // logged and left out.
 VEY_EXPORT int edidChecksum(const QString& normalized);
 
-// Why a normalised EDID text cannot be used; empty when it can: the EDID header, whole
-// 128-byte blocks that each sum to 0, at most kMaxEdidBytes, and accepted by the decoder.
+// Why a normalised EDID text cannot be used; empty when it can: the EDID header, whole 64-byte
+// halves of a block, each whole 128-byte block (and a trailing half) summing to 0, at most
+// kMaxEdidBytes, and the extension blocks the base block announces. The decoder is not asked:
+// an EDID it cannot read lists no formats.
 VEY_EXPORT QString edidHexProblem(const QString& normalized);
 VEY_EXPORT bool isValidEdidHex(const QString& normalized);
 

@@ -233,6 +233,9 @@ void ModelineDialog::updateData(bool pick_mode) {
         else if (const int kept = find(chosen); kept >= 0)
             // Refilling cleared the box: the operator's choice stays while the list holds it.
             formatBox_->setCurrentIndex(kept);
+        else if (formatBox_->currentData().toString().isEmpty())
+            // The box took its first row, a heading, when it was refilled: no format is chosen.
+            formatBox_->setCurrentIndex(-1);
     }
 
     QString fileLabel = getCurrentEdidFilename();

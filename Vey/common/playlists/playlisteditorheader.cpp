@@ -7,6 +7,8 @@
 #include "common/models/feedmodel.h"
 #include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
+#include "common/notifications/notification.h"
+#include "common/notifications/notificationmanagerimpl.h"
 #include "common/session/session.h"
 #include "common/widgets/fixediconbuttons.h"
 #include "common/widgets/iconlabel.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace tessarine {
 
@@ -76,6 +79,11 @@ PlaylistEditorHeader::PlaylistEditorHeader(PlaybackViewMode mode, QWidget* paren
             &PlaylistEditorHeader::onRowsInserted);
     connect(proxy_, &QSortFilterProxyModel::dataChanged, this,
             &PlaylistEditorHeader::onDataChanged);
+    connect(proxy_, &QSortFilterProxyModel::modelAboutToBeReset, this, [this] {
+        if (isEditing())
+            typedBeforeReset_ = typedText();
+    });
+    connect(proxy_, &QSortFilterProxyModel::modelReset, this, &PlaylistEditorHeader::onModelReset);
 
     rows_ = new QVBoxLayout(this);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -259,6 +267,25 @@ void PlaylistEditorHeader::setDuration(const QModelIndex& index) {
     durationValue_->setText(kNoDuration);
 }
 
+bool PlaylistEditorHeader::isEditing() const {
+    return dropdown_ && dropdown_->isEditable() && dropdown_->lineEdit();
+}
+
+PlaylistEditorHeader::TypedText PlaylistEditorHeader::typedText() const {
+    const QLineEdit* edit = dropdown_->lineEdit();
+    return {edit->text(), edit->selectionStart(), static_cast<int>(edit->selectedText().size()),
+            edit->cursorPosition()};
+}
+
+void PlaylistEditorHeader::restoreTypedText(const TypedText& typed) {
+    QLineEdit* edit = dropdown_->lineEdit();
+    edit->setText(typed.text);
+    if (typed.selectionStart >= 0)
+        edit->setSelection(typed.selectionStart, typed.selectionLength);
+    else
+        edit->setCursorPosition(typed.cursor);
+}
+
 void PlaylistEditorHeader::beginNameEditing() {
     if (!dropdown_ || !dropdown_->model())
         return;
@@ -267,6 +294,7 @@ void PlaylistEditorHeader::beginNameEditing() {
         return;
     // The name goes to this playlist even when rows come or go while it is typed.
     editedPlaylist_ = proxy_->index(name.row(), kNumberColumn).data(Qt::EditRole).toUInt();
+    editingAhead_ = false;
     dropdown_->setEditable(true);
     // The completer would pick another playlist while the operator types a name.
     dropdown_->setCompleter(nullptr);
@@ -277,25 +305,55 @@ void PlaylistEditorHeader::beginNameEditing() {
             &PlaylistEditorHeader::endNameEditing, Qt::UniqueConnection);
 }
 
+void PlaylistEditorHeader::beginNewNameEditing(int number, const QString& name) {
+    if (!dropdown_)
+        return;
+    // A name being typed for another playlist is given first.
+    endNameEditing();
+    editedPlaylist_ = static_cast<unsigned int>(number);
+    editingAhead_ = true;
+    dropdown_->setEditable(true);
+    dropdown_->setCompleter(nullptr);
+    dropdown_->setEditText(name);
+    dropdown_->setFocus();
+    dropdown_->lineEdit()->selectAll();
+    connect(dropdown_->lineEdit(), &QLineEdit::editingFinished, this,
+            &PlaylistEditorHeader::endNameEditing, Qt::UniqueConnection);
+}
+
 void PlaylistEditorHeader::endNameEditing() {
     // Return and the loss of focus both finish an edit: only the first one renames.
-    if (!dropdown_ || !dropdown_->isEditable() || !dropdown_->lineEdit())
+    if (!isEditing())
         return;
     const QString name = dropdown_->lineEdit()->text();
     const unsigned int number = editedPlaylist_;
-    proxy_->setData(proxy_->index(proxyRowOf(number), kNameColumn), name, Qt::EditRole);
+    const int row = proxyRowOf(number);
+    const bool ahead = editingAhead_;
+    editingAhead_ = false;
+    if (ahead && row < 0) {
+        // The playlist's row has not come yet: the name is given once it does.
+        dropdown_->setEditable(false);
+        pendingNames_.insert(static_cast<int>(number), name);
+        return;
+    }
+    proxy_->setData(proxy_->index(row, kNameColumn), name, Qt::EditRole);
     dropdown_->setEditable(false);
+    rename(number, name);
+}
+
+bool PlaylistEditorHeader::rename(unsigned int number, const QString& name) {
     auto* command = new RenamePlaylistCommand();
     MediaLibrary* library = sessionLibrary();
     const bool prepared = library && command->init(*library, static_cast<int>(number), name);
     if (execute(command, prepared, "rename"))
-        return;
+        return true;
     // The server keeps its name: so does the drop-down.
     AbstractPlaylistProvider* provider =
         Session::instance() ? Session::instance()->playlistProvider() : nullptr;
     if (const auto playlist = provider ? provider->playlist(number) : nullptr)
         proxy_->setData(proxy_->index(proxyRowOf(number), kNameColumn), playlist->getName(),
                         Qt::EditRole);
+    return false;
 }
 
 void PlaylistEditorHeader::onNewPlaylistButtonClicked() {
@@ -304,6 +362,11 @@ void PlaylistEditorHeader::onNewPlaylistButtonClicked() {
     for (int row = 0; row < proxy_->rowCount(); ++row)
         number = std::max(number,
                           static_cast<int>(proxy_->index(row, kNumberColumn).data().toUInt()) + 1);
+    // A playlist asked for whose row has not come yet keeps its number.
+    for (const int requested : std::as_const(requestedNumbers_))
+        number = std::max(number, requested + 1);
+    for (auto pending = pendingNames_.cbegin(); pending != pendingNames_.cend(); ++pending)
+        number = std::max(number, pending.key() + 1);
     static const QString pattern = tr("New playlist %1");
     createNewPlaylist(pattern.arg(number), number);
 }
@@ -317,8 +380,18 @@ void PlaylistEditorHeader::createNewPlaylist(QString playlistName, int playlistN
     auto* command = new AddPlaylistCommand();
     MediaLibrary* library = sessionLibrary();
     const bool prepared = library && command->init(*library, playlistNumber, playlistName);
-    if (!execute(command, prepared, "add"))
+    if (prepared)
+        connect(command, &AbstractDiffApiCommand::refused, this,
+                [this, playlistNumber] { onAddRefused(playlistNumber); });
+    if (!execute(command, prepared, "add")) {
         requestedNumbers_.remove(playlistNumber);
+        return;
+    }
+    // The name opens for typing at once: what the operator types before the server has added
+    // the playlist (a slow or stalled server) is kept for it, not lost.
+    if (proxyRowOf(static_cast<unsigned int>(playlistNumber)) < 0 &&
+        requestedNumbers_.contains(playlistNumber))
+        beginNewNameEditing(playlistNumber, playlistName);
 }
 
 bool PlaylistEditorHeader::execute(AbstractDiffApiCommand* command, bool prepared,
@@ -332,30 +405,91 @@ bool PlaylistEditorHeader::execute(AbstractDiffApiCommand* command, bool prepare
     return true;
 }
 
-void PlaylistEditorHeader::onRowsInserted(const QModelIndex&, int first, int last) {
-    int found = -1;
+void PlaylistEditorHeader::followRequestedRows(int first, int last) {
+    if (!dropdown_)
+        return;
+    QList<int> numbers;
+    bool requestedMet = false;
     for (int row = last; row >= first; --row) {
         const int number = static_cast<int>(proxy_->index(row, kNumberColumn).data().toUInt());
-        if (requestedNumbers_.contains(number)) {
-            found = row;
-            requestedNumbers_.clear();
-            break;
-        }
+        const bool requested = !requestedMet && requestedNumbers_.contains(number);
+        requestedMet = requestedMet || requested;
+        if (requested || pendingNames_.contains(number))
+            numbers << number;
     }
-    if (found < 0 || !dropdown_)
+    // The drop-down takes the new rows only after this signal: they are chosen once it has.
+    for (const int number : std::as_const(numbers))
+        QMetaObject::invokeMethod(
+            this, [this, number] { takeRequestedRow(number); }, Qt::QueuedConnection);
+}
+
+void PlaylistEditorHeader::onRowsInserted(const QModelIndex&, int first, int last) {
+    followRequestedRows(first, last);
+}
+
+void PlaylistEditorHeader::onModelReset() {
+    const std::optional<TypedText> typed = std::exchange(typedBeforeReset_, std::nullopt);
+    // The drop-down empties its editor when its rows are reset: the operator's text stays.
+    if (typed && isEditing())
+        restoreTypedText(*typed);
+    followRequestedRows(0, proxy_->rowCount() - 1);
+}
+
+void PlaylistEditorHeader::takeRequestedRow(int number) {
+    const int row = proxyRowOf(static_cast<unsigned int>(number));
+    if (row < 0 || !dropdown_)
         return;
-    // The drop-down takes the new row only after this signal: choose it once it has.
-    const unsigned int number = proxy_->index(found, kNumberColumn).data().toUInt();
-    QMetaObject::invokeMethod(
-        this,
-        [this, number] {
-            const int row = proxyRowOf(number);
-            if (row < 0)
-                return;
-            dropdown_->setCurrentIndex(row);
-            beginNameEditing();
-        },
-        Qt::QueuedConnection);
+    const bool requested = requestedNumbers_.contains(number);
+    if (requested)
+        requestedNumbers_.clear();
+    if (pendingNames_.contains(number)) {
+        // Named while the server had not added it yet: the name goes to it now.
+        const QString name = pendingNames_.take(number);
+        dropdown_->setCurrentIndex(row);
+        proxy_->setData(proxy_->index(row, kNameColumn), name, Qt::EditRole);
+        rename(static_cast<unsigned int>(number), name);
+        return;
+    }
+    if (!requested)
+        return;
+    if (isEditing() && editingAhead_ && editedPlaylist_ == static_cast<unsigned int>(number)) {
+        // Its name is being typed: the drop-down shows the playlist and keeps the text.
+        const TypedText typed = typedText();
+        dropdown_->setCurrentIndex(row);
+        editingAhead_ = false;
+        if (isEditing())
+            restoreTypedText(typed);
+        return;
+    }
+    dropdown_->setCurrentIndex(row);
+    beginNameEditing();
+}
+
+void PlaylistEditorHeader::onAddRefused(int number) {
+    requestedNumbers_.remove(number);
+    QString name;
+    if (pendingNames_.contains(number)) {
+        name = pendingNames_.take(number);
+    } else if (isEditing() && editingAhead_ &&
+               editedPlaylist_ == static_cast<unsigned int>(number)) {
+        name = dropdown_->lineEdit()->text();
+        editingAhead_ = false;
+        disconnect(dropdown_->lineEdit(), &QLineEdit::editingFinished, this,
+                   &PlaylistEditorHeader::endNameEditing);
+        dropdown_->setEditable(false);
+    } else {
+        return;
+    }
+    // The add's own refusal is told too; this one says what became of the typed name.
+    if (NotificationManagerImpl* notifications = NotificationManagerImpl::instance())
+        notifications->createNotification(
+            Notification::MessageType::ErrorMessage,
+            QStringLiteral("<b>") + tr("Playlist %1 was not named").arg(number) +
+                QStringLiteral("</b>"),
+            Notification::plainText(
+                tr("The server did not add playlist %1, so the name \"%2\" was not given to it.")
+                    .arg(number)
+                    .arg(name)));
 }
 
 void PlaylistEditorHeader::arrangeRows(bool wrapped) {

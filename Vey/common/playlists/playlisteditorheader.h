@@ -8,8 +8,11 @@
 #include "util/playbackviewmode.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QModelIndex>
 #include <QtCore/QSet>
+
+#include <optional>
 
 class QLabel;
 class QSortFilterProxyModel;
@@ -59,6 +62,8 @@ private Q_SLOTS:
                        const QList<int>& roles);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onPlaylistChanged(unsigned int playlistNubmber);
+    // The rows come back whole after a reconnection: a requested playlist may be among them.
+    void onModelReset();
 
 private:
     // One row, or (preview only) the drop-down with its buttons above the rest.
@@ -73,6 +78,26 @@ private:
     void selectRowQuietly(int row);
     // Runs a prepared command; a command that could not be prepared is logged and dropped.
     static bool execute(AbstractDiffApiCommand* command, bool prepared, const char* what);
+    // Opens the name of a playlist asked for but not yet in the library for typing.
+    void beginNewNameEditing(int number, const QString& name);
+    // The requested playlist's row has come: it is shown, and the name typed meanwhile given.
+    void takeRequestedRow(int number);
+    // The server did not add the requested playlist: a name typed for it is dropped, said.
+    void onAddRefused(int number);
+    // Sends the rename and shows the name at once; false when it could not be prepared.
+    bool rename(unsigned int number, const QString& name);
+    bool isEditing() const;
+    // The typed text with its selection, kept across what the drop-down does to its editor.
+    struct TypedText {
+        QString text;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        int cursor = 0;
+    };
+    TypedText typedText() const;
+    void restoreTypedText(const TypedText& typed);
+    // Queues the requested rows among the proxy rows first to last.
+    void followRequestedRows(int first, int last);
 
     QSet<int> requestedNumbers_;
     PlaylistLibraryModel* sourceModel_ = nullptr;
@@ -91,6 +116,12 @@ private:
     IconLabel* infiniteIndicator_ = nullptr;
     // The playlist whose name is being edited.
     unsigned int editedPlaylist_ = 0;
+    // The name is typed for a playlist the library does not have yet.
+    bool editingAhead_ = false;
+    // Names typed for requested playlists whose rows have not come yet, by number.
+    QMap<int, QString> pendingNames_;
+    // What was typed when the rows were reset under the editor, which then clears it.
+    std::optional<TypedText> typedBeforeReset_;
 };
 
 } // namespace tessarine

@@ -465,13 +465,41 @@ void MainWindow::handleDisconnectRequest() const {
 void MainWindow::autoConnect(const QString& host) const {
     // The pages are built before the link is made: each follows the link from its start.
     QTimer::singleShot(kDeferredStartMs, this, [this, host] {
-        const_cast<MainWindow*>(this)->whenStarted([this, host] {
-            if (connectionProvider_)
-                connectionProvider_->connectServer({host});
-            else
+        auto* window = const_cast<MainWindow*>(this);
+        window->whenStarted([window, host] {
+            if (!window->connectionProvider_) {
                 qWarning() << "No connection provider to connect to" << host;
+                return;
+            }
+            window->watchAutoConnection(host);
+            window->connectionProvider_->connectServer({host});
         });
     });
+}
+
+void MainWindow::watchAutoConnection(const QString& host) {
+    using sessionConnection::ConnectionStatus;
+    using sessionDisconnecting::DisconnectReason;
+    auto* watch = new QObject(this);
+    connect(connectionProvider_, &ConnectionProvider::connectionStatusChanged, watch,
+            [this, watch, host] {
+                const ConnectionStatus status = connectionProvider_->connectionStatus();
+                if (status == ConnectionStatus::Connecting)
+                    return;
+                watch->deleteLater();
+                QObject::disconnect(connectionProvider_, nullptr, watch, nullptr);
+                if (status != ConnectionStatus::Disconnected ||
+                    connectionProvider_->disconnectReason() != DisconnectReason::ConnectionFailed)
+                    return;
+                // Nobody typed this address: without a word the operator would only find a
+                // window that shows no server.
+                qCritical().noquote()
+                    << tr("Connection failed: %1. Unable to connect to the server. The server "
+                          "may be unreachable or offline.")
+                           .arg(host);
+                showConnectDialogImmediate();
+                connectDialog_->showTypedAddress(host);
+            });
 }
 
 void MainWindow::handleCollectionEditRequested(int collectionNumber) {

@@ -68,7 +68,8 @@ public:
     void showConnectDialog() const;
     void showConnectDialogImmediate();
     // Connects to host 200 ms from now, and not before the window's first frame and the pages
-    // built after it.
+    // built after it. A failure is told as the connect dialog tells that of a typed address
+    // (the dialog opens with the host in its address field) and on the terminal.
     void autoConnect(const QString& host) const;
 
     // The page of a tab, built first if it was not yet. The OUTPUTS page is a two-pane splitter
@@ -149,6 +150,8 @@ private:
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
+    // Tells the failure of the connection to host that the command line asked for, if it fails.
+    void watchAutoConnection(const QString& host);
     void updateNotificationRoom();
 
     QWidget* rootWidget_ = nullptr;

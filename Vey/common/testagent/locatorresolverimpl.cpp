@@ -311,6 +311,7 @@ void LocatorResolverImpl::setSteady(bool steady) {
     d->steadyComponentNames.clear();
     d->steadyContentItemProperties.clear();
     d->steadyVisualClasses.clear();
+    d->steadyWindowOffsets.clear();
 }
 
 void LocatorResolverImpl::setIgnoreNamespace(bool ignore) {

@@ -13,6 +13,7 @@ class QComboBox;
 class QQuickItem;
 class QQuickWidget;
 class QWidget;
+class QWindow;
 
 namespace tessarine {
 
@@ -48,6 +49,10 @@ public:
     bool findChildGlobalRect(QWidget* widget, QRectF& rect, const QString& text,
                              QAccessible::Text role) const;
     QRectF getGlobalRect(const QAccessibleInterface* interface) const;
+    // What the window system puts the object's top-level window off from where Qt believes it
+    // is, in device pixels: a window manager may place or frame a window without telling the
+    // program. Zero where the window system cannot be asked.
+    QPointF windowSystemOffset(const QObject* object) const;
 
     // List entries.
     ListItem getCellInformation(const QAccessibleInterface* interface, int index) const;
@@ -78,6 +83,8 @@ public:
     // While steady: whether a class is a visual one by its name (plain objects, the many
     // non-visual children of a tree, have their class chains read otherwise).
     mutable QHash<const QMetaObject*, bool> steadyVisualClasses;
+    // While steady: each top-level window's offset from the window system, asked once.
+    mutable QHash<const QWindow*, QPointF> steadyWindowOffsets;
 };
 
 // Whether locators reach the object: widgets, quick items, actions, windows, and QML popups,

@@ -1,6 +1,7 @@
 #include "common/timecode/timecodemodel.h"
 
 #include "common/commands/scenesetcommands.h"
+#include "common/session/connectionprovider.h"
 #include "common/session/guishowconfiguration.h"
 #include "common/session/sceneobjectprovider.h"
 #include "common/session/session.h"
@@ -53,6 +54,9 @@ TimecodeModel::TimecodeModel(QObject* parent)
                 &TimecodeModel::onTimecodeSourceStatusChanged);
         connect(source.get(), &SceneObjectWrapper::reset, this, &TimecodeModel::onProviderReset);
     }
+    if (ConnectionProvider* connection = Session::instance()->connectionProvider())
+        connect(connection, &ConnectionProvider::connectionStatusChanged, this,
+                &TimecodeModel::onTimecodeSourceStatusChanged);
     // A panel made after the scene arrived shows it at once, not from its next change.
     onProviderReset();
 }
@@ -214,8 +218,14 @@ void TimecodeModel::onOffsetChanged() {
 }
 
 void TimecodeModel::onTimecodeSourceStatusChanged() {
-    if (const auto source = selectedSource())
-        status_ = source->status();
+    const auto source = selectedSource();
+    // Without a server the source is a placeholder, or the last server's object: its status
+    // is nobody's, and a placeholder's default reads as synced.
+    const ConnectionProvider* connection =
+        Session::instance() ? Session::instance()->connectionProvider() : nullptr;
+    statusKnown_ = source && source->isBound() && connection &&
+                   connection->connectionStatus() == sessionConnection::ConnectionStatus::Connected;
+    status_ = statusKnown_ ? source->status() : GUITimecodeSource::TimecodeSourceStatus::NoSignal;
     Q_EMIT timecodeSourceStatusChanged();
     Q_EMIT timecodeSourceStatusTextChanged();
     Q_EMIT timecodeSourceOkChanged();

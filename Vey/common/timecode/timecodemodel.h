@@ -27,6 +27,10 @@ class VEY_EXPORT TimecodeModel : public QObject {
                    timecodeSourceStatusTextChanged)
     Q_PROPERTY(tessarine::GUITimecodeSource::TimecodeSourceStatus timecodeSourceStatus READ
                    timecodeSourceStatus NOTIFY timecodeSourceStatusChanged)
+    // Whether a connected server has told the selected source's status; without it the status
+    // is "No signal" and the panel shows none.
+    Q_PROPERTY(bool timecodeSourceStatusKnown READ timecodeSourceStatusKnown NOTIFY
+                   timecodeSourceStatusChanged)
     Q_PROPERTY(QString offset READ offset NOTIFY offsetChanged)
     Q_PROPERTY(bool timecodeEnabled READ timecodeEnabled NOTIFY timecodeEnabledChanged)
     Q_PROPERTY(bool triggeringEnabled READ triggeringEnabled NOTIFY triggeringEnabledChanged)
@@ -44,6 +48,7 @@ public:
     QString offset() const;
     bool timecodeEnabled() const { return timecodeEnabled_; }
     bool triggeringEnabled() const { return triggeringEnabled_; }
+    bool timecodeSourceStatusKnown() const { return statusKnown_; }
     bool timecodeSourceOk() const { return status_ == GUITimecodeSource::TimecodeSourceStatus::Ok; }
     bool offsetZero() const;
     QString timecodeFormat() const { return timecodeFormat_; }
@@ -90,6 +95,7 @@ private:
     QString timecodeSource_;
     GUITimecodeSource::TimecodeSourceStatus status_ =
         GUITimecodeSource::TimecodeSourceStatus::NoSignal;
+    bool statusKnown_ = false;
     double offset_ = 0.0;
     bool timecodeEnabled_ = true;
     bool triggeringEnabled_ = false;

@@ -10,6 +10,11 @@ const QUrl kConnectDialogUrl(QStringLiteral("qrc:/QmlModules/ZvCommon/ConnectDia
 
 ConnectDialog::ConnectDialog(QObject* parent) : QmlDialogWrapper(kConnectDialogUrl, parent) {}
 
+void ConnectDialog::showTypedAddress(const QString& host) {
+    if (QObject* dialog = activeDialog())
+        QMetaObject::invokeMethod(dialog, "showTypedAddress", Q_ARG(QVariant, host));
+}
+
 } // namespace tessarine
 
 #include "moc_connectdialog.cpp"

@@ -10,6 +10,10 @@ class VEY_EXPORT ConnectDialog : public QmlDialogWrapper {
     Q_OBJECT
 public:
     explicit ConnectDialog(QObject* parent);
+
+    // Puts host into the address field, as if typed, so that the dialog tells what became of
+    // the connection to it; once the dialog has been made (by show()).
+    void showTypedAddress(const QString& host);
 };
 
 } // namespace tessarine

@@ -22,8 +22,9 @@ public:
     // Creates the dialog on first use and shows it; a file that does not load shows nothing
     // and says why in the log.
     Q_INVOKABLE virtual void show();
-    // Null before the first successful creation.
-    virtual QObject* activeDialog() const;
+    // Null before the first successful creation. Invokable: the test agent, which does not
+    // link the widgets, finds a wrapper's window through it.
+    Q_INVOKABLE virtual QObject* activeDialog() const;
     // Where the dialog will be made: context properties set here before the first show()
     // are visible to its QML code.
     QQmlContext* context();

@@ -73,6 +73,13 @@ ZvDialog {
           ? StatusIcon.Status.Error : undefined
     readonly property bool manualStatusShown: !activeServerInList && hostAddress === hostInput.text
 
+    // An address the operator did not type here (the command line's): shown as typed, so that
+    // the status beside it tells what became of it.
+    function showTypedAddress(host) {
+        serverList.currentIndex = -1
+        hostInput.text = host
+    }
+
     function connectToServer() {
         if (!connection || !connectCondition)
             return

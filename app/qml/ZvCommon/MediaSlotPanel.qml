@@ -21,7 +21,9 @@ Rectangle {
     readonly property bool isSlot: slot !== null
     readonly property var currentPage: pages.pageOf(selectedPage)
 
-    readonly property bool narrow: width < 360 * fontSizes.fontMultiplier
+    // Not before the panel has a width: a fold at creation slid open again as the panel took
+    // its size, under the operator's first click.
+    readonly property bool narrow: width > 0 && width < 360 * fontSizes.fontMultiplier
 
     objectName: "mediaSlotPanel"
     color: colorHelper.color(Tessarine.Opaque_frame_1)

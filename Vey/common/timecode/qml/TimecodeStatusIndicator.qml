@@ -3,7 +3,7 @@ import ZvCommon
 import Vey.Models
 
 // A circle in the colour of the signal status: green when synced, red on error, dark without
-// a signal; an intermittent signal keeps the colour it had.
+// a signal, white while no status is known; an intermittent signal keeps the colour it had.
 Rectangle {
     id: indicator
 
@@ -15,6 +15,7 @@ Rectangle {
         case TimecodeSource.Ok: return Colors.zv_green
         case TimecodeSource.Error: return Colors.zv_red
         case TimecodeSource.NoSignal: return Colors.zv_black_80
+        case -1: return "white"
         }
         return color
     }
