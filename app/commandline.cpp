@@ -3,6 +3,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace tessarine {
@@ -83,6 +84,17 @@ std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& hel
     }
     kept.push_back(nullptr);
     return kept;
+}
+
+QString shellWord(const QString& text) {
+    const bool plain = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isLetterOrNumber() || QStringLiteral("_-./+:=@%,").contains(c);
+    });
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 } // namespace tessarine

@@ -35,4 +35,9 @@ bool asksForDebugLog(int argc, char** argv);
 // object, without the geometry option and its value, which go to held instead.
 std::vector<char*> withoutGeometryOption(int argc, char** argv, QStringList& held);
 
+// The text as a shell reads it back as one word: as it is when nothing in it is special to the
+// shell, else in single quotes. The help's usage line names the program so, whose file name
+// has blanks.
+QString shellWord(const QString& text);
+
 } // namespace tessarine

@@ -100,6 +100,10 @@ void printHelpOrVersion(int argc, char** argv) {
     QStringList geometryArguments;
     std::vector<char*> arguments = tessarine::withoutGeometryOption(argc, argv, geometryArguments);
     arguments.insert(arguments.end() - 1, {platformOption, offscreen});
+    // The usage line names the program by its first argument, as a shell would take it back.
+    static QByteArray program;
+    program = tessarine::shellWord(QString::fromLocal8Bit(argv[0])).toLocal8Bit();
+    arguments.front() = program.data();
     int count = int(arguments.size()) - 1;
     // The platform's own remarks (a missing runtime folder, say) are not part of the text; the
     // parser writes its texts and refusals straight to the terminal.

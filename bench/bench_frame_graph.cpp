@@ -1,16 +1,24 @@
 // The frame graph's own cost per frame (10 and 100 passes against a back end that does
-// nothing), and a 1080p crossfade drawn by the CPU back end beside a plain blend loop doing
-// the same work in the same run.
+// nothing), a 1080p crossfade drawn by the CPU back end beside a plain blend loop doing the
+// same work in the same run, and a demo clip's picture (160 x 90) drawn scaled onto an output
+// by the CPU back end, as the loopback server's players draw every frame, beside Qt's smooth
+// scaling of the same picture to the same size.
 // Run: build/bin/bench_frame_graph --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 
 #include "cpu_graphics/cpu_fg_context.h"
+#include "cpu_graphics/cpu_hw_frame.h"
 #include "cpu_graphics/null_fg_context.h"
+
+#include "glimvane/graphics/frame_draw_parameters.h"
 
 #include "glimvane/graphics/frame_graph.h"
 #include "glimvane/graphics/standard_passes.h"
 
+#include <QtGui/QImage>
+
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -176,5 +184,59 @@ void BM_PlainLoopCrossfade(benchmark::State& state) {
     setBytes(state);
 }
 BENCHMARK(BM_PlainLoopCrossfade)->Unit(benchmark::kMillisecond);
+
+// A demo clip's picture (160 x 90), on an output of the size of the arguments.
+constexpr int PictureWidth = 160;
+constexpr int PictureHeight = 90;
+
+CpuImage clipPicture() {
+    const std::vector<uint8_t> pixels = noise(3);
+    return CpuImage(PictureWidth, PictureHeight, pixels.data());
+}
+
+void setFrameBytes(benchmark::State& state) {
+    // The output written.
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1) * 4);
+}
+
+// The picture scaled over the whole output, sampled linearly, as a player draws a feed.
+void BM_CpuFrameDraw(benchmark::State& state) {
+    CpuFGContext context;
+    FGTexture output;
+    output.width = int32_t(state.range(0));
+    output.height = int32_t(state.range(1));
+    context.allocateTexture(&output);
+    const std::shared_ptr<HWFrame> frame =
+        makeCpuHWFrame(std::make_shared<CpuImage>(clipPicture()));
+    FrameDrawParameters parameters;
+    parameters.scaling = 1;
+    context.bindOutput(0, &output);
+    context.beginPass(nullptr);
+    context.setViewport(0, 0, output.width, output.height);
+    for (auto _ : state) {
+        context.drawHWFrame(frame.get(), &parameters);
+        benchmark::ClobberMemory();
+    }
+    context.releaseTexture(&output);
+    setFrameBytes(state);
+}
+BENCHMARK(BM_CpuFrameDraw)->Args({320, 180})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// Peer: Qt's smooth (bilinear) scaling of the same picture to the same size.
+void BM_QImageSmoothScale(benchmark::State& state) {
+    const CpuImage picture = clipPicture();
+    const QImage source(picture.pixels.data(), PictureWidth, PictureHeight, PictureWidth * 4,
+                        QImage::Format_RGBA8888);
+    for (auto _ : state) {
+        QImage scaled = source.scaled(int(state.range(0)), int(state.range(1)),
+                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
+    setFrameBytes(state);
+}
+BENCHMARK(BM_QImageSmoothScale)
+    ->Args({320, 180})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -604,8 +604,13 @@ void startToReady(benchmark::State& state, int extraSlots) {
         for (std::string line; std::getline(log, line);) {
             if (line.find(" WARNING ") == std::string::npos)
                 continue;
-            ++warnings;
-            missingMedia += line.find("is no longer playable. Metadata missing.") != std::string::npos;
+            // The log counts a call site's lines past its first few in one line.
+            double count = 1;
+            if (const size_t repeated = line.find(": repeated "); repeated != std::string::npos)
+                count = std::strtod(line.c_str() + repeated + 11, nullptr);
+            warnings += count;
+            if (line.find("is no longer playable. Metadata missing.") != std::string::npos)
+                missingMedia += count;
         }
         state.ResumeTiming();
     }

@@ -68,25 +68,23 @@ inline QString upperHexOf(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex()).toUpper();
 }
 
-// An EDID the modeline dialog takes, read from its bytes: the header, whole 128-byte blocks
-// (at most 256) that each sum to 0, as many extension blocks as the base block announces or
-// more, and the decoder's word that it decoded them.
+// An EDID the modeline dialog takes, read from its bytes: the header, whole 64-byte halves of a
+// block (at most 256 blocks), each whole 128-byte block and a half after the last one summing
+// to 0, and, with a whole base block, as many extension blocks as it announces or more. The
+// decoder is not asked: an EDID it cannot read lists no formats.
 inline bool acceptableEdid(const std::vector<unsigned char>& bytes) {
     static constexpr unsigned char kHeader[8] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
-    if (bytes.size() < 128 || bytes.size() % 128 != 0 || bytes.size() > 256 * 128 ||
+    if (bytes.size() < 64 || bytes.size() % 64 != 0 || bytes.size() > 256 * 128 ||
         !std::equal(kHeader, kHeader + 8, bytes.begin()))
         return false;
     for (size_t block = 0; block < bytes.size(); block += 128) {
         unsigned char sum = 0;
-        for (size_t i = 0; i < 128; ++i)
-            sum += bytes[block + i];
+        for (size_t i = block; i < std::min(block + 128, bytes.size()); ++i)
+            sum += bytes[i];
         if (sum != 0)
             return false;
     }
-    if (size_t{bytes[126]} + 1 > bytes.size() / 128)
-        return false;
-    tessarine::EDID edid;
-    return edid.parse(bytes);
+    return bytes.size() < 128 || size_t{bytes[126]} + 1 <= bytes.size() / 128;
 }
 
 // An imported EDID text (normalised, hexadecimal digits only) is accepted exactly when its
@@ -146,12 +144,13 @@ inline QByteArray edidTextOf(const QByteArray& bytes, uint8_t style) {
 
 // The first byte picks the file: its bits 0-1 a form, the others the style of a text (see
 // edidTextOf). Form 0: the rest is the file as it is. Forms 1 and 2: the rest, its start made
-// an EDID header, are an EDID's bytes (form 1 cut to whole blocks, each with its checksum made
-// valid), written as a binary file, as a text file in that style, and (form 3, as form 1) as
-// UTF-16 text with a byte order mark. Whatever a file holds, the import gives hexadecimal
-// digits, or nothing with a reason: a file whose text (UTF-8, unless a byte order mark says
-// otherwise) is digits gives them, any other the hexadecimal form of its bytes. Every form of
-// the same bytes gives the same text; what is imported is accepted as checkImportedEdid says.
+// an EDID header, are an EDID's bytes (form 1 cut to whole 64-byte halves of a block, each
+// block and a half after the last with its checksum made valid), written as a binary file, as
+// a text file in that style, and (form 3, as form 1) as UTF-16 text with a byte order mark.
+// Whatever a file holds, the import gives hexadecimal digits, or nothing with a reason: a file
+// whose text (UTF-8, unless a byte order mark says otherwise) is digits gives them, any other
+// the hexadecimal form of its bytes. Every form of the same bytes gives the same text; what is
+// imported is accepted as checkImportedEdid says.
 inline void checkEdidFile(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
@@ -190,12 +189,13 @@ inline void checkEdidFile(const uint8_t* data, size_t size) {
         return;
     content.replace(0, 8, QByteArray("\x00\xff\xff\xff\xff\xff\xff\x00", 8));
     if (form != 2) {
-        content.truncate(content.size() / 128 * 128);
+        content.truncate(content.size() / 64 * 64);
         for (qsizetype block = 0; block < content.size(); block += 128) {
+            const qsizetype last = std::min(block + 128, content.size()) - 1;
             unsigned char sum = 0;
-            for (qsizetype i = 0; i < 127; ++i)
-                sum += static_cast<unsigned char>(content[block + i]);
-            content[block + 127] = static_cast<char>(0x100 - sum);
+            for (qsizetype i = block; i < last; ++i)
+                sum += static_cast<unsigned char>(content[i]);
+            content[last] = static_cast<char>(0x100 - sum);
         }
         if (content.isEmpty())
             return;

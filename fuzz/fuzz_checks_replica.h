@@ -194,31 +194,34 @@ inline void checkSceneReplica(const uint8_t* data, size_t size) {
     // The server, its objects made by their own types: the device's skeleton, and what the
     // lines add.
     persistenceScene(); // registers the types
-    const Ref<Scene> server(new Scene);
-    const std::vector<Patch> lines = linePatches(input->text);
-    const auto applyLines = [&server](auto begin, auto end) {
-        std::lock_guard lock(*server->getMutex());
-        for (auto line = begin; line != end; ++line)
-            for (const PatchOp& op : *line)
-                server->apply(op);
-    };
-    const size_t connectedAt = std::min(before, lines.size());
-    applyLines(lines.begin(), lines.begin() + connectedAt);
     auto written = std::make_shared<WrittenLines>();
+    Patch expected;
     {
+        const Ref<Scene> server(new Scene);
+        const std::vector<Patch> lines = linePatches(input->text);
+        const auto applyLines = [&server](auto begin, auto end) {
+            std::lock_guard lock(*server->getMutex());
+            for (auto line = begin; line != end; ++line)
+                for (const PatchOp& op : *line)
+                    server->apply(op);
+        };
+        const size_t connectedAt = std::min(before, lines.size());
+        applyLines(lines.begin(), lines.begin() + connectedAt);
         auto serverEnd = std::make_shared<JsonSceneClient>(written);
         serverEnd->setScene(server.get());
         Patch get;
         get.append(PatchOp::get(std::string_view()));
         serverEnd->onPatch(std::move(get));
         applyLines(lines.begin() + connectedAt, lines.end());
+        // The server's ends keep the last batch of changes they printed until the next one:
+        // an empty one, told nobody, is the same for every input.
+        server->notifyChange(0, nullptr);
         serverEnd->setScene(nullptr);
-    }
-    Patch expected;
-    {
         std::lock_guard lock(*server->getMutex());
         GLIM_FUZZ_CHECK(server->save(Path(), expected));
     }
+    // The server's feeds leave their preview channels behind.
+    dropGoneChannels();
     // A server whose scene holds numbers JSON cannot print writes lines no peer reads.
     if (!patchHoldsFiniteNumbers(expected))
         return;

@@ -1,8 +1,10 @@
 #pragma once
 // What the fuzz targets of the wire readers do with one input (see fuzz_checks.h): discovery
 // heartbeats, the binary Variant form, lines of the JSON patch link and their reader, HTTP
-// requests and websocket frames. The last two go through a real server on 127.0.0.1, started once per
-// process; every input is one connection that must end with the server still serving.
+// requests and websocket frames. HTTP requests go through a real server on 127.0.0.1, started
+// once per process, websocket frames through the server's websocket connection on a socket
+// accepted on 127.0.0.1; every input is one connection that must end with the server still
+// serving.
 #include "fuzz_checks.h"
 #include "fuzz_namespace.h"
 
@@ -26,6 +28,7 @@
 
 #include "core/patch_line_reader.h"
 #include "network/io_strand.h"
+#include "network/tcp_client_private.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -741,56 +745,98 @@ struct ReceivedMessages {
     }
 };
 
-inline ReceivedMessages& serverReceived() {
-    static ReceivedMessages received;
-    return received;
+// Returns once every thread of the I/O pool has finished what it was running: the handler that
+// let go of a connection last may still hold its strand while it returns.
+inline void drainIoPool() {
+    tessarine::BoostThreadPoolRunner& runner = tessarine::BoostExecutor::instance().runner();
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned arrived = 0;
+        unsigned left = 0;
+    };
+    const unsigned threads = runner.getThreadCount();
+    Meeting meeting;
+    for (unsigned i = 0; i < threads; ++i)
+        boost::asio::post(runner.pool().pool.get_executor(), [&meeting, threads] {
+            std::unique_lock lock(meeting.mutex);
+            ++meeting.arrived;
+            meeting.changed.notify_all();
+            // Each thread waits for the others, so that every one of them takes one.
+            meeting.changed.wait(lock, [&] { return meeting.arrived >= threads; });
+            ++meeting.left;
+            meeting.changed.notify_all();
+        });
+    std::unique_lock lock(meeting.mutex);
+    // Until the last one has let go of the meeting too.
+    meeting.changed.wait(lock, [&] { return meeting.left >= threads; });
 }
 
-// Upgrades every connection as the server's websocket connections do, and keeps what each
-// reads.
-class RecordingWebSocketServer : public tessarine::TcpServer {
+// A listener on 127.0.0.1 for the websocket frames target, made once: each input's connection
+// is accepted here, by the check itself.
+inline int websocketFramesListener(uint16_t& port) {
+    static uint16_t boundPort = 0;
+    static const int listener = [] {
+        // Each connection makes strands (see fillStrandLocks).
+        fillStrandLocks();
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        GLIM_FUZZ_CHECK(fd >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        GLIM_FUZZ_CHECK(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        GLIM_FUZZ_CHECK(::listen(fd, 16) == 0);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        boundPort = ntohs(address.sin_port);
+        return fd;
+    }();
+    port = boundPort;
+    return listener;
+}
+
+// The server's websocket connection on an accepted socket, as the SDK's servers make it (on
+// the socket's strand), keeping what it reads. The check accepts the socket itself rather than
+// through the SDK's TCP server: that server makes the strand and the operation of its next
+// accept on an I/O thread, at a time no input controls, and libFuzzer would take an input in
+// whose time they fell for a possible leak.
+class RecordedConnection {
 public:
-    RecordingWebSocketServer() {
-        addConnectionCallback([this] {
-            auto client = std::dynamic_pointer_cast<tessarine::TcpClient>(getNextConnection());
-            if (!client)
-                return;
-            tessarine::Ref<tessarine::WebSocketAsyncClient> connection(
-                new tessarine::WebSocketAsyncClient(*client));
-            connection->addReadCallback(
-                [](std::string text) { serverReceived().add(std::move(text)); });
-            connection->addReadCallback(
-                [](tessarine::WebSocketBytes bytes) { serverReceived().add(std::move(bytes)); });
-            std::lock_guard lock(mutex_);
-            connections_.push_back(std::move(connection));
+    explicit RecordedConnection(int accepted) {
+        boost::asio::ip::tcp::socket socket(tessarine::newIoStrand());
+        boost::system::error_code error;
+        socket.assign(boost::asio::ip::tcp::v4(), accepted, error);
+        GLIM_FUZZ_CHECK(!error);
+        tcp_ = std::make_shared<tessarine::TcpClient>(
+            std::make_unique<tessarine::TcpClientPrivate>(std::move(socket)));
+        tessarine::runOnStrand(tcp_->socket().socket.get_executor(), [this] {
+            connection_ = tessarine::Ref<tessarine::WebSocketAsyncClient>(
+                new tessarine::WebSocketAsyncClient(*tcp_));
+            connection_->addReadCallback(
+                [this](std::string text) { received_.add(std::move(text)); });
+            connection_->addReadCallback(
+                [this](tessarine::WebSocketBytes bytes) { received_.add(std::move(bytes)); });
         });
     }
-
-    // Waits until every connection kept has closed and its last operation has let go of it,
-    // then drops them here: what a connection allocated is freed within the input that made
-    // it, not on an I/O thread once the next one has begun (libFuzzer would take the
-    // difference for a possible leak).
-    void releaseClosed() {
-        for (;;) {
-            {
-                std::lock_guard lock(mutex_);
-                if (std::all_of(connections_.begin(), connections_.end(), [](const auto& c) {
-                        return c->isClosed() && c->refCount() == 1;
-                    })) {
-                    connections_.clear();
-                    return;
-                }
-            }
+    // Waits until the connection has closed and its last operation has let go of it, then
+    // drops it here: what it allocated is freed within the input that made it.
+    ~RecordedConnection() {
+        while (!(connection_->isClosed() && connection_->refCount() == 1))
             std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        connection_ = nullptr;
+        tcp_.reset();
+        drainIoPool();
     }
+    RecordedConnection(const RecordedConnection&) = delete;
+    RecordedConnection& operator=(const RecordedConnection&) = delete;
+
+    std::vector<tessarine::WebSocketMessage> received() { return received_.take(); }
 
 private:
-    std::mutex mutex_;
-    std::vector<tessarine::Ref<tessarine::WebSocketAsyncClient>> connections_;
+    ReceivedMessages received_;
+    std::shared_ptr<tessarine::TcpClient> tcp_;
+    tessarine::Ref<tessarine::WebSocketAsyncClient> connection_;
 };
-
-inline uint16_t websocketServerPort() { return keptServer<RecordingWebSocketServer>()->getPort(); }
 
 // One connection: the opening handshake, then the first byte picks raw bytes (odd) or frames
 // built from the rest (even). Whatever arrives, the server closes once the client has finished
@@ -798,25 +844,29 @@ inline uint16_t websocketServerPort() { return keptServer<RecordingWebSocketServ
 inline void checkWebsocketFrames(const uint8_t* data, size_t size) {
     if (size < 1)
         return;
-    const LoopbackPeer peer(websocketServerPort());
+    uint16_t port = 0;
+    const int listener = websocketFramesListener(port);
+    const LoopbackPeer peer(port);
     GLIM_FUZZ_CHECK(peer.connected());
-    serverReceived().take();
-    peer.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    std::string answer;
-    GLIM_FUZZ_CHECK(peer.receive(answer, "\r\n\r\n"));
-    GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 101", 0) == 0);
-    const std::vector<InputFrame> frames = inputFrames(data + 1, size - 1);
-    if (data[0] & 1)
-        peer.send(textOf(data + 1, size - 1));
-    else
-        peer.send(wireOf(frames, true));
-    peer.endSending();
-    GLIM_FUZZ_CHECK(peer.receive(answer));
-    keptServer<RecordingWebSocketServer>()->releaseClosed();
-    const std::vector<tessarine::WebSocketMessage> received = serverReceived().take();
+    std::vector<tessarine::WebSocketMessage> received;
+    {
+        RecordedConnection server(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        peer.send(
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        std::string answer;
+        GLIM_FUZZ_CHECK(peer.receive(answer, "\r\n\r\n"));
+        GLIM_FUZZ_CHECK(answer.rfind("HTTP/1.1 101", 0) == 0);
+        if (data[0] & 1)
+            peer.send(textOf(data + 1, size - 1));
+        else
+            peer.send(wireOf(inputFrames(data + 1, size - 1), true));
+        peer.endSending();
+        GLIM_FUZZ_CHECK(peer.receive(answer));
+        received = server.received();
+    }
     if (!(data[0] & 1))
-        GLIM_FUZZ_CHECK(received == messagesOf(frames));
+        GLIM_FUZZ_CHECK(received == messagesOf(inputFrames(data + 1, size - 1)));
 }
 
 // --- the websocket client ---------------------------------------------------------------------

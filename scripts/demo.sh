@@ -122,7 +122,9 @@ else
   ftp_pid=""
 fi
 
-"$program" --connect 127.0.0.1 "$@" &
+# The start command's lock of the data folder (descriptor 9) stays with the servers, which
+# write there, not with the program.
+"$program" --connect 127.0.0.1 "$@" 9>&- &
 program_pid=$!
 status=0
 wait "$program_pid" || status=$?

@@ -113,6 +113,30 @@ window. Start it from a desktop session, or on a virtual display:
   xvfb-run -a -s \"-screen 0 1920x1080x24\" bash scripts/start.sh"
 fi
 
+if [ -z "$server" ]; then
+  DEMO_DATA="${XDG_DATA_HOME:-$HOME/.local/share}/vantorix-vree-zrv-demo"
+  mkdir -p "$DEMO_DATA"
+  # One demo a data folder: a second would start a second server on the same library (and a
+  # second build in the same folder). The lock is the open file itself, held by this command
+  # and the demo's servers (descriptor 9 is theirs), so it ends with the last of them however
+  # they end; what the file says only names the holder.
+  exec 9>>"$DEMO_DATA/demo.lock"
+  if ! flock --nonblock 9; then
+    running="$(head -n 1 "$DEMO_DATA/demo.lock" 2>/dev/null || true)"
+    fail "the demo already runs on its data folder $DEMO_DATA${running:+ ($running)}.
+A second one would start a second server on the same library: use the running demo's window,
+or end it (close its window, or Ctrl+C in its terminal) and start again."
+  fi
+  since="$(date '+%Y-%m-%d %H:%M:%S')"
+  # Names the holder: this command while it builds, then the demo's process (whose network
+  # namespace is the demo's, for nsenter --target).
+  holder() {
+    printf '%s %s, display %s, since %s\n' "$1" "$2" "${DISPLAY:-${WAYLAND_DISPLAY:-}}" "$since" \
+      >"$DEMO_DATA/demo.lock"
+  }
+  holder "start command" "$$"
+fi
+
 PROGRAM="$BUILD_DIR/bin/Vantorix Vree ZRV"
 LOOPBACK_SERVER="$BUILD_DIR/bin/glim-loopback-server"
 if [ -d "$BUILD_DIR" ] && [ ! -w "$BUILD_DIR" ]; then
@@ -138,11 +162,37 @@ else
   cmake --build "$BUILD_DIR" -j "$JOBS" --target vantorix_program glim-loopback-server
 fi
 
+# Mesa keeps its shader cache under the home of the user id it runs as (not $HOME), which is
+# root's inside an ordinary user's namespace: named here, it is the user's own.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}"
 if [ -n "$server" ]; then
   exec "$PROGRAM" --connect "$server" "${program_arguments[@]}"
 fi
 
-DEMO_DATA="${XDG_DATA_HOME:-$HOME/.local/share}/vantorix-vree-zrv-demo"
-mkdir -p "$DEMO_DATA"
-exec "${namespace[@]}" -- bash "$ROOT/scripts/demo.sh" "$PROGRAM" \
-  "$LOOPBACK_SERVER" "$DEMO_DATA" "${program_arguments[@]}"
+demo=("${namespace[@]}" -- bash "$ROOT/scripts/demo.sh" "$PROGRAM" "$LOOPBACK_SERVER" "$DEMO_DATA"
+  "${program_arguments[@]}")
+
+# Ctrl+C in a terminal goes to its whole foreground process group, which under xvfb-run holds
+# the virtual display as well: the display would end at once, breaking the program's window
+# under it. Where this command holds the terminal's foreground, the demo runs as a job of its
+# own that is given the terminal, so that Ctrl+C reaches the demo alone: it stops the program
+# and the servers, and the display goes after them.
+foreground=0
+if [ -t 0 ] && read -r -a stat 2>/dev/null </proc/$$/stat && [ "${stat[4]}" = "${stat[7]}" ]; then
+  foreground=1
+fi
+if [ "$foreground" -eq 0 ]; then
+  holder "demo process" "$$"
+  exec "${demo[@]}"
+fi
+set -m
+"${demo[@]}" &
+holder "demo process" "$!"
+status=0
+fg >/dev/null || status=$?
+# Ctrl+Z stops the job, and no shell here would ever let it go on: it goes on at once.
+while [ -n "$(jobs -sp)" ]; do
+  status=0
+  fg >/dev/null || status=$?
+done
+exit "$status"

@@ -296,6 +296,109 @@ void CpuFGContext::drawTexture(FGTexture* texture, int x, int y, int width, int 
     viewport_ = saved;
 }
 
+// The same arithmetic as the per-pixel sampling (CpuImage::sampleLinear, sampleNearest), so
+// that both draw the same bytes.
+void CpuFGContext::axisSamples(std::vector<AxisSample>& samples, int begin, int end, float origin,
+                               float extent, float scale, float offset, int size, bool linear) {
+    samples.resize(size_t(end - begin));
+    for (int i = begin; i < end; ++i) {
+        const float place = (float(i) + 0.5f - origin) / extent;
+        // The other axis's term of the transform is zero here, which changes no sum.
+        const float at = scale * place + offset;
+        AxisSample& sample = samples[size_t(i - begin)];
+        sample.inside = at >= 0.0f && at <= 1.0f;
+        const float pixel = at * float(size);
+        if (linear) {
+            const float f = pixel - 0.5f;
+            const float f0 = std::floor(f);
+            sample.weight = f - f0;
+            sample.first = std::clamp(int(f0), 0, size - 1);
+            sample.second = std::clamp(int(f0) + 1, 0, size - 1);
+        } else {
+            sample.first = std::clamp(int(std::floor(pixel)), 0, size - 1);
+        }
+    }
+}
+
+bool CpuFGContext::drawAxisAligned(const CpuImage& picture, const float* m,
+                                   const float background[4], bool linear) {
+    if (m[1] != 0.0f || m[3] != 0.0f)
+        return false;
+    uint8_t backgroundBytes[4];
+    for (int c = 0; c < 4; ++c)
+        backgroundBytes[c] = toByte(background[c]);
+    for (FGTexture* texture : outputs_) {
+        if (abandoned_)
+            return true;
+        CpuImage* output = image(texture);
+        if (!output)
+            continue;
+        const Span span = drawSpan(*output);
+        if (span.empty())
+            continue;
+        axisSamples(columns_, span.x0, span.x1, float(viewport_.x), float(viewport_.width), m[0],
+                    m[6], picture.width, linear);
+        axisSamples(rows_, span.y0, span.y1, float(viewport_.y), float(viewport_.height), m[4],
+                    m[7], picture.height, linear);
+        // Linear: each column's blend along the row, of the upper and of the lower source row,
+        // is worked out once for every run of output rows between the same two source rows.
+        const size_t count = columns_.size();
+        int upperRow = -1;
+        int lowerRow = -1;
+        for (int y = span.y0; y < span.y1; ++y) {
+            const AxisSample& row = rows_[size_t(y - span.y0)];
+            uint8_t* out = output->row(y) + size_t(span.x0) * 4;
+            if (!row.inside) {
+                for (size_t i = 0; i < count; ++i, out += 4)
+                    std::copy(backgroundBytes, backgroundBytes + 4, out);
+                continue;
+            }
+            const uint8_t* top = picture.row(row.first);
+            if (!linear) {
+                for (size_t i = 0; i < count; ++i, out += 4) {
+                    const AxisSample& column = columns_[i];
+                    const uint8_t* from =
+                        column.inside ? top + size_t(column.first) * 4 : backgroundBytes;
+                    std::copy(from, from + 4, out);
+                }
+                continue;
+            }
+            if (row.first != upperRow || row.second != lowerRow) {
+                upperRow = row.first;
+                lowerRow = row.second;
+                const uint8_t* bottom = picture.row(row.second);
+                upper_.resize(count * 4);
+                lower_.resize(count * 4);
+                for (size_t i = 0; i < count; ++i) {
+                    const AxisSample& column = columns_[i];
+                    const uint8_t* a = top + size_t(column.first) * 4;
+                    const uint8_t* b = top + size_t(column.second) * 4;
+                    const uint8_t* c = bottom + size_t(column.first) * 4;
+                    const uint8_t* d = bottom + size_t(column.second) * 4;
+                    for (int k = 0; k < 4; ++k) {
+                        upper_[i * 4 + k] =
+                            float(a[k]) + (float(b[k]) - float(a[k])) * column.weight;
+                        lower_[i * 4 + k] =
+                            float(c[k]) + (float(d[k]) - float(c[k])) * column.weight;
+                    }
+                }
+            }
+            const float weight = row.weight;
+            for (size_t i = 0; i < count; ++i, out += 4) {
+                if (!columns_[i].inside) {
+                    std::copy(backgroundBytes, backgroundBytes + 4, out);
+                    continue;
+                }
+                const float* upper = &upper_[i * 4];
+                const float* lower = &lower_[i * 4];
+                for (int k = 0; k < 4; ++k)
+                    out[k] = toByte(upper[k] + (lower[k] - upper[k]) * weight);
+            }
+        }
+    }
+    return true;
+}
+
 void CpuFGContext::drawHWFrame(HWFrame* frame, const FrameDrawParameters* parameters) {
     const CpuImage* picture = cpuHWFramePicture(frame);
     if (!picture || picture->empty() || !parameters)
@@ -304,6 +407,12 @@ void CpuFGContext::drawHWFrame(HWFrame* frame, const FrameDrawParameters* parame
     const Color& bg = parameters->backgroundColor;
     const float background[4] = {bg.r * 255.0f, bg.g * 255.0f, bg.b * 255.0f, bg.a * 255.0f};
     const bool linear = parameters->scaling != 0;
+    if (abandoned_)
+        return;
+    // Every frame of every player goes through here: a picture that is only scaled and moved
+    // (the usual one) is sampled by rows and columns, not pixel by pixel.
+    if (drawAxisAligned(*picture, m, background, linear))
+        return;
     const float width = float(picture->width);
     const float height = float(picture->height);
     shadeOutputs([&](float u, float v, float out[4]) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tessarine {
 
@@ -80,6 +81,21 @@ private:
     template <typename Shade>
     void shadeOutputs(Shade&& shade);
     bool crossfadeInPlace(float weight);
+    // Where a column (or row) of the output samples a picture that is only scaled and moved:
+    // whether it falls on the picture, the two neighbours and the weight between them (linear),
+    // or the one pixel (nearest, as first).
+    struct AxisSample {
+        bool inside = false;
+        int first = 0;
+        int second = 0;
+        float weight = 0.0f;
+    };
+    // A frame whose transform only scales and moves it: drawn by rows and columns. False (and
+    // nothing drawn) for any other transform.
+    static void axisSamples(std::vector<AxisSample>& samples, int begin, int end, float origin,
+                            float extent, float scale, float offset, int size, bool linear);
+    bool drawAxisAligned(const CpuImage& picture, const float* m, const float background[4],
+                         bool linear);
 
     std::map<std::pair<std::string, std::string>, std::unique_ptr<CpuProgram>> programs_;
     FGTexture* inputs_[4] = {};
@@ -92,6 +108,12 @@ private:
     // The last read-backs handed out, the latest first.
     static constexpr size_t kSharedReadbacks = 4;
     std::deque<Ref<Buffer>> readbacks_;
+    // The places a frame's columns and rows sample, kept between draws.
+    std::vector<AxisSample> columns_;
+    std::vector<AxisSample> rows_;
+    // Each column's blend of the current upper and lower source rows (linear sampling).
+    std::vector<float> upper_;
+    std::vector<float> lower_;
 };
 
 } // namespace tessarine

@@ -1,7 +1,10 @@
 #include "cpu_rendering.h"
 
+#include "glimvane/graphics/frame_draw_parameters.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -185,6 +188,113 @@ TEST(CpuContext, FrameOutsideItsViewportShowsTheBackground) {
             EXPECT_EQ(p[0], inside ? 10 : 255) << x << "," << y;
             EXPECT_EQ(p[3], inside ? 255 : 128) << x << "," << y;
         }
+    }
+}
+
+// Each pixel of a drawn frame is the picture sampled where the transform sends the pixel's
+// centre (the background outside the picture), whatever way the drawing takes: pictures only
+// scaled and moved (which every player draws each frame) and those turned as well.
+TEST(CpuContext, FramesDrawEveryPixelAsItsSampleOfThePicture) {
+    struct Case {
+        const char* name;
+        float transform[9];
+        bool linear;
+        int viewport[4];
+        int scissor[4]; // width 0: none
+    };
+    // Target 40 x 30; the picture 7 x 5.
+    const Case cases[] = {
+        {"the same size", {1, 0, 0, 0, 1, 0, 0, 0, 1}, false, {0, 0, 40, 30}, {}},
+        {"enlarged, linear", {1, 0, 0, 0, 1, 0, 0, 0, 1}, true, {0, 0, 40, 30}, {}},
+        {"fitted into the middle", {1.6f, 0, 0, 0, 1.0f, 0, -0.3f, 0, 1}, true, {0, 0, 40, 30}, {}},
+        {"cut at every edge", {0.7f, 0, 0, 0, 0.6f, 0, 0.2f, 0.25f, 1}, true, {0, 0, 40, 30}, {}},
+        {"larger than the picture",
+         {2.5f, 0, 0, 0, 3.0f, 0, -0.75f, -1.0f, 1},
+         true,
+         {0, 0, 40, 30},
+         {}},
+        {"flipped both ways", {-1, 0, 0, 0, -1, 0, 1, 1, 1}, true, {0, 0, 40, 30}, {}},
+        {"flipped, nearest", {-1.2f, 0, 0, 0, 1, 0, 1.1f, 0, 1}, false, {0, 0, 40, 30}, {}},
+        {"in a viewport and scissor",
+         {1, 0, 0, 0, 1, 0, 0, 0, 1},
+         true,
+         {5, -3, 31, 29},
+         {2, 4, 30, 20}},
+        {"viewport past the target",
+         {0.9f, 0, 0, 0, 1.1f, 0, 0.05f, -0.05f, 1},
+         true,
+         {-6, 10, 52, 25},
+         {}},
+        {"turned a quarter", {0, 1, 0, -1, 0, 0, 1, 0, 1}, true, {0, 0, 40, 30}, {}},
+        {"turned a little",
+         {0.98f, 0.17f, 0, -0.17f, 0.98f, 0, 0.1f, -0.05f, 1},
+         true,
+         {0, 0, 40, 30},
+         {}},
+    };
+    const CpuImage picture = randomPicture(7, 5, 11, false);
+    const Color background{0.2f, 0.4f, 0.6f, 0.8f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CpuFGContext context;
+        FGTexture out;
+        out.width = 40;
+        out.height = 30;
+        context.allocateTexture(&out);
+        // Whatever the draw does not touch stays as it was.
+        const CpuImage before = randomPicture(40, 30, 5);
+        context.uploadTexture(&out, before.pixels.data(), 40, 30);
+        context.bindOutput(0, &out);
+        context.beginPass(nullptr);
+        context.setViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        context.setScissor(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+        FrameDrawParameters parameters;
+        std::copy(std::begin(c.transform), std::end(c.transform), parameters.transform);
+        parameters.scaling = c.linear ? 1 : 0;
+        parameters.backgroundColor = background;
+        const std::shared_ptr<HWFrame> frame = makeCpuHWFrame(std::make_shared<CpuImage>(picture));
+        context.drawHWFrame(frame.get(), &parameters);
+        const CpuImage& drawn = *CpuFGContext::image(&out);
+
+        const float* m = c.transform;
+        const float fill[4] = {background.r * 255.0f, background.g * 255.0f, background.b * 255.0f,
+                               background.a * 255.0f};
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const bool inViewport = x >= c.viewport[0] && x < c.viewport[0] + c.viewport[2] &&
+                                        y >= c.viewport[1] && y < c.viewport[1] + c.viewport[3];
+                const bool inScissor =
+                    c.scissor[2] == 0 || (x >= c.scissor[0] && x < c.scissor[0] + c.scissor[2] &&
+                                          y >= c.scissor[1] && y < c.scissor[1] + c.scissor[3]);
+                uint8_t wanted[4];
+                if (!inViewport || !inScissor) {
+                    std::copy(before.row(y) + x * 4, before.row(y) + x * 4 + 4, wanted);
+                } else {
+                    const float u = (float(x) + 0.5f - float(c.viewport[0])) / float(c.viewport[2]);
+                    const float v = (float(y) + 0.5f - float(c.viewport[1])) / float(c.viewport[3]);
+                    const float s = m[0] * u + m[3] * v + m[6];
+                    const float t = m[1] * u + m[4] * v + m[7];
+                    float colour[4];
+                    if (!(s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f))
+                        std::copy(fill, fill + 4, colour);
+                    else if (c.linear)
+                        picture.sampleLinear(s * 7.0f, t * 5.0f, colour);
+                    else
+                        picture.sampleNearest(s * 7.0f, t * 5.0f, colour);
+                    for (int k = 0; k < 4; ++k)
+                        wanted[k] = toByte(colour[k]);
+                }
+                const uint8_t* got = drawn.row(y) + x * 4;
+                if (!std::equal(wanted, wanted + 4, got) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(got[0]) << " "
+                                  << int(got[1]) << " " << int(got[2]) << " " << int(got[3])
+                                  << ", not " << int(wanted[0]) << " " << int(wanted[1]) << " "
+                                  << int(wanted[2]) << " " << int(wanted[3]);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        context.releaseTexture(&out);
     }
 }
 

@@ -68,8 +68,9 @@ TEST_F(LoopbackThumbnailTest, AnswersAPngOfTheOutputsSize) {
     EXPECT_EQ(bigEndian32(png, 16), 320u);
     EXPECT_EQ(bigEndian32(png, 20), 180u);
     // The second player has no mapping and shows its program all the same, drawn at the
-    // player's own 1920 x 1080 and made a preview picture of at most 512 x 512.
-    EXPECT_EQ(thumbnail("2").size(), QSize(512, 288));
+    // server's size too (at the player's own 1920 x 1080, two such pictures a frame kept the
+    // players from their beat).
+    EXPECT_EQ(thumbnail("2").size(), QSize(320, 180));
 }
 
 TEST_F(LoopbackThumbnailTest, APlayerThatDoesNotExistIsNotFound) {

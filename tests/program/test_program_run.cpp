@@ -114,7 +114,7 @@ TEST(ProgramCommandLine, HelpListsTheOptionsWithTheirTexts) {
     ProgramProcess program(QString::fromStdString(folder.file("home")));
     ASSERT_EQ(program.run({QStringLiteral("--help")}), 0);
     const QString usage =
-        QStringLiteral("Usage: %1 [options]\n").arg(QStringLiteral(VANTORIX_PROGRAM));
+        QStringLiteral("Usage: '%1' [options]\n").arg(QStringLiteral(VANTORIX_PROGRAM));
     EXPECT_EQ(program.output(), usage + QString::fromUtf8(kHelpText));
 }
 
@@ -140,7 +140,7 @@ TEST(ProgramCommandLine, HelpAndVersionNeedNoDisplayAndAMissingOneIsSaidPlainly)
         {"a display that does not answer", missingDisplay(), false},
     };
     const QString usage =
-        QStringLiteral("Usage: %1 [options]\n").arg(QStringLiteral(VANTORIX_PROGRAM));
+        QStringLiteral("Usage: '%1' [options]\n").arg(QStringLiteral(VANTORIX_PROGRAM));
     for (const Environment& environment : environments) {
         SCOPED_TRACE(environment.name);
         const auto inEnvironment = [&](ProgramProcess& program) {

@@ -7,10 +7,12 @@
 #include "windowgeometry.h"
 
 #include "glimvane/util/log.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QProcess>
 #include <QtQuick/QQuickWindow>
 
 #include <map>
@@ -246,6 +248,35 @@ TEST(CommandLine, TheGeometryOptionIsHeldBackFromTheApplicationObject) {
             keptText << QString::fromLocal8Bit(kept[i]);
         EXPECT_EQ(keptText, c.kept) << c.arguments.size();
         EXPECT_EQ(held, c.held) << c.arguments.size();
+    }
+}
+
+// The help's usage line names the program as a shell takes it back: the shell itself reads
+// each word back to its text.
+TEST(CommandLine, TheProgramIsNamedAsOneShellWord) {
+    const struct {
+        QString text;
+        bool quoted;
+    } cases[] = {
+        {QStringLiteral("/opt/zrv/bin/zrv"), false},
+        {QStringLiteral("build/bin/Vantorix Vree ZRV"), true},
+        {QStringLiteral("/home/o'neil/zrv"), true},
+        {QStringLiteral("a$b`c\\d\"e*f?g[h]i;j&k|l(m)n<o>p#q~r!s{t}u\tv\nw"), true},
+        {QStringLiteral("''"), true},
+        {QStringLiteral("-"), false},
+        {QStringLiteral("/tmp/zrv-1.4.0+r2/zrv"), false},
+        {QStringLiteral("/tmp/zrvé/zrv"), false},
+        {QString(), true},
+    };
+    for (const auto& c : cases) {
+        const QString word = shellWord(c.text);
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_EQ(word.startsWith(QLatin1Char('\'')), c.quoted);
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), QStringLiteral("printf %s ") + word});
+        ASSERT_TRUE(shell.waitForFinished(testing::patienceMs(30000)));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), c.text);
     }
 }
 

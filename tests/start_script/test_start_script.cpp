@@ -3,7 +3,8 @@
 // network) it says why and stops before building anything; on a display it builds, starts the
 // loopback server, pure-ftpd and the program connected to them inside a namespace of their
 // own, and stops both servers when the program ends. An ordinary user gets the same demo in a
-// user namespace of its own, and keeps the files the demo leaves.
+// user namespace of its own, and keeps the files the demo leaves. One demo runs on a data
+// folder at a time, and Ctrl+C under xvfb-run ends the demo before the display.
 #include "support/patience.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +19,16 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <pty.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +63,7 @@ public:
         }
     }
 
+    const QString& home() const { return home_; }
     QString folder(const char* variable) const {
         return home_ + QLatin1Char('/') + QString::fromLatin1(variable);
     }
@@ -381,18 +388,24 @@ QByteArray programLogs(StartCommand& command) {
     return all;
 }
 
-// What a newcomer sees of the demo, whoever started it, read through the program's test agent
-// (the program runs with --cat): connected to the demo's server without a warning about its
-// version, the demo's clips playing, the server's files on the FILES page, the demo server
-// among the discovered units (after a disconnection too), and a terminal that stayed quiet.
-void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
-    // Tools run by the test keep their files in the test's folder.
+// The environment of the tools the test runs (the agent's client): they keep their files in
+// the test's folder.
+QProcessEnvironment toolsEnvironment(StartCommand& command) {
     QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
     const QString toolsHome = command.folder("tools-home");
     QDir().mkpath(toolsHome);
     tools.insert(QStringLiteral("HOME"), toolsHome);
     tools.insert(QStringLiteral("AGENT_CLIENT_PATIENCE_S"),
                  QString::number(tessarine::testing::patienceMs(60000) / 1000));
+    return tools;
+}
+
+// What a newcomer sees of the demo, whoever started it, read through the program's test agent
+// (the program runs with --cat): connected to the demo's server without a warning about its
+// version, the demo's clips playing, the server's files on the FILES page, the demo server
+// among the discovered units (after a disconnection too), and a terminal that stayed quiet.
+void checkWhatTheDemoShows(StartCommand& command, qint64 program) {
+    const QProcessEnvironment tools = toolsEnvironment(command);
     const auto value = [&](const QString& locator, const char* key) {
         return agentElement(program, locator, tools)["metadata"][QLatin1String(key)];
     };
@@ -531,8 +544,10 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
     // An ordinary user's search path, without the sbin folders where pure-ftpd lives.
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    // No runtime folder, as in a terminal outside a desktop login.
+    // No runtime folder, as in a terminal outside a desktop login, and no cache folder named:
+    // the program's caches go by its home.
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
     const QString displayKey = command.folder("Xauthority");
     if (qEnvironmentVariableIsSet("XAUTHORITY")) {
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("XAUTHORITY"), displayKey));
@@ -555,6 +570,13 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
                     .contains(QStringLiteral("\nUid:\t%1\t").arg(user.uid()).toLatin1()));
 
     checkWhatTheDemoShows(command, program);
+    // Inside the namespace the user is root, whose home is not the user's: the graphics
+    // driver's shader cache is kept in the user's own.
+    EXPECT_FALSE(command.output().contains(QStringLiteral("/root")))
+        << command.output().toStdString();
+    EXPECT_FALSE(command.output().contains(QStringLiteral("shader cache")))
+        << command.output().toStdString();
+    EXPECT_TRUE(QFileInfo(command.home() + QStringLiteral("/.cache/mesa_shader_cache")).isDir());
 
     // A file uploaded through the storage lands in the demo's media folder, as another user.
     QProcessEnvironment tools = QProcessEnvironment::systemEnvironment();
@@ -582,6 +604,245 @@ TEST(StartScriptDemo, AnOrdinaryUserGetsTheDemoWithItsStorage) {
                                 tessarine::testing::patienceMs(10000)));
     const QStringList foreign = notOwnedBy(data, user.uid());
     EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QLatin1Char('\n')).toStdString();
+}
+
+// The processes of this build's program whose home is that folder.
+QList<qint64> programsWithHome(const QString& home) {
+    QList<qint64> found;
+    const QString program = QFileInfo(QStringLiteral(VANTORIX_PROGRAM)).canonicalFilePath();
+    const QByteArray wanted = "HOME=" + home.toLocal8Bit();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && executableOf(pid) == program &&
+            contentOf(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(wanted))
+            found << pid;
+    }
+    return found;
+}
+
+TEST(StartScriptDemo, ASecondStartRefusesWhileTheDemoRunsAndStartsOnceItEnded) {
+    REQUIRE_DISPLAY();
+    tessarine::testing::TempDir folder;
+    const auto startCommand = [&](StartCommand& command) {
+        command.environment().insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
+    };
+    StartCommand first(folder);
+    startCommand(first);
+    first.start();
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("demo: FTP server ready"), 600000))
+        << first.output().toStdString();
+    const QString demoNamespace = networkNamespaceOf(first.pid());
+    const qint64 program = demoProgram(first);
+    ASSERT_NE(program, 0) << first.output().toStdString();
+    const QString data = first.folder("XDG_DATA_HOME") + QStringLiteral("/vantorix-vree-zrv-demo");
+    const QString serverLog = data + QStringLiteral("/run/loopback-server.log");
+    const auto inodeOf = [](const QString& path) {
+        struct stat status {};
+        return ::stat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t logBefore = inodeOf(serverLog);
+    ASSERT_NE(logBefore, ino_t(0));
+
+    // The same user starts it again: refused, naming the running demo, and nothing of the
+    // running one is touched (its server's log stays where it is).
+    StartCommand second(folder);
+    startCommand(second);
+    EXPECT_EQ(second.run(), 2) << second.output().toStdString();
+    EXPECT_TRUE(second.output().contains(QStringLiteral("the demo already runs")))
+        << second.output().toStdString();
+    EXPECT_TRUE(second.output().contains(QStringLiteral("demo process %1").arg(first.pid())))
+        << second.output().toStdString();
+    EXPECT_EQ(inodeOf(serverLog), logBefore) << "the running server's log was moved";
+    EXPECT_FALSE(QFileInfo::exists(serverLog + QStringLiteral(".1")));
+    EXPECT_EQ(programsWithHome(first.home()), QList<qint64>{program});
+    EXPECT_TRUE(first.running());
+
+    // The demo dies at once, every process of it, leaving its lock's file behind: the lock
+    // went with them, so the next start runs the demo.
+    for (qint64 pid : processesIn(demoNamespace))
+        ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(first.waitForEnd(60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); },
+                                tessarine::testing::patienceMs(60000)));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/demo.lock")));
+    StartCommand third(folder);
+    startCommand(third);
+    third.start();
+    ASSERT_TRUE(third.waitForOutput(QStringLiteral("demo: FTP server ready"), 600000))
+        << third.output().toStdString();
+    const qint64 again = demoProgram(third);
+    ASSERT_NE(again, 0) << third.output().toStdString();
+    ASSERT_EQ(::kill(pid_t(again), SIGTERM), 0);
+    ASSERT_TRUE(third.waitForEnd(60000)) << third.output().toStdString();
+    EXPECT_TRUE(third.output().contains(QStringLiteral("demo: servers stopped")))
+        << third.output().toStdString();
+}
+
+// A command on a terminal of its own (a pseudo-terminal), as a person runs it: the terminal
+// shows its output, and typing there reaches its foreground process group (Ctrl+C).
+class TerminalCommand {
+public:
+    TerminalCommand(const QStringList& command, const QProcessEnvironment& environment) {
+        std::vector<std::string> arguments;
+        for (const QString& argument : command)
+            arguments.push_back(argument.toStdString());
+        std::vector<std::string> variables;
+        for (const QString& variable : environment.toStringList())
+            variables.push_back(variable.toStdString());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (pid_ > 0)
+            ::fcntl(terminal_, F_SETFL, ::fcntl(terminal_, F_GETFL) | O_NONBLOCK);
+    }
+    ~TerminalCommand() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGTERM);
+            if (!waitForEnd(30000)) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
+        }
+        if (terminal_ >= 0)
+            ::close(terminal_);
+    }
+    bool started() const { return pid_ > 0; }
+    qint64 pid() const { return pid_; }
+    void type(const QByteArray& keys) {
+        ASSERT_EQ(::write(terminal_, keys.constData(), size_t(keys.size())), keys.size());
+    }
+    // Everything the terminal showed so far.
+    const QString& output() {
+        char buffer[4096];
+        ssize_t count;
+        while ((count = ::read(terminal_, buffer, sizeof buffer)) > 0)
+            output_ += QString::fromLocal8Bit(buffer, int(count));
+        return output_;
+    }
+    bool waitForOutput(const QString& text, int patienceMs) {
+        return QTest::qWaitFor([&] { return output().contains(text) || ended(); },
+                               tessarine::testing::patienceMs(patienceMs)) &&
+               output().contains(text);
+    }
+    bool waitForEnd(int patienceMs) {
+        return QTest::qWaitFor([&] { return ended(); }, tessarine::testing::patienceMs(patienceMs));
+    }
+    // The exit code once it ended (128 + the signal that ended it).
+    std::optional<int> exitCode() const {
+        if (!status_)
+            return std::nullopt;
+        return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+    }
+
+private:
+    bool ended() {
+        output();
+        int status = 0;
+        if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = status;
+        if (status_)
+            output();
+        return status_.has_value();
+    }
+
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    std::optional<int> status_;
+    QString output_;
+};
+
+// The README's command for a machine without a desktop, in a terminal: xvfb-run holds the
+// virtual display in the terminal's foreground process group, which Ctrl+C interrupts as a
+// whole. The demo ends its program and servers, and the display goes after them: the program
+// never sees its display broken.
+TEST(StartScriptDemo, CtrlCUnderXvfbRunStopsTheDemoBeforeTheDisplay) {
+    REQUIRE_DISPLAY();
+    tessarine::testing::TempDir folder;
+    StartCommand command(folder);
+    QProcessEnvironment environment = command.environment();
+    environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(BUILD_FOLDER));
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+    // xvfb-run makes the display and its key.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is installed with the packages";
+    TerminalCommand terminal({xvfbRun, QStringLiteral("-a"), QStringLiteral("-s"),
+                              QStringLiteral("-screen 0 1920x1080x24"), QStringLiteral("bash"),
+                              QStringLiteral(START_SCRIPT), QStringLiteral("--"),
+                              QStringLiteral("--cat")},
+                             environment);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitForOutput(QStringLiteral("demo: FTP server ready"), 600000))
+        << terminal.output().toStdString();
+    // The program is up and connected, as its agent says, before the key is pressed.
+    qint64 program = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<qint64> found = programsWithHome(command.home());
+            program = found.isEmpty() ? 0 : found.first();
+            return program != 0;
+        },
+        tessarine::testing::patienceMs(60000)))
+        << terminal.output().toStdString();
+    const QString demoNamespace = networkNamespaceOf(program);
+    const QProcessEnvironment tools = toolsEnvironment(command);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QJsonObject status =
+                agentElement(program, QStringLiteral("/statusBar-ServerConnection"), tools);
+            return status["metadata"][QLatin1String("text")].toString().contains(
+                QStringLiteral("Connected to"));
+        },
+        tessarine::testing::patienceMs(120000)))
+        << terminal.output().toStdString();
+
+    // xvfb-run's display server, beside the command.
+    qint64 display = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QList<QByteArray> fields =
+            contentOf(QStringLiteral("/proc/%1/stat").arg(entry)).split(' ');
+        if (fields.size() > 3 && fields[1] == "(Xvfb)" && fields[3].toLongLong() == terminal.pid())
+            display = entry.toLongLong();
+    }
+    ASSERT_NE(display, 0) << "no Xvfb of xvfb-run's";
+    const auto alive = [](qint64 pid) {
+        return ::kill(pid_t(pid), 0) == 0;
+    };
+
+    terminal.type("\x03");
+    // The display never ends while the program still runs.
+    bool displayWentFirst = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const bool programRuns = alive(program);
+            if (programRuns && !alive(display))
+                displayWentFirst = true;
+            return !programRuns;
+        },
+        tessarine::testing::patienceMs(60000)));
+    EXPECT_FALSE(displayWentFirst);
+    ASSERT_TRUE(terminal.waitForEnd(60000)) << terminal.output().toStdString();
+    EXPECT_TRUE(terminal.output().contains(QStringLiteral("demo: servers stopped")))
+        << terminal.output().toStdString();
+    EXPECT_FALSE(terminal.output().contains(QStringLiteral("X11 connection broke")))
+        << terminal.output().toStdString();
+    // As under a display of its own: the demo's interrupted end.
+    EXPECT_EQ(terminal.exitCode(), std::optional<int>(143)) << terminal.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesIn(demoNamespace).isEmpty(); },
+                                tessarine::testing::patienceMs(10000)));
 }
 
 } // namespace

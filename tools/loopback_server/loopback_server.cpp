@@ -20,6 +20,7 @@
 #include "player_thumbnail_route.h"
 #include "loopback_link_server.h"
 #include "scene_types.h"
+#include "server_log.h"
 #include "show_files.h"
 #include "show_routes.h"
 #include "timecode_cue_trigger.h"
@@ -41,6 +42,7 @@
 #include "glimvane/network/websocket_server.h"
 #include "glimvane/object/discovery.h"
 #include "glimvane/object/scene.h"
+#include "glimvane/time/ustclock.h"
 #include "glimvane/timecode/timecodes_object.h"
 #include "glimvane/util/firmware.h"
 #include "glimvane/util/log.h"
@@ -137,8 +139,9 @@ bool LoopbackServer::start() {
         return false;
     }
 
-    // What went on, for whoever looks into a failed test's folder.
-    Log::add_file(options_.dataFolder + "/server.log", LogLevel::INFO, true);
+    // What went on, for whoever looks into a failed test's folder or the demo's.
+    log_ = std::make_unique<ServerLog>(options_.dataFolder + "/server.log");
+    log_->attach();
     if (!options_.recordFile.empty()) {
         record_ = std::make_shared<TrafficRecord>();
         record_->setRecordContentTypes(options_.recordContentTypes);
@@ -297,6 +300,7 @@ bool LoopbackServer::answersAtOnce() const {
 }
 
 void LoopbackServer::tick() {
+    log_->tick(ustclock_get());
     timecodeGenerators_->tick();
     cueTrigger_->tick();
     usb_->update();

@@ -25,6 +25,7 @@ class LoopbackHttpServer;
 class LibraryEditor;
 class LibraryTextCache;
 class Scene;
+class ServerLog;
 class ShowFiles;
 class TimecodeCueTrigger;
 class TimecodeGenerators;
@@ -66,6 +67,8 @@ private:
 
     ServerOptions options_;
     Application& application_;
+    // Gone last: what the others say on their way out is written.
+    std::unique_ptr<ServerLog> log_;
     std::unique_ptr<PlaybackHost> playback_;
     // The playback host for the HTTP threads, once it runs.
     std::atomic<PlaybackHost*> runningPlayback_{nullptr};

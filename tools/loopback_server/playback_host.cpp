@@ -188,6 +188,7 @@ void PlaybackHost::frame() {
     std::map<std::string, Color> outputs;
     FrameGraph graph;
     bool render = false;
+    bool wanted = false;
     {
         std::lock_guard sceneLock(*scene_.getMutex());
         if (playersChanged_.exchange(false)) {
@@ -208,8 +209,14 @@ void PlaybackHost::frame() {
         if (players_.empty())
             return;
 
-        // Pictures are drawn only for someone to see them, of every player.
-        render = PreviewServer::get()->getClientCount() > 0 || steadyNanoseconds() < picturesWantedUntil_.load();
+        // Pictures are drawn only for someone to see them, of every player, and on the frames
+        // their own period brings (half a frame early counts: the beat jitters).
+        const int64_t steadyNow = steadyNanoseconds();
+        wanted =
+            PreviewServer::get()->getClientCount() > 0 || steadyNow < picturesWantedUntil_.load();
+        render = wanted && steadyNow >= nextPictures_;
+        if (render)
+            nextPictures_ = steadyNow + settings_.picturePeriod.count() - period / 2;
         const long long time = now();
         frameTime_->now = time;
         frameTime_->period = period;
@@ -241,7 +248,7 @@ void PlaybackHost::frame() {
             Player* player = players[i];
             player->update(time, period);
             if (render)
-                player->renderVideo(graph);
+                renderPlayer(*player, graph);
             // Its feeds name themselves in the queue once they need updates again.
             if (!player->getProgram()->needsUpdates() && !player->getPreview()->needsUpdates())
                 driven_[places[i]] = 0;
@@ -254,12 +261,51 @@ void PlaybackHost::frame() {
         graph.execute(*context_);
     for (Player* player : players)
         player->unlock();
-    drewPictures_ = render;
+    // Pictures are current while they are drawn on every frame that is due one.
+    drewPictures_ = wanted && (render || drewPictures_);
     if (render) {
         std::lock_guard lock(picturesMutex_);
         ++pictureFrames_;
         picturesDrawn_.notify_all();
     }
+}
+
+void PlaybackHost::renderPlayer(Player& player, FrameGraph& graph) {
+    if (settings_.outputWidth <= 0 || settings_.outputHeight <= 0) {
+        player.renderVideo(graph);
+        return;
+    }
+    // As the player draws itself, except that a feed no mapping puts on an output is drawn at
+    // the outputs' size too, not at the player's own 1920 x 1080: on the CPU two such pictures
+    // a frame (the demo's second player has no mappings) took the frames longer than their
+    // beat, many times over on a busy machine, and every feed fell seconds behind its media,
+    // dropping frames by the thousand while it caught up.
+    FGTexture* programTarget = nullptr;
+    FGTexture* previewTarget = nullptr;
+    auto* mappings = player.getMappings();
+    for (int i = 0; i < mappings->size(); ++i) {
+        auto* mapping = dynamic_cast<GpuMapping*>(mappings->at(i));
+        FGTexture* texture = mapping ? graph.getNamedTexture(mapping->getTarget()) : nullptr;
+        if (!texture)
+            continue;
+        (mapping->view == MappingView::preview ? previewTarget : programTarget) = texture;
+    }
+    const auto feedTexture = [&] {
+        FGTextureDesc desc;
+        desc.name = "feed";
+        desc.width = settings_.outputWidth;
+        desc.height = settings_.outputHeight;
+        desc.backgroundColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        return graph.createTexture(desc);
+    };
+    if (!programTarget)
+        programTarget = feedTexture();
+    if (!previewTarget)
+        previewTarget = feedTexture();
+    player.getProgram()->renderVideo(graph, programTarget);
+    player.getPreview()->renderVideo(graph, previewTarget);
+    player.getProgram()->renderPreview(graph, programTarget);
+    player.getPreview()->renderPreview(graph, previewTarget);
 }
 
 bool PlaybackHost::wantPictures() {

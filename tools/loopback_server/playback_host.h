@@ -26,6 +26,7 @@ namespace tessarine {
 class AudioDriver;
 class CpuFGContext;
 class CpuUploadFactory;
+class FrameGraph;
 class MediaLibrary;
 class Player;
 class Scene;
@@ -42,7 +43,11 @@ public:
         // mode's size, and one without a mode at the default size.
         int outputWidth = kDefaultWidth;
         int outputHeight = kDefaultHeight;
-        std::chrono::nanoseconds framePeriod = std::chrono::milliseconds(40);
+        // The players' beat: media are shown at it, so it is shorter than a frame of the
+        // demo's 30 frames a second clip, which a 25 a second beat dropped every sixth of.
+        std::chrono::nanoseconds framePeriod = std::chrono::milliseconds(20);
+        // Pictures are drawn at most this often, on the frames of the beat that come due.
+        std::chrono::nanoseconds picturePeriod = std::chrono::milliseconds(40);
     };
 
     // clock: the video driver's, whose time the decode pipelines schedule by; null takes the
@@ -78,6 +83,8 @@ private:
     std::vector<Player*> scenePlayers() const;
     // The size the output is drawn at. Under the scene's mutex.
     std::pair<int, int> outputSize(const std::string& output) const;
+    // The passes of the player's pictures. Under the scene's mutex and the player's lock.
+    void renderPlayer(Player& player, FrameGraph& graph);
     void adoptPlayers(const std::vector<Player*>& players);
     void adopt(Player* player);
     long long now() const;
@@ -112,6 +119,8 @@ private:
     // Steady-clock nanoseconds until which pictures are wanted; whether the last frame drew.
     std::atomic<int64_t> picturesWantedUntil_{0};
     std::atomic<bool> drewPictures_{false};
+    // Steady-clock nanoseconds from which the next pictures are due; frames only.
+    int64_t nextPictures_ = 0;
     std::mutex picturesMutex_;
     std::condition_variable picturesDrawn_;
     uint64_t pictureFrames_ = 0;
