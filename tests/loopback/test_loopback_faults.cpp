@@ -2,6 +2,7 @@
 // that vanish in the middle of a request, clients that stop reading, a stop while clients
 // keep coming, and a stop after a restarted server's first picture.
 #include "loopback_fixture.h"
+#include "playback_clients.h"
 
 #include "support/network_namespace.h"
 
@@ -12,12 +13,15 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tessarine::test {
 namespace {
@@ -184,6 +188,70 @@ TEST_F(LoopbackServerTest, StopsCleanlyWhileClientsKeepEditingAndConnecting) {
         arguments.insert(arguments.end(), {"--record", data.file("record"), "--name", "Restarted"});
         start(arguments);
     }
+}
+
+// CPU seconds a process has used (its /proc stat, user and system).
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long user = 0;
+    long long system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            user = std::stoll(field);
+        if (i == 13)
+            system = std::stoll(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Whether a thread waits for a lock: its system call, as /proc shows it, is futex.
+bool waitsForALock(pid_t pid, pid_t thread) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
+                       "/syscall");
+    std::string number;
+    return file >> number && number == std::to_string(SYS_futex);
+}
+
+// The program connected to a server of thousands of players asks for the whole scene a second
+// time (its server list's own link) while the server draws every player for its preview
+// stream: the answer holds the scene and waits for each feed, which a frame holds for all of
+// its drawing (tens of seconds with thousands of players), and the server's loop, waiting for
+// the scene, saw the stop signal only after that frame (which with 5,000 players takes longer
+// than the patience here).
+TEST(LoopbackServerStop, AStopEndsAFrameThatAWholeSceneAnswerWaitsFor) {
+    testing::TempDir data;
+    testing::LoopbackServerProcess server(data.file("server"), {"--any-ports"});
+    ASSERT_TRUE(server.ready());
+    {
+        const auto link = testing::LoopbackSocket::connectTo(server.linkPort());
+        std::string adds = "[";
+        for (int i = 0; i < 5000; ++i)
+            adds += std::string(i ? "," : "") +
+                    R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
+                    std::to_string(i) + R"("}})";
+        const std::string last = "/device/players/5001/properties/name";
+        ASSERT_TRUE(link.sendAll(adds + "]\n" + R"({"op":"get","path":")" + last + "\"}\n"));
+        ASSERT_NE(link.receive("\"path\":\"" + last + "\"", testing::patienceMs(120000)).find(last),
+                  std::string::npos);
+    }
+    // A preview client makes the server draw every player; the drawing is under way once the
+    // server has spent a few seconds of CPU since.
+    PreviewWatcher preview;
+    ASSERT_TRUE(preview.connect(server.port("preview")));
+    const double before = cpuSecondsOf(server.pid());
+    ASSERT_TRUE(testing::eventually([&] { return cpuSecondsOf(server.pid()) - before > 3.0; },
+                                    std::chrono::milliseconds(testing::patienceMs(120000))));
+    // The whole scene asked for, not waited for; then the loop waits for the scene.
+    const auto asking = testing::LoopbackSocket::connectTo(server.linkPort());
+    ASSERT_TRUE(asking.sendAll("{\"op\":\"get\",\"path\":\"/\"}\n"));
+    ASSERT_TRUE(testing::eventually([&] { return waitsForALock(server.pid(), server.pid()); }));
+
+    EXPECT_EQ(server.stopWithin(std::chrono::milliseconds(testing::patienceMs(5000))),
+              std::optional<int>(0));
 }
 
 // Qt's image format plugins belong to the thread that loads them, and Qt deletes them at exit,

@@ -50,10 +50,12 @@ TEST_F(WindowConnection, AutoConnectReachesTheHostGiven) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
+    QSignalSpy loaded(provider(), &ConnectionProvider::sceneLoadingFinished);
     window->autoConnect(QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(isStatus(ConnectionStatus::Disconnected)) << "not before the window is up";
-    ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(ConnectionStatus::Connected); },
-                                tessarine::testing::patienceMs(20000)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return isStatus(ConnectionStatus::Connected) && !loaded.isEmpty(); },
+                        tessarine::testing::patienceMs(20000)));
     ASSERT_EQ(connecting.size(), 1);
     EXPECT_EQ(connecting[0][0].toString(), "127.0.0.1");
     EXPECT_EQ(provider()->hostAddress(), "127.0.0.1");

@@ -12,6 +12,7 @@
 #include "common/mediaviews/playliststab.h"
 #include "common/mediaviews/playlistsview.h"
 #include "common/models/medialibrarymodel.h"
+#include "common/models/mediapropertiesmodel.h"
 #include "common/models/playlisteditormodel.h"
 #include "common/models/playlistlibrarymodel.h"
 #include "common/playlists/playlistcontainer.h"
@@ -29,6 +30,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
+#include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
@@ -143,10 +145,9 @@ TEST_F(PlaylistWidgetOnServer, ThePreviewPanelSwitchesBetweenTheEditorAndTheSing
     EXPECT_EQ(panel->editor()->objectName(), "preview-PlaylistEditor");
     auto* single = qobject_cast<MediaSlotPanel*>(pages(panel)->widget(1));
     ASSERT_NE(single, nullptr);
-    // The page is the QML scene of the one engine, loaded.
+    // The page is on the one engine; its scene is made once the page is first shown.
     EXPECT_EQ(single->engine(), QMLManager::instance()->engine());
-    EXPECT_EQ(single->status(), QQuickWidget::Ready);
-    EXPECT_NE(single->rootObject(), nullptr);
+    EXPECT_EQ(single->rootObject(), nullptr);
 
     // The editor comes first.
     EXPECT_EQ(shownPage(panel), panel->editor());
@@ -154,6 +155,10 @@ TEST_F(PlaylistWidgetOnServer, ThePreviewPanelSwitchesBetweenTheEditorAndTheSing
     QTest::mouseClick(singleTab, Qt::LeftButton);
     EXPECT_EQ(shownPage(panel), single);
     EXPECT_TRUE(single->isVisible());
+    EXPECT_EQ(single->status(), QQuickWidget::Ready);
+    ASSERT_NE(single->rootObject(), nullptr);
+    EXPECT_EQ(single->rootObject()->property("propertiesModel").value<QObject*>(),
+              single->propertiesModel());
     EXPECT_EQ(singleTab->property("selected").toBool(), true);
     EXPECT_EQ(editorTab->property("selected").toBool(), false);
     QTest::mouseClick(editorTab, Qt::LeftButton);

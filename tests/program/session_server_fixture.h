@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -39,10 +40,14 @@ protected:
     static ConnectionProvider* provider() { return session()->connectionProvider(); }
     static bool isStatus(Status status) { return provider()->connectionStatus() == status; }
 
+    // Waits until the link is up and its scene is in (which goes in over several turns of the
+    // event loop).
     void connectServer() {
+        QSignalSpy loaded(provider(), &ConnectionProvider::sceneLoadingFinished);
         provider()->connectServer({QStringLiteral("127.0.0.1")});
-        ASSERT_TRUE(QTest::qWaitFor([] { return isStatus(Status::Connected); },
-                                    tessarine::testing::patienceMs(20000)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return isStatus(Status::Connected) && !loaded.isEmpty(); },
+                            tessarine::testing::patienceMs(20000)));
     }
     void disconnectServer() {
         provider()->disconnectServer();

@@ -82,6 +82,136 @@ TEST_F(SceneConnectionTest, AnEmptyFirstPatchStillEmptiesTheSceneAndIsAnnounced)
     EXPECT_TRUE(factory.link->sent.empty());
 }
 
+// A server's whole scene as its first patch: players added, each named, then as many
+// property changes again as make several slices of it whatever the machine's speed.
+Patch wholeScene(int players, const std::string& tag) {
+    Patch scene;
+    for (int i = 0; i < players; ++i) {
+        const std::string player = "/device/players/" + std::to_string(i);
+        scene.append(PatchOp::add(player, Json(JsonObject())));
+        scene.append(PatchOp::replace(player + "/properties/name", Json(tag + std::to_string(i))));
+    }
+    for (std::size_t i = 0; i < 3 * SceneConnection::kOpsPerSlice; ++i)
+        scene.append(PatchOp::replace(
+            "/device/players/" + std::to_string(i % std::size_t(players)) + "/properties/name",
+            Json(tag + std::to_string(i % std::size_t(players)))));
+    return scene;
+}
+
+std::string textOf(Scene& scene) {
+    Patch save;
+    EXPECT_TRUE(scene.save(Path(), save));
+    return sceneText(std::move(save));
+}
+
+// The same patch applied to a scene of its own in one call.
+std::string appliedWhole(const Patch& patch) {
+    Ref<Scene> whole(new Scene);
+    whole->apply(patch, false);
+    return textOf(*whole);
+}
+
+TEST_F(SceneConnectionTest, AWholeSceneGoesInSlicesAndIsAnnouncedOnceAllOfItIsIn) {
+    const Patch first = wholeScene(40, "P");
+    Patch later;
+    later.append(PatchOp::replace("/device/players/0/properties/name", Json("Later")));
+    // Turns of the event loop, counted by a timer that fires once a turn.
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    std::vector<std::string> order;
+    int turnsWhenLoaded = -1;
+    std::string loadedText;
+    QObject::connect(connection.get(), &SceneConnection::sceneAboutToBeLoaded,
+                     [&] { order.push_back("about"); });
+    QObject::connect(connection.get(), &SceneConnection::sceneLoaded, [&] {
+        order.push_back("loaded");
+        turnsWhenLoaded = turns;
+        loadedText = textOf(*scene);
+    });
+    factory.link->sent.clear();
+    turn.start();
+    Q_EMIT factory.link->patchReceived(true, first);
+    // Part of it is in at once, the rest waits for the event loop, with a change that came
+    // after it.
+    EXPECT_TRUE(connection->isLoadingScene());
+    EXPECT_GT(connection->backlogSize(), 0u);
+    Q_EMIT factory.link->patchReceived(false, later);
+    EXPECT_EQ(order, std::vector<std::string>{"about"});
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+
+    EXPECT_EQ(order, (std::vector<std::string>{"about", "loaded"}));
+    EXPECT_FALSE(connection->isLoadingScene());
+    // The loop turned between the slices, and the scene was announced as the server sent it,
+    // before the change behind it.
+    EXPECT_GE(turnsWhenLoaded, 2);
+    EXPECT_EQ(loadedText, appliedWhole(first));
+    Patch both = first;
+    both.append(later.ops.front());
+    EXPECT_EQ(textOf(*scene), appliedWhole(both));
+    // All of it was the server's: nothing went back.
+    EXPECT_TRUE(factory.link->sent.empty());
+}
+
+TEST_F(SceneConnectionTest, ANewConnectionsSceneReplacesOneStillBeingLoaded) {
+    std::vector<std::string> order;
+    QObject::connect(connection.get(), &SceneConnection::sceneAboutToBeLoaded,
+                     [&] { order.push_back("about"); });
+    QObject::connect(connection.get(), &SceneConnection::sceneLoaded,
+                     [&] { order.push_back("loaded"); });
+    Q_EMIT factory.link->patchReceived(true, wholeScene(40, "Old"));
+    ASSERT_TRUE(connection->isLoadingScene());
+    Patch changeOfOld;
+    changeOfOld.append(PatchOp::replace("/device/players/30/properties/name", Json("Stale")));
+    Q_EMIT factory.link->patchReceived(false, changeOfOld);
+    const Patch second = wholeScene(3, "New");
+    Q_EMIT factory.link->patchReceived(true, second);
+    ASSERT_TRUE(waitFor([&] { return !connection->isLoadingScene(); }));
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"about", "about", "loaded"}));
+    EXPECT_EQ(textOf(*scene), appliedWhole(second));
+}
+
+TEST_F(SceneConnectionTest, ALinkThatEndsWhileTheSceneLoadsIsReportedDownAfterAllOfIt) {
+    std::vector<std::string> order;
+    QObject::connect(connection.get(), &SceneConnection::sceneLoaded,
+                     [&] { order.push_back("loaded"); });
+    QObject::connect(connection.get(), &SceneConnection::serverDisconnected,
+                     [&](const QString&) { order.push_back("disconnected"); });
+    const Patch first = wholeScene(40, "P");
+    Q_EMIT factory.link->patchReceived(true, first);
+    ASSERT_TRUE(connection->isLoadingScene());
+    Q_EMIT factory.link->disconnected(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(order, (std::vector<std::string>{"loaded", "disconnected"}));
+    EXPECT_EQ(textOf(*scene), appliedWhole(first));
+}
+
+TEST_F(SceneConnectionTest, TheChangesLimitCountsWhatWaitsBehindTheSceneNotTheScene) {
+    QSignalSpy exceeded(connection.get(), &SceneConnection::backlogExceeded);
+    // A scene as large as the limit, and changes behind it up to the limit: the link stays.
+    Patch first;
+    first.append(PatchOp::add("/device/players/0", Json(JsonObject())));
+    for (std::size_t i = 0; i < SceneConnection::kMaxBacklogOps; ++i)
+        first.append(PatchOp::replace("/device/players/0/properties/name", Json("n")));
+    Q_EMIT factory.link->patchReceived(true, first);
+    Patch changes;
+    for (std::size_t i = 0; i < SceneConnection::kMaxBacklogOps; ++i)
+        changes.append(PatchOp::replace("/device/players/0/properties/name", Json("c")));
+    Q_EMIT factory.link->patchReceived(false, changes);
+    EXPECT_EQ(exceeded.count(), 0);
+    // One more is too many: the changes go, the scene is still loaded whole.
+    Patch more;
+    more.append(PatchOp::replace("/device/players/0/properties/name", Json("m")));
+    Q_EMIT factory.link->patchReceived(false, more);
+    EXPECT_EQ(exceeded.count(), 1);
+    EXPECT_TRUE(connection->isLoadingScene());
+    ASSERT_TRUE(waitFor([&] { return connection->backlogSize() == 0; }));
+    Variant name;
+    ASSERT_TRUE(scene->getProperty("/device/players/0/properties/name", name));
+    EXPECT_EQ(name.asString(), "n");
+}
+
 TEST_F(SceneConnectionTest, AChangeOfAnObjectOutsideTheSceneNamesNothingOnTheServer) {
     // A placeholder that no tree holds: its path would be the root's.
     const TypeInfo* type = TypeInfo::get("Player");

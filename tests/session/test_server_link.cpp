@@ -246,6 +246,47 @@ TEST_F(ServerLinkTest, AServerRestartedWithoutSomePlayersGivesAReplicaWithoutThe
     EXPECT_EQ(differenceFromServer(), "");
 }
 
+TEST_F(ServerLinkTest, AServerOfManyPlayersIsLoadedInTurnsOfTheEventLoopAsItsSceneIs) {
+    // Some 300 players make a first patch of several slices whatever the machine's speed.
+    SceneReplica grower;
+    ASSERT_TRUE(grower.connect(kLinkPort));
+    std::string adds = "[";
+    for (int i = 0; i < 300; ++i)
+        adds += std::string(i ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
+    ASSERT_TRUE(grower.send(adds + "]"));
+    ASSERT_TRUE(grower.sync());
+    grower.disconnect();
+
+    // Turns of the event loop while the scene went in, counted by a timer that fires once a
+    // turn; and whether the session's scene was whole when announced.
+    int turns = 0;
+    int turnsWhenLoaded = -1;
+    bool wholeWhenLoaded = false;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    QObject::connect(provider, &ConnectionProvider::sceneLoadingStarted, [&] {
+        turns = 0;
+        turn.start();
+    });
+    QObject::connect(provider, &ConnectionProvider::sceneLoadingFinished, [&] {
+        turnsWhenLoaded = turns;
+        turn.stop();
+        wholeWhenLoaded = scene->findObject("/device/players/301") != nullptr;
+    });
+    const size_t before = linkLines().size();
+    connectAndLoad();
+    EXPECT_GE(turnsWhenLoaded, 2);
+    EXPECT_TRUE(wholeWhenLoaded);
+    // The scene was the server's: only the request for it went out.
+    const Log lines = linkLines();
+    EXPECT_EQ(Log(lines.begin() + long(std::min(before, lines.size())), lines.end()),
+              Log{R"({"op":"get","path":"/"})"});
+    EXPECT_EQ(differenceFromServer(), "");
+}
+
 TEST_F(ServerLinkTest, ASilentServerIsDroppedAsLostWhileTheGuiThreadRunsOn) {
     connectAndLoad();
     pauseServer();

@@ -8,6 +8,7 @@
 #include "common/session/session.h"
 #include "support/patience.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -64,12 +65,17 @@ protected:
         return announced;
     }
 
-    // Connects to the server and waits until the link is up.
+    // Connects to the server and waits until the link is up and its scene is in (which goes in
+    // over several turns of the event loop).
     void connectServer(const QString& host = QStringLiteral("127.0.0.1")) {
+        QSignalSpy loaded(provider(), &ConnectionProvider::sceneLoadingFinished);
         provider()->connectServer({host});
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return isStatus(sessionConnection::ConnectionStatus::Connected); },
-                            tessarine::testing::patienceMs(20000)))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return isStatus(sessionConnection::ConnectionStatus::Connected) &&
+                       !loaded.isEmpty();
+            },
+            tessarine::testing::patienceMs(20000)))
             << "no connection to " << host.toStdString();
     }
     void disconnectServer() {

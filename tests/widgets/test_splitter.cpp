@@ -144,9 +144,10 @@ TEST(ZvSplitter, EndMarksFollowPanesAddedAndRemoved) {
 }
 
 // A pane added to a shown splitter, built and polished already (as a player pane is), is
-// polished again once for its new place and once for both its end marks; the pane before it
-// once for its end mark. Each mark used to polish the new pane and all it holds again.
-TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndOnceForItsMarks) {
+// polished again once for its new place, its end marks given before; the pane before it has
+// its own frame polished once for its end mark, and nothing it holds. Each mark used to polish
+// the new pane and all it holds again, and the pane before with all it holds.
+TEST(ZvSplitter, APaneAddedIsPolishedOnceWithItsMarksAndThePaneBeforeOnlyItsFrame) {
     for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
         ZvSplitter splitter(orientation);
@@ -162,13 +163,43 @@ TEST(ZvSplitter, APaneAddedIsPolishedOnceForItsPlaceAndOnceForItsMarks) {
         style->start();
         splitter.addCollapsibleWidget(added, QStringLiteral("Added"));
         style->stop();
-        EXPECT_EQ(style->count(added), 2);
-        EXPECT_EQ(style->count(inner), 2);
-        EXPECT_EQ(style->count(before), 1) << "the pane before is no longer the last";
+        EXPECT_EQ(style->count(added), 1);
+        EXPECT_EQ(style->count(inner), 1);
+        EXPECT_EQ(style->count(splitter.widget(0)), 1) << "the pane before is no longer the last";
+        EXPECT_EQ(style->count(before), 0);
         EXPECT_EQ(splitter.widget(1)->property("first"), QVariant(false));
         EXPECT_EQ(splitter.widget(1)->property("last"), QVariant(true));
         EXPECT_EQ(splitter.widget(0)->property("last"), QVariant(false));
     }
+}
+
+// A pane made in its place (prepareCollapsible) is placed without being moved: what it holds
+// is polished once, when shown, with its end marks.
+TEST(ZvSplitter, APaneMadeInItsPlaceIsPolishedOnce) {
+    ZvSplitter splitter(Qt::Horizontal);
+    splitter.addCollapsibleWidget(paneContent(QStringLiteral("Before"), QSize(10, 10)),
+                                  QStringLiteral("Before"));
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    test::CountingStyle* style = test::CountingStyle::instance();
+    style->start();
+    QWidget* room = splitter.prepareCollapsible(QStringLiteral("Made"));
+    auto* made = new QLabel(QStringLiteral("made"), room);
+    EXPECT_FALSE(made->isVisible());
+    splitter.addCollapsibleWidget(made, QStringLiteral("Made"));
+    style->stop();
+    EXPECT_EQ(made->parentWidget(), room);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(style->count(made), 1);
+    EXPECT_EQ(splitter.count(), 2);
+    EXPECT_EQ(splitter.widget(1)->objectName(), QStringLiteral("made-collapse"));
+    EXPECT_EQ(splitter.widget(1)->property("last"), QVariant(true));
+
+    // One abandoned leaves nothing behind.
+    QWidget* unused = splitter.prepareCollapsible(QStringLiteral("Unused"));
+    EXPECT_EQ(splitter.count(), 3);
+    splitter.abandonCollapsible(unused);
+    EXPECT_EQ(splitter.count(), 2);
 }
 
 TEST(ZvSplitter, ExpandingAndCollapsingKeepThePanesInStep) {

@@ -66,6 +66,29 @@ TEST(StyleSheet, SizeVariantsCoverEveryTextSizeTheCodeSets) {
                              QStringLiteral("toolow"), QStringLiteral("left")}));
 }
 
+TEST(StyleSheet, APanesPlaceFlagsStyleThePaneItselfOnly) {
+    // A splitter restyles only the pane whose "first" or "last" changes, not what the pane
+    // holds: no rule may reach inside a pane through them.
+    const QString sheet = styleSheet();
+    const QRegularExpression rule(QStringLiteral("([^{}]+)\\{"));
+    const QRegularExpression flag(QStringLiteral("\\[(first|last)=\"[^\"]*\"\\]"));
+    int flagged = 0;
+    for (auto it = rule.globalMatch(sheet); it.hasNext();) {
+        for (const QString& selector : it.next().captured(1).split(u',')) {
+            QRegularExpressionMatch last;
+            for (auto found = flag.globalMatch(selector); found.hasNext();)
+                last = found.next();
+            if (!last.hasMatch())
+                continue;
+            ++flagged;
+            const QString after = selector.mid(last.capturedEnd()).trimmed();
+            EXPECT_FALSE(after.contains(u' ') || after.contains(u'>'))
+                << selector.trimmed().toStdString();
+        }
+    }
+    EXPECT_GT(flagged, 0);
+}
+
 TEST(StyleSheet, ObjectNamesAreTheOnesTheBuildingWidgetsSet) {
     const QString sheet = styleSheet();
     // The media collection header builds a grid and a list button, no stack button.

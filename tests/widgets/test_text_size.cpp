@@ -72,6 +72,40 @@ TEST(SetPropertyAndRepolish, AppliesTheSheetToTheNewValue) {
     EXPECT_EQ(label.font().weight(), QFont::Light);
 }
 
+TEST(SetPropertyAndRepolish, LeavesWhatWasNeverPolishedToItsFirstPolish) {
+    // A panel still being built: one part measured already (polished), two not.
+    QWidget container;
+    auto* layout = new QVBoxLayout(&container);
+    auto* measured = new QLabel(QStringLiteral("measured"));
+    auto* fresh = new QLabel(QStringLiteral("fresh"));
+    auto* titled = new QLabel(QStringLiteral("titled"));
+    layout->addWidget(measured);
+    layout->addWidget(fresh);
+    layout->addWidget(titled);
+    measured->ensurePolished();
+
+    CountingStyle* style = CountingStyle::instance();
+    style->start();
+    setPropertyAndRepolish(&container, "fontsize", QStringLiteral("huge"));
+    style->stop();
+    EXPECT_EQ(container.property("fontsize").toString(), QStringLiteral("huge"));
+    // The container and what was styled before are styled again; the rest waits.
+    EXPECT_EQ(style->count(&container), 1);
+    EXPECT_EQ(style->count(measured), 1);
+    EXPECT_EQ(style->total(), 2);
+
+    // A widget without children given a property of its own is styled at once, for good.
+    style->start();
+    setPropertyAndRepolish(titled, "title", true);
+    EXPECT_EQ(titled->font().pixelSize(), 22);
+    container.ensurePolished();
+    style->stop();
+    EXPECT_EQ(style->count(titled), 1);
+    // The rest takes the container's properties in with its first polish.
+    EXPECT_EQ(style->count(fresh), 1);
+    EXPECT_TRUE(fresh->testAttribute(Qt::WA_WState_Polished));
+}
+
 TEST(TextSizeFollowing, OtherOptionsLeaveTheWidgetAlone) {
     ZvMenu menu;
     ZvCheckBox box;

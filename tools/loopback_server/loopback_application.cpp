@@ -3,12 +3,12 @@
 #include "loopback_server.h"
 #include "refusing_runner.h"
 #include "show_files.h"
+#include "stop_signal_watch.h"
 
 #include "glimvane/network/boost_executor.h"
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace tessarine {
 
@@ -34,7 +34,10 @@ void LoopbackApplication::main() {
         return;
     }
     server.startedServing();
-    const timespec tick{0, 20'000'000};
+    // A stop ends the drawing at once, from the watch's thread: a frame under way holds the
+    // players, a client's whole-scene answer waits for them holding the scene, and the tick
+    // below waits for the scene, so the loop would see the signal only after the frame.
+    StopSignalWatch stop(stopSignals_, [&server] { server.stopDrawing(); });
     bool ready = false;
     while (true) {
         // "ready" once a client's first requests are answered at once; meanwhile the scene
@@ -44,13 +47,10 @@ void LoopbackApplication::main() {
             std::fflush(stdout);
             ready = true;
         }
-        const int signal = sigtimedwait(&stopSignals_, nullptr, &tick);
-        if (signal == SIGTERM || signal == SIGINT)
+        if (stop.waitFor(std::chrono::milliseconds(20)))
             break;
         server.tick();
     }
-    // A frame under way holds the players that the save reads.
-    server.stopDrawing();
     exitStatus_ = server.saveState() ? 0 : 1;
     server_ = nullptr;
 }

@@ -31,6 +31,8 @@ public:
     // The program's own description ("mediaPropertiesModel" of the engine).
     MediaPropertiesModel* sharedProperties() const;
     void show(MediaPropertiesModel* properties) const;
+    // Makes the scene, once: when the panel is first shown.
+    void load();
 
     MediaSlotPanel* q;
     // Another player's preview: the feed and the description that follows it.
@@ -45,9 +47,15 @@ MediaSlotPanelPrivate::MediaSlotPanelPrivate(MediaSlotPanel* q) : QObject(q), q(
     q->setResizeMode(QQuickWidget::SizeRootObjectToView);
     q->setAttribute(Qt::WA_AlwaysStackOnTop);
     q->setClearColor(Qt::transparent);
+    q->show();
+}
+
+void MediaSlotPanelPrivate::load() {
+    if (!q->source().isEmpty())
+        return;
     qCDebug(LogGui) << "Creating view for QML file:" << kMediaSlotPanelSource;
     q->setSource(kMediaSlotPanelSource);
-    q->show();
+    show(q->propertiesModel());
 }
 
 void MediaSlotPanelPrivate::onSceneGraphError(QQuickWindow::SceneGraphError error,
@@ -80,10 +88,22 @@ MediaSlotPanel::MediaSlotPanel(QWidget* parent)
         return;
     }
     d = new MediaSlotPanelPrivate(this);
+    // A panel of its own window was shown by its private part, before d was there.
+    if (isVisible())
+        d->load();
 }
 
 // The private object is a child and goes with the widget, its own description with it.
 MediaSlotPanel::~MediaSlotPanel() = default;
+
+// Every player's preview panel has this page, behind its playlist editor: made with the panel,
+// the scene cost each player's pane a few megabytes and most of a tenth of a second, for a page
+// the operator may never open.
+void MediaSlotPanel::showEvent(QShowEvent* event) {
+    if (d)
+        d->load();
+    QQuickWidget::showEvent(event);
+}
 
 void MediaSlotPanel::setFeed(GUIFeed* feed) {
     if (!d)

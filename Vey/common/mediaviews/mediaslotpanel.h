@@ -1,7 +1,7 @@
 #pragma once
 // The single-media page of the preview playlist panel: the QML scene "MediaSlotPanel" of the
 // ZvCommon module on the one QML engine, showing the chosen media item's properties and
-// adjusting a slot's colour, geometry and volume.
+// adjusting a slot's colour, geometry and volume. The scene is made when the page is first shown.
 #include "common/vey_export.h"
 
 #include <QtQuickWidgets/QQuickWidget>
@@ -24,6 +24,10 @@ public:
     void setFeed(GUIFeed* feed);
     // What the page shows now; null without a QML engine.
     MediaPropertiesModel* propertiesModel() const;
+
+protected:
+    // The scene is made when the panel is first shown; until then rootObject() is null.
+    void showEvent(QShowEvent* event) override;
 
 private:
     MediaSlotPanelPrivate* d;

@@ -35,6 +35,30 @@ T* pointerData(const QModelIndex& index, int role) {
     return value.canConvert<void*>() ? static_cast<T*>(value.value<void*>()) : nullptr;
 }
 
+// Makes each player's pane in the splitter pane that shows it: made apart and moved there, all
+// of it was styled a second time.
+class PaneMapper : public WidgetMapper {
+public:
+    explicit PaneMapper(ZvSplitter* page) : WidgetMapper(page), page_(page) {}
+
+protected:
+    QObject* createInstance() override {
+        const QMetaObject* type = objectType();
+        if (!type)
+            return WidgetMapper::createInstance();
+        QWidget* room = page_->prepareCollapsible(PlayerPlaybackView::tr("Player"), 0);
+        QObject* object = type->newInstance(Q_ARG(QWidget*, room));
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            return widget;
+        delete object;
+        page_->abandonCollapsible(room);
+        return WidgetMapper::createInstance();
+    }
+
+private:
+    ZvSplitter* page_;
+};
+
 } // namespace
 
 PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizontal, parent) {
@@ -52,7 +76,7 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     connect(library_, &MediaTimecodeWidget::collapse, this, &PlayerPlaybackView::leaveToOperator);
     connect(this, &ZvSplitter::paneToggledByOperator, this, &PlayerPlaybackView::leaveToOperator);
 
-    mapper_ = new WidgetMapper(this);
+    mapper_ = new PaneMapper(this);
     mapper_->setObjectName(QStringLiteral("playbacksMapper"));
     mapper_->setObjectType(&PlayerWidget::staticMetaObject);
     unusedLayout_ = std::make_unique<QVBoxLayout>();

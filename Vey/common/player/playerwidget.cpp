@@ -57,8 +57,9 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-    // The frame is built from the outside in, so that each part is moved to its place once:
-    // every move of a built part walks all it holds to hand it the style sheet.
+    // The frame is built from the outside in, and each part is made in its place: a built
+    // part moved to another parent is styled again, all it holds, once it was measured (which
+    // a splitter does to every pane it is given).
     auto* content = content_ = new QWidget;
     content->setObjectName(QStringLiteral("playerContent"));
     scroll->setWidget(content);
@@ -70,17 +71,17 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     layout->setSpacing(0);
     auto* middle = new QVBoxLayout();
 
-    previewSplitter_ = new ZvSplitter(Qt::Vertical);
-    programSplitter_ = new ZvSplitter(Qt::Vertical);
+    previewSplitter_ = new ZvSplitter(Qt::Vertical, content);
+    programSplitter_ = new ZvSplitter(Qt::Vertical, content);
     layout->addWidget(previewSplitter_, 1);
     layout->addLayout(middle, 0);
     layout->addWidget(programSplitter_, 1);
 
-    previewFeed_ = new FeedWidget(PlaybackViewMode::Preview);
-    programFeed_ = new FeedWidget(PlaybackViewMode::Program);
-    takeControls_ = new TakeControls();
-    previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview);
-    programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program);
+    previewFeed_ = new FeedWidget(PlaybackViewMode::Preview, previewSplitter_);
+    programFeed_ = new FeedWidget(PlaybackViewMode::Program, programSplitter_);
+    takeControls_ = new TakeControls(content);
+    previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview, previewSplitter_);
+    programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program, programSplitter_);
     fillColumn(previewSplitter_, previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
     fillColumn(programSplitter_, programFeed_, programPlaylist_, PROGRAM_SPLITTER);
     middle->addWidget(takeControls_);

@@ -25,10 +25,11 @@ PlaylistWidget::PlaylistWidget(PlaybackViewMode mode, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     pages_ = new StackedTabWidget(this);
-    editor_ = new PlaylistEditor(mode, this);
+    // Made on the stack that shows them: a page moved there built is styled again.
+    editor_ = new PlaylistEditor(mode, pages_);
 
     if (mode == PlaybackViewMode::Preview) {
-        singleMedia_ = new MediaSlotPanel(this);
+        singleMedia_ = new MediaSlotPanel(pages_);
         setPropertyAndRepolish(this, "mode", QStringLiteral("preview"));
         navigationBar_ = new NavigationBar(this);
         navigationBar_->setObjectName(QStringLiteral("preview-navigation-bar"));

@@ -56,7 +56,10 @@ bool namesFixedObject(const Path& path) {
 } // namespace
 
 SceneConnection::SceneConnection(Scene* scene, AbstractConnectionFactory* factory, QObject* parent)
-    : QObject(parent), scene_(scene), factory_(factory) {
+    : QObject(parent), scene_(scene), factory_(factory), sliceTimer_(new QTimer(this)) {
+    sliceTimer_->setSingleShot(true);
+    sliceTimer_->setInterval(0);
+    connect(sliceTimer_, &QTimer::timeout, this, &SceneConnection::applyBacklog);
     initialize();
 }
 
@@ -124,15 +127,22 @@ void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data
         applying_ = true;
         emit sceneAboutToBeLoaded();
         scene_->clear();
-        scene_->apply(data, false);
         applying_ = false;
-        emit sceneLoaded();
+        // The whole scene goes in the way a burst does, a slice per pass of the event loop: a
+        // server of many players held the window for minutes in one call. sceneLoaded comes
+        // once its last operation is in.
+        backlog_.assign(data.begin(), data.end());
+        backlogNext_ = 0;
+        loadingEnd_ = backlog_.size();
+        loading_ = true;
+        if (!applyPosted_)
+            applySlice();
         return;
     }
-    if (backlogSize() + data.size() > kMaxBacklogOps) {
+    if (changesWaiting() + data.size() > kMaxBacklogOps) {
         qWarning() << "More than" << kMaxBacklogOps << "changes from" << connectedAddress()
                    << "wait to be applied -> disconnecting";
-        dropBacklog();
+        dropChanges();
         emit backlogExceeded();
         patchConnection_->disconnectFromServer();
         return;
@@ -157,40 +167,83 @@ void SceneConnection::onPatchReceived(bool isFirst, const tessarine::Patch& data
                    << connectedAddress();
     // Changes are applied as they come while they fit in one slice; only the rest waits.
     if (!applyPosted_)
-        applyBacklog();
+        applySlice();
 }
 
 std::size_t SceneConnection::backlogSize() const { return backlog_.size() - backlogNext_; }
+
+bool SceneConnection::isLoadingScene() const { return loading_; }
+
+std::size_t SceneConnection::changesWaiting() const {
+    return backlog_.size() - std::max(backlogNext_, loading_ ? loadingEnd_ : std::size_t{0});
+}
 
 void SceneConnection::dropBacklog() {
     backlog_.clear();
     backlog_.shrink_to_fit();
     backlogNext_ = 0;
+    loading_ = false;
+    loadingEnd_ = 0;
+}
+
+void SceneConnection::dropChanges() {
+    if (!loading_) {
+        dropBacklog();
+        return;
+    }
+    // The scene itself is still applied: only the changes behind it go.
+    backlog_.resize(loadingEnd_);
 }
 
 void SceneConnection::applyBacklog() {
     applyPosted_ = false;
-    if (backlogNext_ >= backlog_.size())
+    applySlice();
+}
+
+void SceneConnection::applySlice() {
+    // An empty scene is loaded at once.
+    if (backlogNext_ >= backlog_.size() && !loading_)
         return;
     QElapsedTimer spent;
     spent.start();
     Patch slice;
     applying_ = true;
-    // At most kOpsPerSlice, and less when they take longer than the budget.
-    const std::size_t sliceEnd = std::min(backlog_.size(), backlogNext_ + kOpsPerSlice);
+    // At most kOpsPerSlice, and less when they take longer than the budget; a scene being
+    // loaded ends its slice with its last operation, so that sceneLoaded comes before the
+    // changes that came after it.
+    std::size_t sliceEnd = std::min(backlog_.size(), backlogNext_ + kOpsPerSlice);
+    if (loading_)
+        sliceEnd = std::min(sliceEnd, loadingEnd_);
     while (backlogNext_ < sliceEnd) {
         const std::size_t end = std::min(sliceEnd, backlogNext_ + kOpsPerSlice / 8);
         slice.clear();
-        for (; backlogNext_ < end; ++backlogNext_)
+        for (; backlogNext_ < end; ++backlogNext_) {
+            const bool adds = backlog_[backlogNext_].op == PatchOpType::add;
             slice.append(std::move(backlog_[backlogNext_]));
+            // An added object may cost its views much more than a change (a player's pane):
+            // the time is looked at after each.
+            if (adds) {
+                ++backlogNext_;
+                break;
+            }
+        }
         scene_->apply(slice, false);
         if (spent.elapsed() >= kSliceBudgetMs)
             break;
     }
     applying_ = false;
+    if (loading_ && backlogNext_ >= loadingEnd_) {
+        loading_ = false;
+        emit sceneLoaded();
+    }
     if (backlogNext_ < backlog_.size()) {
-        applyPosted_ = true;
-        QMetaObject::invokeMethod(this, &SceneConnection::applyBacklog, Qt::QueuedConnection);
+        if (!applyPosted_) {
+            applyPosted_ = true;
+            // A timer, not a posted call: the event loop serves timers only once no posted
+            // event waits, and slices posted one after the other held every timer of the
+            // program (the window's own among them) until the last.
+            sliceTimer_->start();
+        }
     } else {
         backlog_.clear();
         backlogNext_ = 0;
@@ -198,6 +251,11 @@ void SceneConnection::applyBacklog() {
         if (backlog_.capacity() > kOpsPerSlice)
             backlog_.shrink_to_fit();
     }
+}
+
+void SceneConnection::finishLoading() {
+    while (loading_)
+        applySlice();
 }
 
 void SceneConnection::onServerConnect() {
@@ -208,6 +266,9 @@ void SceneConnection::onServerConnect() {
 }
 
 void SceneConnection::onServerDisconnect(QString address) {
+    // The scene that came whole is whole before the link is reported down, as when it went in
+    // one call: the news of the end must not come between its slices.
+    finishLoading();
     qDebug() << "Scene connection is disconnected from" << address;
     inactivityTimer_->stop();
     emit serverDisconnected(address);

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps one scene in step with a server over one patch link: the server's patches are applied
-// to the scene (the first of each connection replaces it), every change made here goes out as
-// one patch, and a link that brings nothing for inactiveTimeoutMs is dropped. Lives on the GUI
-// thread; the scene reports changes on whichever thread makes them.
+// to the scene in slices that let the event loop run between them (the first of each
+// connection replaces it), every change made here goes out as one patch, and a link that
+// brings nothing for inactiveTimeoutMs is dropped. Lives on the GUI thread; the scene reports
+// changes on whichever thread makes them.
 #include "common/vey_export.h"
 
 #include <QtCore/QObject>
@@ -73,21 +74,33 @@ private Q_SLOTS:
     void onServerConnect();
     void onServerDisconnect(QString address);
     void onPatchReceivingTimeout();
-    // Applies the next slice of the backlog and, while some is left, comes back after the
-    // event loop had its turn.
+    // The queued pass: applies the next slice of the backlog and, while some is left, comes
+    // back after the event loop had its turn.
     void applyBacklog();
 
 public:
-    // Changes waiting to be applied past which the link is dropped.
+    // Changes waiting to be applied past which the link is dropped (a scene being loaded is
+    // not counted).
     static constexpr std::size_t kMaxBacklogOps = 250000;
     // What one pass of the event loop may spend on the backlog at most.
     static constexpr std::size_t kOpsPerSlice = 2048;
     static constexpr int kSliceBudgetMs = 12;
-    // Changes received but not applied yet.
+    // Changes received but not applied yet, those of a scene being loaded included.
     std::size_t backlogSize() const;
+    // A connection's first patch, the whole scene, is being applied: from sceneAboutToBeLoaded
+    // until sceneLoaded.
+    bool isLoadingScene() const;
 
 private:
+    // Applies one slice, and asks for a pass of its own while some is left.
+    void applySlice();
+    // The rest of a scene being loaded, at once.
+    void finishLoading();
+    // The changes waiting behind the scene being loaded, or all when none is.
+    std::size_t changesWaiting() const;
     void dropBacklog();
+    // The changes waiting; a scene being loaded stays.
+    void dropChanges();
     // The full limit from now.
     void restartInactivityTimer();
 
@@ -97,11 +110,16 @@ private:
     // Set only while a server patch is applied, so that its changes are not sent back.
     bool applying_ = false;
     QTimer* inactivityTimer_ = nullptr;
-    // The server's changes after the scene's load, applied a slice per pass of the event loop
-    // from backlogNext_ on, so that a burst never holds the window.
+    // The server's scene and its changes after it, applied a slice per pass of the event loop
+    // from backlogNext_ on, so that neither a large scene nor a burst holds the window.
     std::vector<PatchOp> backlog_;
     std::size_t backlogNext_ = 0;
+    // The next slice is asked for: sliceTimer_ runs.
     bool applyPosted_ = false;
+    QTimer* sliceTimer_ = nullptr;
+    // While the first patch is being applied: it ends at loadingEnd_ in the backlog.
+    bool loading_ = false;
+    std::size_t loadingEnd_ = 0;
     size_t inactiveTimeoutMs_ = 10000;
 };
 

@@ -28,10 +28,20 @@ void setPropertyAndRepolish(QWidget* widget, const char* name, const QVariant& v
         return;
     }
     widget->setProperty(name, value);
-    repolishOne(widget);
+    // The widget takes the property at once. A descendant never polished takes it with its
+    // first polish, when it is first shown or measured: polished now as well, a widget still
+    // being built was styled once for every property set on any of its containers, and again
+    // when first shown. A widget without children polished the first time is polished for
+    // good (as when shown), not once now and again then.
+    if (!widget->testAttribute(Qt::WA_WState_Polished) &&
+        !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        widget->ensurePolished();
+    else
+        repolishOne(widget);
     const QList<QWidget*> descendants = widget->findChildren<QWidget*>();
     for (QWidget* child : descendants)
-        repolishOne(child);
+        if (child->testAttribute(Qt::WA_WState_Polished))
+            repolishOne(child);
 }
 
 QString fontSizeName(FontSize size) {

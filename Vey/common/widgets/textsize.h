@@ -15,7 +15,8 @@ namespace tessarine {
 class Configuration;
 
 // Sets the dynamic property on the widget, then unpolishes and polishes the widget and every
-// descendant widget with their styles and schedules their repaint.
+// descendant widget already polished with their styles and schedules their repaint; the other
+// descendants read it at their first polish.
 VEY_EXPORT void setPropertyAndRepolish(QWidget* widget, const char* name, const QVariant& value);
 
 // "small", "medium", "large" or "huge"; empty for a value outside the enumeration.

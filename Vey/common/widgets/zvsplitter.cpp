@@ -2,10 +2,11 @@
 
 #include "common/config/configuration.h"
 #include "common/widgets/collapse.h"
-#include "common/widgets/textsize.h"
 #include "common/widgets/titlewidget.h"
 #include "common/widgets/zvsplitterhandle.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -50,7 +51,7 @@ QString ZvSplitter::collapseObjectName(const QString& title) {
     return name + QStringLiteral("-collapse");
 }
 
-void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize) {
+Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     const bool first = collapsibles_.isEmpty();
     Collapse* wrapper = nullptr;
     TitleWidget* titleBar = nullptr;
@@ -93,11 +94,30 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
         setSizes({100000, 1});
     });
     wrapper->titleLayout()->addWidget(titleBar);
+    return wrapper;
+}
+
+QWidget* ZvSplitter::prepareCollapsible(const QString& title, int collapsedSize) {
+    Collapse* wrapper = makeCollapse(title, collapsedSize);
+    prepared_.insert(wrapper->contentWidget(), wrapper);
+    return wrapper->contentWidget();
+}
+
+void ZvSplitter::abandonCollapsible(QWidget* room) { delete prepared_.take(room); }
+
+void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize) {
+    Collapse* wrapper = prepared_.take(widget->parentWidget());
+    if (!wrapper)
+        wrapper = makeCollapse(title, collapsedSize);
     wrapper->contentLayout()->addWidget(widget);
+    // Its place is known before it is shown, where it is styled the first time: given then,
+    // the flags cost no second styling. The splitter holds the pane already, at its end.
+    const int index = indexOf(wrapper) >= 0 ? indexOf(wrapper) : count();
+    wrapper->setProperty("first", index == 0);
+    wrapper->setProperty("last", index == collapsibles_.size());
     addWidget(wrapper);
-    const int index = indexOf(wrapper);
-    setCollapsible(index, false);
-    collapsibles_.insert(widget, index);
+    setCollapsible(indexOf(wrapper), false);
+    collapsibles_.insert(widget, indexOf(wrapper));
     updateStyles();
 }
 
@@ -116,8 +136,11 @@ void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
     updateStyles();
 }
 
-// Only a pane whose flags change is styled again, with all it holds, and once for both: each
-// pane added had restyled every pane before it, and a new pane was restyled once per flag.
+// Only a pane whose flags change is styled again, and once for both: each pane added had
+// restyled every pane before it, and a new pane was restyled once per flag. The flags tell the
+// sheet where the pane lies, and only the pane's own frame reads them (its margins): what the
+// pane holds is left as it is styled, which for a player's pane cost as much as making it,
+// again for every pane added after it.
 void ZvSplitter::updateStyles() {
     const int last = static_cast<int>(collapsibles_.size()) - 1;
     const auto differs = [](const QWidget* pane, const char* name, bool value) {
@@ -133,7 +156,16 @@ void ZvSplitter::updateStyles() {
         if (!differs(pane, "first", first) && !differs(pane, "last", isLast))
             continue;
         pane->setProperty("first", first);
-        setPropertyAndRepolish(pane, "last", isLast);
+        pane->setProperty("last", isLast);
+        // One not styled yet reads them when it is first shown.
+        if (pane->testAttribute(Qt::WA_WState_Polished)) {
+            pane->style()->unpolish(pane);
+            pane->style()->polish(pane);
+            // A frame takes its margins from the sheet at a style change.
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(pane, &changed);
+            pane->update();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/config/configurationoption.h"
 #include "common/vey_export.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtWidgets/QSplitter>
@@ -22,6 +23,11 @@ public:
     // Wraps the widget in a pane with a title bar; collapsedSize counts for vertical splitters
     // only (the height a folded pane keeps, 0 to hide its content).
     void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0);
+    // A pane for a widget still to be made: the widget made with the returned parent is placed
+    // by addCollapsibleWidget, in the pane made here. A widget moved into a pane once built is
+    // styled again, all it holds. abandonCollapsible deletes a pane left unused.
+    QWidget* prepareCollapsible(const QString& title, int collapsedSize = 0);
+    void abandonCollapsible(QWidget* room);
     // Takes the widget out of its pane (not deleted) and deletes the pane.
     void removeCollapsibleWidget(QWidget* widget);
     void updateStyles();
@@ -73,6 +79,8 @@ private Q_SLOTS:
 
 private:
     Collapse* collapseAt(int index) const;
+    // A pane with its title bar, in the splitter but not placed.
+    Collapse* makeCollapse(const QString& title, int collapsedSize);
     void applyDefaultSizes();
 
     Configuration* configuration_ = nullptr;
@@ -84,6 +92,8 @@ private:
     // them again.
     bool followsDefaults_ = false;
     QMap<QWidget*, int> collapsibles_;
+    // Panes prepared for a widget still to be made, by the parent given out for it.
+    QHash<QWidget*, Collapse*> prepared_;
 };
 
 } // namespace tessarine
