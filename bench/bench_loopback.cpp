@@ -1023,7 +1023,8 @@ BENCHMARK(BM_StopBareProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::k
 // A restarted server on a kept folder with 65,025 slots, as the program meets it: a client
 // that connects as soon as the HTTP port accepts and sends a library GET at once, and a link
 // client that connects as soon as the link port accepts and gets "/" at once; from the accept
-// until the library's first byte and its last (the answer must be the whole library), and until
+// until the library's first byte (of the body: a first print is sent as it is printed, its
+// header at once) and its last (the answer must be the whole library), and until
 // the scene's line; the longest the link went without a line in the 15 s after its accept (the
 // program drops a link silent for 10 s). Beside them: the start to the ports' accepting and to
 // "ready", and how many rounds connected before "ready". The server runs on the ports a first
@@ -1052,6 +1053,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
     };
     std::vector<double> toAccept, toReady, firstByte, whole, toScene, silence;
     int beforeReady = 0;
+    int chunked = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
         LoopbackServerProcess server(LoopbackServerProcess::Unready{}, data.file("server"),
@@ -1095,6 +1097,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
             break;
         }
         beforeReady += accepted < ready ? 1 : 0;
+        chunked += fetch.chunked ? 1 : 0;
         state.SetIterationTime(msBetween(accepted, Clock::now()) / 1000);
         toAccept.push_back(msBetween(started, accepted));
         toReady.push_back(msBetween(started, ready));
@@ -1112,6 +1115,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
     state.counters["accept_to_scene_ms_median"] = medianOf(toScene);
     state.counters["link_silence_ms_median"] = medianOf(silence);
     state.counters["rounds_before_ready"] = beforeReady;
+    state.counters["rounds_chunked"] = chunked;
     double load[1] = {0};
     getloadavg(load, 1);
     state.counters["load_1min"] = load[0];

@@ -58,7 +58,10 @@ inline QString edidFilePath(const char* name) {
     return folder.filePath(QString::fromLatin1(name));
 }
 
+// Files are written anew, never over an old one: ext4 writes a file truncated and written again
+// out to its disk when it is closed, a millisecond or more a file.
 inline void writeFile(const QString& path, const QByteArray& content) {
+    QFile::remove(path);
     QFile file(path);
     GLIM_FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     GLIM_FUZZ_CHECK(file.write(content) == content.size());
@@ -108,6 +111,8 @@ inline void checkImportedEdid(const QString& text) {
 
     const QString binary = edidFilePath("exported.bin");
     const QString textual = edidFilePath("exported.txt");
+    QFile::remove(binary);
+    QFile::remove(textual);
     GLIM_FUZZ_CHECK(tessarine::writeBinaryFile(binary, text));
     GLIM_FUZZ_CHECK(tessarine::readEdidFile(binary) == text);
     GLIM_FUZZ_CHECK(tessarine::writeTextFile(textual, text));
@@ -792,7 +797,12 @@ inline void checkEventClient(const uint8_t* data, size_t size) {
                false}}});
         bool websocketEnded = false;
         bool streamEnded = false;
-        QNetworkAccessManager manager;
+        // One manager for every input, as the program keeps one for its session: a manager
+        // made for each input starts its thread and waits for it to end every time, which
+        // under load took most of an input's time. Every connection has ended when an input
+        // does, so none carries over.
+        static QNetworkAccessManager* const kept = new QNetworkAccessManager;
+        QNetworkAccessManager& manager = *kept;
         WorkerWait wait([&] { return websocketEnded && streamEnded; });
         const QMetaObject::Connection finished =
             QObject::connect(&manager, &QNetworkAccessManager::finished, [&](QNetworkReply*) {

@@ -299,13 +299,16 @@ public:
             fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd_ < 0)
                 return;
-            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
-                ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            int error = 0;
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+                error = errno;
+            else if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                error = errno == EINTR ? finishConnecting() : errno;
+            if (error == 0)
                 return;
-            const int error = errno;
             ::close(fd_);
             fd_ = -1;
-            if (error != EADDRNOTAVAIL && error != EINTR)
+            if (error != EADDRNOTAVAIL)
                 return;
             ::usleep(10000);
         }
@@ -314,8 +317,17 @@ public:
     struct AcceptedOn {
         int listener;
     };
-    explicit LoopbackPeer(AcceptedOn on)
-        : fd_(::accept4(on.listener, nullptr, nullptr, SOCK_CLOEXEC)) {}
+    explicit LoopbackPeer(AcceptedOn on) : fd_(acceptNext(on.listener)) {}
+
+    // The next connection on a listening socket. Interrupted calls are repeated: libFuzzer's
+    // timer signal interrupts them every second.
+    static int acceptNext(int listener) {
+        for (;;) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0 || errno != EINTR)
+                return fd;
+        }
+    }
     ~LoopbackPeer() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -386,6 +398,27 @@ public:
     }
 
 private:
+    // A connect interrupted by a signal goes on being made (the connection may even be made
+    // already): waits for its outcome, since a second connection would leave this one in the
+    // listener's queue, where the server takes it for the next one. 0 once connected, else the
+    // error.
+    int finishConnecting() const {
+        pollfd ready{fd_, POLLOUT, 0};
+        for (;;) {
+            const int polled = ::poll(&ready, 1, 60000);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled != 1)
+                return ETIMEDOUT;
+            break;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return errno;
+        return error;
+    }
+
     int fd_ = -1;
 };
 
@@ -850,7 +883,7 @@ inline void checkWebsocketFrames(const uint8_t* data, size_t size) {
     GLIM_FUZZ_CHECK(peer.connected());
     std::vector<tessarine::WebSocketMessage> received;
     {
-        RecordedConnection server(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        RecordedConnection server(LoopbackPeer::acceptNext(listener));
         peer.send(
             "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
