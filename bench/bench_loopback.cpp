@@ -43,6 +43,7 @@
 #include "http_fetch.h"
 #include "link_line.h"
 #include "page_faults.h"
+#include "preview_counter.h"
 #include "loopback_peers.h"
 #include "scene_types.h"
 #include "support/loopback.h"
@@ -837,66 +838,6 @@ void addPlayers(uint16_t linkPort, int count) {
     wholeSceneLine(link);
 }
 
-// Reads the preview stream of a server and counts the pictures of each channel.
-class PreviewCounter {
-public:
-    explicit PreviewCounter(uint16_t port) : fd_(connectLoopback(port)) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~PreviewCounter() {
-        ::shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        ::close(fd_);
-    }
-    // Waits until count channels have sent at least pictures pictures each.
-    bool waitFor(size_t count, int pictures, std::chrono::seconds patience) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, patience, [&] {
-            size_t done = 0;
-            for (const auto& [name, sent] : pictures_)
-                done += sent >= pictures;
-            return done >= count;
-        });
-    }
-
-private:
-    bool readAll(uint8_t* to, size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::recv(fd_, to, size, 0);
-            if (n <= 0)
-                return false;
-            to += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    void run() {
-        std::vector<uint8_t> payload;
-        uint8_t header[56];
-        while (readAll(header, sizeof header)) {
-            const size_t length = size_t{header[40]} | size_t{header[41]} << 8 |
-                                  size_t{header[42]} << 16 | size_t{header[43]} << 24;
-            payload.resize(length);
-            if (!readAll(payload.data(), length))
-                return;
-            const std::string name(reinterpret_cast<const char*>(header),
-                                   strnlen(reinterpret_cast<const char*>(header), 32));
-            // Type 3: a compressed picture.
-            if (header[32] != 3)
-                continue;
-            std::lock_guard lock(mutex_);
-            ++pictures_[name];
-            changed_.notify_all();
-        }
-    }
-
-    int fd_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, int> pictures_;
-};
-
 void BM_PreviewMemoryPerPlayer(benchmark::State& state) {
     testing::TempDir data;
     LoopbackServerProcess large(data.file("large"), {"--any-ports"});
@@ -973,11 +914,12 @@ BENCHMARK(BM_IdleServerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 // From SIGTERM to the server's exit in the states a client leaves it in: untouched; after one
 // library GET on a restarted 65,025-slot server; with the 10,014-object scene (2,500 players);
-// and with that scene while a client that does what the program does on connecting is still
-// there (the whole scene on the link, the library over HTTP, the preview stream watched, which
-// sets the players drawing). Beside them, a bare process ended by SIGTERM (sleep), the floor.
+// and with that scene while a stand-in client that does what the program does on connecting is
+// still there (the whole scene on the link, the library over HTTP, the preview stream watched,
+// which sets the players drawing). Beside them, a bare process ended by SIGTERM (sleep), the
+// floor. The stop with the program itself connected is bench_player_scene's, which starts it.
 // Medians of the iterations.
-enum class UsedBy { nobody, libraryGet, scene, program };
+enum class UsedBy { nobody, libraryGet, scene, standIn };
 
 double medianOf(std::vector<double> values) {
     if (values.empty())
@@ -1010,11 +952,11 @@ void stopUsed(benchmark::State& state, UsedBy use) {
         std::string buffer;
         std::unique_ptr<LinkLine> link;
         std::unique_ptr<PreviewCounter> preview;
-        if (use == UsedBy::libraryGet || use == UsedBy::program)
+        if (use == UsedBy::libraryGet || use == UsedBy::standIn)
             fetchHttp(server.httpPort(), "/api/core/v1/medialibrary", buffer);
-        if (use == UsedBy::scene || use == UsedBy::program)
+        if (use == UsedBy::scene || use == UsedBy::standIn)
             growToTenThousandObjects(server.linkPort());
-        if (use == UsedBy::program) {
+        if (use == UsedBy::standIn) {
             link = std::make_unique<LinkLine>(server.linkPort());
             link->send(R"({"op":"get","path":"/"})");
             wholeSceneLine(*link);
@@ -1053,10 +995,10 @@ BENCHMARK(BM_StopWithScene2500Players)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_StopWithScene2500PlayersProgramConnected(benchmark::State& state) {
-    stopUsed(state, UsedBy::program);
+void BM_StopWithScene2500PlayersStandInClient(benchmark::State& state) {
+    stopUsed(state, UsedBy::standIn);
 }
-BENCHMARK(BM_StopWithScene2500PlayersProgramConnected)
+BENCHMARK(BM_StopWithScene2500PlayersStandInClient)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -1081,7 +1023,8 @@ BENCHMARK(BM_StopBareProcess)->Iterations(3)->UseManualTime()->Unit(benchmark::k
 // A restarted server on a kept folder with 65,025 slots, as the program meets it: a client
 // that connects as soon as the HTTP port accepts and sends a library GET at once, and a link
 // client that connects as soon as the link port accepts and gets "/" at once; from the accept
-// until the library's first byte and its last (the answer must be the whole library), and until
+// until the library's first byte (of the body: a first print is sent as it is printed, its
+// header at once) and its last (the answer must be the whole library), and until
 // the scene's line; the longest the link went without a line in the 15 s after its accept (the
 // program drops a link silent for 10 s). Beside them: the start to the ports' accepting and to
 // "ready", and how many rounds connected before "ready". The server runs on the ports a first
@@ -1110,6 +1053,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
     };
     std::vector<double> toAccept, toReady, firstByte, whole, toScene, silence;
     int beforeReady = 0;
+    int chunked = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
         LoopbackServerProcess server(LoopbackServerProcess::Unready{}, data.file("server"),
@@ -1153,6 +1097,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
             break;
         }
         beforeReady += accepted < ready ? 1 : 0;
+        chunked += fetch.chunked ? 1 : 0;
         state.SetIterationTime(msBetween(accepted, Clock::now()) / 1000);
         toAccept.push_back(msBetween(started, accepted));
         toReady.push_back(msBetween(started, ready));
@@ -1170,6 +1115,7 @@ void BM_RestartedServerFirstGet65025Slots(benchmark::State& state) {
     state.counters["accept_to_scene_ms_median"] = medianOf(toScene);
     state.counters["link_silence_ms_median"] = medianOf(silence);
     state.counters["rounds_before_ready"] = beforeReady;
+    state.counters["rounds_chunked"] = chunked;
     double load[1] = {0};
     getloadavg(load, 1);
     state.counters["load_1min"] = load[0];

@@ -1,29 +1,45 @@
-// The program as a process, connected to the loopback server with a scene of many players
-// (players added to the demo scene's two, each with its feeds: 2,500 players are the
-// 10,014-object scene), beside the same program on the demo scene itself (2 players) in the
-// same run. Sampled once a second from /proc: the program's resident memory and its GUI
-// thread's CPU time; from a probe loaded into the program (player_scene_probe): the
-// longest stretch its GUI thread left a 5 ms timer waiting, and the player panes made.
-// Medians of three rounds, each with a server and a program of its own:
+// The program as a process, connected to the loopback server (the demo's, with --play-demo)
+// grown to 2 (the demo scene), 8, 100 and 2,500 players (players added to the demo's two, each
+// with its feeds: 2,500 players are the 10,014-object scene), and then the server stopped with
+// the program still connected; beside it, in the same rounds, the same server stopped with a
+// stand-in client that does what the program does on connecting (the whole scene on the link,
+// the library over HTTP, the preview stream read, which sets the players drawing) and with no
+// client. The rounds go through every count in turn, three times; figures are medians.
+// Sampled once a second from /proc: the program's resident memory and its GUI thread's CPU
+// time; from a probe loaded into the program (player_scene_probe): the longest stretch its GUI
+// thread left a 5 ms timer waiting, the player panes made, when its link came up and when the
+// first player's two feeds were first painted with a picture of the server's.
 //   all_shown_s       from the program's start until every player has its pane (-1: never,
 //                     within the window)
 //   panes             panes made by the end
+//   build_stall_ms    the longest GUI thread stall until every pane was shown (or the end)
+//   connected_ms      from the program's start until its link came up
+//   painted_ms        from the program's start until the first player's preview and program
+//                     feeds were both painted with a picture (-1: not within the window)
+//   connect_to_painted_ms   from the link coming up to both feeds painted
 //   rss_mib           the program's memory at the end
 //   build_gui_cpu_s   GUI thread CPU until every pane was shown (or until the end)
-//   rss_per_pane_mib, gui_cpu_per_pane_ms   beyond the demo scene's, per pane added
+//   rss_per_pane_mib, gui_cpu_per_pane_ms   beyond the demo scene's of the same round, per pane
+//                     added (while not all were shown: memory gained per pane made in the
+//                     window, from the first pane on)
 //   after_rss_mib_s, after_gui_pct, after_stall_ms   over the round's last 30 s (from 15 s
 //                     after every pane was shown, or up to the window's end): memory growth,
 //                     GUI thread busy, the longest stall; a program at rest has them near 0,
 //                     0 and 5
-//   build_stall_ms    the longest GUI thread stall before that
+//   stop_program_ms, stop_stand_in_ms, stop_no_client_ms   SIGTERM to the server's exit, with
+//                     the program connected, with the stand-in, with no client
 //   capped            1 when the program outgrew PLAYER_SCENE_RSS_CAP_MIB and was stopped
 //   load_1min         load average at the end
 //   build/bin/bench_player_scene
-// PLAYER_SCENE_SECONDS bounds each round (default 130, as long as the program ran in the
-// report that asked for this); PLAYER_SCENE_RSS_CAP_MIB (default 4096) stops a program that
-// would take the shared machine's memory; PLAYER_SCENE_PROGRAM names another build of the
-// program to measure (one of the commit before a change, say). The run enters a network
-// namespace of its own: the program and the server use their fixed ports.
+// PLAYER_SCENE_SECONDS bounds each program round (default 130); PLAYER_SCENE_COUNTS chooses
+// the player counts (default "2,8,100,2500"; 2 is always measured, as the others are read
+// against it); PLAYER_SCENE_RSS_CAP_MIB (default 4096) stops a program that would take the
+// shared machine's memory; PLAYER_SCENE_PROGRAM names another build of the program to measure
+// (one of the commit before a change, say). The run enters a network namespace of its own: the
+// program and the server use their fixed ports.
+#include "http_fetch.h"
+#include "link_line.h"
+#include "preview_counter.h"
 #include "program_environment.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -36,19 +52,21 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
-#include <QtNetwork/QHostAddress>
-#include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
 constexpr int kDemoPlayers = 2;
@@ -56,7 +74,7 @@ constexpr int kDemoPlayers = 2;
 constexpr qint64 kSettleMs = 45000;
 constexpr qint64 kAfterMs = 30000;
 constexpr qint64 kSampleMs = 1000;
-constexpr int kLinkPort = 11060;
+const std::vector<std::string> kServerArguments{"--play-demo"};
 
 qint64 windowMs() {
     bool ok = false;
@@ -68,6 +86,16 @@ double rssCapMib() {
     bool ok = false;
     const int cap = qEnvironmentVariableIntValue("PLAYER_SCENE_RSS_CAP_MIB", &ok);
     return ok && cap > 0 ? cap : 4096;
+}
+
+std::vector<int> playerCounts() {
+    std::vector<int> counts{kDemoPlayers};
+    const QString chosen =
+        qEnvironmentVariable("PLAYER_SCENE_COUNTS", QStringLiteral("2,8,100,2500"));
+    for (const QString& word : chosen.split(u',', Qt::SkipEmptyParts))
+        if (const int count = word.trimmed().toInt(); count > kDemoPlayers)
+            counts.push_back(count);
+    return counts;
 }
 
 double loadAverage() {
@@ -118,7 +146,7 @@ struct Sample {
     qint64 ms = 0;
     double rss = 0;
     double gui = 0;
-    // The probe's line of the last second: longest gap and panes.
+    // The probe's lines of the last second: longest gap and panes.
     qint64 gap = 0;
     int panes = 0;
 };
@@ -132,47 +160,88 @@ struct Round {
     double afterGuiPct = 0;
     double afterStallMs = 0;
     double buildStallMs = 0;
+    double connectedMs = -1;
+    double paintedMs = -1;
+    // Memory gained per pane made in the window, from the first pane on.
+    double windowRssPerPane = 0;
+    double stopProgramMs = -1;
+    double stopStandInMs = -1;
+    double stopNoClientMs = -1;
     bool capped = false;
     bool ok = false;
 };
 
 // Adds players at the server until it has count of them, and waits for its answer about the
-// last one: the scene is whole before the program connects.
-bool makePlayers(int count) {
+// last one: the scene is whole before any client connects.
+bool makePlayers(uint16_t linkPort, int count) {
     if (count <= kDemoPlayers)
         return true;
-    QTcpSocket link;
-    link.connectToHost(QHostAddress::LocalHost, kLinkPort);
-    if (!link.waitForConnected(20000))
-        return false;
-    QByteArray adds = "[";
+    LinkLine link(linkPort);
+    std::string adds = "[";
     for (int i = kDemoPlayers; i < count; ++i)
-        adds += QByteArray(i > kDemoPlayers ? "," : "") +
-                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                QByteArray::number(i) + R"("}})";
-    const QByteArray last = "/device/players/" + QByteArray::number(count - 1) + "/properties/name";
-    link.write(adds + "]\n");
-    link.write(R"({"op":"get","path":")" + last + "\"}\n");
-    QByteArray received;
-    QElapsedTimer clock;
-    clock.start();
-    while (!received.contains("\"path\":\"" + last + "\"") && clock.elapsed() < 600000) {
-        link.waitForReadyRead(1000);
-        received += link.readAll();
-        // Only the tail can still hold the answer's start.
-        if (received.size() > (1 << 20))
-            received = received.right(1 << 16);
+        adds += std::string(i > kDemoPlayers ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
+    const std::string last = "/device/players/" + std::to_string(count - 1) + "/properties/name";
+    if (!link.send(adds + "]") || !link.send(R"({"op":"get","path":")" + last + "\"}"))
+        return false;
+    for (std::string line = link.line(); !line.empty(); line = link.line())
+        if (line.find("\"path\":\"" + last + "\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+// SIGTERM to the server's exit, in ms; -1 when it did not save its state within five minutes.
+double stopMs(tessarine::testing::LoopbackServerProcess& server) {
+    const auto start = Clock::now();
+    const std::optional<int> code = server.stopWithin(std::chrono::minutes(5));
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return code == std::optional<int>(0) ? ms : -1;
+}
+
+// A server of its own, grown to the count; null when it did not start or grow.
+std::unique_ptr<tessarine::testing::LoopbackServerProcess> grownServer(const QTemporaryDir& home,
+                                                                       int players) {
+    auto server = std::make_unique<tessarine::testing::LoopbackServerProcess>(
+        home.filePath(QStringLiteral("server")).toStdString(), kServerArguments,
+        std::chrono::milliseconds(120000));
+    if (!server->ready() || !makePlayers(server->linkPort(), players))
+        return nullptr;
+    return server;
+}
+
+// The server stopped with the stand-in client connected, and with none, each on a server of
+// its own grown to the count.
+void runStopPeers(int players, Round& round) {
+    {
+        QTemporaryDir home;
+        const auto server = grownServer(home, players);
+        if (!server)
+            return;
+        LinkLine link(server->linkPort());
+        link.send(R"({"op":"get","path":"/"})");
+        wholeSceneLine(link);
+        std::string buffer;
+        fetchHttp(server->httpPort(), "/api/core/v1/medialibrary", buffer);
+        PreviewCounter preview(server->port("preview"));
+        // The players' drawing under way, as while the program shows them.
+        preview.waitFor(2, 1, std::chrono::minutes(2));
+        QThread::msleep(3000);
+        round.stopStandInMs = stopMs(*server);
     }
-    return received.contains("\"path\":\"" + last + "\"");
+    QTemporaryDir home;
+    const auto server = grownServer(home, players);
+    if (!server)
+        return;
+    QThread::msleep(3000);
+    round.stopNoClientMs = stopMs(*server);
 }
 
 Round runRound(int players) {
     Round round;
     QTemporaryDir home;
-    tessarine::testing::LoopbackServerProcess server(
-        home.filePath(QStringLiteral("server")).toStdString(), {},
-        std::chrono::milliseconds(120000));
-    if (!server.ready() || !makePlayers(players))
+    const auto server = grownServer(home, players);
+    if (!server)
         return round;
 
     const QString probePath = home.filePath(QStringLiteral("probe.txt"));
@@ -186,6 +255,9 @@ Round runRound(int players) {
     program.setStandardOutputFile(home.filePath(QStringLiteral("program.log")));
     program.setProcessChannelMode(QProcess::MergedChannels);
     const QString programPath = qEnvironmentVariable("PLAYER_SCENE_PROGRAM");
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 startMoment = clock.msecsSinceReference();
     program.start(programPath.isEmpty() ? QStringLiteral(VANTORIX_PROGRAM) : programPath,
                   {QStringLiteral("--connect"), QStringLiteral("127.0.0.1")});
     if (!program.waitForStarted(20000))
@@ -195,8 +267,6 @@ Round runRound(int players) {
         "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
 
     std::vector<Sample> samples;
-    QElapsedTimer clock;
-    clock.start();
     std::optional<size_t> allShownAt;
     QFile probe(probePath);
     QByteArray probeText;
@@ -215,10 +285,14 @@ Round runRound(int players) {
         if (end >= 0) {
             for (const QByteArray& line : probeText.left(end).split('\n')) {
                 const QList<QByteArray> words = line.split(' ');
-                if (words.size() == 3) {
-                    sample.gap = std::max(sample.gap, words[1].toLongLong());
-                    sample.panes = words[2].toInt();
-                }
+                if (words.size() != 5)
+                    continue;
+                sample.gap = std::max(sample.gap, words[1].toLongLong());
+                sample.panes = words[2].toInt();
+                if (const qint64 at = words[3].toLongLong(); at >= 0)
+                    round.connectedMs = double(at - startMoment);
+                if (const qint64 at = words[4].toLongLong(); at >= 0)
+                    round.paintedMs = double(at - startMoment);
             }
             probeText.remove(0, end + 1);
         } else if (!samples.empty()) {
@@ -231,16 +305,18 @@ Round runRound(int players) {
             round.capped = true;
             break;
         }
-        if (allShownAt && sample.ms - samples[*allShownAt].ms >= kSettleMs)
+        if (allShownAt && round.paintedMs >= 0 && sample.ms - samples[*allShownAt].ms >= kSettleMs)
             break;
         if (sample.ms >= windowMs())
             break;
     }
+    // The server stopped as the operator's program is still connected to it.
+    round.stopProgramMs = program.state() == QProcess::Running ? stopMs(*server) : -1;
     program.terminate();
     if (!program.waitForFinished(20000))
         program.kill();
     program.waitForFinished(20000);
-    server.kill();
+    server->kill();
     if (samples.size() < 2)
         return round;
 
@@ -252,6 +328,11 @@ Round runRound(int players) {
     round.buildGuiCpu = samples[buildEnd].gui;
     for (size_t i = 0; i <= buildEnd; ++i)
         round.buildStallMs = std::max(round.buildStallMs, double(samples[i].gap));
+    const auto firstPane = std::find_if(samples.begin(), samples.end(),
+                                        [](const Sample& sample) { return sample.panes > 0; });
+    if (firstPane != samples.end() && samples[buildEnd].panes > firstPane->panes)
+        round.windowRssPerPane = (samples[buildEnd].rss - firstPane->rss) /
+                                 double(samples[buildEnd].panes - firstPane->panes);
     // The round's last 30 s: after every pane was shown, or the window's end.
     size_t from = 0;
     while (from + 1 < samples.size() && lastSample.ms - samples[from].ms > kAfterMs)
@@ -268,50 +349,88 @@ Round runRound(int players) {
     return round;
 }
 
-// The demo scene's medians, for the cost per pane of the larger scenes.
-std::map<std::string, double>& demoScene() {
-    static std::map<std::string, double> figures;
-    return figures;
+// Every count's rounds, made once: round r of every count before round r + 1 of any.
+std::map<int, std::vector<Round>>& allRounds() {
+    static std::map<int, std::vector<Round>> rounds;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        for (int r = 0; r < kRounds; ++r)
+            for (int players : playerCounts()) {
+                Round round = runRound(players);
+                if (round.ok)
+                    runStopPeers(players, round);
+                std::fprintf(stderr,
+                             "round %d, %d players: shown %.1f s, %g panes, stall %.0f ms, "
+                             "painted %.0f ms, stop %.0f/%.0f/%.0f ms, load %.1f\n",
+                             r + 1, players, round.allShownS, round.panes, round.buildStallMs,
+                             round.paintedMs, round.stopProgramMs, round.stopStandInMs,
+                             round.stopNoClientMs, loadAverage());
+                rounds[players].push_back(round);
+            }
+    }
+    return rounds;
 }
 
 void BM_PlayerScene(benchmark::State& state) {
     const int players = int(state.range(0));
-    std::vector<Round> rounds;
-    for (auto _ : state) {
-        for (int i = 0; i < kRounds; ++i) {
-            Round round = runRound(players);
-            if (!round.ok) {
-                state.SkipWithError("the server, its scene or the program did not start");
-                return;
-            }
-            rounds.push_back(round);
-        }
+    const std::vector<int> counts = playerCounts();
+    if (std::find(counts.begin(), counts.end(), players) == counts.end()) {
+        state.SkipWithError("not among PLAYER_SCENE_COUNTS");
+        return;
     }
-    const auto of = [&](auto member) {
+    for (auto _ : state) {
+    }
+    const std::vector<Round>& rounds = allRounds()[players];
+    if (rounds.empty() ||
+        std::any_of(rounds.begin(), rounds.end(), [](const Round& round) { return !round.ok; })) {
+        state.SkipWithError("the server, its scene or the program did not start");
+        return;
+    }
+    const auto of = [&](auto member, const std::vector<Round>& from) {
         std::vector<double> values;
-        for (const Round& round : rounds)
+        for (const Round& round : from)
             values.push_back(double(round.*member));
         return median(values);
     };
     std::map<std::string, double> figures = {
-        {"all_shown_s", of(&Round::allShownS)},
-        {"panes", of(&Round::panes)},
-        {"rss_mib", of(&Round::rss)},
-        {"build_gui_cpu_s", of(&Round::buildGuiCpu)},
-        {"after_rss_mib_s", of(&Round::afterRssPerS)},
-        {"after_gui_pct", of(&Round::afterGuiPct)},
-        {"after_stall_ms", of(&Round::afterStallMs)},
-        {"build_stall_ms", of(&Round::buildStallMs)},
-        {"capped", of(&Round::capped)},
+        {"all_shown_s", of(&Round::allShownS, rounds)},
+        {"panes", of(&Round::panes, rounds)},
+        {"rss_mib", of(&Round::rss, rounds)},
+        {"build_gui_cpu_s", of(&Round::buildGuiCpu, rounds)},
+        {"build_stall_ms", of(&Round::buildStallMs, rounds)},
+        {"connected_ms", of(&Round::connectedMs, rounds)},
+        {"painted_ms", of(&Round::paintedMs, rounds)},
+        {"after_rss_mib_s", of(&Round::afterRssPerS, rounds)},
+        {"after_gui_pct", of(&Round::afterGuiPct, rounds)},
+        {"after_stall_ms", of(&Round::afterStallMs, rounds)},
+        {"stop_program_ms", of(&Round::stopProgramMs, rounds)},
+        {"stop_stand_in_ms", of(&Round::stopStandInMs, rounds)},
+        {"stop_no_client_ms", of(&Round::stopNoClientMs, rounds)},
+        {"capped", of(&Round::capped, rounds)},
     };
-    if (players == kDemoPlayers)
-        demoScene() = figures;
-    const std::map<std::string, double>& demo = demoScene();
-    if (players > kDemoPlayers && !demo.empty() && figures["panes"] > kDemoPlayers) {
-        const double added = figures["panes"] - kDemoPlayers;
-        figures["rss_per_pane_mib"] = (figures["rss_mib"] - demo.at("rss_mib")) / added;
-        figures["gui_cpu_per_pane_ms"] =
-            1000.0 * (figures["build_gui_cpu_s"] - demo.at("build_gui_cpu_s")) / added;
+    {
+        std::vector<double> spans;
+        for (const Round& round : rounds)
+            if (round.paintedMs >= 0 && round.connectedMs >= 0)
+                spans.push_back(round.paintedMs - round.connectedMs);
+        figures["connect_to_painted_ms"] = spans.empty() ? -1 : median(spans);
+    }
+    // Per pane beyond the demo scene of the same round.
+    const std::vector<Round>& demo = allRounds()[kDemoPlayers];
+    if (players > kDemoPlayers && demo.size() == rounds.size()) {
+        std::vector<double> rssPerPane;
+        std::vector<double> cpuPerPane;
+        for (size_t i = 0; i < rounds.size(); ++i) {
+            const double added = rounds[i].panes - kDemoPlayers;
+            if (added <= 0)
+                continue;
+            rssPerPane.push_back(rounds[i].allShownS >= 0 ? (rounds[i].rss - demo[i].rss) / added
+                                                          : rounds[i].windowRssPerPane);
+            cpuPerPane.push_back(1000.0 * (rounds[i].buildGuiCpu - demo[i].buildGuiCpu) / added);
+        }
+        figures["rss_per_pane_mib"] = median(rssPerPane);
+        figures["gui_cpu_per_pane_ms"] = median(cpuPerPane);
     }
     for (const auto& [name, value] : figures)
         state.counters[name] = value;
@@ -320,6 +439,7 @@ void BM_PlayerScene(benchmark::State& state) {
 // The demo scene first: the others are read against it.
 BENCHMARK(BM_PlayerScene)
     ->Arg(kDemoPlayers)
+    ->Arg(8)
     ->Arg(100)
     ->Arg(2500)
     ->Iterations(1)

@@ -15,6 +15,7 @@
 #include "glimvane/media/media_collection.h"
 #include "glimvane/media/media_identifiers.h"
 #include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_text_stream.h"
 #include "glimvane/media/media_library_patch_parser.h"
 #include "glimvane/media/media_library_patcher.h"
 #include "glimvane/media/media_library_path_utils.h"
@@ -130,6 +131,28 @@ inline void checkLibraryText(std::string_view text) {
     GLIM_FUZZ_CHECK(byText->parseJsonText(text) == documentRead);
     GLIM_FUZZ_CHECK(byText->toJson() == byDocument->toJson());
     GLIM_FUZZ_CHECK(byText->collections.getCollections() == byDocument->collections.getCollections());
+    // The same text in pieces of uneven lengths (1 to 13 bytes, from a place the text's length
+    // picks), as a client reads an answer as it comes: the same answer and library, the whole
+    // text read only when the stream leaves it to the whole.
+    MediaLibraryTextStream stream;
+    for (std::size_t at = 0, step = text.size() % 13 + 1; at < text.size();
+         at += step, step = step % 13 + 1)
+        if (!stream.write(text.substr(at, step)))
+            break;
+    Ref<MediaLibrary> inPieces(new MediaLibrary);
+    MediaLibrary::Members replaced;
+    switch (stream.finish()) {
+    case MediaLibraryTextStream::Outcome::read:
+        GLIM_FUZZ_CHECK(stream.fill(*inPieces, replaced) == documentRead);
+        break;
+    case MediaLibraryTextStream::Outcome::wholeText:
+        GLIM_FUZZ_CHECK(inPieces->parseJsonText(text) == documentRead);
+        break;
+    case MediaLibraryTextStream::Outcome::notJson: GLIM_FUZZ_CHECK(!documentRead); break;
+    }
+    GLIM_FUZZ_CHECK(inPieces->toJson() == byDocument->toJson());
+    GLIM_FUZZ_CHECK(inPieces->collections.getCollections() ==
+                    byDocument->collections.getCollections());
 }
 
 inline void checkLibraryJson(const uint8_t* data, size_t size) {

@@ -1,15 +1,24 @@
 // Loaded into the program by bench_player_scene (LD_PRELOAD), so that the program is measured
 // as it is built: a 5 ms timer on the GUI thread whose lateness is the longest stretch the
-// thread was busy, and the number of player panes the PLAYER page has made. A thread of its own
-// appends "<ms since start> <longest gap ms> <panes>" to the file named by PLAYER_SCENE_PROBE
-// once a second, also while the GUI thread is busy (the gap then is the stretch so far);
-// without that variable the probe does nothing.
+// thread was busy, the number of player panes the PLAYER page has made, when the session's
+// link came up and when the first player's two feeds were first painted with a picture of the
+// server's. A thread of its own appends
+//   "<ms since start> <longest gap ms> <panes> <connected at> <painted at>"
+// to the file named by PLAYER_SCENE_PROBE once a second, also while the GUI thread is busy (the
+// gap then is the stretch so far); the last two are moments of the monotonic clock in ms (as
+// QElapsedTimer gives them), -1 until they happened. Without that variable the probe does
+// nothing.
+#include "common/player/playbackpreview.h"
+#include "common/player/playerwidget.h"
+#include "common/session/connectionprovider.h"
+#include "common/session/session.h"
 #include "common/widgets/widgetmapper.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplitter>
 
@@ -32,8 +41,40 @@ struct Watch {
     std::atomic<qint64> lastTick{0};
     std::atomic<qint64> longest{0};
     std::atomic<int> panes{0};
+    std::atomic<qint64> connectedMs{-1};
+    std::atomic<qint64> paintedMs{-1};
     QPointer<QSplitter> page;
+    QPointer<tessarine::ConnectionProvider> provider;
+    QPointer<tessarine::PlaybackPreview> feeds[2];
+    bool painted[2] = {false, false};
     qint64 lastLook = -1000;
+};
+
+// The monotonic clock's ms, comparable with a QElapsedTimer of another process.
+qint64 moment(const Watch* watch) {
+    return watch->clock.msecsSinceReference() + watch->clock.elapsed();
+}
+
+// Notes each of the first player's feeds painted with a picture.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(Watch* watch) : watch_(watch) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watch_->paintedMs >= 0)
+            return false;
+        for (int i = 0; i < 2; ++i)
+            if (object == watch_->feeds[i] && !watch_->feeds[i]->picture().isNull() &&
+                !watch_->feeds[i]->isResourceConstrained())
+                watch_->painted[i] = true;
+        if (watch_->painted[0] && watch_->painted[1])
+            watch_->paintedMs = moment(watch_);
+        return false;
+    }
+
+private:
+    Watch* watch_;
 };
 
 // The PLAYER page: a splitter whose first pane is the library and every other one a player.
@@ -47,11 +88,47 @@ QSplitter* findPlayerPage() {
     return nullptr;
 }
 
+void followConnection(Watch* watch) {
+    if (watch->provider)
+        return;
+    tessarine::Session* session = tessarine::Session::instance();
+    watch->provider = session ? session->connectionProvider() : nullptr;
+    if (!watch->provider)
+        return;
+    const auto look = [watch] {
+        if (watch->connectedMs < 0 && watch->provider->connectionStatus() ==
+                                          tessarine::sessionConnection::ConnectionStatus::Connected)
+            watch->connectedMs = moment(watch);
+    };
+    QObject::connect(watch->provider, &tessarine::ConnectionProvider::connectionStatusChanged,
+                     watch->provider, look);
+    look();
+}
+
+// The first player's pane, once made: its two feeds' pictures are watched.
+void followFirstPane(Watch* watch) {
+    if (watch->feeds[0] || !watch->page || watch->page->count() < 2)
+        return;
+    auto* player = watch->page->widget(1)->findChild<tessarine::PlayerWidget*>();
+    if (!player)
+        return;
+    static PaintWatch* filter = new PaintWatch(watch);
+    const char* names[2] = {"preview-FeedWidget-PreviewWidget", "program-FeedWidget-PreviewWidget"};
+    for (int i = 0; i < 2; ++i) {
+        watch->feeds[i] = player->findChild<tessarine::PlaybackPreview*>(QLatin1String(names[i]));
+        if (watch->feeds[i])
+            watch->feeds[i]->installEventFilter(filter);
+    }
+}
+
 // Counts panes as the page's mapper makes and removes them, on the GUI thread as it happens.
 void followPanes(Watch* watch, qint64 now) {
     // Looked for once a second until found: the whole tree is walked only while it is small.
-    if (watch->page || now - watch->lastLook < 1000 ||
-        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    followConnection(watch);
+    followFirstPane(watch);
+    if (watch->page || now - watch->lastLook < 1000)
         return;
     watch->lastLook = now;
     watch->page = findPlayerPage();
@@ -74,7 +151,9 @@ void report(Watch* watch, int fd) {
         const qint64 now = watch->clock.elapsed();
         const qint64 gap = std::max(watch->longest.exchange(0), now - watch->lastTick);
         const std::string line = std::to_string(now) + ' ' + std::to_string(gap) + ' ' +
-                                 std::to_string(watch->panes.load()) + '\n';
+                                 std::to_string(watch->panes.load()) + ' ' +
+                                 std::to_string(watch->connectedMs.load()) + ' ' +
+                                 std::to_string(watch->paintedMs.load()) + '\n';
         if (::write(fd, line.data(), line.size()) < 0)
             return;
     }

@@ -11,13 +11,18 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/http/chunk_encode.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 namespace tessarine {
 
@@ -141,6 +146,7 @@ void HttpConnectionPrivate::onRead(HttpConnection& c, const error_code& error, s
     auto& message = parser->get();
     HttpRequest request;
     request.keepAlive = message.keep_alive();
+    request.version = message.version();
     request.body = std::move(message.body());
     request.target = std::string(message.target());
     request.path = URI(request.target).getPath();
@@ -222,6 +228,94 @@ void HttpConnectionPrivate::writeAnswer(const Ref<HttpConnection>& self, std::sh
     });
 }
 
+void HttpConnectionPrivate::writeChunked(const Ref<HttpConnection>& self,
+                                         const HttpResponse& response, const std::string& server) {
+    struct Head {
+        http::response<http::empty_body> message;
+        std::optional<http::response_serializer<http::empty_body>> serializer;
+    };
+    auto head = std::make_shared<Head>();
+    writeHead(head->message, response, server, true);
+    head->message.chunked(true);
+    head->serializer.emplace(head->message);
+    const std::shared_ptr<HttpBodySource> source = response.bodySource;
+    const bool keepAlive = response.keepAlive;
+    asio::dispatch(socketOf(self->client).get_executor(), [self, head, source, keepAlive] {
+        http::async_write_header(
+            socketOf(self->client), *head->serializer,
+            [self, head, source, keepAlive](const error_code& error, std::size_t) {
+                if (error) {
+                    TLOG_ERROR("Error writing: {}", error.message());
+                    return;
+                }
+                writeNextChunk(self, source, keepAlive);
+            });
+    });
+}
+
+void HttpConnectionPrivate::writeNextChunk(const Ref<HttpConnection>& self,
+                                           const std::shared_ptr<HttpBodySource>& source,
+                                           bool keepAlive) {
+    source->next([self, source, keepAlive](HttpBodySource::Pieces next) {
+        auto held = std::make_shared<HttpBodySource::Pieces>(std::move(next));
+        asio::dispatch(socketOf(self->client).get_executor(), [self, source, keepAlive, held] {
+            if (held->failed) {
+                // No last chunk: the client sees the answer cut short.
+                TLOG_ERROR("Answer cut short: its body could not be made");
+                self->doClose();
+                return;
+            }
+            const auto written = [self, source, keepAlive, held](const error_code& error,
+                                                                 std::size_t bytes) {
+                if (error) {
+                    TLOG_ERROR("Error writing: {}", error.message());
+                    return;
+                }
+                if (!held->ended) {
+                    writeNextChunk(self, source, keepAlive);
+                    return;
+                }
+                asio::async_write(socketOf(self->client), http::make_chunk_last(),
+                                  [self, keepAlive](const error_code& error, std::size_t bytes) {
+                                      self->d_->onWrite(*self, keepAlive, error, bytes);
+                                  });
+            };
+            std::vector<asio::const_buffer> buffers;
+            for (const std::shared_ptr<const std::string>& piece : held->pieces)
+                if (!piece->empty())
+                    buffers.push_back(asio::buffer(*piece));
+            // An empty chunk would end the body.
+            if (buffers.empty()) {
+                written({}, 0);
+                return;
+            }
+            asio::async_write(socketOf(self->client), http::make_chunk(buffers), written);
+        });
+    });
+}
+
+void HttpConnectionPrivate::sendGathered(const Ref<HttpConnection>& self, HttpResponse response,
+                                         const std::shared_ptr<std::string>& gathered) {
+    const std::shared_ptr<HttpBodySource> source = response.bodySource;
+    source->next(
+        [self, response = std::move(response), gathered](HttpBodySource::Pieces next) mutable {
+            if (next.failed) {
+                TLOG_ERROR("Answer cut short: its body could not be made");
+                asio::dispatch(socketOf(self->client).get_executor(), [self] { self->doClose(); });
+                return;
+            }
+            for (const std::shared_ptr<const std::string>& piece : next.pieces)
+                *gathered += *piece;
+            if (!next.ended) {
+                sendGathered(self, std::move(response), gathered);
+                return;
+            }
+            response.bodySource.reset();
+            response.sharedBody = gathered;
+            self->sendResponse(response);
+        });
+}
+
 void HttpConnection::handleRequest(const HttpRequest&) {
     HttpResponse response(HttpStatus::INTERNAL_SERVER_ERROR);
     response.contentType = "text/plain";
@@ -250,6 +344,15 @@ void HttpConnection::sendResponse(const HttpResponse& response) {
         !(response.sharedBody ? response.sharedBody->empty() : response.body.empty())) {
         // Such an answer has no body and no length; a handler's body would corrupt the stream.
         TLOG_ERROR("Dropped the body of a 204 answer: invalid response body");
+    }
+    if (response.bodySource && !noContent) {
+        // An HTTP/1.0 peer reads no chunks: it gets the body whole, with its length.
+        if (request.version < 11)
+            HttpConnectionPrivate::sendGathered(Ref<HttpConnection>(this), response,
+                                                std::make_shared<std::string>());
+        else
+            HttpConnectionPrivate::writeChunked(Ref<HttpConnection>(this), response, serverName);
+        return;
     }
     if (response.sharedBody && !noContent) {
         // The answer points into the shared text and keeps it until the write ends.

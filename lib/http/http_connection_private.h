@@ -29,6 +29,16 @@ struct HttpConnectionPrivate {
     // Writes an answer; its completion goes to onWrite.
     template <typename Answer>
     static void writeAnswer(const Ref<HttpConnection>& self, std::shared_ptr<Answer> answer, bool keepAlive);
+    // Writes an answer whose body is still being made: its header, then each piece as it comes
+    // in chunked transfer coding, then the last chunk; its completion goes to onWrite.
+    static void writeChunked(const Ref<HttpConnection>& self, const HttpResponse& response,
+                             const std::string& server);
+    static void writeNextChunk(const Ref<HttpConnection>& self,
+                               const std::shared_ptr<HttpBodySource>& source, bool keepAlive);
+    // Gathers a body still being made and sends the answer once it is whole (with its
+    // length), or closes when it cannot be made.
+    static void sendGathered(const Ref<HttpConnection>& self, HttpResponse response,
+                             const std::shared_ptr<std::string>& gathered);
     // Writes the event stream's header or one event, holding the write lock until done.
     static void writeStream(const Ref<HttpConnection>& self, std::shared_ptr<std::string> text, bool header);
     static void handOver(HttpConnection& connection, std::function<void(HttpHandOver)> take);

@@ -5,10 +5,13 @@
 
 namespace tessarine {
 
+HttpBodySource::~HttpBodySource() = default;
+
 void HttpResponse::setJson(const Json& value) {
     contentType = "application/json";
     body = value.toString(false);
     sharedBody.reset();
+    bodySource.reset();
 }
 
 void HttpResponse::setFile(const std::string& path) {

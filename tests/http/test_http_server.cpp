@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 
 namespace tessarine {
 namespace {
@@ -183,6 +185,161 @@ TEST_F(HttpServerTest, SharedBodiesGoOutAsCopiedBodiesDoAndOutliveTheirOwner) {
                                        "Access-Control-Allow-Origin: *\r\n"
                                        "Content-Length: 1\r\n\r\n"
                                        "1");
+}
+
+// A body the test hands over piece by piece, as a text still being printed is.
+class HandFedBody final : public HttpBodySource {
+public:
+    void next(std::function<void(Pieces)> take) override {
+        std::unique_lock lock(mutex_);
+        waiting_ = std::move(take);
+        handOut(lock);
+    }
+    void feed(std::string piece) {
+        give([&] { queued_.push_back(std::make_shared<const std::string>(std::move(piece))); });
+    }
+    void end() {
+        give([&] { ended_ = true; });
+    }
+    void fail() {
+        give([&] { failed_ = true; });
+    }
+
+private:
+    template <typename Change>
+    void give(Change change) {
+        std::unique_lock lock(mutex_);
+        change();
+        handOut(lock);
+    }
+    void handOut(std::unique_lock<std::mutex>& lock) {
+        if (!waiting_ || (queued_.empty() && !ended_ && !failed_))
+            return;
+        Pieces pieces;
+        pieces.pieces.swap(queued_);
+        pieces.ended = ended_;
+        pieces.failed = failed_;
+        auto take = std::move(waiting_);
+        waiting_ = nullptr;
+        lock.unlock();
+        take(std::move(pieces));
+    }
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<const std::string>> queued_;
+    bool ended_ = false;
+    bool failed_ = false;
+    std::function<void(Pieces)> waiting_;
+};
+
+// GET "/made" answers with the body that body holds at the request.
+void addMadeRoute(testing::RoutedServer& server, std::shared_ptr<HandFedBody>& body) {
+    server.state->router.addPath(
+        "/made",
+        [&body](const HttpContext& c) {
+            c.getResponse()->status = HttpStatus::OK;
+            c.getResponse()->contentType = "application/json";
+            c.getResponse()->bodySource = body;
+        },
+        "");
+}
+
+// A body still being made goes out as it comes: the client has each piece before the next is
+// made, in chunked transfer coding, and the answer ends with the body (or, when the body
+// cannot be made whole, the connection closes without the last chunk).
+TEST_F(HttpServerTest, ABodyStillBeingMadeGoesOutAsItComes) {
+    auto body = std::make_shared<HandFedBody>();
+    addMadeRoute(*server, body);
+    {
+        LoopbackSocket client = LoopbackSocket::connectTo(port);
+        ASSERT_TRUE(client.sendAll("GET /made HTTP/1.1\r\nHost: x\r\n\r\n"));
+        body->feed("{\"first\":");
+        std::string received = client.receive("{\"first\":\r\n");
+        EXPECT_EQ(received, "HTTP/1.1 200 OK\r\n"
+                            "Server: Glimvane\r\n"
+                            "Content-Type: application/json\r\n"
+                            "Access-Control-Allow-Origin: *\r\n"
+                            "Transfer-Encoding: chunked\r\n\r\n"
+                            "9\r\n{\"first\":\r\n");
+        // Two pieces made before the last write ended may go as one chunk; an empty piece is
+        // no chunk (it would end the answer).
+        body->feed("");
+        body->feed(std::string(70000, 'x'));
+        body->feed("}");
+        body->end();
+        received += client.receive("\r\n0\r\n\r\n");
+        std::string decoded;
+        std::size_t at = received.find("\r\n\r\n") + 4;
+        for (;;) {
+            const std::size_t lineEnd = received.find("\r\n", at);
+            ASSERT_NE(lineEnd, std::string::npos) << received.substr(at, 100);
+            const std::size_t size = std::stoul(received.substr(at, lineEnd - at), nullptr, 16);
+            if (size == 0)
+                break;
+            decoded += received.substr(lineEnd + 2, size);
+            at = lineEnd + 2 + size + 2;
+        }
+        EXPECT_EQ(decoded, "{\"first\":" + std::string(70000, 'x') + "}");
+        // Kept alive: the connection answers its next request.
+        ASSERT_TRUE(client.sendAll("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        EXPECT_NE(client.receive().find("hello /hello"), std::string::npos);
+    }
+    // Peers read it as the body; a body that cannot be made whole is an answer cut short.
+    const std::string script = R"(
+import http.client, sys
+c = http.client.HTTPConnection('127.0.0.1', )" +
+                               std::to_string(port) + R"()
+c.request('GET', '/made')
+r = c.getresponse()
+try:
+    print(r.status, r.getheader('Content-Length'), r.read().decode())
+except http.client.IncompleteRead:
+    print('cut short')
+)";
+    for (bool fails : {false, true}) {
+        body = std::make_shared<HandFedBody>();
+        PeerProcess peer({"/usr/bin/python3", "-c", script});
+        peer.closeInput();
+        body->feed("[1,");
+        body->feed("2]");
+        LogCapture log(LogLevel::ERROR);
+        fails ? body->fail() : body->end();
+        EXPECT_EQ(peer.readAll(), fails ? "cut short\n" : "200 None [1,2]\n");
+        const std::vector<std::string> logged = log.messages();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                             "Answer cut short: its body could not be made"),
+                  fails ? 1 : 0);
+    }
+}
+
+// An HTTP/1.0 peer reads no chunks: it gets a body still being made whole, with its length,
+// once the body is made; a body that cannot be made closes the connection without an answer.
+TEST_F(HttpServerTest, AnHttp10PeerGetsABodyStillBeingMadeWhole) {
+    std::shared_ptr<HandFedBody> body;
+    addMadeRoute(*server, body);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "made");
+        body = std::make_shared<HandFedBody>();
+        LoopbackSocket client = LoopbackSocket::connectTo(port);
+        ASSERT_TRUE(client.sendAll("GET /made HTTP/1.0\r\nHost: x\r\n\r\n"));
+        body->feed("[1,");
+        body->feed("");
+        body->feed(std::string(70000, '2') + "]");
+        LogCapture log(LogLevel::ERROR);
+        fails ? body->fail() : body->end();
+        EXPECT_EQ(client.receive(), fails ? std::string()
+                                          : "HTTP/1.1 200 OK\r\n"
+                                            "Server: Glimvane\r\n"
+                                            "Content-Type: application/json\r\n"
+                                            "Connection: close\r\n"
+                                            "Access-Control-Allow-Origin: *\r\n"
+                                            "Content-Length: 70004\r\n\r\n"
+                                            "[1," +
+                                                std::string(70000, '2') + "]");
+        const std::vector<std::string> logged = log.messages();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                             "Answer cut short: its body could not be made"),
+                  fails ? 1 : 0);
+    }
 }
 
 TEST_F(HttpServerTest, KeepAliveServesTheNextRequestOnTheSameConnection) {

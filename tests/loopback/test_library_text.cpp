@@ -8,12 +8,16 @@
 #include "glimvane/core/patch.h"
 #include "glimvane/media/media_library.h"
 
+#include "http/curl.h"
+#include "http/routed_server.h"
 #include "support/loopback.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tessarine::test {
@@ -197,6 +201,152 @@ TEST(LibraryTextCacheTest, AFirstPrintOfManyCollectionsIsExact) {
     for (int round = 0; round < 3; ++round) {
         LibraryTextCache cache(*library);
         cache.printInBackground();
+    }
+}
+
+// Everything a print hands out, joined, and how it ended.
+std::pair<std::string, LibraryTextCache::Print::State> readPrint(LibraryTextCache::Print& print) {
+    std::string text;
+    std::size_t handedOut = 0;
+    for (;;) {
+        std::promise<LibraryTextCache::Print::Pieces> promised;
+        print.next(handedOut, [&promised](LibraryTextCache::Print::Pieces pieces) {
+            promised.set_value(std::move(pieces));
+        });
+        LibraryTextCache::Print::Pieces pieces = promised.get_future().get();
+        handedOut += pieces.pieces.size();
+        for (const auto& piece : pieces.pieces)
+            text += *piece;
+        if (pieces.state != LibraryTextCache::Print::State::printing)
+            return {text, pieces.state};
+    }
+}
+
+// Until the whole library's text has been printed once, a reader of it is handed the first
+// print as it goes (started by that reader when nobody had): its pieces make the text, byte
+// for byte, and every reader that comes meanwhile gets the same print. Once printed, readers
+// get the text whole; after a change, nothing is printing, and the reader prints the text.
+TEST(LibraryTextCacheTest, TheFirstPrintIsHandedOutAsItGoes) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    for (bool startedByReader : {true, false}) {
+        SCOPED_TRACE(startedByReader ? "started by a reader" : "started by the server");
+        LibraryTextCache cache(*library);
+        // Other members are printed by their reader.
+        EXPECT_FALSE(cache.answer("collections").print);
+        EXPECT_FALSE(cache.answer("collections").text);
+        if (!startedByReader)
+            cache.printInBackground();
+        const LibraryTextCache::Answer first = cache.answer({});
+        const LibraryTextCache::Answer second = cache.answer({});
+        if (first.text) {
+            // The server's print had ended already.
+            EXPECT_FALSE(startedByReader);
+            EXPECT_EQ(*first.text, whole);
+            continue;
+        }
+        ASSERT_TRUE(first.print);
+        const auto [text, state] = readPrint(*first.print);
+        EXPECT_EQ(state, LibraryTextCache::Print::State::printed);
+        EXPECT_TRUE(text == whole);
+        if (second.print)
+            EXPECT_EQ(second.print, first.print);
+        ASSERT_TRUE(testing::eventually([&] { return cache.printedInBackground(); }));
+        const LibraryTextCache::Answer after = cache.answer({});
+        ASSERT_TRUE(after.text);
+        EXPECT_FALSE(after.print);
+        EXPECT_TRUE(*after.text == whole);
+        EXPECT_EQ(cache.collectionsPrinted(), library->collections.getCollections().size());
+        // The server's own start of it comes too late to print again.
+        cache.printInBackground();
+        EXPECT_EQ(cache.collectionsPrinted(), library->collections.getCollections().size());
+
+        const std::string name = library->collections.find(1)->getName();
+        {
+            std::lock_guard lock(library->getMutex());
+            library->collections.find(1)->setName("Renamed");
+        }
+        Patch patch;
+        patch.append(PatchOp::replace("/collections/1/name", Json("Renamed")));
+        library->notifyListeners(patch);
+        const LibraryTextCache::Answer changed = cache.answer({});
+        EXPECT_FALSE(changed.print);
+        EXPECT_FALSE(changed.text);
+        EXPECT_EQ(*cache.text({}), library->toJson().toString(false));
+        library->collections.find(1)->setName(name);
+    }
+}
+
+// A print given up (the cache goes while it runs) tells its readers so, after handing out only
+// a beginning of the text.
+TEST(LibraryTextCacheTest, APrintGivenUpEndsItsReadersCutShort) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    std::shared_ptr<LibraryTextCache::Print> print;
+    {
+        LibraryTextCache cache(*library);
+        print = cache.answer({}).print;
+        ASSERT_TRUE(print);
+    }
+    const auto [text, state] = readPrint(*print);
+    if (state == LibraryTextCache::Print::State::printed) {
+        // It ended before the cache went.
+        EXPECT_TRUE(text == whole);
+    } else {
+        EXPECT_EQ(state, LibraryTextCache::Print::State::failed);
+        EXPECT_LT(text.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, text.size(), text), 0);
+    }
+}
+
+// The library's answer read by curl: the first print, sent in chunks as it goes, and the
+// printed text, sent with its length, are the library's text; a peer that reads no chunks
+// (HTTP/1.0) gets the first print whole, with its length.
+TEST(LibraryTextCacheTest, CurlReadsTheFirstPrintAsTheTextPrinted) {
+    Ref<MediaLibrary> library = makeDemoLibrary(40 * 255);
+    const std::string whole = library->toJson().toString(false);
+    struct Case {
+        const char* name;
+        std::vector<std::string> curlArguments;
+        // The answers of one cache: the first print, then once it is printed.
+        std::vector<bool> chunked;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1", {}, {true, false}},
+        {"HTTP/1.0", {"--http1.0"}, {false, false}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        // The server goes before the cache its route answers from.
+        auto cache = std::make_unique<LibraryTextCache>(*library);
+        Ref<testing::RoutedServer> server(new testing::RoutedServer);
+        server->state->router.addPath(
+            "/library",
+            [&cache](const HttpContext& c) { answerWithText(*cache, {}, *c.getResponse()); }, "");
+        ASSERT_TRUE(server->listen("127.0.0.1", 0));
+        for (std::size_t at = 0; at < item.chunked.size(); ++at) {
+            SCOPED_TRACE(at);
+            if (at > 0)
+                ASSERT_TRUE(testing::eventually([&] { return cache->printedInBackground(); }));
+            const std::string answer =
+                testing::curl(server->port(), "/library", item.curlArguments);
+            const std::size_t bodyAt = answer.find("\r\n\r\n");
+            ASSERT_NE(bodyAt, std::string::npos) << answer.substr(0, 200);
+            const std::string head = answer.substr(0, bodyAt + 2);
+            const std::string body = answer.substr(bodyAt + 4);
+            EXPECT_NE(head.find("Content-Type: application/json\r\n"), std::string::npos) << head;
+            if (item.chunked[at]) {
+                EXPECT_NE(head.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << head;
+                EXPECT_EQ(head.find("Content-Length:"), std::string::npos) << head;
+            } else {
+                EXPECT_NE(head.find("Content-Length: " + std::to_string(whole.size()) + "\r\n"),
+                          std::string::npos)
+                    << head;
+                EXPECT_EQ(head.find("Transfer-Encoding:"), std::string::npos) << head;
+            }
+            EXPECT_EQ(body.size(), whole.size());
+            EXPECT_TRUE(body == whole);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // At 1701 pixels both stay open.
 #include "main_window_fixture.h"
 
+#include "common/widgets/collapse.h"
 #include "common/widgets/pushbutton.h"
 #include "support/patience.h"
 
@@ -97,11 +98,37 @@ TEST_F(NarrowWindow, OpeningOneSideClosesTheOtherAtUpTo1700Pixels) {
     }
 }
 
-// At start-up a narrow window keeps the PLAYER pane: a drawer stored open closes it at once.
+// At start-up a narrow window keeps the PLAYER pane: a drawer stored open closes at once. The
+// library then stays open only where two whole players fit beside it; where it would push a
+// feed out it folds as well, the drawer having closed before the players came.
 TEST_F(NarrowWindow, AStoredOpenDrawerOnANarrowWindowKeepsOneSide) {
-    ASSERT_NO_FATAL_FAILURE(makeWindowWithPlayers({QSize(1600, 900), QPoint(0, 0), true}));
-    EXPECT_NE(drawer()->isExpanded(), !player()->isFirstCollapsed())
-        << "exactly one of the two is open";
+    struct Case {
+        int width;
+        bool libraryOpen;
+    };
+    // With the drawer closed the page is 68 px narrower than the window; two players whole at
+    // the default text size and the open library need about 1560 px of it.
+    const std::vector<Case> cases = {{1700, true}, {1600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("a window " + std::to_string(c.width) + " px wide");
+        window.reset();
+        ASSERT_NO_FATAL_FAILURE(makeWindowWithPlayers({QSize(c.width, 900), QPoint(0, 0), true}));
+        ASSERT_EQ(window->width(), c.width);
+        // The drawer shrinks to its closed width in steps, the page fitting its panes to each.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawer()->width() == 52; },
+                                    tessarine::testing::patienceMs(10000)))
+            << "the drawer is " << drawer()->width() << " px wide";
+        EXPECT_FALSE(drawer()->isExpanded());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player()->isFirstCollapsed() != c.libraryOpen; },
+                                    tessarine::testing::patienceMs(10000)))
+            << "the library is " << (player()->isFirstCollapsed() ? "folded" : "open");
+        // The feeds came first: both players' panes are open whatever the library does.
+        for (int i = 1; i < player()->count(); ++i) {
+            auto* pane = qobject_cast<Collapse*>(player()->widget(i));
+            ASSERT_NE(pane, nullptr);
+            EXPECT_TRUE(pane->isExpanded()) << "player pane " << i << " is folded";
+        }
+    }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // and for hand-made ones that the text reader must leave to the document.
 #include "glimvane/core/json.h"
 #include "glimvane/media/media_library.h"
+#include "glimvane/media/media_library_text_stream.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,60 +140,93 @@ TEST(MediaLibraryText, WrittenLibrariesReadAsTheirDocuments) {
     }
 }
 
-TEST(MediaLibraryText, HandMadeTextsReadAsTheirDocuments) {
-    const std::vector<std::string> texts = {
+const std::vector<std::string>& handMadeTexts() {
+    static const std::vector<std::string> texts = {
         // Not JSON, or JSON of another shape.
-        "", "{", "[1,2,]", "nul", R"({"collections":{}} x)", "[]", "5", R"("text")",
+        "",
+        "{",
+        "[1,2,]",
+        "nul",
+        R"({"collections":{}} x)",
+        "[]",
+        "5",
+        R"("text")",
         // A slot the readers log about, then a syntax error: nothing is logged.
         R"({"collections":{"1":{"name":"A","slots":{"1":{"modifiers":[{"type":"fitModifier","fitMode":"stretch"}]}}}},)",
         // Members missing, empty or of other types.
-        "{}", R"({"collections":{}})", R"({"collections":5})", R"({"collections":[]})", R"({"playlists":{}})",
+        "{}",
+        R"({"collections":{}})",
+        R"({"collections":5})",
+        R"({"collections":[]})",
+        R"({"playlists":{}})",
         R"({"collections":{},"cuegroups":{},"playlists":{},"version":"4","extra":[1,{"a":2}]})",
-        R"({"collections":{},"cuegroups":5})", R"({"collections":{},"playlists":{"x":{}}})",
+        R"({"collections":{},"cuegroups":5})",
+        R"({"collections":{},"playlists":{"x":{}}})",
         // Keys out of order or twice, at every level.
-        R"({"playlists":{},"collections":{}})", R"({"collections":{},"collections":{"1":{"name":"B"}}})",
+        R"({"playlists":{},"collections":{}})",
+        R"({"collections":{},"collections":{"1":{"name":"B"}}})",
         R"({"collections":{"2":{"name":"B"},"1":{"name":"A"}}})",
         R"({"collections":{"1":{"name":"A"},"1":{"name":"B"}}})",
         R"({"collections":{"1":{"slots":{},"name":"A"}}})",
-        oneSlot(R"("name":"a","contentUrl":"file:///x")"), oneSlot(R"("name":"a","name":"b")"),
+        oneSlot(R"("name":"a","contentUrl":"file:///x")"),
+        oneSlot(R"("name":"a","name":"b")"),
         R"({"collections":{"1":{"name":"A","slots":{"2":{"name":"two"},"1":{"name":"one"}}}}})",
         // Keys that name one index twice, and keys that hold no index.
         R"({"collections":{"01":{"name":"first"},"1":{"name":"second"}}})",
         R"({"collections":{"1":{"name":"A","slots":{"01":{"name":"first"},"1":{"name":"second"}}}}})",
         R"({"collections":{"1":{"name":"A","slots":{"01":{"name":"first"},"1":5}}}})",
-        R"({"collections":{"0":{}}})", R"({"collections":{"256":{}}})", R"({"collections":{"abc":{}}})",
-        R"({"collections":{"7x":{"name":"seven"}}})", R"({"collections":{"1":5}})",
-        oneSlot(R"("name":"a")", "abc"), oneSlot(R"("name":"a")", " 7"), oneSlot(R"("name":"a")", "-4"),
-        oneSlot(R"("name":"a")", "99999999999"), R"({"collections":{"1":{"name":"A","slots":{"1":[]}}}})",
+        R"({"collections":{"0":{}}})",
+        R"({"collections":{"256":{}}})",
+        R"({"collections":{"abc":{}}})",
+        R"({"collections":{"7x":{"name":"seven"}}})",
+        R"({"collections":{"1":5}})",
+        oneSlot(R"("name":"a")", "abc"),
+        oneSlot(R"("name":"a")", " 7"),
+        oneSlot(R"("name":"a")", "-4"),
+        oneSlot(R"("name":"a")", "99999999999"),
+        R"({"collections":{"1":{"name":"A","slots":{"1":[]}}}})",
         R"({"collections":{"1":{"name":5,"slots":5,"other":[1]}}})",
         R"({"collections":{"1":{"name":"A","other":true,"slots":{}}}})",
         // Slot members of other types, and members that are not read.
         oneSlot(R"("contentUrl":5,"customDuration":"x","duration":[1],"name":null)"),
-        oneSlot(R"("customDuration":null,"duration":7,"imageSequence":5,"infiniteDuration":1,"inpoint":"x")"),
+        oneSlot(
+            R"("customDuration":null,"duration":7,"imageSequence":5,"infiniteDuration":1,"inpoint":"x")"),
         oneSlot(R"("imageSequence":{"firstFrame":1.9,"framerate":"25","lastFrame":-2.7})"),
-        oneSlot(R"("imageSequence":{"framerate":25})"), oneSlot(R"("imageSequence":{"lastFrame":3,"firstFrame":1})"),
+        oneSlot(R"("imageSequence":{"framerate":25})"),
+        oneSlot(R"("imageSequence":{"lastFrame":3,"firstFrame":1})"),
         oneSlot(R"("imageSequence":{"firstFrame":1e12,"other":{}})"),
         oneSlot(R"("isPlayable":true,"mediaDuration":-3,"mediaExists":"yes","outpoint":-1)"),
-        oneSlot(R"("outpoint":0,"zzz":{"a":1})"), oneSlot(R"("mediaExists":false,"outpoint":"5")"),
-        oneSlot(R"("metadata":5)"), oneSlot(R"("metadata":{"type":"film","video":[{"colorSpace":"odd"}]})"),
+        oneSlot(R"("outpoint":0,"zzz":{"a":1})"),
+        oneSlot(R"("mediaExists":false,"outpoint":"5")"),
+        oneSlot(R"("metadata":5)"),
+        oneSlot(R"("metadata":{"type":"film","video":[{"colorSpace":"odd"}]})"),
         oneSlot(R"("metadata":{"container":{"created":"yesterday"}})"),
         oneSlot(R"("metadata":{"thumbnails":{"huge":{"url":"u"},"small":{"url":"s","width":3}}})"),
         // Modifiers of every shape.
-        oneSlot(R"("modifiers":5)"), oneSlot(R"("modifiers":{})"), oneSlot(R"("modifiers":[5,null,[1]])"),
-        oneSlot(R"("modifiers":[{"contrast":2,"type":"toneModifier"},{"gamma":1.5,"type":"gammaModifier"},)"
-                R"({"gamma":2.2,"type":"gammaModifier"}])"),
+        oneSlot(R"("modifiers":5)"),
+        oneSlot(R"("modifiers":{})"),
+        oneSlot(R"("modifiers":[5,null,[1]])"),
+        oneSlot(
+            R"("modifiers":[{"contrast":2,"type":"toneModifier"},{"gamma":1.5,"type":"gammaModifier"},)"
+            R"({"gamma":2.2,"type":"gammaModifier"}])"),
         oneSlot(R"("modifiers":[{"scale":[2],"translate":5,"type":"transformModifier"}])"),
-        oneSlot(R"("modifiers":[{"rotate":"x","scale":[true,3,4],"translate":[1,2],"type":"transformModifier"}])"),
+        oneSlot(
+            R"("modifiers":[{"rotate":"x","scale":[true,3,4],"translate":[1,2],"type":"transformModifier"}])"),
         oneSlot(R"("modifiers":[{"flipX":1,"flipY":true,"type":"flipModifier"},{"type":5}])"),
         oneSlot(R"("modifiers":[{"alignment":"Center","type":"alignmentModifier"}])"),
-        oneSlot(R"("modifiers":[{"alignment":"topLeft","type":"alignmentModifier"},{"fitMode":5,"type":"fitModifier"}])"),
-        oneSlot(R"("modifiers":[{"hue":1,"type":"rgbModifier"},{"level":0.5,"mute":1,"type":"volumeModifier"}])"),
-        oneSlot(R"("modifiers":[{"type":"hueModifier","hue":3}])"), oneSlot(R"("modifiers":[{"other":1,"type":"x"}])"),
+        oneSlot(
+            R"("modifiers":[{"alignment":"topLeft","type":"alignmentModifier"},{"fitMode":5,"type":"fitModifier"}])"),
+        oneSlot(
+            R"("modifiers":[{"hue":1,"type":"rgbModifier"},{"level":0.5,"mute":1,"type":"volumeModifier"}])"),
+        oneSlot(R"("modifiers":[{"type":"hueModifier","hue":3}])"),
+        oneSlot(R"("modifiers":[{"other":1,"type":"x"}])"),
         oneSlot(R"("modifiers":[{"scale":{"a":1},"type":"transformModifier"}])"),
         // Thumbnails.
         oneSlot(R"("thumbnails":{"huge":{"height":-1,"url":"h","width":1e10},"small":{"url":5}})"),
-        oneSlot(R"("thumbnails":{"small":5})"), oneSlot(R"("thumbnails":{"small":{"url":"a","x":[1]}})"),
-        oneSlot(R"("thumbnails":5)"), oneSlot(R"("thumbnails":{"small":{"width":2,"url":"a"}})"),
+        oneSlot(R"("thumbnails":{"small":5})"),
+        oneSlot(R"("thumbnails":{"small":{"url":"a","x":[1]}})"),
+        oneSlot(R"("thumbnails":5)"),
+        oneSlot(R"("thumbnails":{"small":{"width":2,"url":"a"}})"),
         // Texts with escapes, split by the parser into pieces.
         oneSlot(R"("contentUrl":"file:///a\"b\\c\u00e9\ud83d\ude00","name":"\n\t")"),
         oneSlot(R"("name":"x")", R"(\u0031)"),
@@ -199,7 +234,11 @@ TEST(MediaLibraryText, HandMadeTextsReadAsTheirDocuments) {
         R"({"collections":{"1":{"name":"A"}},"cuegroups":{"x":{}}})",
         R"({"collections":{"1":{"name":"A"}},"cuegroups":{},"playlists":{"1":5}})",
     };
-    for (const std::string& text : texts)
+    return texts;
+}
+
+TEST(MediaLibraryText, HandMadeTextsReadAsTheirDocuments) {
+    for (const std::string& text : handMadeTexts())
         expectSameAsDocument(text);
 }
 
@@ -243,6 +282,111 @@ TEST(MediaLibraryText, AReadTellsWhichMembersItReplaced) {
         EXPECT_EQ(replaced.cueGroups, item.cueGroups);
         EXPECT_EQ(replaced.playlists, item.playlists);
     }
+}
+
+// The text read in the pieces given, as a client reads an answer as it comes: the whole text
+// goes to parseJsonText only when the stream says it needs it.
+struct StreamRead {
+    Outcome outcome;
+    MediaLibraryTextStream::Outcome how = MediaLibraryTextStream::Outcome::notJson;
+    MediaLibrary::Members replaced;
+};
+
+StreamRead readInPieces(const std::string& text, const std::vector<std::size_t>& cuts) {
+    StreamRead read;
+    read.outcome = run([&](MediaLibrary& library) {
+        MediaLibraryTextStream stream;
+        std::size_t from = 0;
+        bool going = true;
+        for (std::size_t cut : cuts) {
+            going = stream.write(std::string_view(text).substr(from, cut - from));
+            if (!going)
+                break;
+            from = cut;
+        }
+        if (going)
+            stream.write(std::string_view(text).substr(from));
+        read.how = stream.finish();
+        switch (read.how) {
+        case MediaLibraryTextStream::Outcome::read: return stream.fill(library, read.replaced);
+        case MediaLibraryTextStream::Outcome::wholeText:
+            return library.parseJsonText(text, read.replaced);
+        case MediaLibraryTextStream::Outcome::notJson: break;
+        }
+        return false;
+    });
+    return read;
+}
+
+// Cuts of a text: every byte, pieces of a few sizes, and random places.
+std::vector<std::vector<std::size_t>> cutsOf(const std::string& text, std::mt19937& random) {
+    std::vector<std::vector<std::size_t>> cuts;
+    for (std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(64), std::size_t(4096)}) {
+        if (step == 1 && text.size() > 20000)
+            continue;
+        std::vector<std::size_t> at;
+        for (std::size_t cut = step; cut < text.size(); cut += step)
+            at.push_back(cut);
+        cuts.push_back(std::move(at));
+    }
+    std::vector<std::size_t> at;
+    for (std::size_t cut = 0; cut < text.size();) {
+        cut += 1 + random() % 300;
+        if (cut < text.size())
+            at.push_back(cut);
+    }
+    cuts.push_back(std::move(at));
+    return cuts;
+}
+
+void expectSameInAnyPieces(const std::string& text, std::mt19937& random) {
+    const Outcome byDocument = run([&text](MediaLibrary& library) {
+        Json json;
+        return Json::parseString(text, json) && library.parseJson(json);
+    });
+    MediaLibrary::Members whole;
+    {
+        Ref<MediaLibrary> library = heldLibrary();
+        library->parseJsonText(text, whole);
+    }
+    for (const std::vector<std::size_t>& cuts : cutsOf(text, random)) {
+        const StreamRead read = readInPieces(text, cuts);
+        SCOPED_TRACE(text.substr(0, 200) + " in " + std::to_string(cuts.size() + 1) + " pieces");
+        EXPECT_EQ(read.outcome.result, byDocument.result);
+        EXPECT_EQ(read.outcome.content, byDocument.content);
+        EXPECT_TRUE(read.outcome.collections == byDocument.collections);
+        EXPECT_EQ(read.outcome.lines, byDocument.lines);
+        EXPECT_EQ(read.replaced.collections, whole.collections);
+        EXPECT_EQ(read.replaced.cueGroups, whole.cueGroups);
+        EXPECT_EQ(read.replaced.playlists, whole.playlists);
+    }
+}
+
+TEST(MediaLibraryTextStream, TextsInAnyPiecesReadAsTheirDocuments) {
+    std::mt19937 random(103);
+    for (bool pretty : {false, true})
+        expectSameInAnyPieces(writtenLibrary(pretty), random);
+    for (const std::string& text : handMadeTexts())
+        expectSameInAnyPieces(text, random);
+}
+
+// What this program writes never needs the whole text, however it is cut; what it cannot read
+// so is told as soon as it is met, not at the end.
+TEST(MediaLibraryTextStream, WrittenLibrariesAreReadWithoutTheWholeText) {
+    std::mt19937 random(7);
+    for (bool pretty : {false, true}) {
+        const std::string text = writtenLibrary(pretty);
+        for (const std::vector<std::size_t>& cuts : cutsOf(text, random))
+            EXPECT_EQ(readInPieces(text, cuts).how, MediaLibraryTextStream::Outcome::read)
+                << (pretty ? "indented" : "compact") << ", " << cuts.size() + 1 << " pieces";
+    }
+    const std::string outOfOrder = oneSlot(R"("name":"a","contentUrl":"file:///x")");
+    MediaLibraryTextStream stream;
+    EXPECT_FALSE(stream.write(outOfOrder.substr(0, outOfOrder.size() - 3)));
+    EXPECT_EQ(stream.finish(), MediaLibraryTextStream::Outcome::wholeText);
+    MediaLibraryTextStream broken;
+    EXPECT_FALSE(broken.write(R"({"collections":{"1":{"name":"A"}}],)"));
+    EXPECT_EQ(broken.finish(), MediaLibraryTextStream::Outcome::notJson);
 }
 
 } // namespace

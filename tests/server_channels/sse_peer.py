@@ -10,6 +10,10 @@ The script is a JSON object:
               answer then ends when the connection closes)
   "library_hold": true to send half the answer, print "held", and send the rest only once a
               line comes on standard input; "sent" or "cut" is printed after
+  "library_cuts": byte offsets where the answer is cut: each piece is written on its own
+  "library_chunked": true to send the answer in chunked transfer coding (HTTP/1.1), a chunk a
+              piece, without a Content-Length
+  "library_unended": true to close a chunked answer without its last chunk
   "streams":  one entry per stream request (GET /api/core/dev/sse or /api/core/dev/events),
               the last one repeated for later requests; each entry has
                 "chunks": list of texts (latin-1, one byte per character), each written and
@@ -50,13 +54,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = script.get("library", "{}").encode("utf-8")
             body += b" " * script.get("library_pad", 0)
             length = script.get("library_length", len(body))
+            chunked = script.get("library_chunked", False)
+            if chunked:
+                self.protocol_version = "HTTP/1.1"
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
-            if length != "none":
+            if chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+                self.send_header("Connection", "close")
+            elif length != "none":
                 self.send_header("Content-Length", str(length))
             self.end_headers()
             try:
-                if script.get("library_hold"):
+                if "library_cuts" in script or chunked:
+                    cuts = [c for c in script.get("library_cuts", []) if 0 < c < len(body)]
+                    starts = [0] + cuts
+                    for start, end in zip(starts, cuts + [len(body)]):
+                        piece = body[start:end]
+                        if chunked:
+                            piece = b"%x\r\n" % len(piece) + piece + b"\r\n"
+                        self.wfile.write(piece)
+                        self.wfile.flush()
+                        # Separate writes, so that the client sees each in a read of its own.
+                        time.sleep(0.002)
+                    if chunked and not script.get("library_unended"):
+                        self.wfile.write(b"0\r\n\r\n")
+                        self.wfile.flush()
+                elif script.get("library_hold"):
                     self.wfile.write(body[: len(body) // 2])
                     self.wfile.flush()
                     say("held")

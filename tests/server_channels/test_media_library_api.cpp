@@ -10,6 +10,8 @@
 #include "common/media/medialibraryprovider.h"
 #include "common/media/medialibraryproxy.h"
 #include "common/medialibrary/medialibraryapi.h"
+#include "common/models/medialibrarymodel.h"
+#include "common/models/sortedlibrarymodel.h"
 
 #include "glimvane/core/json.h"
 #include "glimvane/core/patch.h"
@@ -24,6 +26,7 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
 #include <random>
@@ -600,6 +603,205 @@ TEST_F(MediaLibraryPeerTest, AnAnswerCutShortIsDroppedAndSaysSo) {
     EXPECT_EQ(messages.count(QtWarningMsg, reason), 1);
     EXPECT_EQ(replaced.count(), 0);
     EXPECT_EQ(slotName(), "");
+}
+
+// A library as this program writes it: collections of slots whose names and URLs need escapes
+// or are not ASCII, long names when asked, playlists and cue groups. Its members' texts apart,
+// so that a test can put them in another order.
+struct LibraryTexts {
+    std::string collections;
+    std::string cueGroups;
+    std::string playlists;
+    std::string written() const {
+        return R"({"collections":)" + collections + R"(,"cuegroups":)" + cueGroups +
+               R"(,"playlists":)" + playlists + "}";
+    }
+};
+
+// Slots every few numbers (gaps that the rows keep), more of them in a large library.
+LibraryTexts writtenLibrary(int collectionCount, std::size_t nameLength, bool large) {
+    Ref<MediaLibrary> library(new MediaLibrary);
+    for (int c = 1; c <= collectionCount; ++c) {
+        MediaCollection collection("Collection \"" + std::to_string(c) + "\" caf\xC3\xA9");
+        for (int s = 1; s <= 255; s += large ? (c % 3) + 1 : 11 + c) {
+            MediaSlot slot("Slot " + std::to_string(s) + " \\ " + std::string(nameLength, 'n'),
+                           "file:///media/" + std::to_string(c) + "/clip " + std::to_string(s) +
+                               ".y4m");
+            slot.setInpoint(s % 5).setOutpoint(20.0 + s).setCustomMediaDuration(0.5 + s);
+            collection.insertMediaSlot(s, std::move(slot), true);
+        }
+        library->collections.insert(c, std::move(collection));
+    }
+    Json playlists;
+    Json::parseString(R"({"3":{"entries":{"1.0":{"mediaUrl":"core://collections/1/slots/2"}},)"
+                      R"("name":"Show"}})",
+                      playlists);
+    EXPECT_TRUE(library->playlists.parseJson(playlists));
+    Json cueGroups;
+    Json::parseString(
+        R"({"2":{"active":true,"cues":{"1":{"action":"play",)"
+        R"("mediaUrl":"core://collections/1/slots/2","timecode":3600}},"name":"Go"}})",
+        cueGroups);
+    EXPECT_TRUE(library->cueGroups.parseJson(cueGroups));
+    return {library->collections.toJson().toString(false),
+            library->cueGroups.toJson().toString(false),
+            library->playlists.toJson().toString(false)};
+}
+
+// The library of a text as its document reads.
+std::string documentOf(const std::string& text) {
+    Json json;
+    EXPECT_TRUE(Json::parseString(text, json));
+    Ref<MediaLibrary> library(new MediaLibrary);
+    EXPECT_TRUE(library->parseJson(json));
+    return libraryText(*library);
+}
+
+// Every row of a library model with every role's value but the thumbnail's (a URL made anew at
+// each read), and every cell's text.
+std::vector<std::string> modelRows(const QAbstractItemModel& model) {
+    std::vector<std::string> rows;
+    const QHash<int, QByteArray> roles = model.roleNames();
+    std::function<void(const QModelIndex&, const std::string&)> walk =
+        [&](const QModelIndex& parent, const std::string& at) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                std::string values = at + std::to_string(row);
+                for (int column = 0; column < model.columnCount(parent); ++column)
+                    values +=
+                        " | " + model.index(row, column, parent).data().toString().toStdString();
+                const QModelIndex first = model.index(row, 0, parent);
+                for (auto role = roles.begin(); role != roles.end(); ++role)
+                    if (role.key() != MediaLibraryModel::ThumbRole)
+                        values += " " + role.value().toStdString() + "=" +
+                                  first.data(role.key()).toString().toStdString();
+                rows.push_back(values);
+                walk(first, at + std::to_string(row) + "/");
+            }
+        };
+    walk(QModelIndex(), "");
+    return rows;
+}
+
+// However the answer is cut, in the pieces it comes in or in chunked transfer coding, and in
+// whatever order its keys come, the client fills the replica, the slot objects and the library
+// models that follow them as the answer read whole does. Only a long answer whose keys come
+// out of order late (read as a whole text after all) is asked for twice.
+TEST_F(MediaLibraryPeerTest, ALibraryInAnyPiecesIsTheLibraryReadWhole) {
+    const LibraryTexts small = writtenLibrary(4, 8, false);
+    // Longer than what the client keeps beside the reading.
+    const LibraryTexts large = writtenLibrary(17, 1000, true);
+    ASSERT_GT(large.written().size(), std::size_t(MediaLibraryApi::kKeptAnswerBytes));
+    const auto every = [](std::size_t step, std::size_t size, std::vector<int> cuts = {}) {
+        for (std::size_t at = cuts.empty() ? step : std::size_t(cuts.back()) + step; at < size;
+             at += step)
+            cuts.push_back(int(at));
+        return cuts;
+    };
+    // Cuts of every length inside the first keys, strings and numbers.
+    std::vector<int> uneven;
+    for (int at = 1, step = 1; at < 3000; at += step, step = step % 13 + 1)
+        uneven.push_back(at);
+    const std::string smallText = small.written();
+    const std::string largeText = large.written();
+    // Members out of order: at the start, or at the end of a long answer.
+    const std::string smallOutOfOrder = R"({"playlists":)" + small.playlists +
+                                        R"(,"collections":)" + small.collections +
+                                        R"(,"cuegroups":)" + small.cueGroups + "}";
+    const std::string largeOutOfOrder = R"({"collections":)" + large.collections +
+                                        R"(,"playlists":)" + large.playlists + R"(,"cuegroups":)" +
+                                        large.cueGroups + "}";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        std::vector<int> cuts;
+        bool chunked;
+        int requests;
+    };
+    const Case cases[] = {
+        {"small, whole", smallText, {}, false, 1},
+        {"small, in uneven pieces", smallText, every(997, smallText.size(), uneven), false, 1},
+        {"small, chunked", smallText, every(4093, smallText.size()), true, 1},
+        {"small, out of order, in pieces", smallOutOfOrder, every(1000, smallText.size()), false,
+         1},
+        {"large, chunked", largeText, every(65536, largeText.size()), true, 1},
+        {"large, out of order at its end", largeOutOfOrder, every(65536, largeText.size()), false,
+         2},
+    };
+    std::vector<std::string> rowsWhole;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QJsonObject script;
+        script[QStringLiteral("library")] = QString::fromStdString(item.text);
+        QJsonArray cuts;
+        for (int cut : item.cuts)
+            cuts.append(cut);
+        if (!item.cuts.empty())
+            script[QStringLiteral("library_cuts")] = cuts;
+        script[QStringLiteral("library_chunked")] = item.chunked;
+        script[QStringLiteral("streams")] = QJsonArray{stream({})};
+        peer = std::make_unique<SsePeer>(script, folder.file(""));
+        ASSERT_GT(peer->port(), 0);
+        replica = new MediaLibrary;
+        api =
+            std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+        api->setPort(peer->port());
+        MediaLibraryProxy proxy(replica, api.get());
+        // The large library's rows are its replica's, as the small one's show (a model tester
+        // walks every row it has).
+        const bool large = item.text.size() > 1000000;
+        MediaLibraryModel model;
+        SortedLibraryModel sorted;
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        if (!large) {
+            model.setMediaLibaryProvider(proxy.mediaLibraryProvider());
+            sorted.setSourceModel(&model);
+            for (QAbstractItemModel* tested : {static_cast<QAbstractItemModel*>(&model),
+                                               static_cast<QAbstractItemModel*>(&sorted)})
+                testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                    tested, QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
+        QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+        QSignalSpy failed(api.get(), &MediaLibraryApi::mediaLibraryRequestFailed);
+        api->requestMediaLibrary();
+        ASSERT_TRUE(waitFor([&] { return replaced.count() + failed.count() > 0; }));
+        ASSERT_EQ(failed.count(), 0);
+        EXPECT_EQ(replaced.count(), 1);
+        EXPECT_FALSE(api->isLoadingLibrary());
+        EXPECT_EQ(libraryText(*replica), documentOf(item.text));
+        EXPECT_EQ(peer->requests("/api/core/v1/medialibrary"), item.requests);
+        if (large)
+            continue;
+        const std::vector<std::string> rows = modelRows(model);
+        EXPECT_GT(rows.size(), 60u);
+        EXPECT_EQ(sorted.rowCount(), model.rowCount());
+        // The same library, however it came, gives the same rows.
+        if (rowsWhole.empty())
+            rowsWhole = rows;
+        else
+            EXPECT_TRUE(rows == rowsWhole);
+    }
+}
+
+// A chunked answer that ends without its last chunk is cut short: the replica stays as it was.
+TEST_F(MediaLibraryPeerTest, AChunkedAnswerWithoutItsEndIsCutShort) {
+    QJsonObject script;
+    script[QStringLiteral("library")] = oneSlotLibrary(QStringLiteral("cut"));
+    script[QStringLiteral("library_chunked")] = true;
+    script[QStringLiteral("library_unended")] = true;
+    script[QStringLiteral("streams")] = QJsonArray{stream({})};
+    peer = std::make_unique<SsePeer>(script, folder.file(""));
+    ASSERT_GT(peer->port(), 0);
+    replica = new MediaLibrary;
+    api = std::make_unique<MediaLibraryApi>(QStringLiteral("127.0.0.1"), &manager, replica.get());
+    api->setPort(peer->port());
+    QSignalSpy failed(api.get(), &MediaLibraryApi::mediaLibraryRequestFailed);
+    QSignalSpy replaced(api.get(), &MediaLibraryApi::mediaLibraryReplaced);
+    api->requestMediaLibrary();
+    ASSERT_TRUE(waitFor([&] { return failed.count() + replaced.count() > 0; }));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(slotName(), "");
+    EXPECT_FALSE(api->isLoadingLibrary());
 }
 
 // Two servers on one port of two addresses, the first holding its library answer back until

@@ -13,6 +13,7 @@
 #include "glimvane/media/media_library_patcher.h"
 #include "glimvane/network/core_api_responses.h"
 
+#include <memory>
 #include <set>
 
 namespace tessarine {
@@ -31,16 +32,13 @@ bool bodyJson(const HttpContext& context, Json& json) {
 }
 
 // Answers as CoreApiResponses::setOkResponse would with library.read(member), with the
-// cache's text of it.
+// cache's text of it (answerWithText).
 void addRead(HttpRouter& router, const std::string& path, LibraryTextCache& texts,
              const std::string& member) {
     router.addPath(
         HttpMethod::GET, path,
         [&texts, member](const HttpContext& context) {
-            HttpResponse& response = *context.getResponse();
-            response.status = HttpStatus::OK;
-            response.contentType = "application/json";
-            response.sharedBody = texts.text(member);
+            answerWithText(texts, member, *context.getResponse());
         },
         path);
 }

@@ -12,11 +12,30 @@ namespace tessarine {
 namespace {
 
 // As CollectionLibrary::toJson() prints: an object keyed by the collection numbers in decimal,
-// its members in the byte order of their keys, as every JSON object keeps them.
-// With no room reserved (a first print), the room for the whole is guessed from the first
-// collection's text: a long text grown step by step touches twice its size in fresh pages.
-void appendCollections(const CollectionLibrary& collections, std::string& text,
-                       const CollectionText& collectionText) {
+// its members in the byte order of their keys.
+void writeCollections(const CollectionLibrary& collections, LibraryTextSink& sink) {
+    std::string between = "{";
+    bool first = true;
+    for (const auto& [number, collection] : collectionsInTextOrder(collections)) {
+        if (!first)
+            between += ',';
+        first = false;
+        // Decimal digits need no escape.
+        between += '"';
+        between += std::to_string(number);
+        between += "\":";
+        sink.write(between);
+        between.clear();
+        sink.writeCollection(number, *collection);
+    }
+    between += '}';
+    sink.write(between);
+}
+
+} // namespace
+
+std::vector<std::pair<long long, const MediaCollection*>>
+collectionsInTextOrder(const CollectionLibrary& collections) {
     struct Member {
         std::string key;
         long long number;
@@ -28,50 +47,51 @@ void appendCollections(const CollectionLibrary& collections, std::string& text,
         members.push_back({std::to_string(index), static_cast<long long>(index), &collection});
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return a.key < b.key; });
-    text += '{';
-    for (size_t at = 0; at < members.size(); ++at) {
-        if (at != 0)
-            text += ',';
-        // Decimal digits need no escape.
-        text += '"';
-        text += members[at].key;
-        text += "\":";
-        if (collectionText) {
-            text += collectionText(members[at].number, *members[at].collection);
-        } else {
-            text += members[at].collection->toJson().toString(false);
-        }
-        if (at == 0 && text.capacity() < text.size() * members.size())
-            text.reserve(text.size() * members.size() + text.size() / 8);
-    }
-    text += '}';
+    std::vector<std::pair<long long, const MediaCollection*>> ordered;
+    ordered.reserve(members.size());
+    for (const Member& member : members)
+        ordered.emplace_back(member.number, member.collection);
+    return ordered;
 }
 
-} // namespace
+void printLibraryText(const MediaLibrary& library, const std::string& member,
+                      LibraryTextSink& sink) {
+    if (member == "playlists") {
+        sink.write(library.playlists.toJson().toString(false));
+        return;
+    }
+    if (member == "cuegroups") {
+        sink.write(library.cueGroups.toJson().toString(false));
+        return;
+    }
+    if (member == "collections") {
+        writeCollections(library.collections, sink);
+        return;
+    }
+    // MediaLibrary::toJson()'s members, in the byte order of their names.
+    sink.write("{\"collections\":");
+    writeCollections(library.collections, sink);
+    sink.write(",\"cuegroups\":" + library.cueGroups.toJson().toString(false) +
+               ",\"playlists\":" + library.playlists.toJson().toString(false) + "}");
+}
+
+void LibraryTextAppender::write(std::string_view text) { text_ += text; }
+
+void LibraryTextAppender::writeCollection(long long number, const MediaCollection& collection) {
+    if (collectionText_)
+        text_ += collectionText_(number, collection);
+    else
+        text_ += collection.toJson().toString(false);
+    if (!sized_ && text_.capacity() < text_.size() * collections_)
+        text_.reserve(text_.size() * collections_ + text_.size() / 8);
+    sized_ = true;
+}
 
 void printLibraryText(const MediaLibrary& library, const std::string& member, std::string& text,
                       const CollectionText& collectionText) {
     text.clear();
-    if (member == "playlists") {
-        text += library.playlists.toJson().toString(false);
-        return;
-    }
-    if (member == "cuegroups") {
-        text += library.cueGroups.toJson().toString(false);
-        return;
-    }
-    if (member == "collections") {
-        appendCollections(library.collections, text, collectionText);
-        return;
-    }
-    // MediaLibrary::toJson()'s members, in the byte order of their names.
-    text += "{\"collections\":";
-    appendCollections(library.collections, text, collectionText);
-    text += ",\"cuegroups\":";
-    text += library.cueGroups.toJson().toString(false);
-    text += ",\"playlists\":";
-    text += library.playlists.toJson().toString(false);
-    text += '}';
+    LibraryTextAppender sink(text, collectionText, library.collections.getCollections().size());
+    printLibraryText(library, member, sink);
 }
 
 std::string printLibraryText(const MediaLibrary& library, const std::string& member,

@@ -11,6 +11,7 @@
 #include "glimvane/media/media_library.h"
 #include "glimvane/media/media_library_patcher.h"
 #include "glimvane/media/media_library_path_utils.h"
+#include "glimvane/media/media_library_text_stream.h"
 #include "glimvane/media/playlist.h"
 
 #include <QtCore/QDebug>
@@ -24,6 +25,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,27 +105,54 @@ bool isLastElementSlot(const std::string& lastElement, long long slot) {
 
 } // namespace
 
-struct MediaLibraryApi::FullRequest {
-    QNetworkReply* reply = nullptr;
+// One answer being read. The GUI thread hands its pieces over as the reply gives them; the
+// reader's thread reads each as it is handed over, straight into a library of its own, so that
+// neither the whole answer nor a document of it is held, and the library is read by the time
+// the answer's last byte has come.
+struct MediaLibraryApi::AnswerReading {
+    quint64 connection = 0;
     quint64 serial = 0;
-    // The answer as far as it came, in the pieces the reply gave, taken as they arrive so that
-    // it is held once. They are joined on the reader's thread: joining them here copied tens of
-    // megabytes into fresh memory on the GUI thread, which faulted every page of it in.
-    QList<QByteArray> pieces;
-    qint64 received = 0;
+    // Read whole: every piece kept and the joined text read at the end (a text the stream
+    // could not read, asked for again).
+    bool whole = false;
+    ReadPreparer prepare;
+    std::atomic<bool> abandoned{false};
+
+    std::mutex mutex;
+    // Handed over and not read yet.
+    std::deque<QByteArray> handed;
+    bool ended = false;
+    // A turn of the reader's thread is queued or runs for this answer.
+    bool turnQueued = false;
+
+    // The reader's thread's own.
+    std::unique_ptr<MediaLibraryTextStream> stream = std::make_unique<MediaLibraryTextStream>();
+    bool streamGoing = true;
+    // The pieces read so far, while they are few: a text that the stream leaves to the whole
+    // text is then read from them, and asked for again only when it was longer.
+    QList<QByteArray> kept;
+    qint64 keptBytes = 0;
+    bool keptAll = true;
 };
 
-// One answer read on the client's thread, and what reading it gave.
+struct MediaLibraryApi::FullRequest {
+    QNetworkReply* reply = nullptr;
+    qint64 received = 0;
+    std::shared_ptr<AnswerReading> reading;
+};
+
+// What reading one answer gave.
 struct MediaLibraryApi::LibraryRead {
     quint64 connection = 0;
     quint64 serial = 0;
-    QList<QByteArray> pieces;
     Ref<MediaLibrary> library;
     // What the read preparer made of the library.
     std::shared_ptr<void> prepared;
     MediaLibrary::Members members;
     bool parsed = false;
     bool json = false;
+    // The stream could not read the text and too much of it had gone to read it whole.
+    bool askAgain = false;
 };
 
 MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* manager,
@@ -255,19 +285,29 @@ QNetworkReply* MediaLibraryApi::patchMediaLibrary(const Patch& patch) {
                 "[patchMediaLibrary] Failed to convert SDK JSON to QT JSON");
 }
 
-void MediaLibraryApi::requestMediaLibrary() {
+void MediaLibraryApi::requestMediaLibrary() { startFullRequest(false); }
+
+bool MediaLibraryApi::startFullRequest(bool whole) {
     QNetworkReply* reply = getMediaLibrary();
     if (!reply) {
         Q_EMIT mediaLibraryRequestFailed();
-        return;
+        return false;
     }
+    // Qt's network thread reads ahead no more than this of what the client has not taken: a
+    // GUI thread busy elsewhere while a large answer comes no longer finds all of it queued.
+    reply->setReadBufferSize(kReadAheadBytes);
     ++fullRequestsRunning_;
     auto request = std::make_unique<FullRequest>();
     request->reply = reply;
-    request->serial = ++requestSerial_;
+    request->reading = std::make_shared<AnswerReading>();
+    request->reading->connection = connectionSerial_;
+    request->reading->serial = ++requestSerial_;
+    request->reading->whole = whole;
+    request->reading->prepare = readPreparer_;
     fullRequests_.push_back(std::move(request));
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onFullLibraryData(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFullLibraryFinished(reply); });
+    return true;
 }
 
 bool MediaLibraryApi::isLoadingLibrary() const { return fullRequestsRunning_ > 0; }
@@ -303,15 +343,130 @@ void MediaLibraryApi::onFullLibraryData(QNetworkReply* reply) {
     if (piece.isEmpty())
         return;
     request->received += piece.size();
-    request->pieces.append(std::move(piece));
+    handOver(request->reading, std::move(piece), false);
+}
+
+void MediaLibraryApi::handOver(const std::shared_ptr<AnswerReading>& reading, QByteArray piece,
+                               bool end) {
+    {
+        std::lock_guard lock(reading->mutex);
+        if (!piece.isEmpty())
+            reading->handed.push_back(std::move(piece));
+        reading->ended = reading->ended || end;
+        if (reading->turnQueued)
+            return;
+        reading->turnQueued = true;
+    }
+    readers_->start([this, reading] { readHanded(reading); });
+}
+
+void MediaLibraryApi::abandon(AnswerReading& reading) {
+    reading.abandoned = true;
+    std::lock_guard lock(reading.mutex);
+    reading.handed.clear();
+}
+
+void MediaLibraryApi::readHanded(const std::shared_ptr<AnswerReading>& reading) {
+    AnswerReading& r = *reading;
+    for (;;) {
+        QByteArray piece;
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.abandoned) {
+                r.handed.clear();
+                r.turnQueued = false;
+                return;
+            }
+            if (r.handed.empty()) {
+                if (!r.ended) {
+                    // The next piece handed over queues the next turn.
+                    r.turnQueued = false;
+                    return;
+                }
+                break;
+            }
+            piece = std::move(r.handed.front());
+            r.handed.pop_front();
+        }
+        if (r.whole) {
+            r.kept.append(std::move(piece));
+            continue;
+        }
+        if (r.streamGoing)
+            r.streamGoing =
+                r.stream->write(std::string_view(piece.constData(), size_t(piece.size())));
+        if (!r.keptAll)
+            continue;
+        r.keptBytes += piece.size();
+        if (r.keptBytes > kKeptAnswerBytes) {
+            r.keptAll = false;
+            r.kept.clear();
+        } else {
+            r.kept.append(std::move(piece));
+        }
+    }
+    // Every piece is read.
+    auto read = std::make_shared<LibraryRead>();
+    read->connection = r.connection;
+    read->serial = r.serial;
+    read->library = new MediaLibrary;
+    const auto readWhole = [&r, &read] {
+        QByteArray body;
+        if (r.kept.size() == 1) {
+            body = std::move(r.kept.front());
+        } else {
+            qsizetype size = 0;
+            for (const QByteArray& piece : std::as_const(r.kept))
+                size += piece.size();
+            body.reserve(size);
+            // Each piece goes once copied: the answer is not held twice over.
+            for (QByteArray& piece : r.kept) {
+                body.append(piece);
+                piece = QByteArray();
+            }
+        }
+        r.kept.clear();
+        const std::string_view text(body.constData(), static_cast<size_t>(body.size()));
+        read->parsed = read->library->parseJsonText(text, read->members);
+        if (!read->parsed) {
+            Json json;
+            read->json = Json::parseString(text, json);
+        }
+    };
+    if (r.whole) {
+        readWhole();
+    } else {
+        switch (r.stream->finish()) {
+        case MediaLibraryTextStream::Outcome::read:
+            read->parsed = r.stream->fill(*read->library, read->members);
+            read->json = true;
+            break;
+        case MediaLibraryTextStream::Outcome::wholeText:
+            if (r.keptAll)
+                readWhole();
+            else
+                read->askAgain = true;
+            break;
+        case MediaLibraryTextStream::Outcome::notJson: break;
+        }
+    }
+    // What reading held goes before the objects are made.
+    r.stream.reset();
+    r.kept.clear();
+    if (read->parsed && r.prepare)
+        read->prepared = r.prepare(*read->library);
+    QMetaObject::invokeMethod(
+        this, [this, read] { onLibraryRead(read); }, Qt::QueuedConnection);
 }
 
 void MediaLibraryApi::dropFullRequest(QNetworkReply* reply, const QString& reason) {
     const auto found =
         std::find_if(fullRequests_.begin(), fullRequests_.end(),
                      [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; });
-    if (found != fullRequests_.end())
+    if (found != fullRequests_.end()) {
+        abandon(*(*found)->reading);
         fullRequests_.erase(found);
+    }
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
@@ -324,6 +479,7 @@ void MediaLibraryApi::dropFullRequest(QNetworkReply* reply, const QString& reaso
 
 void MediaLibraryApi::abandonFullRequests() {
     for (const std::unique_ptr<FullRequest>& request : fullRequests_) {
+        abandon(*request->reading);
         disconnect(request->reply, nullptr, this, nullptr);
         request->reply->abort();
         request->reply->deleteLater();
@@ -342,6 +498,7 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
         return;
     if (reply->error() != QNetworkReply::NoError) {
         const qint64 received = (*found)->received + reply->bytesAvailable();
+        abandon(*(*found)->reading);
         fullRequests_.erase(found);
         reply->deleteLater();
         --fullRequestsRunning_;
@@ -371,47 +528,13 @@ void MediaLibraryApi::onFullLibraryFinished(QNetworkReply* reply) {
                        .arg(announced.toLongLong()));
         return;
     }
-    auto read = std::make_shared<LibraryRead>();
-    read->connection = connectionSerial_;
-    read->serial = request->serial;
-    read->pieces = std::move(request->pieces);
+    // The reader's thread has read what came so far; the rest of the reading, and the making
+    // of the objects, goes on there while the GUI thread goes on.
+    handOver(request->reading, QByteArray(), true);
     fullRequests_.erase(
         std::find_if(fullRequests_.begin(), fullRequests_.end(),
                      [reply](const std::unique_ptr<FullRequest>& r) { return r->reply == reply; }));
     reply->deleteLater();
-    // Reading a large library takes long: the GUI thread goes on meanwhile, and the answer is
-    // handed over whole when read.
-    readers_->start([this, read, prepare = readPreparer_] {
-        read->library = new MediaLibrary;
-        QByteArray body;
-        if (read->pieces.size() == 1) {
-            body = std::move(read->pieces.front());
-        } else {
-            qsizetype size = 0;
-            for (const QByteArray& piece : std::as_const(read->pieces))
-                size += piece.size();
-            body.reserve(size);
-            // Each piece goes once copied: the answer is not held twice over.
-            for (QByteArray& piece : read->pieces) {
-                body.append(piece);
-                piece = QByteArray();
-            }
-        }
-        read->pieces.clear();
-        const std::string_view text(body.constData(), static_cast<size_t>(body.size()));
-        read->parsed = read->library->parseJsonText(text, read->members);
-        if (!read->parsed) {
-            Json json;
-            read->json = Json::parseString(text, json);
-        }
-        // The answer's text goes before the objects are made: the two together were the
-        // peak of a large library's load.
-        body = QByteArray();
-        if (read->parsed && prepare)
-            read->prepared = prepare(*read->library);
-        QMetaObject::invokeMethod(
-            this, [this, read] { onLibraryRead(read); }, Qt::QueuedConnection);
-    });
 }
 
 void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
@@ -428,6 +551,16 @@ void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
     };
     if (read->connection != connectionSerial_) {
         freeElsewhere();
+        return;
+    }
+    if (read->askAgain) {
+        // Too much of the answer had gone by when the stream left it to the whole text: it is
+        // asked for again, to be read whole.
+        qDebug() << "Media library answer asked for again, to be read whole";
+        const bool asked = startFullRequest(true);
+        --fullRequestsRunning_;
+        if (!asked)
+            applyQueuedPatches();
         return;
     }
     --fullRequestsRunning_;

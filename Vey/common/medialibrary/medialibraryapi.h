@@ -78,6 +78,10 @@ public:
     // The largest full-library answer read; a larger one is dropped unread. Far above the
     // answer of 255 full collections (some 60 MB).
     static constexpr qint64 kMaxLibraryAnswerBytes = qint64(256) << 20;
+    // What Qt's network thread reads of a library answer ahead of the client.
+    static constexpr qint64 kReadAheadBytes = qint64(4) << 20;
+    // The start of an answer kept beside its reading, for a text that is read whole after all.
+    static constexpr qint64 kKeptAnswerBytes = qint64(4) << 20;
 
     MediaLibraryApi(const QString& host, QNetworkAccessManager* manager, MediaLibrary* library,
                     QObject* parent = nullptr);
@@ -101,8 +105,10 @@ public:
     QNetworkReply* patchMediaLibrary(const Patch& patch);
 
     // Replaces the replica with the server's library; changes that arrive on the stream
-    // meanwhile are applied after it. The answer is read on a thread of the client's own and
-    // handed over whole; an answer of a connection that has ended meanwhile is dropped.
+    // meanwhile are applied after it. The answer is read as it comes, on a thread of the
+    // client's own, and the library handed over whole; an answer of a connection that has
+    // ended meanwhile is dropped. A long answer that must be read as a whole document (one
+    // not written as this program writes it) is asked for a second time.
     void requestMediaLibrary();
     // Work on a library just read, done on the reader's thread before the library is handed
     // over (objects built ahead for it, say); what it gives is held while
@@ -183,10 +189,18 @@ private:
     QNetworkReply* get(const QString& base, const QString& suffix);
     QNetworkReply* send(const QByteArray& verb, const QString& suffix, Json json,
                         const char* failure);
+    struct AnswerReading;
     struct FullRequest;
     struct LibraryRead;
+    // whole: the answer is kept and read as a whole text at its end.
+    bool startFullRequest(bool whole);
     FullRequest* findFullRequest(QNetworkReply* reply);
     void onFullLibraryData(QNetworkReply* reply);
+    // Gives the reader's thread a piece of the answer (or its end) and queues a turn of it.
+    void handOver(const std::shared_ptr<AnswerReading>& reading, QByteArray piece, bool end);
+    // On the reader's thread: reads what was handed over; at the end, the library.
+    void readHanded(const std::shared_ptr<AnswerReading>& reading);
+    static void abandon(AnswerReading& reading);
     void onFullLibraryFinished(QNetworkReply* reply);
     void onLibraryRead(const std::shared_ptr<LibraryRead>& read);
     // Ends the request without reading its answer; logs and reports reason.

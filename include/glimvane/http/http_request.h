@@ -16,6 +16,8 @@ struct GLIM_EXPORT HttpRequest {
     std::string body;
     std::string contentType; // empty without a "Content-Type" header
     bool keepAlive = false;
+    // The request line's HTTP version: 10 for HTTP/1.0, 11 for HTTP/1.1.
+    unsigned version = 11;
 
     // Query parameters of target, taken as they stand (no decoding). A key without "=" has the
     // value "true"; a repeated key keeps its last value.
