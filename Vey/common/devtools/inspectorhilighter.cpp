@@ -2,6 +2,7 @@
 
 #include "common/shell/qmlmanager.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtQuick/QQuickItem>
 #include <QtQuickWidgets/QQuickWidget>
@@ -27,8 +28,12 @@ InspectorHilighter::InspectorHilighter(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (parent)
+    // The outline covers the window whatever its size: it follows each resize of the window,
+    // not only its next paint, which may not come while nothing in the window changes.
+    if (parent) {
         resize(parent->size());
+        parent->installEventFilter(this);
+    }
 
     popup_ = new QQuickWidget(QMLManager::instance()->engine(), this);
     popup_->setObjectName(QStringLiteral("inspectorPopup"));
@@ -54,6 +59,12 @@ void InspectorHilighter::hilightQuickItem(const QQuickItem* item, const QWidget*
 const QWidget* InspectorHilighter::hilightedWidget() const { return widget_; }
 
 const QQuickItem* InspectorHilighter::hilightedItem() const { return item_; }
+
+bool InspectorHilighter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        resize(parentWidget()->size());
+    return QWidget::eventFilter(watched, event);
+}
 
 void InspectorHilighter::paintEvent(QPaintEvent*) {
     if (!widget_ || !isVisible())

@@ -97,8 +97,6 @@ InspectorWidget::InspectorWidget(DeveloperMenu* menu, NotificationManager* manag
     QMainWindow* mainWindow = menu ? menu->mainWindow() : nullptr;
     overlay_ = new InspectorHilighter(mainWindow);
     overlay_->move(0, 0);
-    if (mainWindow && mainWindow->screen())
-        overlay_->resize(mainWindow->screen()->size());
     overlay_->raise();
 
     setAttribute(Qt::WA_DeleteOnClose);
