@@ -15,6 +15,7 @@
 // peer's; ours_gui_stall_ms, the longest gap between two ticks of a 16 ms timer on the GUI
 // thread while the client worked; entries for listings (lftp_entries, the peer's own count);
 // load_1min, the load average at the end.
+#include "round_figures.h"
 #include "common/ftp/ftpclient.h"
 #include "support/command_output.h"
 #include "support/ftp_server_process.h"
@@ -181,18 +182,7 @@ void setUp(benchmark::State& state) {
         state.SkipWithError("pure-ftpd did not start (root needed)");
 }
 
-double loadAverage() {
-    double load[1] = {0};
-    getloadavg(load, 1);
-    return load[0];
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double median(std::vector<double> values) { return middleRound(std::move(values), 0); }
 
 // One side of a job: a round gives its wall-clock seconds and adds its processor seconds and
 // GUI stall; false when the work failed.

@@ -30,6 +30,7 @@
 // peer) starts, so that the program meets it while it loads. LIBRARY_BENCH_PROGRAM names another
 // build of the program to run instead.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_library_program
+#include "round_figures.h"
 #include "gui_thread_lateness.h"
 #include "library_answer.h"
 #include "program_environment.h"
@@ -90,18 +91,7 @@ qint64 monotonicMs() {
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-double loadAverage() {
-    double load[1] = {0};
-    getloadavg(load, 1);
-    return load[0];
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double median(std::vector<double> values) { return middleRound(std::move(values), -1); }
 
 double residentMib(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -37,6 +37,7 @@
 // shared machine's memory; PLAYER_SCENE_PROGRAM names another build of the program to measure
 // (one of the commit before a change, say). The run enters a network namespace of its own: the
 // program and the server use their fixed ports.
+#include "round_figures.h"
 #include "http_fetch.h"
 #include "link_line.h"
 #include "preview_counter.h"
@@ -98,18 +99,7 @@ std::vector<int> playerCounts() {
     return counts;
 }
 
-double loadAverage() {
-    double load[1] = {0};
-    getloadavg(load, 1);
-    return load[0];
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double median(std::vector<double> values) { return middleRound(std::move(values), 0); }
 
 // Fields of /proc/<pid>/task/<tid>/stat after the command name.
 std::vector<std::string> statFields(const std::string& path) {

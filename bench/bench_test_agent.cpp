@@ -9,6 +9,7 @@
 //   build/bin/bench_test_agent
 // The run enters a network namespace of its own: the agent's port 13370 and the server's ports
 // are fixed.
+#include "round_figures.h"
 #include "program_environment.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
@@ -46,12 +47,6 @@ constexpr int kPatienceMs = 60000;
 // A loaded machine takes minutes to make the large library and to show it.
 constexpr int kStartPatienceMs = 10 * 60000;
 constexpr int kRounds = 3;
-
-double loadAverage() {
-    double load[1] = {0};
-    getloadavg(load, 1);
-    return load[0];
-}
 
 // The loopback server and the program with its agent, connected to it, for the whole run.
 struct Program {
