@@ -56,8 +56,6 @@ PlayerListModel::PlayerListModel(ServerListModel* serverListModel,
     connect(this, &QAbstractItemModel::rowsInserted, this, &PlayerListModel::playerCountChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &PlayerListModel::playerCountChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &PlayerListModel::playerCountChanged);
-    connect(sceneConnection_.get(), &SceneConnection::sceneAboutToBeLoaded, this,
-            [this] { loading_ = true; });
     connect(sceneConnection_.get(), &SceneConnection::sceneLoaded, this,
             &PlayerListModel::onSceneLoaded);
     if (Session* session = Session::instance())
@@ -200,7 +198,6 @@ bool PlayerListModel::getFields(const Object* programFeed, int playerId, PlayerI
 SceneConnection* PlayerListModel::sceneConnection() const { return sceneConnection_.get(); }
 
 void PlayerListModel::onSceneLoaded() {
-    loading_ = false;
     if (serverListModel_) {
         // Only what the replica tells is merged, into the row as it is now: the rest of the
         // record (addresses, last heartbeat) moved on since this model was made.
@@ -262,7 +259,7 @@ void PlayerListModel::handleSceneChange(Scene* scene, int count, const SceneChan
     auto* self = static_cast<PlayerListModel*>(key);
     // What a scene brings while it goes in slices is read whole when it has loaded: a row per
     // feed meanwhile would be thousands of single inserts, each laid out by the views.
-    if (self->loading_)
+    if (self->sceneConnection_->isLoadingScene())
         return;
     for (int i = 0; i < count; ++i) {
         const SceneChange& change = changes[i];

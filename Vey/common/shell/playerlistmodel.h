@@ -101,8 +101,6 @@ private:
     std::unique_ptr<ConnectionFactory> connectionFactory_;
     std::unique_ptr<SceneConnection> sceneConnection_;
     QList<PlayerInfo> players_;
-    // From the announcement of a scene until it has loaded.
-    bool loading_ = false;
 };
 
 } // namespace tessarine
