@@ -112,6 +112,39 @@ TEST(DiscoveryPanel, StartsClosedOpensAnimatedAndRemembers) {
     EXPECT_EQ(expanded.count(), 1) << "closing is not announced";
 }
 
+// The stored state holds from the panel's start, and a drawer closed as the window is first
+// resized (the narrow-window rule, before the event loop has run once) narrows the panel to
+// the closed width, wherever the closing animation stands when the loop next runs.
+TEST(DiscoveryPanel, StoredAndEarlyClosedStatesHoldFromTheStart) {
+    const struct {
+        const char* name;
+        bool stored;
+        bool closedAtOnce;
+    } cases[] = {{"stored closed", false, false},
+                 {"stored open, closed by the window at once", true, true},
+                 {"stored closed, closed by the window at once", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, c.stored);
+        DiscoveryPanel panel;
+        ASSERT_TRUE(panel.rootObject());
+        EXPECT_EQ(panel.isExpanded(), c.stored) << "the stored state is not there from the start";
+        if (c.closedAtOnce)
+            panel.collapseDiscoveryPanel();
+        // The closing ends before the panel is shown, as on a loaded machine whose event loop
+        // runs again only once the window has been laid out and painted.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.rootObject()->implicitWidth() == 52; },
+                                    tessarine::testing::patienceMs(2000)));
+        panel.resize(panel.sizeHint().width(), 700);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.width() == 52; },
+                                    tessarine::testing::patienceMs(2000)))
+            << "the panel is " << panel.width() << " px wide, its scene 52";
+        EXPECT_FALSE(panel.isExpanded());
+    }
+}
+
 class DiscoveryPanelWithServer : public LoopbackServerTest {
 protected:
     void SetUp() override {

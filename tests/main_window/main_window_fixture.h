@@ -59,7 +59,7 @@ protected:
         window->setConnectionProvider(provider());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // The drawer restores its open state from a shorter single shot started before.
+        // The drawer has its scene, and the state stored for it, once it is made.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window->discoveryPanel()->rootObject() != nullptr; },
                             tessarine::testing::patienceMs(10000)));

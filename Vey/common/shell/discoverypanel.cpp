@@ -4,7 +4,6 @@
 #include "common/session/session.h"
 #include "common/shell/qmlmanager.h"
 
-#include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 
 namespace tessarine {
@@ -23,15 +22,12 @@ DiscoveryPanel::DiscoveryPanel(QWidget* parent)
     setAttribute(Qt::WA_AlwaysStackOnTop);
     setClearColor(Qt::transparent);
     setSource(QUrl(QStringLiteral("qrc:/NetworkDiscovery/qml/DiscoveryPanel.qml")));
-    // The scene's signals are joined once its first frame is under way.
-    QTimer::singleShot(10, this, [this] {
-        if (QQuickItem* root = rootObject()) {
-            connect(root, &QQuickItem::implicitWidthChanged, this, &DiscoveryPanel::updateWidth);
-            connect(root, SIGNAL(openChanged()), this, SLOT(handleOpenChanged()));
-        }
+    // The scene is followed from the start: the window may close the drawer as it is first
+    // resized (the narrow-window rule), and a width missed then would stay the open one.
+    if (QQuickItem* root = rootObject()) {
+        connect(root, &QQuickItem::implicitWidthChanged, this, &DiscoveryPanel::updateWidth);
+        connect(root, SIGNAL(openChanged()), this, SLOT(handleOpenChanged()));
         restoreSize();
-    });
-    if (rootObject()) {
         updateWidth();
         show();
     }
