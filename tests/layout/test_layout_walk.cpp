@@ -42,6 +42,9 @@
 #include <QtWidgets/QScrollBar>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QAbstractSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +424,97 @@ protected:
         }
     }
 
+    // What the PLAYER page shows: its texts, buttons, fields, sliders, pictures and tables (a
+    // table with its header and rows), each with the part of it that the panes around it leave
+    // in sight, in the window's coordinates. The inner parts of each belong to it; overlays that
+    // let the mouse through (a button's progress bar) are not parts of their own.
+    struct ShownPart {
+        QString path;
+        QRect whole;
+        QRect seen;
+    };
+    std::vector<ShownPart> playerPageParts() const {
+        QWidget* top = window.get();
+        std::vector<ShownPart> parts;
+        std::function<void(QWidget*)> visit = [&](QWidget* widget) {
+            for (QObject* object : widget->children()) {
+                auto* part = qobject_cast<QWidget*>(object);
+                if (!part || part->isWindow() || part->isHidden() || !part->isVisibleTo(top) ||
+                    part->testAttribute(Qt::WA_TransparentForMouseEvents))
+                    continue;
+                const bool shown =
+                    qobject_cast<QLabel*>(part) || qobject_cast<QAbstractButton*>(part) ||
+                    qobject_cast<QComboBox*>(part) || qobject_cast<QLineEdit*>(part) ||
+                    qobject_cast<QAbstractItemView*>(part) ||
+                    qobject_cast<QAbstractSlider*>(part) ||
+                    part->inherits("tessarine::AbstractNumberEdit") ||
+                    part->inherits("tessarine::SeekSlider") ||
+                    part->inherits("tessarine::PlaybackPreview");
+                if (!shown) {
+                    visit(part);
+                    continue;
+                }
+                bool scrolled = false;
+                const QRect seen = walk::visibleArea(part, top, &scrolled);
+                if (!seen.isEmpty())
+                    parts.push_back({walk::pathOf(part, player()),
+                                     QRect(part->mapTo(top, QPoint(0, 0)), part->size()), seen});
+            }
+        };
+        visit(player());
+        return parts;
+    }
+
+    // No two parts of the PLAYER page lie over one another: a header's second row over its
+    // table's column titles, say.
+    void checkNothingOverlaps(const QString& state) {
+        const std::vector<ShownPart> parts = playerPageParts();
+        int reported = 0;
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const QRect both = parts[i].seen & parts[j].seen;
+                if (both.isEmpty() || ++reported > 10)
+                    continue;
+                ADD_FAILURE() << state.toStdString() << ": " << parts[i].path.toStdString()
+                              << " at " << rectText(parts[i].whole) << " lies over "
+                              << parts[j].path.toStdString() << " at " << rectText(parts[j].whole);
+            }
+    }
+
+    // The PLAYER page as the operator sees it: which panes are open, and where each part lies.
+    struct PageShape {
+        std::vector<bool> panes;
+        std::vector<ShownPart> parts;
+    };
+    PageShape pageShape() const { return {openPanes(), playerPageParts()}; }
+    static void expectSameShape(const PageShape& expected, const PageShape& shown,
+                                const std::string& what) {
+        EXPECT_EQ(shown.panes, expected.panes) << what << ": other panes are open";
+        int reported = 0;
+        std::map<QString, std::vector<QRect>> places;
+        for (const ShownPart& part : expected.parts)
+            places[part.path].push_back(part.whole);
+        std::map<QString, std::vector<QRect>> found;
+        for (const ShownPart& part : shown.parts)
+            found[part.path].push_back(part.whole);
+        for (const auto& [path, rects] : places) {
+            const std::vector<QRect>& there = found[path];
+            if (there == rects || ++reported > 10)
+                continue;
+            std::string was;
+            std::string is;
+            for (const QRect& rect : rects)
+                was += " " + rectText(rect);
+            for (const QRect& rect : there)
+                is += " " + rectText(rect);
+            ADD_FAILURE() << what << ": " << path.toStdString() << " lies at"
+                          << (is.empty() ? " nothing" : is) << ", not at" << was;
+        }
+        for (const auto& [path, rects] : found)
+            if (!places.count(path) && ++reported <= 10)
+                ADD_FAILURE() << what << ": " << path.toStdString() << " shows, which did not";
+    }
+
     // Every feed of every open player pane shows its title, its times and its buttons whole:
     // inside the window, not cut by its pane's edge and under no other card. A pane folded to
     // its strip shows no feed; answers how many panes are open.
@@ -512,16 +606,16 @@ protected:
     // The drawer opened (or closed) as the operator does, once it has stopped growing.
     void setDrawerOpenAndWait(bool open) {
         ASSERT_NO_FATAL_FAILURE(setDrawerOpen(open));
-        int last = -1;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const int now = drawer()->width();
-                const bool still = now == last;
-                last = now;
-                QTest::qWait(50);
-                return still && (open ? now > 100 : now < 100);
-            }, testing::patienceMs(10000)))
-            << "the drawer does not settle";
+        ASSERT_NO_FATAL_FAILURE(waitForDrawer(open));
+    }
+    // The drawer open (or closed) once it has stopped growing or shrinking: a window starts
+    // with it open and closes it, as stored, while it shows.
+    void waitForDrawer(bool open) {
+        // The drawer's widths open and closed, which it grows and shrinks to in steps.
+        const int width = open ? 264 : 52;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return drawer()->width() == width; }, testing::patienceMs(10000)))
+            << "the drawer is " << drawer()->width() << " px wide, not " << width;
         settle();
     }
 
@@ -842,14 +936,15 @@ TEST_P(LayoutWalk, EveryFeedStaysWholeAsTheDrawerOpensAndTheWindowIsResized) {
         ASSERT_NO_FATAL_FAILURE(makeWindow({look.window, QPoint(0, 0), false}));
     ASSERT_NO_FATAL_FAILURE(waitForDemo());
     ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(waitForDrawer(false));
     const QSize opened = window->size();
     const auto picture = [&](const QString& state) {
         savePicture(pictureOf(*window), QStringLiteral(LAYOUT_SCREENSHOT_DIR),
                     QString::fromLatin1(look.name) + QStringLiteral("-feeds-") + state);
     };
     picture(QStringLiteral("opened"));
-    const std::vector<bool> openedPanes = openPanes();
+    checkNothingOverlaps(QStringLiteral("opened"));
+    const PageShape openedShape = pageShape();
     // At the smallest usual window and at the program's first window both players show whole.
     EXPECT_EQ(checkFeedsWhole(QStringLiteral("opened")), 2);
 
@@ -859,22 +954,44 @@ TEST_P(LayoutWalk, EveryFeedStaysWholeAsTheDrawerOpensAndTheWindowIsResized) {
     // The first window has room for both players beside the drawer.
     if (look.programDefault && opened == look.window)
         EXPECT_EQ(withDrawer, 2) << "a player pane folded beside the drawer";
+    checkNothingOverlaps(QStringLiteral("drawer open"));
     ASSERT_NO_FATAL_FAILURE(setDrawerOpenAndWait(false));
     // The library the drawer closed on a narrow window stays closed.
     EXPECT_EQ(checkFeedsWhole(QStringLiteral("drawer closed again")), 2);
 
-    // Made wide while the demo plays, then resized back.
+    // Made wide while the demo plays, then resized back: after each resize nothing lies over
+    // anything, every text shows whole, and the page is the one a window opened at that size
+    // shows.
     const QRect screen = window->screen()->availableGeometry();
     const QSize frame = window->frameGeometry().size() - window->size();
     const QSize wide = QSize(1900, 1000).boundedTo(screen.size() - frame);
     ASSERT_NO_FATAL_FAILURE(resizeWindow(wide));
     picture(QStringLiteral("wide"));
     checkFeedsWhole(QStringLiteral("made wide"));
+    checkNothingOverlaps(QStringLiteral("made wide"));
+    check(window.get(), QStringLiteral("feeds-wide-walked"));
+    const PageShape wideShape = pageShape();
     ASSERT_NO_FATAL_FAILURE(resizeWindow(opened));
     picture(QStringLiteral("resized"));
     EXPECT_EQ(checkFeedsWhole(QStringLiteral("resized back")), 2);
-    EXPECT_EQ(openPanes(), openedPanes)
-        << "the resized window's panes differ from those of the window opened at its size";
+    checkNothingOverlaps(QStringLiteral("resized back"));
+    check(window.get(), QStringLiteral("feeds-resized-walked"));
+    expectSameShape(openedShape, pageShape(), "resized back to the size it opened at");
+
+    if (wide != opened) {
+        ASSERT_NO_FATAL_FAILURE(makeWindow({wide, QPoint(0, 0), false}));
+        ASSERT_EQ(window->size(), wide);
+        ASSERT_NO_FATAL_FAILURE(waitForDemo());
+        ASSERT_NO_FATAL_FAILURE(selectTab("mainNavigationBar-player-button"));
+        ASSERT_NO_FATAL_FAILURE(waitForDrawer(false));
+        picture(QStringLiteral("opened-wide"));
+        expectSameShape(pageShape(), wideShape, "made wide, against a window opened so");
+    }
+
+    std::string report;
+    for (const auto& [state, found] : faults)
+        report += state + ":\n" + found;
+    EXPECT_TRUE(faults.empty()) << report;
 }
 
 using VersionWarning = MainWindowTest;

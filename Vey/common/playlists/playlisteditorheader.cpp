@@ -604,7 +604,8 @@ void PlaylistEditorHeader::fitRows() {
     if (dropdown_ && editButton_ && newButton_ && pinButton_) {
         // Too narrow for the playlist's name in one row: two rows.
         const bool wrap = width() < oneRowWidth();
-        if (wrap != wrapped_)
+        const bool rearranged = wrap != wrapped_;
+        if (rearranged)
             arrangeRows(wrap);
         // Measured from what the parts need, not from their widths of the moment: the layout
         // has placed them for the arrangement before.
@@ -620,7 +621,14 @@ void PlaylistEditorHeader::fitRows() {
             needed = oneRowWidth();
         }
         const int label = durationLabel_->sizeHint().width() + kSpacing;
-        durationLabel_->setVisible(width() - needed >= label);
+        const bool captioned = width() - needed >= label;
+        if (captioned == durationLabel_->isHidden() || rearranged) {
+            durationLabel_->setVisible(captioned);
+            // A widget shown lays out its ancestors at once, in the middle of the pass that
+            // resized this header, and that pass then places the table below from the height
+            // it measured before: the editor is asked to lay out again once all is changed.
+            updateGeometry();
+        }
     }
 }
 
