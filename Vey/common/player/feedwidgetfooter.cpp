@@ -1,6 +1,7 @@
 #include "common/player/feedwidgetfooter.h"
 
 #include "common/player/endactionwidget.h"
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/volumecontrolpopup.h"
 #include "common/widgets/zvlabel.h"
@@ -22,7 +23,7 @@ FeedWidgetFooter::FeedWidgetFooter(PlaybackViewMode mode, QWidget* parent)
     : ZvFrame(parent), mode_(mode) {
     setProperty("mode", mode == PlaybackViewMode::Program ? QStringLiteral("program")
                                                           : QStringLiteral("preview"));
-    layout_ = new QHBoxLayout(this);
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     layout_->setContentsMargins(10, 10, 10, 10);
     layout_->setSpacing(8);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -96,6 +97,21 @@ QSize FeedWidgetFooter::sizeHint() const {
         for (const auto& button : insertButtons_)
             width += button->width();
     return {width, ZvFrame::sizeHint().height()};
+}
+
+QSize FeedWidgetFooter::minimumSizeHint() const {
+    return {FoldingRow::stackedWidth(layout_), ZvFrame::minimumSizeHint().height()};
+}
+
+void FeedWidgetFooter::resizeEvent(QResizeEvent* event) {
+    ZvFrame::resizeEvent(event);
+    const bool folded = width() < FoldingRow::sideBySideWidth(layout_, layout_->spacing());
+    if (folded == folded_)
+        return;
+    folded_ = folded;
+    layout_->setDirection(folded ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Folded, the footer is higher: the feed gives it the room.
+    updateGeometry();
 }
 
 void FeedWidgetFooter::openVolumePopup() {
