@@ -50,6 +50,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace tessarine {
@@ -304,6 +305,14 @@ QSize FeedWidget::sizeHint() const {
     // As wide as the strips need: the size policy makes the hint the panel's least width, and
     // two players' panels must fit side by side beside the library.
     return {minimumSizeHint().width(), height + 36};
+}
+
+int FeedWidget::wholeRowsWidth() const {
+    // The footer lies in the outer margins only, the other strips in the inner ones as well.
+    const int outer = 2 * frameWidth() + 2 * kFeedMargin;
+    const int inner = outer + 2 * kFeedMargin;
+    return std::max({minimumSizeHint().width(), controls_->oneRowWidth() + inner,
+                     timecodes_->wholeDigitsWidth() + inner, footer_->oneRowWidth() + outer});
 }
 
 bool FeedWidget::eventFilter(QObject* watched, QEvent* event) {

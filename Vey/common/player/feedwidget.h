@@ -55,6 +55,9 @@ public:
     void setObject(Object* feed, Scene* scene);
 
     QSize sizeHint() const override;
+    // The least width at which no row folds and the digits keep their whole size; the least
+    // width (minimumSizeHint) folds the transport and the footer and shrinks the digits.
+    int wholeRowsWidth() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool isResourceConstrained() const { return isResourceConstrained_; }

@@ -103,9 +103,13 @@ QSize FeedWidgetFooter::minimumSizeHint() const {
     return {FoldingRow::stackedWidth(layout_), ZvFrame::minimumSizeHint().height()};
 }
 
+int FeedWidgetFooter::oneRowWidth() const {
+    return FoldingRow::sideBySideWidth(layout_, layout_->spacing());
+}
+
 void FeedWidgetFooter::resizeEvent(QResizeEvent* event) {
     ZvFrame::resizeEvent(event);
-    const bool folded = width() < FoldingRow::sideBySideWidth(layout_, layout_->spacing());
+    const bool folded = width() < oneRowWidth();
     if (folded == folded_)
         return;
     folded_ = folded;

@@ -33,6 +33,8 @@ public:
     // The volume button over the end action where the feed is too narrow for both in a row.
     QSize minimumSizeHint() const override;
     bool isFolded() const { return folded_; }
+    // The least width with the volume button beside the end action.
+    int oneRowWidth() const;
     void initButtons();
     void setButtonSizes(PushButton* button);
 

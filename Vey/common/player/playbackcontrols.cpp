@@ -169,13 +169,15 @@ QSize PlaybackControls::minimumSizeHint() const {
     return {width, ZvFrame::minimumSizeHint().height()};
 }
 
+int PlaybackControls::oneRowWidth() const { return closestWidth(placedButtons()); }
+
 void PlaybackControls::resizeEvent(QResizeEvent* event) {
     ZvFrame::resizeEvent(event);
     refit();
 }
 
 void PlaybackControls::refit() {
-    setFolded(width() < closestWidth(placedButtons()));
+    setFolded(width() < oneRowWidth());
     const QList<QWidget*> buttons = folded_ ? transportButtons() : placedButtons();
     if (buttons.size() < 2)
         return;

@@ -66,6 +66,8 @@ public Q_SLOTS:
     // narrower still puts the in and out point buttons on a row below the others.
     QSize minimumSizeHint() const override;
     bool isFolded() const { return folded_; }
+    // The least width of all the buttons on one row.
+    int oneRowWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -131,6 +131,11 @@ QSize PlaybackTimecodes::minimumSizeHint() const {
             ZvFrame::minimumSizeHint().height()};
 }
 
+int PlaybackTimecodes::wholeDigitsWidth() const {
+    return std::max(columnWidth(playheadLabel_, playhead_),
+                    columnWidth(remainingLabel_, remaining_));
+}
+
 void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {
     const int free = width() - (columnWidth(playheadLabel_, playhead_) +
                                 columnWidth(remainingLabel_, remaining_));
