@@ -68,24 +68,24 @@ protected:
         PlayerWidgetTest::TearDown();
     }
 
-    // What of a strip an operator cannot read or click whole: a part outside the strip, two
-    // buttons over one another, a text wider than its label. Empty when all is whole.
-    static QStringList cutParts(QWidget* strip) {
+    // What of a strip an operator cannot read or click whole: a text or button outside the strip,
+    // two buttons over one another, a text wider than its label. Empty when all is whole.
+    static QStringList cutWidgets(QWidget* strip) {
         QStringList faults;
         const QString stripName = QString::fromLatin1(strip->metaObject()->className()) +
                                   QLatin1Char(' ') + strip->objectName();
         if (strip->width() > strip->parentWidget()->width())
             faults << stripName + QStringLiteral(" is wider than its feed");
         QList<QRect> buttons;
-        for (QWidget* part : strip->findChildren<QWidget*>()) {
-            auto* label = qobject_cast<QLabel*>(part);
-            auto* button = qobject_cast<QAbstractButton*>(part);
-            if ((!label && !button) || !part->isVisibleTo(strip) ||
+        for (QWidget* child : strip->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(child);
+            auto* button = qobject_cast<QAbstractButton*>(child);
+            if ((!label && !button) || !child->isVisibleTo(strip) ||
                 (label && label->text().isEmpty()))
                 continue;
-            const QString name = stripName + QStringLiteral(": ") + part->objectName() +
+            const QString name = stripName + QStringLiteral(": ") + child->objectName() +
                                  QLatin1Char(' ') + (label ? label->text() : QString());
-            const QRect place(part->mapTo(strip, QPoint(0, 0)), part->size());
+            const QRect place(child->mapTo(strip, QPoint(0, 0)), child->size());
             if (!strip->rect().contains(place))
                 faults << name + QStringLiteral(" lies outside the strip");
             if (label && QFontMetrics(label->font()).horizontalAdvance(label->text()) >
@@ -104,17 +104,17 @@ protected:
         }
         return faults;
     }
-    QStringList cutParts() const {
+    QStringList cutWidgets() const {
         QStringList faults;
         for (QWidget* strip : strips)
-            faults << cutParts(strip);
+            faults << cutWidgets(strip);
         return faults;
     }
     // Waits until the strips have folded or unfolded and the window has laid them out again.
     void waitUntilWhole() {
         // Checked right after, with what is still cut.
-        (void)QTest::qWaitFor([&] { return cutParts().isEmpty(); }, 10000);
-        EXPECT_EQ(cutParts().join(QLatin1Char('\n')).toStdString(), "");
+        (void)QTest::qWaitFor([&] { return cutWidgets().isEmpty(); }, 10000);
+        EXPECT_EQ(cutWidgets().join(QLatin1Char('\n')).toStdString(), "");
     }
     static bool oneRow(const PlaybackControls* controls) {
         QList<int> tops;
@@ -133,7 +133,7 @@ protected:
     QList<QWidget*> strips;
 };
 
-TEST_P(NarrowFeedStripsTest, EveryPartShowsWholeAndWidenedTheStripsLookAsBefore) {
+TEST_P(NarrowFeedStripsTest, EveryTextAndButtonShowsWholeAndWidenedTheStripsLookAsBefore) {
     ASSERT_NO_FATAL_FAILURE(waitUntilWhole());
     const int digits = timecodes->playhead()->font().pixelSize();
     ASSERT_GT(digits, 0);
