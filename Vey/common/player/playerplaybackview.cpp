@@ -178,7 +178,9 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
     // splitter has not settled while panes come and go.
     struct Pane {
         Collapse* wrapper;
+        PlayerWidget* player;
         int whole;  // its columns whole, with the room its wrapper adds
+        int narrow; // the same with narrow feeds
         int folded; // its strip
     };
     std::vector<Pane> panes;
@@ -190,27 +192,37 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         const int frame = wrapper->isExpanded() ? wrapper->minimumSizeHint().width() -
                                                       player->minimumSizeHint().width()
                                                 : 0;
-        panes.push_back({wrapper, player->columnsWidth() + frame,
+        panes.push_back({wrapper, player, player->columnsWidth(false) + frame,
+                         player->columnsWidth(true) + frame,
                          wrapper->titleWidget()->sizeHint().width()});
     }
     if (panes.empty())
         return;
     const int room = width() - handleWidth() * (count() - 1);
     int needed = 0;
-    for (const Pane& pane : panes)
+    int narrowNeeded = 0;
+    for (const Pane& pane : panes) {
         needed += pane.whole;
-    // The feeds come first: the library folds where it would push a feed out, and where the
-    // players do not fit whole even then, the last players fold to their strips, so that
+        narrowNeeded += pane.narrow;
+    }
+    // The feeds come first: the library folds where it would push a feed out; where the
+    // players do not fit whole even then, their feeds go narrow (rows folded, digits a little
+    // smaller), and where not even those fit, the last players fold to their strips, so that
     // those still open show every feed whole. The first player always stays open.
     const bool libraryOpen = needed + library_->minimumSizeHint().width() <= room;
     size_t open = panes.size();
+    bool narrow = false;
     if (!libraryOpen) {
-        needed += library->titleWidget()->sizeHint().width();
-        while (open > 1 && needed > room) {
+        const int strip = library->titleWidget()->sizeHint().width();
+        needed += strip;
+        narrow = needed > room && narrowNeeded + strip <= room;
+        while (!narrow && open > 1 && needed > room) {
             --open;
             needed += panes[open].folded - panes[open].whole;
         }
     }
+    for (const Pane& pane : panes)
+        pane.player->setNarrowFeeds(narrow);
     fitting_ = true;
     if (library->isExpanded() && !libraryOpen) {
         collapseFirstWidget();

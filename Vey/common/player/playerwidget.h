@@ -40,8 +40,14 @@ public:
     ZvSplitter* previewSplitter() const { return previewSplitter_; }
     ZvSplitter* programSplitter() const { return programSplitter_; }
 
-    // The width at which the pane shows its columns whole, without scrolling sideways.
-    int columnsWidth() const;
+    // The width at which the pane shows its columns whole, without scrolling sideways: with
+    // every feed row whole, or with the feeds narrow (rows folded, digits a little smaller).
+    int columnsWidth() const { return columnsWidth(narrowFeeds_); }
+    int columnsWidth(bool narrowFeeds) const;
+    // Narrow feeds only where the page has no room for whole ones: beside the Units drawer on
+    // the least window.
+    void setNarrowFeeds(bool narrow);
+    bool hasNarrowFeeds() const { return narrowFeeds_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +61,10 @@ private:
     ZvSplitter* programSplitter_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    bool narrowFeeds_ = false;
+
+    int leastColumnWidth(bool narrowFeeds) const;
+    void fitColumns();
 };
 
 } // namespace tessarine
