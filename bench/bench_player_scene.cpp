@@ -42,6 +42,7 @@
 #include "link_line.h"
 #include "preview_counter.h"
 #include "program_environment.h"
+#include "support/loopback_players.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 
@@ -164,21 +165,7 @@ struct Round {
 // Adds players at the server until it has count of them, and waits for its answer about the
 // last one: the scene is whole before any client connects.
 bool makePlayers(uint16_t linkPort, int count) {
-    if (count <= kDemoPlayers)
-        return true;
-    LinkLine link(linkPort);
-    std::string adds = "[";
-    for (int i = kDemoPlayers; i < count; ++i)
-        adds += std::string(i > kDemoPlayers ? "," : "") +
-                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
-                R"("}})";
-    const std::string last = "/device/players/" + std::to_string(count - 1) + "/properties/name";
-    if (!link.send(adds + "]") || !link.send(R"({"op":"get","path":")" + last + "\"}"))
-        return false;
-    for (std::string line = link.line(); !line.empty(); line = link.line())
-        if (line.find("\"path\":\"" + last + "\"") != std::string::npos)
-            return true;
-    return false;
+    return count <= kDemoPlayers || tessarine::testing::growPlayers(linkPort, count);
 }
 
 // SIGTERM to the server's exit, in ms; -1 when it did not save its state within five minutes.

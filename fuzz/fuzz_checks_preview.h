@@ -5,6 +5,7 @@
 // every packet whole.
 #include "fuzz_checks.h"
 #include "fuzz_checks_wire.h"
+#include "fuzz_stub_transport.h"
 
 #include "glimvane/core/frame.h"
 #include "glimvane/core/surface.h"
@@ -75,30 +76,15 @@ inline std::vector<PreviewFrameValue> framesOf(tessarine::PreviewClient& client)
 }
 
 // A client of the preview server that keeps what the server writes to it.
-class RecordingTransport : public tessarine::AbstractTcpClient {
+class RecordingTransport : public StubTransport {
 public:
-    bool connect(const std::string&, uint16_t, uint32_t, int*) override { return true; }
-    void disconnect() override {}
-    bool isConnected() const override { return true; }
-    void setNoDelay(bool) override {}
-    std::string getLocalAddressString() const override { return "local"; }
-    std::string getRemoteAddressString() const override { return "recorder"; }
-    void writeAsync(const void* data, uint64_t length, Callback callback) override {
-        callback(write(data, length, 0));
-    }
-    void readAsync(void*, uint64_t, Callback callback) override { callback(-1); }
+    RecordingTransport() : StubTransport("local", "recorder") {}
     int64_t write(const void* data, uint64_t length, uint32_t) override {
         std::lock_guard lock(mutex_);
         const auto* bytes = static_cast<const uint8_t*>(data);
         written_.insert(written_.end(), bytes, bytes + length);
         return static_cast<int64_t>(length);
     }
-    int64_t read(void*, uint64_t, uint32_t) override { return -1; }
-    bool resolve(const std::string& host, std::string& address) override {
-        address = host;
-        return true;
-    }
-    void setVerbose(bool) override {}
 
     std::vector<uint8_t> take() {
         std::lock_guard lock(mutex_);

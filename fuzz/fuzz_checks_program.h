@@ -517,7 +517,8 @@ inline bool repeatsKeys(const std::string& text) {
     std::vector<std::set<std::string>> open;
     bool repeated = false;
     try {
-        (void)nlohmann::json::parse(
+        // Only the callback's findings matter; GCC will not take a cast to void for the value.
+        [[maybe_unused]] const nlohmann::json whole = nlohmann::json::parse(
             text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
                 if (event == nlohmann::json::parse_event_t::object_start)
                     open.emplace_back();

@@ -9,6 +9,7 @@
 // The media library has a member named "slots", which Qt's keywords would take.
 #undef slots
 #include "fuzz_checks_scene.h"
+#include "fuzz_stub_transport.h"
 
 #include "common/session/abstractconnectionfactory.h"
 #include "common/session/patchconnection.h"
@@ -55,10 +56,11 @@ private:
 // piece whose bit is set in pauses, the next read waits until the program's thread has had a
 // turn of its event loop (what arrived has been handed over and applied). What the program
 // sends is taken and dropped.
-class PiecewiseTransport : public tessarine::AbstractTcpClient {
+class PiecewiseTransport : public StubTransport {
 public:
     PiecewiseTransport(std::vector<std::string_view> pieces, uint16_t pauses, QObject* program)
-        : pieces_(std::move(pieces)), pauses_(pauses), program_(program) {}
+        : StubTransport("127.0.0.1:1", "127.0.0.1:11060"), pieces_(std::move(pieces)),
+          pauses_(pauses), program_(program) {}
 
     bool connect(const std::string&, uint16_t, uint32_t, int*) override {
         connected_ = true;
@@ -70,14 +72,8 @@ public:
         changed_.notify_all();
     }
     bool isConnected() const override { return connected_; }
-    void setNoDelay(bool) override {}
-    std::string getLocalAddressString() const override { return "127.0.0.1:1"; }
-    std::string getRemoteAddressString() const override { return "127.0.0.1:11060"; }
     void writeAsync(const void*, uint64_t length, Callback callback) override {
         callback(static_cast<int64_t>(length));
-    }
-    void readAsync(void* buffer, uint64_t capacity, Callback callback) override {
-        callback(read(buffer, capacity, 0));
     }
     int64_t write(const void*, uint64_t length, uint32_t) override {
         return connected_ ? static_cast<int64_t>(length) : -1;
@@ -97,11 +93,6 @@ public:
         at_ += count;
         return static_cast<int64_t>(count);
     }
-    bool resolve(const std::string& host, std::string& address) override {
-        address = host;
-        return true;
-    }
-    void setVerbose(bool) override {}
 
 private:
     void waitForProgram() {
@@ -144,28 +135,13 @@ private:
 
 // The server's side of the program's link, as the server's end of it (a JSON scene client)
 // writes: every line it writes is kept.
-class WrittenLines : public tessarine::AbstractTcpClient {
+class WrittenLines : public StubTransport {
 public:
-    bool connect(const std::string&, uint16_t, uint32_t, int*) override { return true; }
-    void disconnect() override {}
-    bool isConnected() const override { return true; }
-    void setNoDelay(bool) override {}
-    std::string getLocalAddressString() const override { return "127.0.0.1:11060"; }
-    std::string getRemoteAddressString() const override { return "127.0.0.1:1"; }
-    void writeAsync(const void* data, uint64_t length, Callback callback) override {
-        callback(write(data, length, 0));
-    }
-    void readAsync(void*, uint64_t, Callback callback) override { callback(-1); }
+    WrittenLines() : StubTransport("127.0.0.1:11060", "127.0.0.1:1") {}
     int64_t write(const void* data, uint64_t length, uint32_t) override {
         written.append(static_cast<const char*>(data), length);
         return static_cast<int64_t>(length);
     }
-    int64_t read(void*, uint64_t, uint32_t) override { return -1; }
-    bool resolve(const std::string& host, std::string& address) override {
-        address = host;
-        return true;
-    }
-    void setVerbose(bool) override {}
 
     std::string written;
 };

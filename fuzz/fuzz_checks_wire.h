@@ -7,6 +7,7 @@
 // serving.
 #include "fuzz_checks.h"
 #include "fuzz_namespace.h"
+#include "fuzz_stub_transport.h"
 
 #include "glimvane/core/refcounted.h"
 #include "glimvane/core/variant.h"
@@ -136,21 +137,12 @@ inline void checkVariantForm(const uint8_t* data, size_t size) {
 // --- JSON patch link lines ------------------------------------------------------------------
 
 // A transport that hands out the given bytes in reads of the given size, then ends.
-class ScriptedTransport : public tessarine::AbstractTcpClient {
+class ScriptedTransport : public StubTransport {
 public:
-    ScriptedTransport(std::string_view bytes, size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-    bool connect(const std::string&, uint16_t, uint32_t, int*) override { return true; }
+    ScriptedTransport(std::string_view bytes, size_t chunk)
+        : StubTransport("local", "peer"), bytes_(bytes), chunk_(chunk) {}
     void disconnect() override { connected_ = false; }
     bool isConnected() const override { return connected_; }
-    void setNoDelay(bool) override {}
-    std::string getLocalAddressString() const override { return "local"; }
-    std::string getRemoteAddressString() const override { return "peer"; }
-    void writeAsync(const void*, uint64_t length, Callback callback) override {
-        callback(static_cast<int64_t>(length));
-    }
-    void readAsync(void* buffer, uint64_t capacity, Callback callback) override {
-        callback(read(buffer, capacity, 0));
-    }
     int64_t write(const void*, uint64_t length, uint32_t) override { return static_cast<int64_t>(length); }
     int64_t read(void* buffer, uint64_t capacity, uint32_t) override {
         if (!connected_ || at_ == bytes_.size())
@@ -160,11 +152,6 @@ public:
         at_ += count;
         return static_cast<int64_t>(count);
     }
-    bool resolve(const std::string& host, std::string& address) override {
-        address = host;
-        return true;
-    }
-    void setVerbose(bool) override {}
 
 private:
     std::string_view bytes_;

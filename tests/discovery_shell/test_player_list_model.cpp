@@ -3,6 +3,7 @@
 // server (the loopback server on its fixed ports) with what it merges into the server row.
 #include "discovery_test_support.h"
 
+#include "support/loopback_players.h"
 #include "support/loopback_server_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_dir.h"
@@ -276,6 +277,35 @@ TEST_F(PlayerReplica, TheServersPlayersFillTheListAndItsNameTheRow) {
     players->sceneConnection()->connectServer({"127.0.0.1"});
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
     EXPECT_EQ(players->playerCount(), 2);
+}
+
+TEST_F(PlayerReplica, AServerOfManyPlayersFillsTheListAtOnceInPlayerOrder) {
+    constexpr int kPlayers = 300;
+    ASSERT_TRUE(testing::growPlayers(server->linkPort(), kPlayers));
+    servers.onHeartbeatReceived(heartbeatFrom("127.0.0.1", "unit-a", "Heard name"));
+    PlayerListModel* players = playersAt(0);
+    ASSERT_TRUE(players);
+    QAbstractItemModelTester playerTester(players,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(players, &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(waitUntil([&] { return players->playerCount() == kPlayers; }));
+    // One insert for the whole scene: views lay their rows out once, not once per player.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), kPlayers - 1);
+    for (int row = 0; row < kPlayers; ++row)
+        ASSERT_EQ(players->data(row, PlayerListModel::PlayerIdRole).toInt(), row + 1) << row;
+
+    // A reload replaces them the same way.
+    QSignalSpy loaded(players->sceneConnection(), &SceneConnection::sceneLoaded);
+    QSignalSpy reset(players, &QAbstractItemModel::modelReset);
+    players->sceneConnection()->disconnectServer();
+    players->sceneConnection()->connectServer({"127.0.0.1"});
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(players->playerCount(), kPlayers);
+    EXPECT_EQ(players->data(kPlayers - 1, PlayerListModel::PlayerIdRole).toInt(), kPlayers);
 }
 
 TEST_F(PlayerReplica, AManualConnectionsRowTakesTheServersName) {

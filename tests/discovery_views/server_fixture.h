@@ -36,9 +36,9 @@ protected:
         }
     }
 
-    void startServer() {
+    void startServer(std::vector<std::string> arguments = {}) {
         server_ = std::make_unique<testing::LoopbackServerProcess>(tempDir_.file("server"),
-                                                                   std::vector<std::string>{});
+                                                                   std::move(arguments));
         ASSERT_TRUE(server_->ready());
     }
     void stopServer() { server_.reset(); }

@@ -6,11 +6,16 @@
 #include "discovery_shell/discovery_test_support.h"
 
 #include "common/config/configuration.h"
+#include "common/session/sceneconnection.h"
 #include "common/shell/discoverypanel.h"
+#include "common/shell/playerlistmodel.h"
 #include "common/shell/serverlistmodel.h"
 #include "common/widgets/connectdialog.h"
+#include "support/loopback_players.h"
 #include "support/patience.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QWheelEvent>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
 
@@ -177,6 +182,33 @@ TEST_F(DiscoveryPanelWithServer, CardFillsFromHeartbeatAndSceneAndConnectsOnClic
     ASSERT_TRUE(waitForStatus(Status::Connected));
 }
 
+// The player list reloads (its link came back) under the pointer: the cards it had go
+// without their mouse areas telling that the pointer left them.
+TEST_F(DiscoveryPanelWithServer, ACardGoneUnderThePointerLeavesItsUnitUnhovered) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playerCards().size() == 2; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
+    QQuickItem* card = unit();
+    const QPointer<QQuickItem> first = playerCards()[0];
+    hoverAt(panel_->windowHandle(), centreOf(first));
+    ASSERT_TRUE(card->property("isHovered").toBool());
+
+    auto* players = servers()->data(0, ServerListModel::PlayersRole).value<PlayerListModel*>();
+    ASSERT_TRUE(players);
+    QSignalSpy loaded(players->sceneConnection(), &SceneConnection::sceneLoaded);
+    players->sceneConnection()->disconnectServer();
+    players->sceneConnection()->connectServer({QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first && playerCards().size() == 2; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
+
+    hoverAt(panel_->windowHandle(), named(*panel_, "titleLabel")->mapToScene({4, 4}).toPoint());
+    EXPECT_FALSE(card->property("isHovered").toBool());
+    // A unit that thinks a player card is under the pointer ignores clicks.
+    clickIn(*panel_, findNamed(card, QStringLiteral("unitCardFooter")));
+    ASSERT_TRUE(waitForStatus(Status::Connected));
+}
+
 TEST_F(DiscoveryPanelWithServer, CardsKeepTheirStateAcrossClosingTheDrawer) {
     QQuickItem* card = unit();
     clickIn(*panel_, findNamed(card, QStringLiteral("unitExpandButton")));
@@ -247,6 +279,129 @@ TEST_F(DiscoveryPanelWithServer, ServerNamedFirstGoesOnTopAndTabFollowsTheListOr
         QTest::keyClick(panel_.get(), Qt::Key_Tab);
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("Aardvark"), QStringLiteral("loopback")}));
+}
+
+// A server of many players, heard only once it has them all: until it has grown it sends its
+// heartbeats to a port the program does not listen on, so that the drawer's first scene of it
+// is the whole one.
+class DiscoveryPanelWithManyPlayers : public LoopbackServerTest {
+protected:
+    static constexpr int kPlayers = 300;
+
+    void SetUp() override {
+        REQUIRE_PROCESS_NETWORK_NAMESPACE();
+        startServer({"--discovery-port", "11051"});
+        ASSERT_TRUE(testing::growPlayers(server_->linkPort(), kPlayers));
+        const auto link = testing::LoopbackSocket::connectTo(server_->linkPort());
+        ASSERT_TRUE(testing::sendAnswered(
+            link, R"({"op":"replace","path":"/device/system/discovery/properties/portNumber",)"
+                  R"("value":11050})"));
+        configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, true);
+        panel_ = showPanel();
+        ASSERT_TRUE(waitForRow());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                list_ = named(*panel_, "playerCardList");
+                return list_ && list_->property("count").toInt() == kPlayers;
+            },
+            tessarine::testing::patienceMs(kServerPatienceMs)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().isEmpty(); },
+                                    tessarine::testing::patienceMs(kServerPatienceMs)));
+    }
+    QList<QQuickItem*> cards() { return findAllNamed(list_, QStringLiteral("playerCard")); }
+    // The players of the cards the list shows (wholly or in part), top down.
+    QList<int> shownPlayers() {
+        QList<std::pair<qreal, int>> shown;
+        const QRectF view(0, 0, list_->width(), list_->height());
+        for (QQuickItem* card : cards()) {
+            const QRectF at = card->mapRectToItem(list_, card->boundingRect());
+            if (card->isVisible() && at.intersects(view))
+                shown.append({at.top(), card->property("playerIndex").toInt()});
+        }
+        std::sort(shown.begin(), shown.end());
+        QList<int> players;
+        for (const auto& [top, player] : shown)
+            players.append(player);
+        return players;
+    }
+    qreal contentY() { return list_->property("contentY").toReal(); }
+    void wheelDown(QPoint at) {
+        QWheelEvent wheel(QPointF(at), QPointF(panel_->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // A wheel's notches come apart in time, as a hand turns it.
+        wheelTime_ += 250;
+        wheel.setTimestamp(wheelTime_);
+        QApplication::sendEvent(panel_.get(), &wheel);
+    }
+
+    std::unique_ptr<DiscoveryPanel> panel_;
+    QQuickItem* list_ = nullptr;
+    quint64 wheelTime_ = 0;
+};
+
+TEST_F(DiscoveryPanelWithManyPlayers, MakesOnlyTheCardsInViewAndScrollsToTheOthers) {
+    QQuickItem* units = named(*panel_, "unitCardList");
+    QQuickItem* card = list_->parentItem();
+    while (card && !card->property("unitLabel").isValid())
+        card = card->parentItem();
+    ASSERT_TRUE(units && card);
+    // The unit card fits the drawer, its players' list as much of it as the rest leaves.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_->height() > 2 * 88; },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
+    EXPECT_LE(card->height(), units->height() + 0.5);
+    EXPECT_LT(list_->height(), units->height());
+    // The cards in view and a view's worth on either side, of the drawer's height at most.
+    const int bound = static_cast<int>(3 * units->height() / 88) + 4;
+    EXPECT_LE(cards().size(), bound) << "of " << kPlayers << " players";
+    EXPECT_EQ(shownPlayers().value(0), 1);
+    saveScreenshot(panel_->grabFramebuffer(), QStringLiteral("drawer-many-players"));
+
+    // Over a card, the wheel scrolls the players; the card under the pointer when it started
+    // is gone, and with it the pointer's mark on the unit card once it leaves.
+    const QPoint over = list_->mapToScene(QPointF(list_->width() / 3, 40)).toPoint();
+    hoverAt(panel_->windowHandle(), over);
+    ASSERT_TRUE(card->property("isHovered").toBool());
+    for (int turn = 0; turn < 400 && shownPlayers().value(0) <= 3 * bound; ++turn) {
+        const qreal before = contentY();
+        wheelDown(over);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return contentY() > before && !list_->property("moving").toBool(); },
+            tessarine::testing::patienceMs(2000)))
+            << "turn " << turn;
+    }
+    EXPECT_GT(shownPlayers().value(0), 3 * bound);
+    EXPECT_LE(cards().size(), bound);
+    hoverAt(panel_->windowHandle(), named(*panel_, "titleLabel")->mapToScene({4, 4}).toPoint());
+    EXPECT_FALSE(card->property("isHovered").toBool());
+
+    // Its scroll bar's handle dragged to the bottom shows the last players.
+    QQuickItem* bar = list_->findChild<QQuickItem*>(QStringLiteral("verticalScrollBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto* handle = bar->findChild<QQuickItem*>(QStringLiteral("handle"));
+    ASSERT_TRUE(handle);
+    const QPoint grip = centreOf(handle);
+    const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 20)).toPoint();
+    hoverAt(panel_->windowHandle(), grip);
+    QTest::mousePress(panel_->windowHandle(), Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(panel_->windowHandle(), grip + (bottom - grip) * step / 8);
+    QTest::mouseRelease(panel_->windowHandle(), Qt::LeftButton, {}, bottom);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shownPlayers().value(shownPlayers().size() - 1) == kPlayers; },
+                        tessarine::testing::patienceMs(kServerPatienceMs)))
+        << "last shown: " << shownPlayers().value(shownPlayers().size() - 1);
+    EXPECT_LE(cards().size(), bound);
+
+    // A click on one of them connects to the server, whose cards then show themselves active.
+    QQuickItem* last = nullptr;
+    for (QQuickItem* player : cards())
+        if (player->property("playerIndex").toInt() == kPlayers)
+            last = player;
+    ASSERT_TRUE(last);
+    clickIn(*panel_, last);
+    ASSERT_TRUE(waitForStatus(Status::Connected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->property("cardActive").toBool(); },
+                                tessarine::testing::patienceMs(kServerPatienceMs)));
 }
 
 // Pictures of the drawer open and closed, of its cards and of the connect dialog, saved for

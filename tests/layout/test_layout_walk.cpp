@@ -43,6 +43,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractItemView>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -128,28 +129,69 @@ protected:
             QTest::qWait(0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return popupsAtRest(); }, testing::patienceMs(20000)))
             << "the notification popups do not come to rest";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return qmlViewsLaidOut(); }, testing::patienceMs(20000)))
-            << "the QML views do not finish laying out their items";
+        // What kept the views from resting, counted over every look: the one that never rests
+        // is named with the count of looks.
+        std::map<QString, int> unsettled;
+        int looks = 0;
+        const bool laidOut = QTest::qWaitFor(
+            [&] {
+                ++looks;
+                return qmlViewsLaidOut(&unsettled);
+            },
+            testing::patienceMs(20000));
+        std::vector<std::pair<int, QString>> often;
+        for (const auto& [what, count] : unsettled)
+            often.emplace_back(count, what);
+        std::sort(often.rbegin(), often.rend());
+        often.resize(std::min<size_t>(often.size(), 12));
+        std::string blockers;
+        for (const auto& [count, what] : often)
+            blockers += "\n  " + std::to_string(count) + " of " + std::to_string(looks) +
+                        " looks: " + what.toStdString();
+        EXPECT_TRUE(laidOut) << "the QML views do not finish laying out their items:" << blockers;
     }
     // A QML view makes a list's rows in slices from the event loop and places a row's texts in
     // the polish before its next frame: every frame an operator sees has both done, so the
-    // walk reads the view once nothing is left to make or to place.
-    static bool qmlViewsLaidOut() {
+    // walk reads the view once nothing is left to make or to place. A view of no area draws no
+    // frame and shows nothing: its polish waits for a frame that never comes (the status bar's
+    // pills while nothing is pending). Where asked, notes each view that has either left, with
+    // the items waiting for their polish.
+    static bool qmlViewsLaidOut(std::map<QString, int>* unsettled = nullptr) {
+        bool laidOut = true;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible())
                 continue;
             for (QQuickWidget* view : top->findChildren<QQuickWidget*>()) {
-                if (!view->isVisibleTo(top))
+                if (!view->isVisibleTo(top) || view->size().isEmpty())
                     continue;
-                if (QQuickTest::qIsPolishScheduled(view->quickWindow()))
-                    return false;
+                const QString name = walk::nameOf(view) + QStringLiteral(" (") +
+                                     view->source().toString() + QLatin1Char(')');
+                if (QQuickTest::qIsPolishScheduled(view->quickWindow())) {
+                    laidOut = false;
+                    if (!unsettled)
+                        return false;
+                    QStringList polishing;
+                    std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+                        if (QQuickTest::qIsPolishScheduled(item))
+                            polishing << walk::pathOfItem(item, QString());
+                        for (QQuickItem* child : item->childItems())
+                            find(child);
+                    };
+                    find(view->quickWindow()->contentItem());
+                    ++(*unsettled)[name + QStringLiteral(" polishing ") +
+                                   polishing.join(QStringLiteral(", "))];
+                }
                 QQmlIncubationController* incubation =
                     view->engine() ? view->engine()->incubationController() : nullptr;
-                if (incubation && incubation->incubatingObjectCount() > 0)
-                    return false;
+                if (incubation && incubation->incubatingObjectCount() > 0) {
+                    laidOut = false;
+                    if (!unsettled)
+                        return false;
+                    ++(*unsettled)[name + QStringLiteral(": its engine incubates objects")];
+                }
             }
         }
-        return true;
+        return laidOut;
     }
     bool popupsAtRest() const {
         NotificationPresenter* presenter = window ? window->notificationPresenter() : nullptr;

@@ -293,9 +293,9 @@ bool MediaLibraryApi::startFullRequest(bool whole) {
         Q_EMIT mediaLibraryRequestFailed();
         return false;
     }
-    // Qt's network thread reads ahead no more than this of what the client has not taken: a
-    // GUI thread busy elsewhere while a large answer comes no longer finds all of it queued.
-    reply->setReadBufferSize(kReadAheadBytes);
+    // Qt's network thread reads the answer with no bound on what it holds ahead of the client:
+    // a bound let the download go on only when the GUI thread took what had come, so the
+    // transfer stood still while the GUI thread was held (the first scene, the pages made).
     ++fullRequestsRunning_;
     auto request = std::make_unique<FullRequest>();
     request->reply = reply;

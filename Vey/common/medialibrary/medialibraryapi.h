@@ -78,8 +78,6 @@ public:
     // The largest full-library answer read; a larger one is dropped unread. Far above the
     // answer of 255 full collections (some 60 MB).
     static constexpr qint64 kMaxLibraryAnswerBytes = qint64(256) << 20;
-    // What Qt's network thread reads of a library answer ahead of the client.
-    static constexpr qint64 kReadAheadBytes = qint64(4) << 20;
     // The start of an answer kept beside its reading, for a text that is read whole after all.
     static constexpr qint64 kKeptAnswerBytes = qint64(4) << 20;
 

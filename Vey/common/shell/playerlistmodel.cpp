@@ -227,13 +227,22 @@ void PlayerListModel::onSceneLoaded() {
         players_.clear();
         endResetModel();
     }
+    // The rows go in together: one insert of thousands of players, not thousands of inserts
+    // each laid out again by the views. Numbered by position, they come in player order.
+    QList<PlayerInfo> rows;
     const std::vector<Object*> players = scene_->findAll(TypeInfo::get("Player"));
+    rows.reserve(static_cast<qsizetype>(players.size()));
     for (size_t i = 0; i < players.size(); ++i) {
         PlayerInfo info;
         const Object* feed = players[i]->findChildByName("program", true);
         if (feed && getFields(feed, static_cast<int>(i) + 1, info))
-            addPlayerInfo(info);
+            rows.append(std::move(info));
     }
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
+    players_ = std::move(rows);
+    endInsertRows();
 }
 
 void PlayerListModel::onConfigurationOptionChanged(ConfigurationOption option, QVariant value) {
@@ -248,6 +257,10 @@ void PlayerListModel::handleSceneChange(Scene* scene, int count, const SceneChan
                                         void* key) {
     Q_UNUSED(scene)
     auto* self = static_cast<PlayerListModel*>(key);
+    // What a scene brings while it goes in slices is read whole when it has loaded: a row per
+    // feed meanwhile would be thousands of single inserts, each laid out by the views.
+    if (self->sceneConnection_->isLoadingScene())
+        return;
     for (int i = 0; i < count; ++i) {
         const SceneChange& change = changes[i];
         if (change.type != SceneChangeType::modified || !change.object ||

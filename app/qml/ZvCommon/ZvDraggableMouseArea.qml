@@ -166,10 +166,14 @@ MouseArea {
         onVisibleChanged: if (!visible) rows = []
         Keys.onEscapePressed: area.cancelDrag()
 
-        Column {
-            Repeater {
-                model: dragVisual.rows
-                delegate: area.payloadComponent
+        // Made while a drag goes on only: every row of a list has an area of its own.
+        Loader {
+            active: dragVisual.active
+            sourceComponent: Column {
+                Repeater {
+                    model: dragVisual.rows
+                    delegate: area.payloadComponent
+                }
             }
         }
         HoverHandler { cursorShape: Qt.DragMoveCursor }

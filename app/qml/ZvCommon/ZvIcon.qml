@@ -11,7 +11,7 @@ Item {
     property int baseHeight: 12
     readonly property alias hovered: hoverArea.containsMouse
     property alias toolTipEnabled: hoverArea.enabled
-    property alias color: tint.color
+    property color color: Colors.zv_white_70
     property alias source: image.source
     property alias sourceSize: image.sourceSize
     property alias fillMode: image.fillMode
@@ -41,17 +41,20 @@ Item {
         visible: icon.resourcePath !== ""
         sourceSize: image.sourceSize
         fillMode: image.fillMode
-        opacity: tint.color.a
-        source: visible ? "image://tintedicons/" + Qt.rgba(tint.color.r, tint.color.g, tint.color.b, 1).toString().substring(1)
+        opacity: icon.color.a
+        source: visible ? "image://tintedicons/" + Qt.rgba(icon.color.r, icon.color.g, icon.color.b, 1).toString().substring(1)
                           + "/" + icon.resourcePath
                         : ""
     }
-    Tint {
-        id: tint
+    // Made only for a source the provider cannot tint: an effect for every icon made each
+    // list row that shows one dear to build.
+    Loader {
         anchors.fill: image
-        visible: icon.resourcePath === ""
-        source: image
-        color: Colors.zv_white_70
+        active: icon.resourcePath === "" && String(image.source) !== ""
+        sourceComponent: Tint {
+            source: image
+            color: icon.color
+        }
     }
     MouseArea {
         id: hoverArea

@@ -6,6 +6,7 @@
 #include "glimvane/discovery/heartbeat_message.h"
 #include "glimvane/util/export.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@ public:
 
     // The first heartbeat leaves one interval after the start.
     void threadStart();
-    // Returns within about a second, after one more heartbeat.
+    // Wakes the sender from its wait at once, so this returns after one more heartbeat, not
+    // after the rest of a second.
     void threadStop();
 
     // The next heartbeat re-creates the sockets on the new port.
@@ -53,13 +55,14 @@ public:
     // One heartbeat on every interface; failures are logged and send nothing.
     void sendHeartbeat();
 
-    // Takes one step of the wait between heartbeats, given its length in nanoseconds:
-    // ustclock_wait by default. Tests count the sender's steps through it. Set before
-    // threadStart.
+    // Takes one step of the wait between heartbeats, given its length in nanoseconds: by
+    // default a wait of that length that a stop request ends early. Tests count the sender's
+    // steps through it. Set before threadStart.
     void setWaitStep(std::function<void(long long ns)> waitStep);
 
 private:
     void threadMain();
+    void waitUnlessStopped(long long ns);
 
     mutable std::mutex mutex_;
     std::unique_ptr<ThreadFunc> thread_;
@@ -70,6 +73,10 @@ private:
     int32_t port_;
     std::vector<std::string> interfaceNames_;
     HeartbeatMessage message_;
+    // A server stopping on a signal must not wait out the sender's current second.
+    std::mutex stopMutex_;
+    std::condition_variable stopWake_;
+    bool stopping_ = false;
 };
 
 } // namespace tessarine

@@ -28,6 +28,10 @@ Item {
     // below it rather than cutting off its bottom.
     readonly property real minimumHeight: header.height + 2 * Styles.geometry.frame.margin
     readonly property real expandedHeight: Styles.geometry.frame.margin + header.height + column.height
+    // The room of the drawer's list of units (of the window, for a card on its own): a card of
+    // many players fits it whole and scrolls its players.
+    readonly property real roomHeight: card.ListView.view ? card.ListView.view.height
+                                                          : card.Window.height
 
     function connectToServer() {
         if (!connection || !serverInfo || !serverInfo.addresses)
@@ -135,10 +139,15 @@ Item {
                 visible: !card.isCollapsed
                 isActive: card.isActive
                 serverInfo: card.serverInfo
+                // The card's parts around it: frame margin, header, the two spacers, transfer
+                // row and footer.
+                maximumHeight: card.roomHeight - Styles.geometry.frame.margin - header.height - 12
+                               - transfer.implicitHeight - footer.implicitHeight
                 onConnectRequested: card.connectToServer()
             }
             Item { Layout.preferredHeight: 6 }
             UnitCardTransferProgress {
+                id: transfer
                 objectName: "transferProgress"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
@@ -146,6 +155,7 @@ Item {
                 hostname: card.serverInfo && card.serverInfo.hostname ? card.serverInfo.hostname : ""
             }
             UnitCardFooter {
+                id: footer
                 objectName: "unitCardFooter"
                 Layout.fillWidth: true
                 addresses: card.serverInfo && card.serverInfo.addresses ? card.serverInfo.addresses : [""]
