@@ -178,46 +178,62 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
     // splitter has not settled while panes come and go.
     struct Pane {
         Collapse* wrapper;
+        PlayerWidget* player;
         int whole;  // its columns whole, with the room its wrapper adds
+        int narrow; // the same with narrow feeds
         int folded; // its strip
     };
     std::vector<Pane> panes;
     // A pane whose columns are not made yet is as wide as the first player's: they are alike.
     // The first player's pane always stays open, so its columns are made now if not yet.
-    int columns = -1;
+    int first = -1;
+    int firstNarrow = -1;
     for (int i = 1; i < count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(widget(i));
         auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
         if (!player)
             continue;
-        if (columns < 0)
+        if (first < 0)
             player->makeColumns();
         const int frame = wrapper->isExpanded() ? wrapper->minimumSizeHint().width() -
                                                       player->minimumSizeHint().width()
                                                 : 0;
-        if (player->hasColumns() || columns < 0)
-            columns = player->columnsWidth();
-        panes.push_back({wrapper, (player->hasColumns() ? player->columnsWidth() : columns) + frame,
+        if (player->hasColumns() || first < 0) {
+            first = player->columnsWidth(false);
+            firstNarrow = player->columnsWidth(true);
+        }
+        panes.push_back({wrapper, player,
+                         (player->hasColumns() ? player->columnsWidth(false) : first) + frame,
+                         (player->hasColumns() ? player->columnsWidth(true) : firstNarrow) + frame,
                          wrapper->titleWidget()->sizeHint().width()});
     }
     if (panes.empty())
         return;
     const int room = width() - handleWidth() * (count() - 1);
     int needed = 0;
-    for (const Pane& pane : panes)
+    int narrowNeeded = 0;
+    for (const Pane& pane : panes) {
         needed += pane.whole;
-    // The feeds come first: the library folds where it would push a feed out, and where the
-    // players do not fit whole even then, the last players fold to their strips, so that
+        narrowNeeded += pane.narrow;
+    }
+    // The feeds come first: the library folds where it would push a feed out; where the
+    // players do not fit whole even then, their feeds go narrow (rows folded, digits a little
+    // smaller), and where not even those fit, the last players fold to their strips, so that
     // those still open show every feed whole. The first player always stays open.
     const bool libraryOpen = needed + library_->minimumSizeHint().width() <= room;
     size_t open = panes.size();
+    bool narrow = false;
     if (!libraryOpen) {
-        needed += library->titleWidget()->sizeHint().width();
-        while (open > 1 && needed > room) {
+        const int strip = library->titleWidget()->sizeHint().width();
+        needed += strip;
+        narrow = needed > room && narrowNeeded + strip <= room;
+        while (!narrow && open > 1 && needed > room) {
             --open;
             needed += panes[open].folded - panes[open].whole;
         }
     }
+    for (const Pane& pane : panes)
+        pane.player->setNarrowFeeds(narrow);
     fitting_ = true;
     if (library->isExpanded() && !libraryOpen) {
         collapseFirstWidget();

@@ -102,6 +102,7 @@ void PlayerWidget::makeColumns() {
     programSplitter_->restoreConfiguration();
     if (bound_)
         bindColumns();
+    fitColumns();
     if (shown)
         content_->show();
 }
@@ -138,23 +139,43 @@ PlayerWidget::~PlayerWidget() {
     delete previewSplitter_;
 }
 
+int PlayerWidget::leastColumnWidth(bool narrowFeeds) const {
+    // Both columns as wide as the wider feed needs: the program column's playlist table,
+    // below a narrower feed, would otherwise cut its media column at its edge.
+    return narrowFeeds ? std::max(previewFeed_->minimumSizeHint().width(),
+                                  programFeed_->minimumSizeHint().width())
+                       : std::max(previewFeed_->wholeRowsWidth(), programFeed_->wholeRowsWidth());
+}
+
+void PlayerWidget::fitColumns() {
+    const int least = leastColumnWidth(narrowFeeds_);
+    for (ZvSplitter* column : {previewSplitter_, programSplitter_})
+        if (column->minimumWidth() != least)
+            column->setMinimumWidth(least);
+}
+
 bool PlayerWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && event->type() == QEvent::LayoutRequest && hasColumns()) {
-        // Both columns as wide as the wider feed needs: the program column's playlist table,
-        // below a narrower feed, would otherwise cut its media column at its edge.
-        const int least = std::max(previewFeed_->minimumSizeHint().width(),
-                                   programFeed_->minimumSizeHint().width());
-        for (ZvSplitter* column : {previewSplitter_, programSplitter_})
-            if (column->minimumWidth() != least)
-                column->setMinimumWidth(least);
+        fitColumns();
         QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
     }
     return ZvFrame::eventFilter(watched, event);
 }
 
-int PlayerWidget::columnsWidth() const {
-    // The columns' least width, the scroll area's frame and room for its vertical bar.
-    return content_->minimumSizeHint().width() + 2 * scroll_->frameWidth() +
+void PlayerWidget::setNarrowFeeds(bool narrow) {
+    if (narrow == narrowFeeds_)
+        return;
+    narrowFeeds_ = narrow;
+    if (hasColumns())
+        fitColumns();
+}
+
+int PlayerWidget::columnsWidth(bool narrowFeeds) const {
+    (void)this->columns();
+    // The columns' least width, the scroll area's frame and room for its vertical bar; the
+    // columns' own least width is the one set for the feeds of the moment.
+    const int columns = 2 * (leastColumnWidth(narrowFeeds) - leastColumnWidth(narrowFeeds_));
+    return content_->minimumSizeHint().width() + columns + 2 * scroll_->frameWidth() +
            scroll_->verticalScrollBar()->sizeHint().width();
 }
 

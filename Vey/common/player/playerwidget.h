@@ -46,8 +46,14 @@ public:
     bool hasColumns() const { return previewFeed_ != nullptr; }
     void makeColumns();
 
-    // The width at which the pane shows its columns whole, without scrolling sideways.
-    int columnsWidth() const;
+    // The width at which the pane shows its columns whole, without scrolling sideways: with
+    // every feed row whole, or with the feeds narrow (rows folded, digits a little smaller).
+    int columnsWidth() const { return columnsWidth(narrowFeeds_); }
+    int columnsWidth(bool narrowFeeds) const;
+    // Narrow feeds only where the page has no room for whole ones: beside the Units drawer on
+    // the least window.
+    void setNarrowFeeds(bool narrow);
+    bool hasNarrowFeeds() const { return narrowFeeds_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,6 +79,10 @@ private:
     QWidget* content_ = nullptr;
     QHBoxLayout* contentLayout_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    bool narrowFeeds_ = false;
+
+    int leastColumnWidth(bool narrowFeeds) const;
+    void fitColumns();
 };
 
 } // namespace tessarine
