@@ -855,10 +855,10 @@ TEST_P(LayoutWalk, EveryFeedStaysWholeAsTheDrawerOpensAndTheWindowIsResized) {
 
     ASSERT_NO_FATAL_FAILURE(setDrawerOpenAndWait(true));
     picture(QStringLiteral("drawer"));
-    const int withDrawer = checkFeedsWhole(QStringLiteral("drawer open"));
-    // The first window has room for both players beside the drawer.
-    if (look.programDefault && opened == look.window)
-        EXPECT_EQ(withDrawer, 2) << "a player pane folded beside the drawer";
+    // Even the least window has room for both players beside the drawer: narrow feeds fold
+    // their rows and shrink their largest digits rather than fold a player away.
+    EXPECT_EQ(checkFeedsWhole(QStringLiteral("drawer open")), 2)
+        << "a player pane folded beside the drawer";
     ASSERT_NO_FATAL_FAILURE(setDrawerOpenAndWait(false));
     // The library the drawer closed on a narrow window stays closed.
     EXPECT_EQ(checkFeedsWhole(QStringLiteral("drawer closed again")), 2);

@@ -50,6 +50,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace tessarine {
@@ -116,7 +117,7 @@ FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent)
     connect(seekSlider_, &SeekSlider::outpointSet, this, &FeedWidget::handleOutpointSet);
     connect(preview_, &PlaybackPreview::dragAndDropEntry, this, &FeedWidget::handleDragAndDrop);
 
-    auto* inner = new QVBoxLayout();
+    auto* inner = rows_ = new QVBoxLayout();
     inner->setContentsMargins(kFeedMargin, kFeedMargin, kFeedMargin, 0);
     for (QWidget* strip : {static_cast<QWidget*>(header_), static_cast<QWidget*>(preview_),
                           static_cast<QWidget*>(timecodes_), static_cast<QWidget*>(seekSlider_),
@@ -304,6 +305,26 @@ QSize FeedWidget::sizeHint() const {
     // As wide as the strips need: the size policy makes the hint the panel's least width, and
     // two players' panels must fit side by side beside the library.
     return {minimumSizeHint().width(), height + 36};
+}
+
+int FeedWidget::wholeRowsWidth() const {
+    // The footer lies in the outer margins only, the other strips in the inner ones as well;
+    // counted with the inner side margins whether a narrow feed has them now or not.
+    const int outer = 2 * frameWidth() + 2 * kFeedMargin;
+    const int inner = outer + 2 * kFeedMargin;
+    const QMargins now = rows_->contentsMargins();
+    const int least = minimumSizeHint().width() + 2 * kFeedMargin - now.left() - now.right();
+    return std::max({least, controls_->oneRowWidth() + inner,
+                     timecodes_->wholeDigitsWidth() + inner, footer_->oneRowWidth() + outer});
+}
+
+void FeedWidget::resizeEvent(QResizeEvent* event) {
+    ZvFrame::resizeEvent(event);
+    // The room a narrow feed's rows most lack is across: the transport then keeps one row more
+    // often, and the feed stays lower.
+    const int side = width() < wholeRowsWidth() ? 0 : kFeedMargin;
+    if (rows_->contentsMargins().left() != side)
+        rows_->setContentsMargins(side, kFeedMargin, side, 0);
 }
 
 bool FeedWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class QVBoxLayout;
+
 namespace tessarine {
 
 class DurationEditWidget;
@@ -55,8 +57,16 @@ public:
     void setObject(Object* feed, Scene* scene);
 
     QSize sizeHint() const override;
+    // The least width at which no row folds and the digits keep their whole size; the least
+    // width (minimumSizeHint) folds the transport and the footer and shrinks the digits.
+    int wholeRowsWidth() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    // Narrower than its whole rows, the feed gives its rows the inner side margins' room too.
+    void resizeEvent(QResizeEvent* event) override;
+
+public:
     bool isResourceConstrained() const { return isResourceConstrained_; }
     // Only a preview panel is ever constrained; a program panel ignores it.
     void setIsResourceConstrained(bool constrained);
@@ -121,6 +131,7 @@ private Q_SLOTS:
     void handleStateChanged() const;
 
 private:
+    QVBoxLayout* rows_ = nullptr;
     // Follows the source's wrapper and model from here on and shows what they hold now.
     void bindSource(std::unique_ptr<FeedWidgetSource> source);
     // Everything the source's model and wrapper hold now, as their changes would show it.

@@ -1,6 +1,7 @@
 #include "common/player/feedwidgetfooter.h"
 
 #include "common/player/endactionwidget.h"
+#include "common/widgets/foldingrow.h"
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/volumecontrolpopup.h"
 #include "common/widgets/zvlabel.h"
@@ -13,6 +14,13 @@ namespace {
 
 using Sizes = QMap<FontSize, QSize>;
 
+constexpr int kMargin = 10;
+constexpr int kSpacing = 8;
+// Folded, the volume button and the end action stand closer above one another: a narrow feed
+// is already higher by its folded rows.
+constexpr int kFoldedMargin = 6;
+constexpr int kFoldedSpacing = 2;
+
 const Sizes kInsertIcons{
     {Small, {18, 10}}, {Medium, {24, 15}}, {Large, {36, 22}}, {Huge, {48, 30}}};
 
@@ -22,9 +30,9 @@ FeedWidgetFooter::FeedWidgetFooter(PlaybackViewMode mode, QWidget* parent)
     : ZvFrame(parent), mode_(mode) {
     setProperty("mode", mode == PlaybackViewMode::Program ? QStringLiteral("program")
                                                           : QStringLiteral("preview"));
-    layout_ = new QHBoxLayout(this);
-    layout_->setContentsMargins(10, 10, 10, 10);
-    layout_->setSpacing(8);
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    layout_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout_->setSpacing(kSpacing);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     initButtons();
@@ -96,6 +104,26 @@ QSize FeedWidgetFooter::sizeHint() const {
         for (const auto& button : insertButtons_)
             width += button->width();
     return {width, ZvFrame::sizeHint().height()};
+}
+
+QSize FeedWidgetFooter::minimumSizeHint() const {
+    return {FoldingRow::stackedWidth(layout_), ZvFrame::minimumSizeHint().height()};
+}
+
+int FeedWidgetFooter::oneRowWidth() const { return FoldingRow::sideBySideWidth(layout_, kSpacing); }
+
+void FeedWidgetFooter::resizeEvent(QResizeEvent* event) {
+    ZvFrame::resizeEvent(event);
+    const bool folded = width() < oneRowWidth();
+    if (folded == folded_)
+        return;
+    folded_ = folded;
+    layout_->setDirection(folded ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    layout_->setSpacing(folded ? kFoldedSpacing : kSpacing);
+    const int edge = folded ? kFoldedMargin : kMargin;
+    layout_->setContentsMargins(kMargin, edge, kMargin, edge);
+    // Folded, the footer is higher: the feed gives it the room.
+    updateGeometry();
 }
 
 void FeedWidgetFooter::openVolumePopup() {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class QHBoxLayout;
+class QBoxLayout;
 
 namespace tessarine {
 
@@ -30,14 +30,23 @@ public:
     VolumeControlPopup* volumeControlPopup() const { return volumePopup_; }
     PushButton* volumeButton() const { return volume_; }
     QSize sizeHint() const override;
+    // The volume button over the end action where the feed is too narrow for both in a row.
+    QSize minimumSizeHint() const override;
+    bool isFolded() const { return folded_; }
+    // The least width with the volume button beside the end action.
+    int oneRowWidth() const;
     void initButtons();
     void setButtonSizes(PushButton* button);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void openVolumePopup();
 
     PlaybackViewMode mode_;
-    QHBoxLayout* layout_ = nullptr;
+    QBoxLayout* layout_ = nullptr;
+    bool folded_ = false;
     PushButton* volume_ = nullptr;
     // Made with their looks but placed nowhere: they only count in the size hint.
     std::unique_ptr<PushButton> fade_;

@@ -6,7 +6,7 @@
 #include "common/widgets/pushbutton.h"
 
 #include <QtCore/QDebug>
-#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QBoxLayout>
 
 #include <algorithm>
 
@@ -24,6 +24,8 @@ const Sizes kPlayIcons{{Small, {15, 15}}, {Medium, {18, 18}}, {Large, {21, 21}},
 // The gap between two transport buttons where the feed is wide, and at its narrowest.
 constexpr int kWideGap = 8;
 constexpr int kNarrowGap = 2;
+// Between the transport row and the in and out points' row below it.
+constexpr int kRowGap = 4;
 
 int leastWidth(const QWidget* button) {
     // A button of fixed size is laid out at that size, whatever its hint.
@@ -53,9 +55,18 @@ PlaybackControls::PlaybackControls(PlaybackViewMode mode, QWidget* parent)
     // The style sheet tells the two feeds apart by it.
     setProperty("mode", prefix_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    layout_ = new QHBoxLayout(this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kRowGap);
+    layout_ = new QHBoxLayout();
     layout_->setSpacing(kWideGap);
     layout_->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(layout_);
+    // Empty, and of no height, until the row folds.
+    pointsRow_ = new QHBoxLayout();
+    pointsRow_->setSpacing(kWideGap);
+    pointsRow_->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(pointsRow_);
     layout_->addItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
 
     const auto makeIconButton = [this](const char* icon, const Sizes& iconSizes,
@@ -119,25 +130,55 @@ PlaybackControls::PlaybackControls(PlaybackViewMode mode, QWidget* parent)
     }
 }
 
-QList<QWidget*> PlaybackControls::placedButtons() const {
-    QList<QWidget*> buttons;
-    for (int i = 0; i < layout_->count(); ++i)
-        if (QWidget* button = layout_->itemAt(i)->widget(); button && !button->isHidden())
-            buttons.append(button);
-    return buttons;
+namespace {
+
+QList<QWidget*> shown(std::initializer_list<QWidget*> buttons) {
+    QList<QWidget*> placed;
+    for (QWidget* button : buttons)
+        if (!button->isHidden())
+            placed.append(button);
+    return placed;
 }
 
-QSize PlaybackControls::minimumSizeHint() const {
-    const QList<QWidget*> buttons = placedButtons();
+// The least width of buttons side by side at their closest.
+int closestWidth(const QList<QWidget*>& buttons) {
     int width = kNarrowGap * std::max<int>(0, static_cast<int>(buttons.size()) - 1);
     for (const QWidget* button : buttons)
         width += leastWidth(button);
+    return width;
+}
+
+} // namespace
+
+QList<QWidget*> PlaybackControls::placedButtons() const {
+    return shown({setInpoint_, seekInpoint_, previous_, pause_, play_, stop_, next_, seekOutpoint_,
+                  setOutpoint_});
+}
+
+QList<QWidget*> PlaybackControls::transportButtons() const {
+    return shown({previous_, pause_, play_, stop_, next_});
+}
+
+QList<QWidget*> PlaybackControls::pointButtons() const {
+    return shown({setInpoint_, seekInpoint_, seekOutpoint_, setOutpoint_});
+}
+
+QSize PlaybackControls::minimumSizeHint() const {
+    // Folded, the widest of the two rows.
+    const int width = std::max(closestWidth(transportButtons()), closestWidth(pointButtons()));
     return {width, ZvFrame::minimumSizeHint().height()};
 }
 
+int PlaybackControls::oneRowWidth() const { return closestWidth(placedButtons()); }
+
 void PlaybackControls::resizeEvent(QResizeEvent* event) {
     ZvFrame::resizeEvent(event);
-    const QList<QWidget*> buttons = placedButtons();
+    refit();
+}
+
+void PlaybackControls::refit() {
+    setFolded(width() < oneRowWidth());
+    const QList<QWidget*> buttons = folded_ ? transportButtons() : placedButtons();
     if (buttons.size() < 2)
         return;
     int free = width();
@@ -146,6 +187,37 @@ void PlaybackControls::resizeEvent(QResizeEvent* event) {
     const int gap = std::clamp(free / static_cast<int>(buttons.size() - 1), kNarrowGap, kWideGap);
     if (gap != layout_->spacing())
         layout_->setSpacing(gap);
+}
+
+// Folded, the transport buttons stay centred on the top row, and the in point's buttons go
+// below them on the left and the out point's on the right, under "In:" and "Out:".
+void PlaybackControls::setFolded(bool folded) {
+    if (folded == folded_)
+        return;
+    folded_ = folded;
+    const QList<QWidget*> inButtons{setInpoint_, seekInpoint_};
+    const QList<QWidget*> outButtons{seekOutpoint_, setOutpoint_};
+    for (QWidget* button : inButtons + outButtons) {
+        layout_->removeWidget(button);
+        pointsRow_->removeWidget(button);
+    }
+    while (QLayoutItem* item = pointsRow_->takeAt(0))
+        delete item;
+    if (folded) {
+        for (QWidget* button : inButtons)
+            pointsRow_->addWidget(button);
+        pointsRow_->addStretch();
+        for (QWidget* button : outButtons)
+            pointsRow_->addWidget(button);
+    } else {
+        // Between the leading spacer and the previous button, and before the closing spacer.
+        for (int i = 0; i < inButtons.size(); ++i)
+            layout_->insertWidget(1 + i, inButtons[i]);
+        for (QWidget* button : outButtons)
+            layout_->insertWidget(layout_->count() - 1, button);
+    }
+    // Folded, the strip is a row higher: the feed gives it the room.
+    updateGeometry();
 }
 
 void PlaybackControls::setState(const QString& state) {
@@ -181,6 +253,9 @@ void PlaybackControls::setSeekButtonsVisible(bool visible) {
          {static_cast<QWidget*>(seekInpoint_), static_cast<QWidget*>(seekOutpoint_),
           static_cast<QWidget*>(setInpoint_), static_cast<QWidget*>(setOutpoint_)})
         button->setVisible(visible);
+    // Fewer buttons may fit one row again, more may not.
+    updateGeometry();
+    refit();
 }
 
 void PlaybackControls::setSeekButtonsEnabled(bool enabled) {

@@ -62,14 +62,24 @@ public Q_SLOTS:
     void handleSeekStarting();
     void handleSeekEnding();
 
-    // The buttons at their closest: a narrow feed brings them together before cutting any.
+    // The buttons at their closest: a narrow feed brings them together before cutting any, and
+    // narrower still puts the in and out point buttons on a row below the others.
     QSize minimumSizeHint() const override;
+    bool isFolded() const { return folded_; }
+    // The least width of all the buttons on one row.
+    int oneRowWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The shown buttons, left to right: all of them, those of the top row (previous to next)
+    // and those of the in and out points.
     QList<QWidget*> placedButtons() const;
+    QList<QWidget*> transportButtons() const;
+    QList<QWidget*> pointButtons() const;
+    void refit();
+    void setFolded(bool folded);
     void invoke(const char* method, const QString& text, const char* failure);
     void requestState(const QString& state);
 
@@ -78,6 +88,8 @@ private:
     QString stateBeforeSeeking_ = QStringLiteral("play");
     Object* object_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
+    QHBoxLayout* pointsRow_ = nullptr;
+    bool folded_ = false;
     IconButton* setInpoint_ = nullptr;
     IconButton* seekInpoint_ = nullptr;
     IconButton* previous_ = nullptr;

@@ -24,6 +24,10 @@ PlaybackTimecodes::PlaybackTimecodes(QWidget* parent) : ZvFrame(parent) {
     remainingLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     playhead_ = new TimecodeDisplay(this);
     remaining_ = new TimecodeDisplay(this);
+    // The largest digits of a feed: on a narrow feed (two players beside the Units drawer on
+    // the least window) they shrink a little rather than hold the feed wider than its pane.
+    playhead_->setShrinksToFit(true);
+    remaining_->setShrinksToFit(true);
 
     // Each caption stands above its digits, so that a feed column needs only the width of the
     // digits: two players fit side by side with the library open.
@@ -113,12 +117,23 @@ int columnWidth(const QWidget* caption, const QWidget* digits) {
     return std::max(caption->sizeHint().width(), digits->sizeHint().width());
 }
 
+// The least width of a caption over its digits, the digits shrunk as far as they go.
+int leastColumnWidth(const QWidget* caption, const QWidget* digits) {
+    return std::max(caption->sizeHint().width(), digits->minimumSizeHint().width());
+}
+
 } // namespace
 
 QSize PlaybackTimecodes::minimumSizeHint() const {
     // Its least width is the stacked one, so that it never holds a narrow feed wider.
-    return {std::max(columnWidth(playheadLabel_, playhead_), columnWidth(remainingLabel_, remaining_)),
+    return {std::max(leastColumnWidth(playheadLabel_, playhead_),
+                     leastColumnWidth(remainingLabel_, remaining_)),
             ZvFrame::minimumSizeHint().height()};
+}
+
+int PlaybackTimecodes::wholeDigitsWidth() const {
+    return std::max(columnWidth(playheadLabel_, playhead_),
+                    columnWidth(remainingLabel_, remaining_));
 }
 
 void PlaybackTimecodes::resizeEvent(QResizeEvent* event) {

@@ -28,6 +28,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The least width with the digits at their whole size (stacked).
+    int wholeDigitsWidth() const;
     void stackLayout();
     void unstackLayout();
 

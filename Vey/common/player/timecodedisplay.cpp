@@ -4,6 +4,10 @@
 #include "common/widgets/textsize.h"
 #include "common/widgets/timestampformatter.h"
 
+#include <QtCore/QEvent>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,10 +58,89 @@ void TimecodeDisplay::onTimecodeViewModeChange(ConfigurationOption opt, QVariant
     setTimecodeViewMode(timecodeViewModeFromVariant(value));
 }
 
+void TimecodeDisplay::setShrinksToFit(bool shrinks) {
+    if (shrinks == shrinks_)
+        return;
+    shrinks_ = shrinks;
+    styleFont_ = font();
+    if (!shrinks)
+        setFont(styleFont_);
+    updateGeometry();
+    fitToWidth();
+}
+
+namespace {
+
+int pixelSizeOf(const QFont& font) {
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// The least size the digits shrink to: three quarters of the style's, as the next smaller text
+// size has them.
+QFont leastFont(const QFont& style) {
+    QFont least = style;
+    least.setPixelSize(std::max(1, (pixelSizeOf(style) * 3 + 3) / 4));
+    return least;
+}
+
+} // namespace
+
+int TimecodeDisplay::widthAt(const QFont& font) const {
+    return QFontMetrics(font).horizontalAdvance(text());
+}
+
+QSize TimecodeDisplay::sizeHint() const {
+    const QSize hint = ZvLabel::sizeHint();
+    if (!shrinks_)
+        return hint;
+    const QFontMetrics now(font());
+    const QFontMetrics whole(styleFont_);
+    return {hint.width() - widthAt(font()) + widthAt(styleFont_),
+            hint.height() - now.height() + whole.height()};
+}
+
+QSize TimecodeDisplay::minimumSizeHint() const {
+    if (!shrinks_)
+        return ZvLabel::minimumSizeHint();
+    const QSize hint = sizeHint();
+    return {hint.width() - widthAt(styleFont_) + widthAt(leastFont(styleFont_)), hint.height()};
+}
+
+void TimecodeDisplay::changeEvent(QEvent* event) {
+    ZvLabel::changeEvent(event);
+    // A polish sets the style's font again (the text size changed, or the feed's focus): the
+    // digits are fitted afresh from it.
+    if (event->type() == QEvent::FontChange && shrinks_ && !fitting_) {
+        styleFont_ = font();
+        updateGeometry();
+        fitToWidth();
+    }
+}
+
+void TimecodeDisplay::resizeEvent(QResizeEvent* event) {
+    ZvLabel::resizeEvent(event);
+    fitToWidth();
+}
+
+void TimecodeDisplay::fitToWidth() {
+    if (!shrinks_)
+        return;
+    const int room = contentsRect().width() - 2 * margin() - std::max(0, indent());
+    const int least = pixelSizeOf(leastFont(styleFont_));
+    QFont fitted = styleFont_;
+    for (int size = pixelSizeOf(styleFont_); size > least && widthAt(fitted) > room;)
+        fitted.setPixelSize(--size);
+    if (fitted == font())
+        return;
+    fitting_ = true;
+    setFont(fitted);
+    fitting_ = false;
+}
+
 void TimecodeDisplay::updateText() {
     switch (viewMode_) {
     case ClockTime:
-    case FrameNumber: setText(TimestampFormatter::toString(clockTime_, viewMode_, fps_)); return;
+    case FrameNumber: setText(TimestampFormatter::toString(clockTime_, viewMode_, fps_)); break;
     default: {
         // Any mode past the known ones counts as drop-frame; a frame count that does not fit
         // the timecode's 32 bits leaves the last good text rather than a wrapped one.
@@ -67,6 +150,8 @@ void TimecodeDisplay::updateText() {
             setText(text);
     }
     }
+    // A longer text (a frame count that gained a digit) fits the same room.
+    fitToWidth();
 }
 
 } // namespace tessarine

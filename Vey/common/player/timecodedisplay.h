@@ -18,6 +18,14 @@ public:
     void setFps(double fps);
     void setTimecodeViewMode(TimecodeViewMode mode);
 
+    // On a row narrower than its digits at the style's size, the digits shrink to the row's
+    // width, to three quarters of that size at the least; its size hint stays the whole size.
+    void setShrinksToFit(bool shrinks);
+    bool shrinksToFit() const { return shrinks_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     long long clockTime() const { return clockTime_; }
     double fps() const { return fps_; }
     TimecodeViewMode timecodeViewMode() const { return viewMode_; }
@@ -29,12 +37,23 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onTimecodeViewModeChange(tessarine::ConfigurationOption opt, QVariant value);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void updateText();
+    void fitToWidth();
+    // The width of the text at the given font, in place of the one the label has now.
+    int widthAt(const QFont& font) const;
 
     TimecodeViewMode viewMode_ = ClockTime;
     long long clockTime_ = 0;
     double fps_ = 30.0;
+    bool shrinks_ = false;
+    bool fitting_ = false;
+    // The font the style sheet gives; the shrunk one is set over it until the next polish.
+    QFont styleFont_;
 };
 
 // The option's value as a view mode; a value that is not a number reads as clock time.
