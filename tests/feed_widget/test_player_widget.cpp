@@ -60,6 +60,11 @@ TEST_F(PlayerWidgetTest, ColumnsSplitAsDefaultAndScrollRatherThanSqueeze) {
     widget.resize(1600, 900);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    // Shown, the pane makes its columns a turn of the event loop later.
+    ASSERT_TRUE(waitFor([&] {
+        return widget.hasColumns() && widget.previewSplitter()->sizes().value(1) > 0 &&
+               widget.programSplitter()->sizes().value(1) > 0;
+    }));
     for (ZvSplitter* splitter : {widget.previewSplitter(), widget.programSplitter()}) {
         const QList<int> sizes = splitter->sizes();
         ASSERT_EQ(sizes.size(), 2);

@@ -7,8 +7,10 @@
 
 #include "common/models/objecttreemodel.h"
 #include "common/player/playerplaybackview.h"
+#include "common/player/playerwidget.h"
 #include "common/player/takecontrols.h"
 #include "common/shell/qmlmanager.h"
+#include "common/widgets/zvsplitter.h"
 
 #include "glimvane/object/scene.h"
 
@@ -48,10 +50,24 @@ protected:
     std::vector<Object*> panePlayers() const {
         std::vector<Object*> players;
         for (int i = 1; i < page->count(); ++i) {
-            auto* controls = page->widget(i)->findChild<TakeControls*>();
-            players.push_back(controls ? controls->player() : nullptr);
+            auto* pane = page->widget(i)->findChild<PlayerWidget*>();
+            players.push_back(pane ? pane->takeControls()->player() : nullptr);
         }
         return players;
+    }
+    // Every pane has made its columns (once shown, a turn of the event loop later) and laid
+    // them out.
+    bool columnsMade() const {
+        for (int i = 1; i < page->count(); ++i) {
+            auto* pane = page->widget(i)->findChild<PlayerWidget*>();
+            if (!pane || !pane->hasColumns())
+                return false;
+            for (ZvSplitter* column : {pane->previewSplitter(), pane->programSplitter()})
+                for (int size : column->sizes())
+                    if (size <= 0)
+                        return false;
+        }
+        return true;
     }
     std::vector<Object*> serverPlayers(int count) {
         std::vector<Object*> players;

@@ -10,13 +10,16 @@
 #include "common/models/medialibrarymodel.h"
 #include "common/models/objecttreemodel.h"
 #include "common/mediaviews/mediapanelwidget.h"
+#include "common/player/feedwidget.h"
 #include "common/player/mediatimecodewidget.h"
+#include "common/player/playbackpreview.h"
 #include "common/player/playerplaybackview.h"
 #include "common/player/playerwidget.h"
 #include "common/player/takebutton.h"
 #include "common/player/takecontrols.h"
 #include "common/session/signalrelay.h"
 #include "common/shell/qmlmanager.h"
+#include "common/widgets/collapse.h"
 #include "common/widgets/iconbutton.h"
 #include "common/widgets/zvsplitter.h"
 
@@ -110,7 +113,7 @@ TEST_F(PlayerPageTest, SplitterSizesStartAtTheirDefaults) {
     // Wide enough for the library's least width at a fifth and two players' least widths;
     // tall enough for each feed's least height at five sevenths.
     ASSERT_NO_FATAL_FAILURE(makePage(3600, 1400));
-    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3 && columnsMade(); })) << page->count();
     check("as made");
     // A wider and taller window keeps the proportions.
     page->resize(4400, 1600);
@@ -226,6 +229,7 @@ TEST_F(PlayerPageTest, ThePictureShowsTheLibraryBesideEveryPlayer) {
     ASSERT_NO_FATAL_FAILURE(makePage());
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
     page->resize(1920, 1000);
+    ASSERT_TRUE(waitFor([&] { return columnsMade(); }));
     QCoreApplication::processEvents();
     const QImage picture = page->grab().toImage();
     qApp->setStyleSheet(QString());
@@ -240,6 +244,54 @@ TEST_F(PlayerPageTest, ThePictureShowsTheLibraryBesideEveryPlayer) {
                            controls->takeButton()->size());
         EXPECT_TRUE(page->rect().contains(button)) << i;
     }
+}
+
+// A server of more players than even their folded strips have room for, on a window where the
+// players are fitted: the first player's pane keeps its columns whole and its pictures in view
+// (squeezed alike, every pane was a sliver that showed nothing); the others fold as they come,
+// and a folded pane makes its columns only once it is opened.
+TEST_F(PlayerPageTest, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomOfTheirStrips) {
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(makePage(1600, 900));
+    page->setLibraryMakesWay(true);
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    constexpr int kPlayers = 60;
+    std::string adds = "[";
+    for (int i = 2; i < kPlayers; ++i)
+        adds += std::string(i > 2 ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
+    ASSERT_TRUE(send(adds + "]"));
+    ASSERT_TRUE(waitFor([&] { return page->count() == kPlayers + 1; })) << page->count();
+    auto* first = page->widget(1)->findChild<PlayerWidget*>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return first->hasColumns() && first->width() >= first->columnsWidth();
+    })) << first->width()
+        << " of " << first->columnsWidth();
+    for (FeedWidget* feed : {first->previewFeed(), first->programFeed()})
+        EXPECT_FALSE(feed->preview()->visibleRegion().isEmpty())
+            << feed->objectName().toStdString();
+    int folded = 0;
+    for (int i = 1; i < page->count(); ++i) {
+        auto* wrapper = qobject_cast<Collapse*>(page->widget(i));
+        ASSERT_NE(wrapper, nullptr);
+        auto* pane = wrapper->findChild<PlayerWidget*>();
+        ASSERT_NE(pane, nullptr);
+        folded += wrapper->isExpanded() ? 0 : 1;
+        // The two panes shown before the others came may have made theirs.
+        if (i > 2)
+            EXPECT_EQ(pane->hasColumns(), wrapper->isExpanded()) << "pane " << i;
+        // Every strip on the page.
+        EXPECT_LE(wrapper->geometry().right(), page->width()) << "pane " << i;
+    }
+    EXPECT_GE(folded, kPlayers - 2);
+
+    // Opened, the last pane makes its columns.
+    auto* last = qobject_cast<Collapse*>(page->widget(page->count() - 1));
+    last->expand();
+    auto* lastPane = last->findChild<PlayerWidget*>();
+    EXPECT_TRUE(waitFor([&] { return lastPane->hasColumns(); }));
 }
 
 } // namespace

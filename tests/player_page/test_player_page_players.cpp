@@ -60,7 +60,7 @@ protected:
     void showPage() {
         ASSERT_NO_FATAL_FAILURE(connectAndLoad());
         ASSERT_NO_FATAL_FAILURE(makePage(3600, 1400));
-        ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+        ASSERT_TRUE(waitFor([&] { return page->count() == 3 && columnsMade(); })) << page->count();
         // The demo library has arrived and the server has probed its clips.
         ASSERT_TRUE(waitFor([&] {
             const auto bars = session->mediaLibraryProvider()->slot(SlotIdentifier{1, 2});

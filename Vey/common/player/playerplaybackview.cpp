@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tessarine {
@@ -168,9 +169,8 @@ void PlayerPlaybackView::refitForWindow() {
 void PlayerPlaybackView::fitPlayersBesideLibrary() {
     if (!fittingStarted_ || leftToOperator_ || !isVisible() || width() <= 0 || count() < 2)
         return;
-    // Every player of the server has its pane first.
-    if (root_.isValid() && count() - 1 < root_.model()->rowCount(root_))
-        return;
+    // Fitted as the panes come, not once all are there: a pane that does not fit is folded
+    // before it is first shown, and a folded pane does not make its columns.
     auto* library = qobject_cast<Collapse*>(widget(0));
     if (!library)
         return;
@@ -184,16 +184,27 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         int folded; // its strip
     };
     std::vector<Pane> panes;
+    // A pane whose columns are not made yet is as wide as the first player's: they are alike.
+    // The first player's pane always stays open, so its columns are made now if not yet.
+    int first = -1;
+    int firstNarrow = -1;
     for (int i = 1; i < count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(widget(i));
         auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
         if (!player)
             continue;
+        if (first < 0)
+            player->makeColumns();
         const int frame = wrapper->isExpanded() ? wrapper->minimumSizeHint().width() -
                                                       player->minimumSizeHint().width()
                                                 : 0;
-        panes.push_back({wrapper, player, player->columnsWidth(false) + frame,
-                         player->columnsWidth(true) + frame,
+        if (player->hasColumns() || first < 0) {
+            first = player->columnsWidth(false);
+            firstNarrow = player->columnsWidth(true);
+        }
+        panes.push_back({wrapper, player,
+                         (player->hasColumns() ? player->columnsWidth(false) : first) + frame,
+                         (player->hasColumns() ? player->columnsWidth(true) : firstNarrow) + frame,
                          wrapper->titleWidget()->sizeHint().width()});
     }
     if (panes.empty())
@@ -240,11 +251,55 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
             wrapper->expand();
         }
     }
+    squeezeStrips(panes.size() > open && needed > room ? room : -1);
     fitting_ = false;
     // Only the panes still folded, and still there, are remembered.
     std::erase_if(foldedToFit_, [](const QPointer<Collapse>& pane) {
         return pane.isNull() || pane->isExpanded();
     });
+}
+
+void PlayerPlaybackView::squeezeStrips(int room) {
+    for (const QPointer<Collapse>& pane : std::exchange(squeezed_, {}))
+        if (pane)
+            pane->setMinimumWidth(0);
+    if (room < 0)
+        return;
+    // The strips of the folded panes do not all fit beside the open ones (a server of many
+    // players): the open panes keep their columns whole and the strips share what is left.
+    // Left to the splitter, every pane, the first player's too, was squeezed alike to a
+    // sliver that showed no feed.
+    QList<int> sizes;
+    int given = 0;
+    int strips = 0;
+    for (int i = 0; i < count(); ++i) {
+        auto* wrapper = qobject_cast<Collapse*>(widget(i));
+        auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
+        int size = 0;
+        if (wrapper && i == 0)
+            size = wrapper->isExpanded() ? library_->minimumSizeHint().width()
+                                         : wrapper->titleWidget()->sizeHint().width();
+        else if (wrapper && player && wrapper->isExpanded())
+            size = wrapper->minimumSizeHint().width() - player->minimumSizeHint().width() +
+                   player->columnsWidth();
+        else
+            ++strips;
+        sizes.append(size);
+        given += size;
+    }
+    const int share = std::max(1, (room - given) / std::max(1, strips));
+    for (int i = 0; i < count(); ++i) {
+        if (sizes[i] != 0)
+            continue;
+        sizes[i] = share;
+        auto* wrapper = qobject_cast<Collapse*>(widget(i));
+        if (!wrapper)
+            continue;
+        // Below its strip's own least width, which the splitter would otherwise keep.
+        wrapper->setMinimumWidth(share);
+        squeezed_.emplace_back(wrapper);
+    }
+    setSizes(sizes);
 }
 
 bool PlayerPlaybackView::wasFoldedToFit(const Collapse* pane) const {

@@ -61,6 +61,9 @@ private:
     // Marks the panes as the operator's, unless the page itself is fitting them.
     void leaveToOperator();
     bool wasFoldedToFit(const Collapse* pane) const;
+    // With room >= 0, gives the open panes their whole width and the folded ones what is left
+    // of room; with -1, leaves the sizes to the splitter again.
+    void squeezeStrips(int room);
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;
@@ -72,6 +75,8 @@ private:
     bool libraryCollapsedToFit_ = false;
     // The player panes folded to make way, which open again where they fit.
     std::vector<QPointer<Collapse>> foldedToFit_;
+    // Folded panes given less than their strip's least width.
+    std::vector<QPointer<Collapse>> squeezed_;
     bool fitting_ = false;
     bool fittingStarted_ = false;
 };

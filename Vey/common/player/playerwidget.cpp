@@ -12,6 +12,7 @@
 #include "glimvane/core/object.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -66,20 +67,30 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     // A feed that folds its rows on a narrow pane grows higher: the scroll area learns it only
     // when asked to lay out again.
     content->installEventFilter(this);
-    auto* layout = new QHBoxLayout(content);
-    layout->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
-    layout->setSpacing(0);
-    auto* middle = new QVBoxLayout();
+    contentLayout_ = new QHBoxLayout(content);
+    contentLayout_->setContentsMargins(kPlayerMargin, kPlayerMargin, kPlayerMargin, kPlayerMargin);
+    contentLayout_->setSpacing(0);
+}
 
-    previewSplitter_ = new ZvSplitter(Qt::Vertical, content);
-    programSplitter_ = new ZvSplitter(Qt::Vertical, content);
-    layout->addWidget(previewSplitter_, 1);
-    layout->addLayout(middle, 0);
-    layout->addWidget(programSplitter_, 1);
+void PlayerWidget::makeColumns() {
+    if (hasColumns())
+        return;
+    // Made hidden and shown whole, as when the pane is made before it is shown: parts that
+    // come one by one into a shown pane are laid out as each shows, and the columns' splitters
+    // then share their room alike instead of by their default sizes.
+    const bool shown = content_->isVisible();
+    if (shown)
+        content_->hide();
+    auto* middle = new QVBoxLayout();
+    previewSplitter_ = new ZvSplitter(Qt::Vertical, content_);
+    programSplitter_ = new ZvSplitter(Qt::Vertical, content_);
+    contentLayout_->addWidget(previewSplitter_, 1);
+    contentLayout_->addLayout(middle, 0);
+    contentLayout_->addWidget(programSplitter_, 1);
 
     previewFeed_ = new FeedWidget(PlaybackViewMode::Preview, previewSplitter_);
     programFeed_ = new FeedWidget(PlaybackViewMode::Program, programSplitter_);
-    takeControls_ = new TakeControls(content);
+    takeControls_ = new TakeControls(content_);
     previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview, previewSplitter_);
     programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program, programSplitter_);
     fillColumn(previewSplitter_, previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
@@ -89,6 +100,36 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
 
     previewSplitter_->restoreConfiguration();
     programSplitter_->restoreConfiguration();
+    if (bound_)
+        bindColumns();
+    fitColumns();
+    if (shown)
+        content_->show();
+}
+
+const PlayerWidget& PlayerWidget::columns() const {
+    // Made on first use: the accessors hand out parts of the pane, which exist from then on.
+    const_cast<PlayerWidget*>(this)->makeColumns();
+    return *this;
+}
+
+void PlayerWidget::showEvent(QShowEvent* event) {
+    ZvFrame::showEvent(event);
+    if (hasColumns() || columnsQueued_)
+        return;
+    columnsQueued_ = true;
+    // Made after what the page decides in this turn of the event loop (it folds a pane that
+    // does not fit as it comes), and a turn of its own for each pane, so that the window
+    // answers between them.
+    QTimer::singleShot(0, this,
+                       [this] { QTimer::singleShot(0, this, &PlayerWidget::makeColumnsIfShown); });
+}
+
+void PlayerWidget::makeColumnsIfShown() {
+    columnsQueued_ = false;
+    // Folded meanwhile: made when it opens.
+    if (isVisible())
+        makeColumns();
 }
 
 PlayerWidget::~PlayerWidget() {
@@ -114,7 +155,7 @@ void PlayerWidget::fitColumns() {
 }
 
 bool PlayerWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest && hasColumns()) {
         fitColumns();
         QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
     }
@@ -125,10 +166,12 @@ void PlayerWidget::setNarrowFeeds(bool narrow) {
     if (narrow == narrowFeeds_)
         return;
     narrowFeeds_ = narrow;
-    fitColumns();
+    if (hasColumns())
+        fitColumns();
 }
 
 int PlayerWidget::columnsWidth(bool narrowFeeds) const {
+    (void)this->columns();
     // The columns' least width, the scroll area's frame and room for its vertical bar; the
     // columns' own least width is the one set for the feeds of the moment.
     const int columns = 2 * (leastColumnWidth(narrowFeeds) - leastColumnWidth(narrowFeeds_));
@@ -137,11 +180,19 @@ int PlayerWidget::columnsWidth(bool narrowFeeds) const {
 }
 
 void PlayerWidget::setObject(Object* player, Scene* scene) {
-    programFeed_->setObject(player ? player->findChildByName("program", false) : nullptr, scene);
-    previewFeed_->setObject(player ? player->findChildByName("preview", false) : nullptr, scene);
+    player_ = player;
+    scene_ = scene;
+    bound_ = true;
+    if (hasColumns())
+        bindColumns();
+}
+
+void PlayerWidget::bindColumns() {
+    programFeed_->setObject(player_ ? player_->findChildByName("program", false) : nullptr, scene_);
+    previewFeed_->setObject(player_ ? player_->findChildByName("preview", false) : nullptr, scene_);
     // The single-media page describes this player's preview, as its feed panel shows it.
     previewPlaylist_->setFeed(previewFeed_->feed());
-    takeControls_->setObject(player, scene);
+    takeControls_->setObject(player_, scene_);
 }
 
 } // namespace tessarine

@@ -10,6 +10,7 @@
 
 #include <QtCore/QVariant>
 
+class QHBoxLayout;
 class QScrollArea;
 
 namespace tessarine {
@@ -32,13 +33,18 @@ public:
     // controls to the player.
     void setObject(Object* player, Scene* scene);
 
-    FeedWidget* previewFeed() const { return previewFeed_; }
-    FeedWidget* programFeed() const { return programFeed_; }
-    TakeControls* takeControls() const { return takeControls_; }
-    PlaylistWidget* previewPlaylist() const { return previewPlaylist_; }
-    PlaylistWidget* programPlaylist() const { return programPlaylist_; }
-    ZvSplitter* previewSplitter() const { return previewSplitter_; }
-    ZvSplitter* programSplitter() const { return programSplitter_; }
+    // The columns are made when the pane is first shown unfolded, or on first use of any of
+    // them: a pane folded to its strip, as most are on a server of many players, never pays
+    // for them.
+    FeedWidget* previewFeed() const { return columns().previewFeed_; }
+    FeedWidget* programFeed() const { return columns().programFeed_; }
+    TakeControls* takeControls() const { return columns().takeControls_; }
+    PlaylistWidget* previewPlaylist() const { return columns().previewPlaylist_; }
+    PlaylistWidget* programPlaylist() const { return columns().programPlaylist_; }
+    ZvSplitter* previewSplitter() const { return columns().previewSplitter_; }
+    ZvSplitter* programSplitter() const { return columns().programSplitter_; }
+    bool hasColumns() const { return previewFeed_ != nullptr; }
+    void makeColumns();
 
     // The width at which the pane shows its columns whole, without scrolling sideways: with
     // every feed row whole, or with the feeds narrow (rows folded, digits a little smaller).
@@ -51,7 +57,18 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    const PlayerWidget& columns() const;
+    void makeColumnsIfShown();
+    void bindColumns();
+
+    Object* player_ = nullptr;
+    Scene* scene_ = nullptr;
+    bool bound_ = false;
+    bool columnsQueued_ = false;
     FeedWidget* previewFeed_ = nullptr;
     FeedWidget* programFeed_ = nullptr;
     TakeControls* takeControls_ = nullptr;
@@ -60,6 +77,7 @@ private:
     ZvSplitter* previewSplitter_ = nullptr;
     ZvSplitter* programSplitter_ = nullptr;
     QWidget* content_ = nullptr;
+    QHBoxLayout* contentLayout_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool narrowFeeds_ = false;
 

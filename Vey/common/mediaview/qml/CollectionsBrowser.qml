@@ -445,6 +445,49 @@ Item {
         model: sortedMediaLibraryModel
         rootIndex: browser.collectionIndex
         delegate: slotDelegate
+        onCountChanged: firstRows.follow()
+    }
+    // The rows of a list that was empty are made a few at a time before the list shows them: a
+    // list makes all the rows in its view at once, which held the GUI thread for a third of a
+    // second when a collection came into view. The list then takes the rows made ahead (they
+    // stay made while the collection is shown) and makes those beyond its view in the
+    // background, as ever.
+    QtObject {
+        id: firstRows
+
+        property int shownCount: 0
+        property int made: 0
+        property bool attached: true
+        // What one turn of the event loop spends on rows.
+        readonly property int sliceMs: 8
+
+        function wanted() {
+            var rowHeight = 28 * browser.multiplier
+            return Math.min(slotModel.count, Math.ceil(slotList.height / rowHeight) + 1)
+        }
+        function follow() {
+            var was = shownCount
+            shownCount = slotModel.count
+            if (shownCount === 0) {
+                attached = true
+            } else if (was === 0 && wanted() > 0) {
+                attached = false
+                made = 0
+                Qt.callLater(makeSome)
+            }
+        }
+        function makeSome() {
+            if (attached)
+                return
+            var started = Date.now()
+            var count = wanted()
+            while (made < count && (made === 0 || Date.now() - started < sliceMs))
+                slotModel.items.create(made++)
+            if (made < count)
+                Qt.callLater(makeSome)
+            else
+                attached = true
+        }
     }
     Component {
         id: slotDelegate
@@ -482,7 +525,7 @@ Item {
             currentIndex: 255
             // The rows come with the delegate model: a delegate given to the list would make
             // it replace that model by one of its own.
-            contentModel: slotModel
+            contentModel: firstRows.attached ? slotModel : null
             selectionModel: selection
             headerWidth: width
             headerDelegate: Component { SlotListHeader { width: slotList.width } }
