@@ -98,9 +98,24 @@ protected:
         QObject* found = menu(name);
         return found && found->property("opened").toBool();
     }
-    // The card of a group, by the group's number.
+    // The card of a group, by the group's number: the shown one where the list still holds a
+    // card it has let go of (hidden, waiting for deletion or reuse) beside the one it made anew.
     QQuickItem* card(qsizetype group) const {
-        return item(QStringLiteral("cueGroupDelegate-%1").arg(group));
+        if (!view_)
+            return nullptr;
+        QList<QQuickItem*> found;
+        findAll(view_->quickWindow()->contentItem(), QStringLiteral("cueGroupDelegate-%1").arg(group),
+                found);
+        for (QQuickItem* each : found)
+            if (each->isVisible())
+                return each;
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static void findAll(QQuickItem* from, const QString& name, QList<QQuickItem*>& found) {
+        if (from->objectName() == name)
+            found << from;
+        for (QQuickItem* child : from->childItems())
+            findAll(child, name, found);
     }
     QQuickItem* inCard(qsizetype group, const QString& name) const {
         return find(card(group), name);

@@ -81,6 +81,7 @@ TEST_F(CueListEdits, GroupHeaderEditsReachTheServerAndFoldingStaysLocal) {
               QList<int>({1}));
     ASSERT_TRUE(waitFor([&] { return card(1)->height() < unfolded; }));
     const qreal folded = card(1)->height();
+    const QQuickItem* const foldedCard = card(1);
     EXPECT_EQ(inCard(1, "groupExpandButton")->property("currentIcon").toString(),
               QStringLiteral("qrc:/TimecodeView/icon/arrow-down.svg"));
     ASSERT_NO_FATAL_FAILURE(click(inCard(1, "groupExpandButton")));
@@ -91,7 +92,19 @@ TEST_F(CueListEdits, GroupHeaderEditsReachTheServerAndFoldingStaysLocal) {
         QQuickItem* shownCard = card(1);
         QQuickItem* shown = shownCard ? inCard(1, "cueGroupContent") : nullptr;
         return shown && shown->isVisible() && shownCard->height() > folded;
-    }));
+    })) << [&] {
+        // What the card shows when it does not unfold, to tell a card made anew from one that
+        // kept its group folded.
+        QQuickItem* shownCard = card(1);
+        QQuickItem* shown = shownCard ? inCard(1, "cueGroupContent") : nullptr;
+        if (!shownCard)
+            return std::string("no card of group 1");
+        return "card of group 1: " + std::string(shownCard == foldedCard ? "the one folded" : "made anew") +
+               ", visible " + std::to_string(shownCard->isVisible()) + ", expanded " +
+               std::to_string(shownCard->property("isExpanded").toBool()) + ", height " +
+               std::to_string(shownCard->height()) + " (folded " + std::to_string(folded) +
+               "), content " + (shown ? "visible " + std::to_string(shown->isVisible()) : "none");
+    }();
     EXPECT_EQ(session()->configuration()->value(COLLAPSED_CUE_GROUPS).value<QList<int>>(),
               QList<int>());
     EXPECT_EQ(libraryPatches().size(), patches);
