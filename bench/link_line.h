@@ -3,6 +3,7 @@
 // benchmarks of the loopback server say with it: the whole scene as the answer to a get of the
 // root, and the adds that grow its scene to about 10,000 objects.
 #include "support/loopback.h"
+#include "support/loopback_players.h"
 
 #include <netinet/tcp.h>
 
@@ -56,11 +57,7 @@ inline std::string wholeSceneLine(LinkLine& link) {
 // Returns the whole scene as the server then sends it.
 inline std::string growToTenThousandObjects(uint16_t linkPort) {
     LinkLine link(linkPort);
-    std::string adds = "[";
-    for (int i = 2; i < 2500; ++i)
-        adds += std::string(i > 2 ? "," : "") + R"({"op":"add","path":"/device/players/-","value":{"name":"P)" +
-                std::to_string(i) + R"("}})";
-    link.send(adds + "]");
+    link.send(tessarine::testing::playerAdds(tessarine::testing::kSeededPlayers, 2500));
     link.send(R"({"op":"get","path":"/"})");
     // The adds come back first, then the whole scene.
     return wholeSceneLine(link);

@@ -27,7 +27,8 @@ IDiscovery::~IDiscovery() = default;
 HeartbeatSender::HeartbeatSender(std::unique_ptr<UTF8> utf8, int32_t intervalSeconds, int32_t port,
                                  std::string instanceId, std::string instanceName,
                                  std::string productCode, std::string firmwareVersion)
-    : utf8_(std::move(utf8)), waitStep_([this](long long ns) { waitUnlessStopped(ns); }), interval_(intervalSeconds), port_(port),
+    : utf8_(std::move(utf8)), waitStep_([this](long long ns) { waitUnlessStopped(ns); }),
+      interval_(intervalSeconds), port_(port),
       message_(std::move(instanceId), std::move(instanceName), std::move(productCode),
                std::move(firmwareVersion)) {}
 
@@ -45,20 +46,18 @@ void HeartbeatSender::threadStop() {
     if (!thread_)
         return;
     thread_->stop();
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = true;
-    }
+    // Taken between the request and the wake-up, so that a wait about to start sees the
+    // request rather than missing the wake-up.
+    { std::lock_guard lock(stopMutex_); }
     stopWake_.notify_all();
     thread_->join();
     thread_.reset();
-    std::lock_guard lock(stopMutex_);
-    stopping_ = false;
 }
 
 void HeartbeatSender::waitUnlessStopped(long long ns) {
     std::unique_lock lock(stopMutex_);
-    stopWake_.wait_for(lock, std::chrono::nanoseconds(ns), [this] { return stopping_; });
+    stopWake_.wait_for(lock, std::chrono::nanoseconds(ns),
+                       [this] { return thread_->isStopRequested(); });
 }
 
 void HeartbeatSender::setPortNumber(int32_t port) {

@@ -16,22 +16,29 @@ inline bool sendAnswered(const LoopbackSocket& link, const std::string& line) {
                    .find(R"("path":"/device/system/properties/name")") != std::string::npos;
 }
 
-// Adds players (named "P<n>") to the server's two until it has count of them, and returns once
-// the server has answered a read of the last one: a client that connects later meets the
-// whole scene.
+// The server's players before any is added.
+constexpr int kSeededPlayers = 2;
+
+// One patch line that adds the players numbered from to count - 1, named "P<n>".
+inline std::string playerAdds(int from, int count) {
+    std::string adds = "[";
+    for (int i = from; i < count; ++i)
+        adds += std::string(i > from ? "," : "") +
+                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
+                R"("}})";
+    return adds + "]";
+}
+
+// Adds players to the server's two until it has count of them, and returns once the server has
+// answered a read of the last one: a client that connects later meets the whole scene.
 inline bool growPlayers(uint16_t linkPort, int count) {
     const LoopbackSocket link = LoopbackSocket::connectTo(linkPort);
     if (link.fd() < 0)
         return false;
-    constexpr int kSeeded = 2;
-    std::string adds = "[";
-    for (int i = kSeeded; i < count; ++i)
-        adds += std::string(i > kSeeded ? "," : "") +
-                R"({"op":"add","path":"/device/players/-","value":{"name":"P)" + std::to_string(i) +
-                R"("}})";
     const std::string last = "/device/players/" + std::to_string(count - 1) + "/properties/name";
     const std::string answer = "\"path\":\"" + last + "\"";
-    return link.sendAll(adds + "]\n" + R"({"op":"get","path":")" + last + "\"}\n") &&
+    return link.sendAll(playerAdds(kSeededPlayers, count) + "\n" + R"({"op":"get","path":")" +
+                        last + "\"}\n") &&
            link.receive(answer).find(answer) != std::string::npos;
 }
 

@@ -184,27 +184,19 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         int folded; // its strip
     };
     std::vector<Pane> panes;
-    // A pane whose columns are not made yet is as wide as the first player's: they are alike.
-    // The first player's pane always stays open, so its columns are made now if not yet.
-    int first = -1;
-    int firstNarrow = -1;
     for (int i = 1; i < count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(widget(i));
         auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
         if (!player)
             continue;
-        if (first < 0)
+        // The first player's pane always stays open: its columns are made now if not yet. A
+        // pane whose columns are not made yet is as wide as the first player's: they are alike.
+        if (panes.empty())
             player->makeColumns();
-        const int frame = wrapper->isExpanded() ? wrapper->minimumSizeHint().width() -
-                                                      player->minimumSizeHint().width()
-                                                : 0;
-        if (player->hasColumns() || first < 0) {
-            first = player->columnsWidth(false);
-            firstNarrow = player->columnsWidth(true);
-        }
-        panes.push_back({wrapper, player,
-                         (player->hasColumns() ? player->columnsWidth(false) : first) + frame,
-                         (player->hasColumns() ? player->columnsWidth(true) : firstNarrow) + frame,
+        const PlayerWidget* measured = player->hasColumns() ? player : panes.front().player;
+        const int frame = wrapper->isExpanded() ? paneFrameWidth(wrapper, player) : 0;
+        panes.push_back({wrapper, player, measured->columnsWidth(false) + frame,
+                         measured->columnsWidth(true) + frame,
                          wrapper->titleWidget()->sizeHint().width()});
     }
     if (panes.empty())
@@ -259,6 +251,11 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
     });
 }
 
+int PlayerPlaybackView::paneFrameWidth(const Collapse* wrapper, const PlayerWidget* player) {
+    // What an open pane's wrapper adds around the player.
+    return wrapper->minimumSizeHint().width() - player->minimumSizeHint().width();
+}
+
 void PlayerPlaybackView::squeezeStrips(int room) {
     for (const QPointer<Collapse>& pane : std::exchange(squeezed_, {}))
         if (pane)
@@ -280,8 +277,7 @@ void PlayerPlaybackView::squeezeStrips(int room) {
             size = wrapper->isExpanded() ? library_->minimumSizeHint().width()
                                          : wrapper->titleWidget()->sizeHint().width();
         else if (wrapper && player && wrapper->isExpanded())
-            size = wrapper->minimumSizeHint().width() - player->minimumSizeHint().width() +
-                   player->columnsWidth();
+            size = paneFrameWidth(wrapper, player) + player->columnsWidth();
         else
             ++strips;
         sizes.append(size);

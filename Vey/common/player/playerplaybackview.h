@@ -20,6 +20,7 @@ class QLayout;
 namespace tessarine {
 
 class Collapse;
+class PlayerWidget;
 class MediaTimecodeWidget;
 class WidgetMapper;
 
@@ -64,6 +65,7 @@ private:
     // With room >= 0, gives the open panes their whole width and the folded ones what is left
     // of room; with -1, leaves the sizes to the splitter again.
     void squeezeStrips(int room);
+    static int paneFrameWidth(const Collapse* wrapper, const PlayerWidget* player);
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;

@@ -138,6 +138,7 @@ void TimecodeDisplay::fitToWidth() {
 }
 
 void TimecodeDisplay::updateText() {
+    const qsizetype length = text().size();
     switch (viewMode_) {
     case ClockTime:
     case FrameNumber: setText(TimestampFormatter::toString(clockTime_, viewMode_, fps_)); break;
@@ -150,8 +151,10 @@ void TimecodeDisplay::updateText() {
             setText(text);
     }
     }
-    // A longer text (a frame count that gained a digit) fits the same room.
-    fitToWidth();
+    // A text of another length (a frame count that gained a digit) fits the same room; the
+    // digits' width changes with their count only, and the text changes every frame.
+    if (text().size() != length)
+        fitToWidth();
 }
 
 } // namespace tessarine

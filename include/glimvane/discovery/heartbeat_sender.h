@@ -76,7 +76,6 @@ private:
     // A server stopping on a signal must not wait out the sender's current second.
     std::mutex stopMutex_;
     std::condition_variable stopWake_;
-    bool stopping_ = false;
 };
 
 } // namespace tessarine
