@@ -199,6 +199,50 @@ TEST_F(WindowConnection, TheEndOfTheLinkDuringASceneLoadUnfreezesTheWindow) {
     }
 }
 
+// The window stops repainting while a scene loads, and the load goes in slices, so the event
+// loop runs meanwhile: a repaint asked for before the load is handled during it and comes to
+// nothing. When the load ends the window must still repaint, though what was marked before the
+// load is marked still (the window then counted on a repaint already on its way, and never
+// painted again: a 100-player scene left every feed unpainted for good).
+TEST_F(WindowConnection, TheWindowRepaintsWhenASceneLoadEnds) {
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
+    // Paints of the window or of anything in it.
+    struct PaintCount : QObject {
+        QWidget* window = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window() == window)
+                ++paints;
+            return false;
+        }
+    } count;
+    count.window = window.get();
+    qApp->installEventFilter(&count);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return count.paints > 0; }, tessarine::testing::patienceMs(10000)))
+        << "the window never painted";
+    for (const char* end : {"loaded", "link lost"}) {
+        SCOPED_TRACE(end);
+        // Something of the window changes, then a load starts before it is repainted; the
+        // event loop runs during the load and handles the repaint asked for.
+        window->update();
+        Q_EMIT provider()->sceneLoadingStarted();
+        ASSERT_FALSE(window->updatesEnabled());
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::UpdateRequest);
+        count.paints = 0;
+        if (qstrcmp(end, "loaded") == 0)
+            Q_EMIT provider()->sceneLoadingFinished();
+        else
+            Q_EMIT provider()->serverDisconnected(QStringLiteral("127.0.0.1"), false);
+        ASSERT_TRUE(window->updatesEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; },
+                                    tessarine::testing::patienceMs(10000)))
+            << "not repainted after the load";
+    }
+    qApp->removeEventFilter(&count);
+}
+
 TEST_F(WindowConnection, TheEndOfTheLinkClosesEveryDialogButTheConnectDialog) {
     ASSERT_NO_FATAL_FAILURE(makeWindow());
     QSignalSpy overlay(window.get(), &MainWindow::isOverlayVisibleChanged);

@@ -540,15 +540,22 @@ void MainWindow::onServerDisconnected(const QString& host, bool manual) {
         session->unsubscribePreview();
     // A scene load cut off by the disconnection never reports its end: the window must not
     // stay frozen.
-    if (!updatesEnabled())
-        setUpdatesEnabled(true);
+    repaintAfterLoad();
 }
 
 void MainWindow::onSceneAboutToBeLoaded() { setUpdatesEnabled(false); }
 
-void MainWindow::onSceneLoaded() {
-    if (!updatesEnabled())
-        setUpdatesEnabled(true);
+void MainWindow::onSceneLoaded() { repaintAfterLoad(); }
+
+void MainWindow::repaintAfterLoad() {
+    if (updatesEnabled())
+        return;
+    setUpdatesEnabled(true);
+    // The load goes in slices, the event loop running between them: a repaint asked for before
+    // it was handled during it and painted nothing, yet what it was to paint stays marked, and
+    // Qt, taking that for a repaint on its way, asks for none when updates come back. Asked for
+    // here, the window repaints once now instead of never.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
 }
 
 void MainWindow::initUndoButtons() {

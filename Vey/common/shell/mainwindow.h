@@ -133,6 +133,8 @@ private Q_SLOTS:
     void onSceneLoaded();
 
 private:
+    // Repainting back on after a scene load, and the window repainted once.
+    void repaintAfterLoad();
     void initMainMenu();
     void initOutputView();
     void initFileView();
