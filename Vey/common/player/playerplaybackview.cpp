@@ -105,8 +105,48 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
         return;
     player->setObject(pointerData<Object>(index, kObjectRole),
                       pointerData<Scene>(index, kSceneRole));
-    addCollapsibleWidget(player, tr("Player"), 0);
+    // While the page fits its panes, a pane comes in hidden and the turn's fit shows it where
+    // it has room: a shown pane costs the splitter's layout of every shown pane on each pane
+    // added after it, which for a server of thousands of players took minutes.
+    const bool held = fitsPanes();
+    addCollapsibleWidget(player, tr("Player"), 0, !held);
     player->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (held)
+        if (auto* wrapper = qobject_cast<Collapse*>(this->widget(count() - 1));
+            wrapper && playerOf(wrapper) == player)
+            arrived_.emplace_back(wrapper);
+    arrangePanesLater();
+}
+
+bool PlayerPlaybackView::fitsPanes() const { return fittingStarted_ && !leftToOperator_; }
+
+void PlayerPlaybackView::arrangePanesLater() {
+    if (arrangeQueued_)
+        return;
+    arrangeQueued_ = true;
+    QTimer::singleShot(0, this, &PlayerPlaybackView::arrangePanes);
+}
+
+void PlayerPlaybackView::arrangePanes() {
+    arrangeQueued_ = false;
+    const std::vector<QPointer<Collapse>> arrived = std::exchange(arrived_, {});
+    // Where the page had no room for the last panes already, the panes that came after them
+    // have none either: they stay held back, folded, and the others as they are. Fitted and
+    // laid out afresh, every pane added cost a walk of all panes, thousands on a big server.
+    if (fitsPanes() && !heldBack_.empty() && arrived.size() + 1 < static_cast<size_t>(count()) &&
+        std::all_of(arrived.begin(), arrived.end(),
+                    [](const QPointer<Collapse>& pane) { return pane && pane->isHidden(); })) {
+        fitting_ = true;
+        for (const QPointer<Collapse>& pane : arrived) {
+            if (pane->isExpanded()) {
+                pane->collapse();
+                foldedToFit_.emplace_back(pane);
+            }
+            heldBack_.emplace_back(pane);
+        }
+        fitting_ = false;
+        return;
+    }
     // Without saved sizes the players share the 1200 beside the library's 300 alike: two
     // sizes for more panes would leave the later players at their least width.
     const int players = count() - 1;
@@ -115,13 +155,19 @@ void PlayerPlaybackView::addPlayerPane(QWidget* widget, const QModelIndex& index
         defaults.append(kPlayersWidth / players);
     setDefaultSizes(defaults);
     restoreConfiguration();
-    // Decided once the splitter has laid the new pane out.
-    QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+    fitPlayersBesideLibrary();
 }
 
 void PlayerPlaybackView::resizeEvent(QResizeEvent* event) {
     ZvSplitter::resizeEvent(event);
     if (!leftToOperator_)
+        QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
+}
+
+void PlayerPlaybackView::showEvent(QShowEvent* event) {
+    ZvSplitter::showEvent(event);
+    // Panes that came while the page was not shown wait for its fit.
+    if (fitsPanes())
         QTimer::singleShot(0, this, &PlayerPlaybackView::fitPlayersBesideLibrary);
 }
 
@@ -146,6 +192,9 @@ void PlayerPlaybackView::setLibraryMakesWay(bool makesWay) {
                 pane->expand();
         fitting_ = false;
     }
+    for (const QPointer<Collapse>& pane : std::exchange(heldBack_, {}))
+        if (pane)
+            pane->show();
     libraryCollapsedToFit_ = false;
     foldedToFit_.clear();
 }
@@ -181,47 +230,72 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         PlayerWidget* player;
         int whole;  // its columns whole, with the room its wrapper adds
         int narrow; // the same with narrow feeds
-        int folded; // its strip
     };
     std::vector<Pane> panes;
+    panes.reserve(static_cast<size_t>(count()));
+    // Panes whose columns are not made yet are as wide as the first player's, which always
+    // has its columns: they are alike, and measured once (measuring a pane lays out its
+    // feeds' texts).
+    int unmadeWhole = -1;
+    int unmadeNarrow = -1;
     for (int i = 1; i < count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(widget(i));
-        auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
+        PlayerWidget* player = wrapper ? playerOf(wrapper) : nullptr;
         if (!player)
             continue;
-        // The first player's pane always stays open: its columns are made now if not yet. A
-        // pane whose columns are not made yet is as wide as the first player's: they are alike.
+        // The first player's pane always stays open: its columns are made now if not yet.
         if (panes.empty())
             player->makeColumns();
-        const PlayerWidget* measured = player->hasColumns() ? player : panes.front().player;
+        int whole = 0;
+        int narrow = 0;
+        if (player->hasColumns()) {
+            whole = player->columnsWidth(false);
+            narrow = player->columnsWidth(true);
+        } else {
+            if (unmadeWhole < 0) {
+                unmadeWhole = panes.front().player->columnsWidth(false);
+                unmadeNarrow = panes.front().player->columnsWidth(true);
+            }
+            whole = unmadeWhole;
+            narrow = unmadeNarrow;
+        }
         const int frame = wrapper->isExpanded() ? paneFrameWidth(wrapper, player) : 0;
-        panes.push_back({wrapper, player, measured->columnsWidth(false) + frame,
-                         measured->columnsWidth(true) + frame,
-                         wrapper->titleWidget()->sizeHint().width()});
+        panes.push_back({wrapper, player, whole + frame, narrow + frame});
     }
     if (panes.empty())
         return;
-    const int room = width() - handleWidth() * (count() - 1);
+    // Every pane's strip is alike: the first player's is measured, which is shown and styled
+    // (a pane held back is not styled yet).
+    const int strip = panes.front().wrapper->titleWidget()->sizeHint().width();
+    // Each pane shown beside the library brings its handle.
+    const int handle = handleWidth();
+    const int room = width();
     int needed = 0;
     int narrowNeeded = 0;
     for (const Pane& pane : panes) {
-        needed += pane.whole;
-        narrowNeeded += pane.narrow;
+        needed += pane.whole + handle;
+        narrowNeeded += pane.narrow + handle;
     }
     // The feeds come first: the library folds where it would push a feed out; where the
     // players do not fit whole even then, their feeds go narrow (rows folded, digits a little
     // smaller), and where not even those fit, the last players fold to their strips, so that
-    // those still open show every feed whole. The first player always stays open.
+    // those still open show every feed whole. The first player always stays open. Where even
+    // the strips do not all fit, the last ones are held back (hidden) until there is room.
     const bool libraryOpen = needed + library_->minimumSizeHint().width() <= room;
     size_t open = panes.size();
+    size_t shown = panes.size();
     bool narrow = false;
     if (!libraryOpen) {
-        const int strip = library->titleWidget()->sizeHint().width();
-        needed += strip;
-        narrow = needed > room && narrowNeeded + strip <= room;
+        const int libraryStrip = library->titleWidget()->sizeHint().width();
+        needed += libraryStrip;
+        narrow = needed > room && narrowNeeded + libraryStrip <= room;
         while (!narrow && open > 1 && needed > room) {
             --open;
-            needed += panes[open].folded - panes[open].whole;
+            needed += strip - panes[open].whole;
+        }
+        while (shown > open && needed > room) {
+            --shown;
+            needed -= strip + handle;
         }
     }
     for (const Pane& pane : panes)
@@ -234,6 +308,8 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         expandFirstWidget();
         libraryCollapsedToFit_ = false;
     }
+    std::vector<int> widths;
+    widths.reserve(panes.size());
     for (size_t i = 0; i < panes.size(); ++i) {
         Collapse* wrapper = panes[i].wrapper;
         if (i >= open && wrapper->isExpanded()) {
@@ -242,8 +318,9 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         } else if (i < open && !wrapper->isExpanded() && wasFoldedToFit(wrapper)) {
             wrapper->expand();
         }
+        widths.push_back(i < open ? panes[i].whole : strip);
     }
-    squeezeStrips(panes.size() > open && needed > room ? room : -1);
+    showPanes(widths, shown);
     fitting_ = false;
     // Only the panes still folded, and still there, are remembered.
     std::erase_if(foldedToFit_, [](const QPointer<Collapse>& pane) {
@@ -251,50 +328,53 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
     });
 }
 
+PlayerWidget* PlayerPlaybackView::playerOf(const Collapse* wrapper) {
+    // The player is the only widget of its pane's content.
+    const QWidget* content = wrapper->contentWidget();
+    return content ? content->findChild<PlayerWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
 int PlayerPlaybackView::paneFrameWidth(const Collapse* wrapper, const PlayerWidget* player) {
     // What an open pane's wrapper adds around the player.
     return wrapper->minimumSizeHint().width() - player->minimumSizeHint().width();
 }
 
-void PlayerPlaybackView::squeezeStrips(int room) {
-    for (const QPointer<Collapse>& pane : std::exchange(squeezed_, {}))
-        if (pane)
-            pane->setMinimumWidth(0);
-    if (room < 0)
-        return;
-    // The strips of the folded panes do not all fit beside the open ones (a server of many
-    // players): the open panes keep their columns whole and the strips share what is left.
-    // Left to the splitter, every pane, the first player's too, was squeezed alike to a
-    // sliver that showed no feed.
+void PlayerPlaybackView::showPanes(const std::vector<int>& widths, size_t shown) {
+    std::erase_if(heldBack_, [](const QPointer<Collapse>& pane) { return pane.isNull(); });
+    // widths has one entry per player pane, in the page's order from its second pane on.
+    size_t player = 0;
     QList<int> sizes;
-    int given = 0;
-    int strips = 0;
-    for (int i = 0; i < count(); ++i) {
+    for (int i = 1; i < count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(widget(i));
-        auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
-        int size = 0;
-        if (wrapper && i == 0)
-            size = wrapper->isExpanded() ? library_->minimumSizeHint().width()
-                                         : wrapper->titleWidget()->sizeHint().width();
-        else if (wrapper && player && wrapper->isExpanded())
-            size = paneFrameWidth(wrapper, player) + player->columnsWidth();
+        if (!wrapper || !playerOf(wrapper))
+            continue;
+        const bool show = player < shown;
+        sizes.append(show ? widths[player] : 0);
+        ++player;
+        if (show == !wrapper->isHidden())
+            continue;
+        wrapper->setVisible(show);
+        if (show)
+            std::erase(heldBack_, QPointer<Collapse>(wrapper));
         else
-            ++strips;
-        sizes.append(size);
+            heldBack_.emplace_back(wrapper);
+    }
+    if (shown >= widths.size())
+        return;
+    // Some are held back: the open panes get their whole width, the strips theirs, and what
+    // is left goes to the first player.
+    auto* library = qobject_cast<Collapse*>(widget(0));
+    const int libraryWidth = !library                ? 0
+                             : library->isExpanded() ? library_->minimumSizeHint().width()
+                                                     : library->titleWidget()->sizeHint().width();
+    sizes.prepend(libraryWidth);
+    if (sizes.size() != count() || sizes.size() < 2)
+        return;
+    int given = 0;
+    for (const int size : std::as_const(sizes))
         given += size;
-    }
-    const int share = std::max(1, (room - given) / std::max(1, strips));
-    for (int i = 0; i < count(); ++i) {
-        if (sizes[i] != 0)
-            continue;
-        sizes[i] = share;
-        auto* wrapper = qobject_cast<Collapse*>(widget(i));
-        if (!wrapper)
-            continue;
-        // Below its strip's own least width, which the splitter would otherwise keep.
-        wrapper->setMinimumWidth(share);
-        squeezed_.emplace_back(wrapper);
-    }
+    sizes[1] += std::max(0, width() - given - handleWidth() * static_cast<int>(shown));
     setSizes(sizes);
 }
 

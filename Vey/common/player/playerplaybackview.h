@@ -50,9 +50,17 @@ private Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void addPlayerPane(QWidget* widget, const QModelIndex& index);
+    // Whether the page fits its panes now, so that a pane may come in held back (hidden) until
+    // the turn's fit places it.
+    bool fitsPanes() const;
+    // Once per turn of the event loop, however many panes came in it: the default sizes for
+    // the panes there are, the saved sizes restored, the panes fitted.
+    void arrangePanesLater();
+    void arrangePanes();
     // Where the player panes would scroll sideways beside the open library, the library
     // collapses: the feeds come first; where they do not fit whole even then, the last player
     // panes fold to their strips. What was so closed opens again where it fits. Once anyone
@@ -62,10 +70,11 @@ private:
     // Marks the panes as the operator's, unless the page itself is fitting them.
     void leaveToOperator();
     bool wasFoldedToFit(const Collapse* pane) const;
-    // With room >= 0, gives the open panes their whole width and the folded ones what is left
-    // of room; with -1, leaves the sizes to the splitter again.
-    void squeezeStrips(int room);
+    // Shows the first shown panes and hides the others (held back for lack of room). Where
+    // some are held back, the open panes get their whole width and the strips theirs.
+    void showPanes(const std::vector<int>& widths, size_t shown);
     static int paneFrameWidth(const Collapse* wrapper, const PlayerWidget* player);
+    static PlayerWidget* playerOf(const Collapse* wrapper);
 
     MediaTimecodeWidget* library_ = nullptr;
     WidgetMapper* mapper_ = nullptr;
@@ -77,8 +86,11 @@ private:
     bool libraryCollapsedToFit_ = false;
     // The player panes folded to make way, which open again where they fit.
     std::vector<QPointer<Collapse>> foldedToFit_;
-    // Folded panes given less than their strip's least width.
-    std::vector<QPointer<Collapse>> squeezed_;
+    // Panes hidden because not even their strips had room beside the others.
+    std::vector<QPointer<Collapse>> heldBack_;
+    // Panes come in hidden since the last arrangement.
+    std::vector<QPointer<Collapse>> arrived_;
+    bool arrangeQueued_ = false;
     bool fitting_ = false;
     bool fittingStarted_ = false;
 };

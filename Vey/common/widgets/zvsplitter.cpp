@@ -105,20 +105,27 @@ QWidget* ZvSplitter::prepareCollapsible(const QString& title, int collapsedSize)
 
 void ZvSplitter::abandonCollapsible(QWidget* room) { delete prepared_.take(room); }
 
-void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize) {
+void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize,
+                                      bool shown) {
     Collapse* wrapper = prepared_.take(widget->parentWidget());
     if (!wrapper)
         wrapper = makeCollapse(title, collapsedSize);
     wrapper->contentLayout()->addWidget(widget);
+    if (!shown)
+        wrapper->hide();
     // Its place is known before it is shown, where it is styled the first time: given then,
     // the flags cost no second styling. The splitter holds the pane already, at its end.
-    const int index = indexOf(wrapper) >= 0 ? indexOf(wrapper) : count();
+    const int held = indexOf(wrapper);
+    const int index = held >= 0 ? held : count();
     wrapper->setProperty("first", index == 0);
     wrapper->setProperty("last", index == collapsibles_.size());
     addWidget(wrapper);
-    setCollapsible(indexOf(wrapper), false);
-    collapsibles_.insert(widget, indexOf(wrapper));
-    updateStyles();
+    setCollapsible(index, false);
+    collapsibles_.insert(widget, index);
+    // Appended: only the pane before it stops being the last.
+    const int last = static_cast<int>(collapsibles_.size()) - 1;
+    updateStyleAt(index - 1, last);
+    updateStyleAt(index, last);
 }
 
 void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
@@ -143,29 +150,33 @@ void ZvSplitter::removeCollapsibleWidget(QWidget* widget) {
 // again for every pane added after it.
 void ZvSplitter::updateStyles() {
     const int last = static_cast<int>(collapsibles_.size()) - 1;
-    const auto differs = [](const QWidget* pane, const char* name, bool value) {
+    for (const int index : collapsibles_)
+        updateStyleAt(index, last);
+}
+
+void ZvSplitter::updateStyleAt(int index, int last) {
+    // Only the panes of a title bar carry the flags.
+    QWidget* pane = index >= 0 ? qobject_cast<Collapse*>(widget(index)) : nullptr;
+    if (!pane)
+        return;
+    const auto differs = [pane](const char* name, bool value) {
         const QVariant now = pane->property(name);
         return !now.isValid() || now.toBool() != value;
     };
-    for (const int index : collapsibles_) {
-        QWidget* pane = widget(index);
-        if (!pane)
-            continue;
-        const bool first = index == 0;
-        const bool isLast = index == last;
-        if (!differs(pane, "first", first) && !differs(pane, "last", isLast))
-            continue;
-        pane->setProperty("first", first);
-        pane->setProperty("last", isLast);
-        // One not styled yet reads them when it is first shown.
-        if (pane->testAttribute(Qt::WA_WState_Polished)) {
-            pane->style()->unpolish(pane);
-            pane->style()->polish(pane);
-            // A frame takes its margins from the sheet at a style change.
-            QEvent changed(QEvent::StyleChange);
-            QCoreApplication::sendEvent(pane, &changed);
-            pane->update();
-        }
+    const bool first = index == 0;
+    const bool isLast = index == last;
+    if (!differs("first", first) && !differs("last", isLast))
+        return;
+    pane->setProperty("first", first);
+    pane->setProperty("last", isLast);
+    // One not styled yet reads them when it is first shown.
+    if (pane->testAttribute(Qt::WA_WState_Polished)) {
+        pane->style()->unpolish(pane);
+        pane->style()->polish(pane);
+        // A frame takes its margins from the sheet at a style change.
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(pane, &changed);
+        pane->update();
     }
 }
 

@@ -21,8 +21,10 @@ public:
     explicit ZvSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     // Wraps the widget in a pane with a title bar; collapsedSize counts for vertical splitters
-    // only (the height a folded pane keeps, 0 to hide its content).
-    void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0);
+    // only (the height a folded pane keeps, 0 to hide its content). A pane not shown goes in
+    // hidden, for the caller to show.
+    void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0,
+                              bool shown = true);
     // A pane for a widget still to be made: the widget made with the returned parent is placed
     // by addCollapsibleWidget, in the pane made here. A widget moved into a pane once built is
     // styled again, all it holds. abandonCollapsible deletes a pane left unused.
@@ -82,6 +84,8 @@ private:
     // A pane with its title bar, in the splitter but not placed.
     Collapse* makeCollapse(const QString& title, int collapsedSize);
     void applyDefaultSizes();
+    // Styles the pane at index again where its place's flags changed.
+    void updateStyleAt(int index, int last);
 
     Configuration* configuration_ = nullptr;
     ConfigurationOption option_ = ConfigurationOption{};
