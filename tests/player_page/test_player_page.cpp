@@ -249,13 +249,32 @@ TEST_F(PlayerPageTest, ThePictureShowsTheLibraryBesideEveryPlayer) {
 // A server of more players than even their folded strips have room for, on a window where the
 // players are fitted: the first player's pane keeps its columns whole and its pictures in view
 // (squeezed alike, every pane was a sliver that showed nothing); the others fold as they come,
-// and a folded pane makes its columns only once it is opened.
-TEST_F(PlayerPageTest, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomOfTheirStrips) {
+// those beyond the room of their strips are held back unshown, and a folded pane makes its
+// columns only once it is opened.
+struct ManyPlayers {
+    int players;
+    int width;
+};
+
+class PlayersBeyondTheRoom : public PlayerPageTest,
+                             public ::testing::WithParamInterface<ManyPlayers> {};
+
+// 60 players on a wide page; 200 on a page where the panes' handles alone take more than the
+// room beside the first player (each shown pane brings its handle: with all 200 there, the first
+// player's pane was given no width at all).
+INSTANTIATE_TEST_SUITE_P(Pages, PlayersBeyondTheRoom,
+                         ::testing::Values(ManyPlayers{60, 1600}, ManyPlayers{200, 1200}),
+                         [](const ::testing::TestParamInfo<ManyPlayers>& info) {
+                             return std::to_string(info.param.players) + "On" +
+                                    std::to_string(info.param.width);
+                         });
+
+TEST_P(PlayersBeyondTheRoom, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomOfTheirStrips) {
     ASSERT_NO_FATAL_FAILURE(connectAndLoad());
-    ASSERT_NO_FATAL_FAILURE(makePage(1600, 900));
+    ASSERT_NO_FATAL_FAILURE(makePage(GetParam().width, 900));
     page->setLibraryMakesWay(true);
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
-    constexpr int kPlayers = 60;
+    const int kPlayers = GetParam().players;
     std::string adds = "[";
     for (int i = 2; i < kPlayers; ++i)
         adds += std::string(i > 2 ? "," : "") +
@@ -273,6 +292,8 @@ TEST_F(PlayerPageTest, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomOfTheir
         EXPECT_FALSE(feed->preview()->visibleRegion().isEmpty())
             << feed->objectName().toStdString();
     int folded = 0;
+    int heldBack = 0;
+    Collapse* lastShown = nullptr;
     for (int i = 1; i < page->count(); ++i) {
         auto* wrapper = qobject_cast<Collapse*>(page->widget(i));
         ASSERT_NE(wrapper, nullptr);
@@ -282,15 +303,25 @@ TEST_F(PlayerPageTest, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomOfTheir
         // The two panes shown before the others came may have made theirs.
         if (i > 2)
             EXPECT_EQ(pane->hasColumns(), wrapper->isExpanded()) << "pane " << i;
-        // Every strip on the page.
+        // Strips beyond the page's room are held back, the last ones, and make nothing.
+        if (!wrapper->isVisible()) {
+            ++heldBack;
+            EXPECT_FALSE(pane->hasColumns()) << "pane " << i;
+            continue;
+        }
+        EXPECT_EQ(heldBack, 0) << "pane " << i << " shown after one held back";
+        lastShown = wrapper;
+        // Every strip shown whole on the page.
+        EXPECT_GE(wrapper->width(), wrapper->titleWidget()->sizeHint().width()) << "pane " << i;
         EXPECT_LE(wrapper->geometry().right(), page->width()) << "pane " << i;
     }
     EXPECT_GE(folded, kPlayers - 2);
+    EXPECT_GT(heldBack, 0);
 
-    // Opened, the last pane makes its columns.
-    auto* last = qobject_cast<Collapse*>(page->widget(page->count() - 1));
-    last->expand();
-    auto* lastPane = last->findChild<PlayerWidget*>();
+    // Opened, the last strip shown makes its pane's columns.
+    ASSERT_NE(lastShown, nullptr);
+    lastShown->expand();
+    auto* lastPane = lastShown->findChild<PlayerWidget*>();
     EXPECT_TRUE(waitFor([&] { return lastPane->hasColumns(); }));
 }
 
