@@ -7,10 +7,12 @@
 #include "common/files/filesview.h"
 #include "common/mediaview/mediaview.h"
 #include "common/outputs/outputview.h"
+#include "common/player/playerplaybackview.h"
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/stackedtabwidget.h"
 #include "support/patience.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QSignalSpy>
@@ -73,21 +75,42 @@ TEST_F(WindowConstruction, TheFilesSceneMakesNoWindowUntilOneIsWanted) {
     EXPECT_EQ(scene->findChildren<QQuickWindow*>().size(), 0);
 }
 
-// Only the PLAYER page, shown first, is built with the window; the others follow its first frame
-// on their own, each in its tab with its scene, the PLAYER page staying current.
-TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
+// No page is built with the window: the PLAYER page, current from the start, follows its first
+// frame, then the others, each in a turn of the event loop of its own (built together they held
+// the window for a third of a second), each in its tab with its scene, the PLAYER page staying
+// current.
+TEST_F(WindowConstruction, ThePagesAreBuiltAfterTheFirstFrameOneATurn) {
     auto built = std::make_unique<MainWindow>();
-    EXPECT_TRUE(qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::PlayerTab)));
+    EXPECT_FALSE(built->findChild<PlayerPlaybackView*>());
     EXPECT_FALSE(built->findChild<OutputView*>());
     EXPECT_FALSE(built->findChild<FilesView*>());
     EXPECT_FALSE(built->findChild<MediaView*>());
+    EXPECT_EQ(built->tabs()->count(), 4);
+    EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
     built->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return built->findChild<FilesView*>() && built->findChild<MediaView*>(); },
-        tessarine::testing::patienceMs(10000)));
+    // One turn at a time (processEvents() without a time runs one), counting the pages each
+    // turn added.
+    const auto pagesBuilt = [&] {
+        return int(bool(built->findChild<PlayerPlaybackView*>())) +
+               int(bool(built->findChild<OutputView*>())) +
+               int(bool(built->findChild<FilesView*>())) +
+               int(bool(built->findChild<MediaView*>()));
+    };
+    int before = pagesBuilt();
+    EXPECT_LE(before, 1);
+    QDeadlineTimer patience(tessarine::testing::patienceMs(10000));
+    while (pagesBuilt() < 4 && !patience.hasExpired()) {
+        QCoreApplication::processEvents();
+        const int now = pagesBuilt();
+        EXPECT_LE(now - before, 1) << "pages built in one turn";
+        before = now;
+    }
+    auto* player = built->findChild<PlayerPlaybackView*>();
     auto* files = built->findChild<FilesView*>();
     auto* media = built->findChild<MediaView*>();
+    ASSERT_TRUE(player && files && media);
+    EXPECT_EQ(built->tabs()->widget(MainWindow::PlayerTab), player);
     EXPECT_EQ(built->tabs()->widget(MainWindow::FilesTab), files);
     EXPECT_EQ(built->tabs()->widget(MainWindow::MediaTab), media);
     auto* outputs = qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::OutputsTab));
@@ -97,7 +120,7 @@ TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
     EXPECT_TRUE(media->quickWidget()->rootObject());
     EXPECT_EQ(built->tabs()->count(), 4);
     EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
-    EXPECT_TRUE(built->tabs()->widget(MainWindow::PlayerTab)->isVisible());
+    EXPECT_TRUE(player->isVisible());
     EXPECT_FALSE(files->isVisible());
 
     // A tab chosen later shows its page at once.
@@ -134,7 +157,8 @@ TEST_F(WindowConstruction, TheDeferredConnectFindsEveryPageBuilt) {
     QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
     QObject context;
     QObject::connect(provider(), &ConnectionProvider::serverConnecting, &context, [&] {
-        pagesAtConnecting = built->findChild<OutputView*>() && built->findChild<FilesView*>() &&
+        pagesAtConnecting = built->findChild<PlayerPlaybackView*>() &&
+                            built->findChild<OutputView*>() && built->findChild<FilesView*>() &&
                             built->findChild<MediaView*>();
     });
     built->show();

@@ -147,6 +147,7 @@ private:
     // Runs work once the first frame is shown and the pending pages are built.
     void whenStarted(std::function<void()> work);
     void finishStart();
+    void buildNextPage();
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
@@ -178,6 +179,7 @@ private:
     std::function<void()> pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
+    bool buildingPages_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };
