@@ -349,18 +349,30 @@ void MainWindow::finishStart() {
     if (started_ || buildingPages_)
         return;
     buildingPages_ = true;
-    buildNextPage();
+    // Not in the turn that painted the first frame.
+    QMetaObject::invokeMethod(
+        this, [this] { buildNextPage(); }, Qt::QueuedConnection);
 }
 
-// One page a turn of the event loop, the shown one first: built together they held the window
-// for a third of a second. What waits for the start runs in a turn of its own after them.
+// One page a turn of the event loop, the shown one first, then the main menu's dialogs: built
+// together they held the window for a third of a second. What waits for the start runs in a
+// turn of its own after them.
 void MainWindow::buildNextPage() {
+    const auto next = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { buildNextPage(); }, Qt::QueuedConnection);
+    };
     for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
         if (!pendingPages_[tab])
             continue;
         buildPage(tab);
-        QMetaObject::invokeMethod(
-            this, [this] { buildNextPage(); }, Qt::QueuedConnection);
+        next();
+        return;
+    }
+    if (!menuDialogsMade_) {
+        menuDialogsMade_ = true;
+        mainMenu_->makeDialogs();
+        next();
         return;
     }
     started_ = true;

@@ -76,6 +76,9 @@ public:
     // (back panel, output settings); the PLAYER page is expected to be a ZvSplitter whose first
     // pane is the library panel.
     QWidget* page(Tab tab) const;
+    // Whether the start is over: the first frame shown, every page built (one a turn of the
+    // event loop after it), and the work that waited for them done.
+    bool hasStarted() const { return started_; }
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
     // is a ZvSplitter is held to the narrow-window rule; a signal
     // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
@@ -180,6 +183,7 @@ private:
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
     bool buildingPages_ = false;
+    bool menuDialogsMade_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };
