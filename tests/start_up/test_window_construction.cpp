@@ -12,7 +12,7 @@
 #include "common/widgets/stackedtabwidget.h"
 #include "support/patience.h"
 
-#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QSignalSpy>
@@ -87,25 +87,31 @@ TEST_F(WindowConstruction, ThePagesAreBuiltAfterTheFirstFrameOneATurn) {
     EXPECT_FALSE(built->findChild<MediaView*>());
     EXPECT_EQ(built->tabs()->count(), 4);
     EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
-    built->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
-    // One turn at a time (processEvents() without a time runs one), counting the pages each
-    // turn added.
+    // A timer of the test's own, as the window's other timers and its input, gets its turn
+    // between two pages: each of its ticks sees at most one page more than the tick before.
     const auto pagesBuilt = [&] {
         return int(bool(built->findChild<PlayerPlaybackView*>())) +
                int(bool(built->findChild<OutputView*>())) +
                int(bool(built->findChild<FilesView*>())) +
                int(bool(built->findChild<MediaView*>()));
     };
-    int before = pagesBuilt();
-    EXPECT_LE(before, 1);
-    QDeadlineTimer patience(tessarine::testing::patienceMs(10000));
-    while (pagesBuilt() < 4 && !patience.hasExpired()) {
-        QCoreApplication::processEvents();
-        const int now = pagesBuilt();
-        EXPECT_LE(now - before, 1) << "pages built in one turn";
-        before = now;
-    }
+    QList<int> seen;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != pagesBuilt())
+            seen << pagesBuilt();
+    });
+    ticks.start();
+    built->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last() == 4; },
+                                tessarine::testing::patienceMs(10000)));
+    ticks.stop();
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i] - seen[i - 1], 1)
+            << "pages built between two ticks, after " << seen[i - 1] << " built";
+    EXPECT_EQ(seen.first(), 0) << "no page built before the first frame";
     auto* player = built->findChild<PlayerPlaybackView*>();
     auto* files = built->findChild<FilesView*>();
     auto* media = built->findChild<MediaView*>();

@@ -239,6 +239,13 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restorePosition();
     overlay_->setVisible(false);
 
+    // A timer, not a posted call: the event loop runs its other timers and the input between
+    // two steps, where posted calls would follow each other in one go.
+    startSteps_ = new QTimer(this);
+    startSteps_->setSingleShot(true);
+    startSteps_->setInterval(0);
+    connect(startSteps_, &QTimer::timeout, this, &MainWindow::buildNextPage);
+
     QTimer::singleShot(kDeferredStartMs, this, [this] {
         whenStarted([this] {
             adjustPlayerTab(true);
@@ -350,8 +357,7 @@ void MainWindow::finishStart() {
         return;
     buildingPages_ = true;
     // Not in the turn that painted the first frame.
-    QMetaObject::invokeMethod(
-        this, [this] { buildNextPage(); }, Qt::QueuedConnection);
+    startSteps_->start();
 }
 
 // One page a turn of the event loop, the shown one first, then the main menu's dialogs: built
@@ -359,8 +365,7 @@ void MainWindow::finishStart() {
 // turn of its own after them.
 void MainWindow::buildNextPage() {
     const auto next = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { buildNextPage(); }, Qt::QueuedConnection);
+        startSteps_->start();
     };
     for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
         if (!pendingPages_[tab])

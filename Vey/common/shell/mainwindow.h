@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QTimer;
 
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
 
@@ -182,6 +183,7 @@ private:
     std::function<void()> pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
+    QTimer* startSteps_ = nullptr;
     bool buildingPages_ = false;
     bool menuDialogsMade_ = false;
     bool started_ = false;
