@@ -39,8 +39,8 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 struct MediaLibraryProvider::PreparedSlots {
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> objects;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots;
-    QHash<QUrl, std::set<MediaAddress>> slotsByUrl;
-    std::map<MediaAddress, QUrl> indexedUrls;
+    QHash<CompactUrl, std::set<MediaAddress>> slotsByUrl;
+    std::map<MediaAddress, CompactUrl> indexedUrls;
 };
 
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
@@ -55,7 +55,7 @@ std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& lib
             const MediaAddress address{index, slotIndex};
             auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
             object->moveWithAdjustmentsToThread(thread);
-            const QUrl url = object->getUrl();
+            const CompactUrl& url = object->compactUrl();
             prepared->slotsByUrl[url].insert(address);
             prepared->indexedUrls.emplace_hint(prepared->indexedUrls.end(), address, url);
             members.insert(object);
@@ -122,7 +122,7 @@ void MediaLibraryProvider::handOut(MediaAddress address,
     // Whoever holds it may give it another URL.
     GuiMediaSlot* watched = object.get();
     connect(watched, &GuiMediaSlot::urlChanged, this,
-            [this, address, watched] { indexUrl(address, watched->getUrl()); });
+            [this, address, watched] { indexUrl(address, watched->compactUrl()); });
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -147,10 +147,10 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     if (!urlIndexBuilt_) {
         urlIndexBuilt_ = true;
         for (const auto& [address, slot] : slotObjects_)
-            indexUrl(address, slot->getUrl());
+            indexUrl(address, slot->compactUrl());
     }
     QList<SlotIdentifier> ids;
-    const auto found = slotsByUrl_.constFind(url);
+    const auto found = slotsByUrl_.constFind(CompactUrl(url));
     if (found == slotsByUrl_.constEnd())
         return ids;
     for (const MediaAddress& address : *found)
@@ -158,7 +158,7 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     return ids;
 }
 
-void MediaLibraryProvider::indexUrl(MediaAddress address, const QUrl& url) const {
+void MediaLibraryProvider::indexUrl(MediaAddress address, const CompactUrl& url) const {
     if (!urlIndexBuilt_)
         return;
     const auto known = indexedUrls_.find(address);
@@ -229,7 +229,7 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
         collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
-        indexUrl(address, fresh->getUrl());
+        indexUrl(address, fresh->compactUrl());
         return;
     }
     applyQuietly(address, *fresh);
@@ -247,7 +247,7 @@ void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot
         object->apply(values);
         patcher->second->setEnabled(true);
     }
-    indexUrl(address, object->getUrl());
+    indexUrl(address, object->compactUrl());
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {

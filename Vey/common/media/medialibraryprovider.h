@@ -4,6 +4,7 @@
 // empty one), so views may hold it across resets; each one handed out carries a patcher that
 // sends the operator's edits of it, switched off while server changes are copied in.
 #include "common/media/abstractmedialibraryprovider.h"
+#include "common/media/compacturl.h"
 
 #ifndef Q_MOC_RUN
 #include "glimvane/core/refcounted.h"
@@ -95,10 +96,10 @@ private:
     // The slot objects by URL, built when first asked for and then kept up with each object's
     // URL: views ask for every thumbnail and state change, and a walk of every object for each
     // is what a large library cannot afford.
-    void indexUrl(MediaAddress address, const QUrl& url) const;
+    void indexUrl(MediaAddress address, const CompactUrl& url) const;
     mutable bool urlIndexBuilt_ = false;
-    mutable QHash<QUrl, std::set<MediaAddress>> slotsByUrl_;
-    mutable std::map<MediaAddress, QUrl> indexedUrls_;
+    mutable QHash<CompactUrl, std::set<MediaAddress>> slotsByUrl_;
+    mutable std::map<MediaAddress, CompactUrl> indexedUrls_;
     std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 
