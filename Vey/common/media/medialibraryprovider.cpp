@@ -11,6 +11,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tessarine {
@@ -39,8 +40,7 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 struct MediaLibraryProvider::PreparedSlots {
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> objects;
     std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots;
-    QHash<CompactUrl, std::set<MediaAddress>> slotsByUrl;
-    std::map<MediaAddress, CompactUrl> indexedUrls;
+    QHash<CompactUrl, UrlSlots> slotsByUrl;
 };
 
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
@@ -55,9 +55,8 @@ std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& lib
             const MediaAddress address{index, slotIndex};
             auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
             object->moveWithAdjustmentsToThread(thread);
-            const CompactUrl& url = object->compactUrl();
-            prepared->slotsByUrl[url].insert(address);
-            prepared->indexedUrls.emplace_hint(prepared->indexedUrls.end(), address, url);
+            // Walked in address order: each address goes last.
+            prepared->slotsByUrl[object->compactUrl()].append(address);
             members.insert(object);
             prepared->objects.emplace_hint(prepared->objects.end(), address, std::move(object));
         }
@@ -120,9 +119,14 @@ void MediaLibraryProvider::handOut(MediaAddress address,
     auto* self = const_cast<MediaLibraryProvider*>(this);
     patchers_.emplace(address, new MediaSlotPatcher(self, object));
     // Whoever holds it may give it another URL.
+    handedOutUrls_[address] = object->compactUrl();
     GuiMediaSlot* watched = object.get();
-    connect(watched, &GuiMediaSlot::urlChanged, this,
-            [this, address, watched] { indexUrl(address, watched->compactUrl()); });
+    connect(watched, &GuiMediaSlot::urlChanged, this, [this, address, watched] {
+        CompactUrl& indexed = handedOutUrls_[address];
+        const CompactUrl was = indexed;
+        indexed = watched->compactUrl();
+        moveInUrlIndex(address, was, indexed);
+    });
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -147,7 +151,7 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     if (!urlIndexBuilt_) {
         urlIndexBuilt_ = true;
         for (const auto& [address, slot] : slotObjects_)
-            indexUrl(address, slot->compactUrl());
+            addToUrlIndex(address, slot->compactUrl());
     }
     QList<SlotIdentifier> ids;
     const auto found = slotsByUrl_.constFind(CompactUrl(url));
@@ -158,24 +162,25 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     return ids;
 }
 
-void MediaLibraryProvider::indexUrl(MediaAddress address, const CompactUrl& url) const {
-    if (!urlIndexBuilt_)
+void MediaLibraryProvider::addToUrlIndex(MediaAddress address, const CompactUrl& url) const {
+    UrlSlots& under = slotsByUrl_[url];
+    if (const auto at = std::lower_bound(under.begin(), under.end(), address);
+        at == under.end() || *at != address)
+        under.insert(at, address);
+}
+
+void MediaLibraryProvider::moveInUrlIndex(MediaAddress address, const CompactUrl& was,
+                                          const CompactUrl& now) const {
+    if (!urlIndexBuilt_ || was == now)
         return;
-    const auto known = indexedUrls_.find(address);
-    if (known != indexedUrls_.end()) {
-        if (known->second == url)
-            return;
-        const auto old = slotsByUrl_.find(known->second);
-        if (old != slotsByUrl_.end()) {
-            old->erase(address);
-            if (old->empty())
-                slotsByUrl_.erase(old);
-        }
-        known->second = url;
-    } else {
-        indexedUrls_.emplace(address, url);
+    if (const auto old = slotsByUrl_.find(was); old != slotsByUrl_.end()) {
+        if (const auto at = std::lower_bound(old->begin(), old->end(), address);
+            at != old->end() && *at == address)
+            old->erase(at);
+        if (old->isEmpty())
+            slotsByUrl_.erase(old);
     }
-    slotsByUrl_[url].insert(address);
+    addToUrlIndex(address, now);
 }
 
 std::optional<SlotIdentifier> MediaLibraryProvider::resolveSlotId(MediaItemIdentifier id) const {
@@ -229,7 +234,8 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
         collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
-        indexUrl(address, fresh->compactUrl());
+        if (urlIndexBuilt_)
+            addToUrlIndex(address, fresh->compactUrl());
         return;
     }
     applyQuietly(address, *fresh);
@@ -240,14 +246,17 @@ void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot
     const std::shared_ptr<GuiMediaSlot>& object = slotObjects_.at(address);
     const auto patcher = patchers_.find(address);
     if (patcher == patchers_.end()) {
-        // Not handed out yet: nobody can have edited it, and its patcher starts from it.
+        // Not handed out yet: nobody can have edited it, and its patcher starts from it. Its
+        // URL changes here only.
+        const CompactUrl was = object->compactUrl();
         object->apply(values);
+        moveInUrlIndex(address, was, object->compactUrl());
     } else {
+        // A changed URL is indexed by the object's change signal.
         patcher->second->setEnabled(false);
         object->apply(values);
         patcher->second->setEnabled(true);
     }
-    indexUrl(address, object->compactUrl());
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {
@@ -283,7 +292,6 @@ void MediaLibraryProvider::populateSlots() {
         slotObjects_.swap(prepared->objects);
         collectionSlots_.swap(prepared->collectionSlots);
         slotsByUrl_.swap(prepared->slotsByUrl);
-        indexedUrls_.swap(prepared->indexedUrls);
         urlIndexBuilt_ = true;
         return;
     }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 
 #include <map>
 #include <set>
@@ -95,11 +96,18 @@ private:
     mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
     // The slot objects by URL, built when first asked for and then kept up with each object's
     // URL: views ask for every thumbnail and state change, and a walk of every object for each
-    // is what a large library cannot afford.
-    void indexUrl(MediaAddress address, const CompactUrl& url) const;
+    // is what a large library cannot afford. An object is indexed under the URL it has, save
+    // one handed out while its holder changes it: that one under the URL kept for it below.
+    void addToUrlIndex(MediaAddress address, const CompactUrl& url) const;
+    void moveInUrlIndex(MediaAddress address, const CompactUrl& was, const CompactUrl& now) const;
     mutable bool urlIndexBuilt_ = false;
-    mutable QHash<CompactUrl, std::set<MediaAddress>> slotsByUrl_;
-    mutable std::map<MediaAddress, CompactUrl> indexedUrls_;
+    // The slots under one URL, in address order: nearly always one, held in the index's own
+    // entry rather than in a block of its own.
+    using UrlSlots = QVarLengthArray<MediaAddress, 1>;
+    mutable QHash<CompactUrl, UrlSlots> slotsByUrl_;
+    // The URL each handed-out object is indexed under: its holder may change the URL, and the
+    // change signal does not say what it was.
+    mutable std::map<MediaAddress, CompactUrl> handedOutUrls_;
     std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 
