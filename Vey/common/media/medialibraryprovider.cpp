@@ -18,6 +18,16 @@ namespace tessarine {
 
 namespace {
 
+void addMember(std::vector<int32_t>& members, int32_t slot) {
+    if (const auto at = std::lower_bound(members.begin(), members.end(), slot);
+        at == members.end() || *at != slot)
+        members.insert(at, slot);
+}
+
+bool isMember(const std::vector<int32_t>& members, int32_t slot) {
+    return std::binary_search(members.begin(), members.end(), slot);
+}
+
 template <typename Set>
 void recordModifications(std::vector<CollectionModification>& out, const Set& indices,
                          ModificationType type) {
@@ -39,7 +49,7 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 // holds objects takes the fresh objects' values into its own.
 struct MediaLibraryProvider::PreparedSlots {
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> objects;
-    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots;
+    std::map<uint32_t, CollectionMembers> collectionSlots;
     QHash<CompactUrl, UrlSlots> slotsByUrl;
 };
 
@@ -57,7 +67,8 @@ std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& lib
             object->moveWithAdjustmentsToThread(thread);
             // Walked in address order: each address goes last.
             prepared->slotsByUrl[object->compactUrl()].append(address);
-            members.insert(object);
+            // In order: each slot goes last.
+            members.push_back(slotIndex);
             prepared->objects.emplace_hint(prepared->objects.end(), address, std::move(object));
         }
     }
@@ -89,9 +100,10 @@ QList<std::shared_ptr<GuiMediaSlot>> MediaLibraryProvider::slots_(int collection
     if (found == collectionSlots_.end())
         return list;
     list.reserve(static_cast<qsizetype>(found->second.size()));
-    for (const auto& slot : found->second) {
-        const SlotIdentifier id = slot->getId();
-        handOut(MediaAddress{id.collection, id.slot}, slot);
+    for (const int32_t member : found->second) {
+        const MediaAddress address{collectionIndex, member};
+        const std::shared_ptr<GuiMediaSlot>& slot = slotObjects_.at(address);
+        handOut(address, slot);
         list.append(slot);
     }
     return list;
@@ -233,13 +245,13 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     const auto found = slotObjects_.find(address);
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
-        collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
+        addMember(collectionSlots_[static_cast<uint32_t>(address.collection)], address.slot);
         if (urlIndexBuilt_)
             addToUrlIndex(address, fresh->compactUrl());
         return;
     }
     applyQuietly(address, *fresh);
-    collectionSlots_[static_cast<uint32_t>(address.collection)].insert(found->second);
+    addMember(collectionSlots_[static_cast<uint32_t>(address.collection)], address.slot);
 }
 
 void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot& values) {
@@ -388,7 +400,7 @@ void MediaLibraryProvider::onCollectionChanged(ChangeSet& changes, int index) {
         return;
     }
     const auto key = static_cast<uint32_t>(index);
-    std::unordered_set<std::shared_ptr<GuiMediaSlot>> before;
+    CollectionMembers before;
     if (const auto found = collectionSlots_.find(key); found != collectionSlots_.end())
         before = found->second;
     populateSingleCollection(index, true);
@@ -398,7 +410,7 @@ void MediaLibraryProvider::onCollectionChanged(ChangeSet& changes, int index) {
     const GuiMediaSlot empty;
     for (auto it = slotObjects_.lower_bound(MediaAddress{index, INT32_MIN});
          it != slotObjects_.end() && it->first.collection == index; ++it)
-        if (before.contains(it->second) && !sdk->slots.contains(it->first.slot))
+        if (isMember(before, it->first.slot) && !sdk->slots.contains(it->first.slot))
             applyQuietly(it->first, empty);
     Q_EMIT collectionChanged(key);
     changes.changedCollections.insert(index);
@@ -415,7 +427,7 @@ void MediaLibraryProvider::onCollectionRemoved(ChangeSet& changes, int index) {
         const GuiMediaSlot empty;
         for (auto it = slotObjects_.lower_bound(MediaAddress{index, INT32_MIN});
              it != slotObjects_.end() && it->first.collection == index; ++it)
-            if (found->second.contains(it->second))
+            if (isMember(found->second, it->first.slot))
                 applyQuietly(it->first, empty);
         collectionSlots_.erase(found);
     }

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 namespace tessarine {
 
@@ -92,7 +93,9 @@ private:
     Ref<MediaLibrary> library_;
     std::map<uint32_t, std::shared_ptr<GuiMediaCollection>> collections_;
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
-    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
+    // Each collection's slot numbers, in order: the objects are those at these addresses.
+    using CollectionMembers = std::vector<int32_t>;
+    std::map<uint32_t, CollectionMembers> collectionSlots_;
     mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
     // The slot objects by URL, built when first asked for and then kept up with each object's
     // URL: views ask for every thumbnail and state change, and a walk of every object for each
