@@ -341,7 +341,7 @@ int PlayerPlaybackView::paneFrameWidth(const Collapse* wrapper, const PlayerWidg
 }
 
 void PlayerPlaybackView::showPanes(const std::vector<int>& widths, size_t shown) {
-    std::erase_if(heldBack_, [](const QPointer<Collapse>& pane) { return pane.isNull(); });
+    heldBack_.clear();
     // widths has one entry per player pane, in the page's order from its second pane on.
     size_t player = 0;
     QList<int> sizes;
@@ -352,13 +352,10 @@ void PlayerPlaybackView::showPanes(const std::vector<int>& widths, size_t shown)
         const bool show = player < shown;
         sizes.append(show ? widths[player] : 0);
         ++player;
-        if (show == !wrapper->isHidden())
-            continue;
-        wrapper->setVisible(show);
-        if (show)
-            std::erase(heldBack_, QPointer<Collapse>(wrapper));
-        else
+        if (!show)
             heldBack_.emplace_back(wrapper);
+        if (show == wrapper->isHidden())
+            wrapper->setVisible(show);
     }
     if (shown >= widths.size())
         return;
