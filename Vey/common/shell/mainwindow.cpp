@@ -151,11 +151,6 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     auto* row = new QWidget(rootWidget_);
     tabs_ = new StackedTabWidget(row);
     tabs_->setObjectName(QStringLiteral("mainTabs"));
-    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
-        buildPage(Tab(id));
-        tabs_->setCurrentIndex(id);
-        adjustPlayerTab(true);
-    });
 
     notificationPresenter_ = new NotificationPresenter(this);
     statusBar_ = new StatusBar;
@@ -202,7 +197,15 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     rootLayout->addWidget(row);
     rootLayout->addWidget(notificationRoom_);
     rootLayout->addWidget(statusBar_);
+    // The PLAYER page is current from the start but, like the others, built after the first
+    // frame: chosen before the choice is followed, its tab builds nothing now.
     navigationBar_->setActiveTab(PlayerTab);
+    tabs_->setCurrentIndex(PlayerTab);
+    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
+        buildPage(Tab(id));
+        tabs_->setCurrentIndex(id);
+        adjustPlayerTab(true);
+    });
     setCentralWidget(rootWidget_);
 
     if (session)
@@ -235,6 +238,13 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restoreSize();
     restorePosition();
     overlay_->setVisible(false);
+
+    // A timer, not a posted call: the event loop runs its other timers and the input between
+    // two steps, where posted calls would follow each other in one go.
+    startSteps_ = new QTimer(this);
+    startSteps_->setSingleShot(true);
+    startSteps_->setInterval(0);
+    connect(startSteps_, &QTimer::timeout, this, &MainWindow::buildNextPage);
 
     QTimer::singleShot(kDeferredStartMs, this, [this] {
         whenStarted([this] {
@@ -293,9 +303,10 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
     tabs_->addWidget(page);
 }
 
-void MainWindow::addPendingPage(Tab tab, std::function<void()> build) {
+void MainWindow::addPendingPage(Tab tab, std::function<QWidget*()> make,
+                                std::function<void(QWidget*)> placed) {
     addPage(tab, new QWidget(tabs_));
-    pendingPages_[tab] = std::move(build);
+    pendingPages_[tab] = {std::move(make), std::move(placed), nullptr};
 }
 
 void MainWindow::placePage(Tab tab, QWidget* page) {
@@ -308,29 +319,41 @@ void MainWindow::placePage(Tab tab, QWidget* page) {
         tabs_->setCurrentIndex(tab);
 }
 
+bool MainWindow::isPending(Tab tab) const {
+    return pendingPages_[tab].make || pendingPages_[tab].made;
+}
+
+void MainWindow::makePage(Tab tab) {
+    PendingPage& pending = pendingPages_[tab];
+    if (!pending.made && pending.make)
+        pending.made = std::exchange(pending.make, nullptr)();
+}
+
 void MainWindow::buildPage(Tab tab) {
-    if (tab < OutputsTab || tab > PlayerTab || !pendingPages_[tab])
+    if (tab < OutputsTab || tab > PlayerTab || !isPending(tab))
         return;
-    std::exchange(pendingPages_[tab], nullptr)();
+    makePage(tab);
+    PendingPage pending = std::exchange(pendingPages_[tab], {});
+    placePage(tab, pending.made);
+    if (pending.placed)
+        pending.placed(pending.made);
 }
 
 // Pages are made in the tab stack that shows them (as the content row is).
 void MainWindow::initOutputView() {
-    addPendingPage(OutputsTab, [this] {
-        // The back panel and the output settings, side by side; their stored sizes once the
-        // page and its tab button are in place.
-        ZvSplitter* page = createOutputsPage(tabs_);
-        placePage(OutputsTab, page);
-        page->restoreConfiguration();
-    });
+    // The back panel and the output settings, side by side; their stored sizes once the page
+    // and its tab button are in place.
+    addPendingPage(
+        OutputsTab, [this] { return createOutputsPage(tabs_); },
+        [](QWidget* page) { static_cast<ZvSplitter*>(page)->restoreConfiguration(); });
 }
 
 void MainWindow::initFileView() {
-    addPendingPage(FilesTab, [this] { placePage(FilesTab, new FilesView(tabs_)); });
+    addPendingPage(FilesTab, [this] { return new FilesView(tabs_); });
 }
 
 void MainWindow::initMediaView() {
-    addPendingPage(MediaTab, [this] { placePage(MediaTab, new MediaView(tabs_)); });
+    addPendingPage(MediaTab, [this] { return new MediaView(tabs_); });
 }
 
 void MainWindow::whenStarted(std::function<void()> work) {
@@ -343,11 +366,38 @@ void MainWindow::whenStarted(std::function<void()> work) {
 }
 
 void MainWindow::finishStart() {
-    if (started_)
+    if (started_ || buildingPages_)
         return;
+    buildingPages_ = true;
+    // Not in the turn that painted the first frame.
+    startSteps_->start();
+}
+
+// One page a turn of the event loop, the shown one first, then the main menu's dialogs: built
+// together they held the window for a third of a second. What waits for the start runs in a
+// turn of its own after them.
+void MainWindow::buildNextPage() {
+    const auto next = [this] {
+        startSteps_->start();
+    };
+    // A page is made in one step and shown (placed, polished, laid out) in the next.
+    for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
+        if (!isPending(tab))
+            continue;
+        if (pendingPages_[tab].make)
+            makePage(tab);
+        else
+            buildPage(tab);
+        next();
+        return;
+    }
+    if (!menuDialogsMade_) {
+        menuDialogsMade_ = true;
+        mainMenu_->makeDialogs();
+        next();
+        return;
+    }
     started_ = true;
-    for (int tab = OutputsTab; tab <= PlayerTab; ++tab)
-        buildPage(Tab(tab));
     for (const std::function<void()>& work : std::exchange(afterStart_, {}))
         work();
 }
@@ -355,11 +405,13 @@ void MainWindow::finishStart() {
 void MainWindow::initPlayerView() {
     // The library panel, then one pane per player of the server; made in the tab stack, as the
     // other pages are: moved there built, all of it would be styled again.
-    auto* page = new PlayerPlaybackView(tabs_);
-    if (Session* session = Session::instance(); session && session->objectTreeModel())
-        page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
-    followPlayerPage(page);
-    addPage(PlayerTab, page);
+    addPendingPage(PlayerTab, [this] {
+        auto* page = new PlayerPlaybackView(tabs_);
+        if (Session* session = Session::instance(); session && session->objectTreeModel())
+            page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
+        followPlayerPage(page);
+        return page;
+    });
 }
 
 void MainWindow::followPlayerPage(QWidget* page) {
@@ -381,7 +433,7 @@ void MainWindow::setPage(Tab tab, QWidget* page) {
         qWarning() << "No page for tab" << tab;
         return;
     }
-    pendingPages_[tab] = nullptr;
+    delete std::exchange(pendingPages_[tab], {}).made;
     QWidget* old = tabs_->widget(tab);
     if (old == page)
         return;

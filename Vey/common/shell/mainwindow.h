@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QTimer;
 
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
 
@@ -76,6 +77,9 @@ public:
     // (back panel, output settings); the PLAYER page is expected to be a ZvSplitter whose first
     // pane is the library panel.
     QWidget* page(Tab tab) const;
+    // Whether the start is over: the first frame shown, every page built (one a turn of the
+    // event loop after it), and the work that waited for them done.
+    bool hasStarted() const { return started_; }
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
     // is a ZvSplitter is held to the narrow-window rule; a signal
     // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
@@ -139,14 +143,20 @@ private:
     void initMediaView();
     void initPlayerView();
     void addPage(Tab tab, QWidget* page);
-    // A tab button and a placeholder now; build, which puts the page in the placeholder's place
-    // (placePage), once the first frame is shown or the page is wanted.
-    void addPendingPage(Tab tab, std::function<void()> build);
+    // A tab button and a placeholder now; make, whose page takes the placeholder's place
+    // (placePage) and is then handed to placed, once the first frame is shown or the page is
+    // wanted.
+    void addPendingPage(Tab tab, std::function<QWidget*()> make,
+                        std::function<void(QWidget*)> placed = {});
     void placePage(Tab tab, QWidget* page);
+    bool isPending(Tab tab) const;
+    // Made but not placed yet.
+    void makePage(Tab tab);
     void buildPage(Tab tab);
     // Runs work once the first frame is shown and the pending pages are built.
     void whenStarted(std::function<void()> work);
     void finishStart();
+    void buildNextPage();
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
@@ -174,10 +184,18 @@ private:
     QWidget* notificationRoom_ = nullptr;
     ConnectionProvider* connectionProvider_ = nullptr;
     std::unique_ptr<ShowManager> showManager_;
-    // The builders of the pages not built yet, by tab.
-    std::function<void()> pendingPages_[PlayerTab + 1];
+    // The pages not built yet, by tab.
+    struct PendingPage {
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> placed;
+        QWidget* made = nullptr;
+    };
+    PendingPage pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
+    QTimer* startSteps_ = nullptr;
+    bool buildingPages_ = false;
+    bool menuDialogsMade_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };
