@@ -189,10 +189,19 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         auto* player = wrapper ? wrapper->findChild<PlayerWidget*>() : nullptr;
         if (!player)
             continue;
-        // The first player's pane always stays open: its columns are made now if not yet. A
-        // pane whose columns are not made yet is as wide as the first player's: they are alike.
-        if (panes.empty())
+        // The first player's pane always stays open, and the others are measured by it: they
+        // are alike. Until its columns are whole (made a part per turn, before any other
+        // pane's) there is nothing to measure; the fit comes again when they are. A pane not
+        // shown is passed over by that queue: its columns are made now.
+        if (panes.empty() && !player->hasColumns() && !player->isVisible())
             player->makeColumns();
+        if (panes.empty() && !player->hasColumns()) {
+            connect(player, &PlayerWidget::columnsMade, this,
+                    &PlayerPlaybackView::fitPlayersBesideLibrary,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            player->makeColumnsFirst();
+            return;
+        }
         const PlayerWidget* measured = player->hasColumns() ? player : panes.front().player;
         const int frame = wrapper->isExpanded() ? paneFrameWidth(wrapper, player) : 0;
         panes.push_back({wrapper, player, measured->columnsWidth(false) + frame,
