@@ -105,6 +105,7 @@ private:
 
     void makeNext() {
         posted_ = false;
+        bool whole = false;
         while (!panes_.empty()) {
             PlayerWidget* pane = panes_.front();
             // Folded meanwhile: made when it opens.
@@ -114,16 +115,27 @@ private:
                 panes_.pop_front();
                 continue;
             }
-            if (pane->makeNextPart()) {
+            whole = pane->makeNextPart();
+            if (whole) {
                 pane->columnsQueued_ = false;
                 panes_.pop_front();
             }
             break;
         }
-        if (!panes_.empty() && !posted_) {
-            posted_ = true;
+        if (panes_.empty() || posted_)
+            return;
+        posted_ = true;
+        // A pane made whole is laid out, painted and fitted into the page in the next turn:
+        // the next panel comes a turn later.
+        if (whole)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QMetaObject::invokeMethod(this, &ColumnQueue::makeNext, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        else
             QMetaObject::invokeMethod(this, &ColumnQueue::makeNext, Qt::QueuedConnection);
-        }
     }
 
     std::deque<QPointer<PlayerWidget>> panes_;
