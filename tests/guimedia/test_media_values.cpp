@@ -5,6 +5,7 @@
 #include "framework/qt_printers.h"
 
 #include "common/config/configuration.h"
+#include "common/media/compacturl.h"
 #include "common/media/fontproperty.h"
 #include "common/media/guimediacollection.h"
 #include "common/media/guimediaitemfactory.h"
@@ -297,6 +298,52 @@ TEST(GuiMediaSlotObject, SettersSignalOnlyChanges) {
     EXPECT_EQ(slotChanged.count(), 1);
     entry.setSlot(std::make_shared<GuiMediaSlot>(*held));
     EXPECT_EQ(slotChanged.count(), 2);
+}
+
+// The slot keeps its URL in a compact form: what it gives back, what it signals and how it
+// compares must be what a parsed URL would give, for the odd URLs too.
+TEST(GuiMediaSlotObject, UrlComesBackAsParsedAndComparesAsUrlsDo) {
+    const QStringList texts = {
+        QStringLiteral("file://shows/act1/clip_1.mov"),
+        QStringLiteral("FILE://shows/act1/clip_1.mov"),
+        QStringLiteral("file://SHOWS/act1/clip_1.mov"),
+        QStringLiteral("file://shows/act1/clip_%31.mov"),
+        QStringLiteral("file://shows/act1/clip_1.mov?"),
+        QStringLiteral("file:///C:/a b/\u00fc.mov"),
+        QStringLiteral("file:///C:/a%20b/%C3%BC.mov"),
+        QStringLiteral("file://shows/a%2Fb"),
+        QStringLiteral("file://shows/a/b"),
+        QStringLiteral("http://user:pw@[::1]:8080/p?q=%20&r=+#frag"),
+        QStringLiteral("http://\u4f8b\u5b50.\u6d4b\u8bd5/x"),
+        QStringLiteral("relative/p q.mov"),
+        QStringLiteral("core://collections/3/slots/12"),
+        // Invalid: no text of their own to go by.
+        QStringLiteral("http://a b"),
+        QStringLiteral("http://host:99999/"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        const QUrl parsed(text, QUrl::TolerantMode);
+        const GuiMediaSlot fromServer(SlotIdentifier{1, 1}, MediaSlot("Clip", text.toStdString()));
+        EXPECT_EQ(fromServer.getUrl(), parsed) << text.toStdString();
+        EXPECT_EQ(fromServer.getUrl().isValid(), parsed.isValid()) << text.toStdString();
+        for (const QString& other : texts) {
+            const QUrl otherParsed(other, QUrl::TolerantMode);
+            const bool equal = parsed == otherParsed;
+            EXPECT_EQ(CompactUrl(parsed) == CompactUrl(otherParsed), equal)
+                << text.toStdString() << " / " << other.toStdString();
+            if (equal)
+                EXPECT_EQ(qHash(CompactUrl(parsed)), qHash(CompactUrl(otherParsed)))
+                    << text.toStdString() << " / " << other.toStdString();
+            // Given another spelling of the same URL the slot says nothing.
+            GuiMediaSlot slot(fromServer);
+            QSignalSpy changed(&slot, &GuiMediaSlot::urlChanged);
+            slot.setUrl(otherParsed);
+            EXPECT_EQ(changed.count(), equal ? 0 : 1)
+                << text.toStdString() << " / " << other.toStdString();
+            EXPECT_EQ(slot.getUrl(), otherParsed);
+        }
+    }
 }
 
 TEST(GuiMediaSlotObject, SlotIdentifierFromUrl) {

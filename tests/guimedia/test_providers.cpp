@@ -244,6 +244,9 @@ TEST_F(Providers, SlotsByUrlFollowEveryChangeOfAUrl) {
         return collections().slotIdsByMediaUrl(url);
     };
     EXPECT_EQ(byUrl(two), Ids({SlotIdentifier{1, 2}}));
+    // Any spelling of an equal URL finds it.
+    EXPECT_EQ(byUrl(QUrl(QStringLiteral("FILE:///tw%6F.y4m"))), Ids({SlotIdentifier{1, 2}}));
+    EXPECT_EQ(byUrl(QUrl(QStringLiteral("file:///two.y4m?"))), Ids());
     change(R"({"op": "replace", "path": "/collections/1/slots/2/contentUrl",
                "value": "file:///moved.y4m"})");
     EXPECT_EQ(byUrl(two), Ids());

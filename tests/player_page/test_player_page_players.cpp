@@ -245,7 +245,9 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
                    headerName(*feed(1, kProgram)) == QLatin1String("Colour bars") &&
                    (!firstLink || (!feed(0, kPreview)->preview()->picture().isNull() &&
                                    !feed(1, kProgram)->preview()->picture().isNull()));
-        })) << "the players never showed their feeds";
+        })) << "the players never showed their feeds: \""
+            << headerName(*feed(0, kPreview)).toStdString() << "\" on player 0's preview, \""
+            << headerName(*feed(1, kProgram)).toStdString() << "\" on player 1's program";
         firstLink = false;
         ASSERT_TRUE(feed(0, kPreview)->playbackControls()->isEnabled());
 
@@ -269,22 +271,32 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
         ASSERT_NO_FATAL_FAILURE(connectAndLoad());
         session->subscribePreview(QStringLiteral("127.0.0.1"));
         ASSERT_TRUE(waitFor([&] { return page->count() == 3 && player(1); }));
-        // The panes stayed, so they are there at once; their feeds link when the new scene
-        // reaches them.
-        waitFor([&] {
+        // The new scene makes the panes anew, their columns a few turns later; the feeds link
+        // once both the new scene and the news of the connection are there. What is not linked
+        // yet is named; a wait that gives up ends the test.
+        const auto notLinked = [&]() -> std::string {
             for (int index : {0, 1}) {
                 for (PlaybackViewMode mode : {kPreview, kProgram}) {
+                    const std::string path = feedPath(index, mode);
+                    const std::string media = property(path + "/properties/media");
                     const FeedWidget* widget = feed(index, mode);
-                    if (!widget || !widget->isServerLinked() ||
-                        widget->mediaAddress().toStdString() !=
-                            property(feedPath(index, mode) + "/properties/media"))
-                        return false;
+                    if (!widget)
+                        return path + ": no feed panel";
+                    if (!widget->isServerLinked() || widget->mediaAddress().toStdString() != media)
+                        return path + ": linked " + std::to_string(widget->isServerLinked()) +
+                               ", media \"" + widget->mediaAddress().toStdString() +
+                               "\" where the server plays \"" + media + "\"";
                 }
-                if (!player(index)->takeControls()->takeButton()->isEnabled())
-                    return false;
+                if (!player(index) || !player(index)->takeControls()->takeButton()->isEnabled())
+                    return "player " + std::to_string(index) + ": take button off";
             }
-            return true;
-        });
+            return {};
+        };
+        std::string waiting;
+        ASSERT_TRUE(waitFor([&] {
+            waiting = notLinked();
+            return waiting.empty();
+        })) << waiting;
         // Each feed shows what the server's says it plays.
         for (int index : {0, 1}) {
             for (PlaybackViewMode mode : {kPreview, kProgram}) {
@@ -303,7 +315,7 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
         }));
         ASSERT_NO_FATAL_FAILURE(play(1, kPreview, 1, 4));
         FeedWidget* backup = feed(1, kPreview);
-        EXPECT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitFor([&] {
             return headerName(*backup) == QLatin1String("Loop") &&
                    !backup->preview()->isSuspended() && backup->playbackControls()->isEnabled() &&
                    backup->seekSlider()->playhead()->isVisibleTo(backup->seekSlider());
@@ -318,12 +330,10 @@ TEST_F(PlayerPagePlayersTest, WithoutTheServerPlayersShowNoFeedAndComeBackWithIt
     }
 }
 
-// Both players' preview editors show the one preview playlist, each pane with a selection of its
-// own: the library's media menu places the chosen slot by the pane the operator clicked last, and
-// by the pane clicked before once that pane goes.
 // The new connection's scene and the news of the connection reach the GUI thread by different
 // ways; on a loaded machine the scene was seen first, while the status still read
-// Disconnected, and the players then never showed their feeds again.
+// Disconnected, and the players then never showed their feeds again. A state made between two
+// of the steps (a pane's columns, made a few turns after the pane) ends as one made before.
 TEST_F(PlayerPagePlayersTest, TheLinkIsUpOnceTheNewSceneAndTheConnectionAreBothThereInEitherOrder) {
     const auto status = [&](const char* slot) {
         ASSERT_TRUE(QMetaObject::invokeMethod(provider, slot, Qt::DirectConnection,
@@ -360,16 +370,26 @@ TEST_F(PlayerPagePlayersTest, TheLinkIsUpOnceTheNewSceneAndTheConnectionAreBothT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(provider->connectionStatus(), sessionConnection::ConnectionStatus::Disconnected);
-        ServerLinkState link;
-        for (const auto& step : c.steps)
+        // One made before the first step, one after each.
+        std::vector<std::unique_ptr<ServerLinkState>> links;
+        links.push_back(std::make_unique<ServerLinkState>());
+        for (const auto& step : c.steps) {
             ASSERT_NO_FATAL_FAILURE(step());
-        EXPECT_EQ(link.isLinked(), c.linked);
+            links.push_back(std::make_unique<ServerLinkState>());
+        }
+        for (size_t made = 0; made < links.size(); ++made)
+            EXPECT_EQ(links[made]->isLinked(), c.linked) << "made after " << made << " steps";
         if (provider->connectionStatus() != sessionConnection::ConnectionStatus::Disconnected)
             lost();
-        EXPECT_FALSE(link.isLinked());
+        for (size_t made = 0; made < links.size(); ++made)
+            EXPECT_FALSE(links[made]->isLinked()) << "made after " << made << " steps";
+        EXPECT_FALSE(ServerLinkState().isLinked());
     }
 }
 
+// Both players' preview editors show the one preview playlist, each pane with a selection of its
+// own: the library's media menu places the chosen slot by the pane the operator clicked last, and
+// by the pane clicked before once that pane goes.
 TEST_F(PlayerPagePlayersTest, TheMediaMenuPlacesMediaByThePaneWorkedIn) {
     ASSERT_NO_FATAL_FAILURE(showPage());
     PlaylistEditorModel* shown = session->previewPlaylistEditorModel();

@@ -7,8 +7,13 @@
 
 #include "common/session/patchconnection.h"
 
+#include "glimvane/network/tcp_client.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+
+#include <algorithm>
+#include <atomic>
 
 namespace tessarine::test {
 namespace {
@@ -20,6 +25,58 @@ bool isWholeScene(const Patch& patch) {
     return !patch.empty() && patch.ops.front().op == PatchOpType::add &&
            patch.ops.front().path == Path();
 }
+
+// The link's own TCP transport, telling the test how far the link's worker has got: how many
+// connections it made, and how many lines it has read whole and handed on (a line read is
+// handed on once the worker asks for more).
+class WatchedTransport : public AbstractTcpClient {
+public:
+    bool connect(const std::string& host, uint16_t port, uint32_t timeoutMs, int* error) override {
+        const bool made = socket_->connect(host, port, timeoutMs, error);
+        if (made) {
+            linesAtConnection = linesRead.load();
+            ++connections;
+        }
+        return made;
+    }
+    int64_t read(void* buffer, uint64_t capacity, uint32_t timeoutMs) override {
+        linesHandedOn = linesRead.load();
+        const int64_t received = socket_->read(buffer, capacity, timeoutMs);
+        if (received > 0) {
+            const char* bytes = static_cast<const char*>(buffer);
+            linesRead += static_cast<int>(std::count(bytes, bytes + received, '\n'));
+        }
+        return received;
+    }
+    void disconnect() override { socket_->disconnect(); }
+    bool isConnected() const override { return socket_->isConnected(); }
+    void setNoDelay(bool on) override { socket_->setNoDelay(on); }
+    std::string getLocalAddressString() const override { return socket_->getLocalAddressString(); }
+    std::string getRemoteAddressString() const override {
+        return socket_->getRemoteAddressString();
+    }
+    void writeAsync(const void* data, uint64_t length, Callback callback) override {
+        socket_->writeAsync(data, length, std::move(callback));
+    }
+    void readAsync(void* buffer, uint64_t capacity, Callback callback) override {
+        socket_->readAsync(buffer, capacity, std::move(callback));
+    }
+    int64_t write(const void* data, uint64_t length, uint32_t timeoutMs) override {
+        return socket_->write(data, length, timeoutMs);
+    }
+    bool resolve(const std::string& host, std::string& address) override {
+        return socket_->resolve(host, address);
+    }
+    void setVerbose(bool on) override { socket_->setVerbose(on); }
+
+    std::atomic<int> connections{0};
+    std::atomic<int> linesRead{0};
+    std::atomic<int> linesAtConnection{0};
+    std::atomic<int> linesHandedOn{0};
+
+private:
+    std::shared_ptr<TcpClient> socket_ = std::make_shared<TcpClient>();
+};
 
 TEST_F(PatchLinkTest, StartsOnTheNextEventLoopTurnAsksForTheWholeSceneAndDeliversItFirst) {
     PatchConnection link;
@@ -157,6 +214,38 @@ TEST_F(PatchLinkTest, ConnectingElsewhereEndsTheLiveLinkFirst) {
     EXPECT_EQ(events.log,
               (Log{"disconnected 127.0.0.1", "connecting localhost", "connected", "first patch"}));
     EXPECT_EQ(link.getConnectedAddress(), QStringLiteral("127.0.0.1"));
+}
+
+// The GUI thread busy while the link is dropped and made again: a change of the old connection
+// waits there to be handed over when the new connection's scene comes. The new scene still
+// comes after the news of the new connection: the program takes a link to be up only with its
+// scene, and a scene seen before the news was taken for the old connection's.
+TEST_F(PatchLinkTest, ANewConnectionsSceneComesAfterItsNewsWhileTheOldOnesChangesWait) {
+    auto transport = std::make_shared<WatchedTransport>();
+    PatchConnection link(transport);
+    LinkEvents events(&link);
+    link.connectToServer({"127.0.0.1"});
+    ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
+    events.clear();
+    const int read = transport->linesRead;
+    SceneReplica changer;
+    ASSERT_TRUE(changer.connect(kLinkPort));
+    ASSERT_TRUE(changer.send(
+        R"({"op":"replace","path":"/device/players/0/properties/name","value":"Later"})"));
+    // From here the GUI thread takes nothing from its event queue until the new scene is read.
+    ASSERT_TRUE(testing::eventually([&] { return transport->linesHandedOn > read; }))
+        << "the change never reached the link";
+    link.disconnectFromServer();
+    link.connectToServer({"127.0.0.1"});
+    ASSERT_TRUE(testing::eventually([&] {
+        return transport->connections == 2 &&
+               transport->linesHandedOn > transport->linesAtConnection;
+    })) << "the new connection's scene was never read";
+    ASSERT_TRUE(waitFor([&] { return events.has("first patch"); }));
+    EXPECT_EQ(events.log,
+              (Log{"disconnected 127.0.0.1", "connecting 127.0.0.1", "connected", "first patch"}));
+    ASSERT_FALSE(events.deliveries.empty());
+    EXPECT_TRUE(isWholeScene(events.deliveries.front().second));
 }
 
 // While the worker waits for a host that never answers (2 s a try), the GUI thread's calls

@@ -183,8 +183,10 @@ void GuiMediaSlot::setId(const SlotIdentifier& id) {
     assignChanged(id_, id, this, &GuiMediaSlot::idChanged);
 }
 
+QUrl GuiMediaSlot::getUrl() const { return url_.toUrl(); }
+
 void GuiMediaSlot::setUrl(const QUrl& url) {
-    assignChanged(url_, url, this, &GuiMediaSlot::urlChanged);
+    assignChanged(url_, CompactUrl(url), this, &GuiMediaSlot::urlChanged);
 }
 
 void GuiMediaSlot::setName(const QString& name) {
@@ -230,7 +232,7 @@ void GuiMediaSlot::setMediaType(std::optional<MediaType> mediaType) {
 void GuiMediaSlot::apply(const GuiMediaSlot& other) {
     setId(other.id_);
     setName(other.name_);
-    setUrl(other.url_);
+    assignChanged(url_, other.url_, this, &GuiMediaSlot::urlChanged);
     setInpoint(other.inpoint_);
     setOutpoint(other.outpoint_);
     setDuration(other.duration_);
@@ -257,7 +259,7 @@ QJsonObject GuiMediaSlot::toJson() const {
     const std::optional<std::string> idUrl = id_.url();
     json.insert(QLatin1String("id"), idUrl ? QString::fromStdString(*idUrl) : QString());
     json.insert(QLatin1String("name"), name_);
-    json.insert(QLatin1String("contentUrl"), encodeMediaUrl(url_));
+    json.insert(QLatin1String("contentUrl"), encodeMediaUrl(url_.toUrl()));
     json.insert(QLatin1String("inpoint"), inpoint_);
     json.insert(QLatin1String("outpoint"), outpoint_ ? QJsonValue(*outpoint_) : QJsonValue());
     json.insert(QLatin1String("duration"), duration_);
@@ -316,7 +318,7 @@ bool GuiMediaSlot::fromJson(const QJsonObject& json) {
     const QByteArray idText = json.value(QLatin1String("id")).toString().toUtf8();
     id_ = slotIdFromUrl(idText.constData(), static_cast<size_t>(idText.size()));
     name_ = json.value(QLatin1String("name")).toString();
-    url_ = QUrl(json.value(QLatin1String("contentUrl")).toString(), QUrl::TolerantMode);
+    url_ = CompactUrl(QUrl(json.value(QLatin1String("contentUrl")).toString(), QUrl::TolerantMode));
     inpoint_ = json.value(QLatin1String("inpoint")).toDouble();
     const QJsonValue outpoint = json.value(QLatin1String("outpoint"));
     outpoint_ = outpoint.isNull() ? std::nullopt : std::optional<double>(outpoint.toDouble());
@@ -341,7 +343,7 @@ bool GuiMediaSlot::fromJson(const QJsonObject& json) {
 }
 
 MediaSlot GuiMediaSlot::toSdkMediaSlot() const {
-    MediaSlot slot(name_.toStdString(), encodeMediaUrl(url_).toStdString());
+    MediaSlot slot(name_.toStdString(), encodeMediaUrl(url_.toUrl()).toStdString());
     slot.setInpoint(inpoint_);
     slot.setOutpoint(outpoint_);
     // A still has no duration of its own: the operator's is the one that counts.

@@ -6,6 +6,7 @@
 // which are ever edited); until then the slot keeps their values, and once made they keep
 // their identity for the slot's whole life.
 #include "common/media/coloradjustment.h"
+#include "common/media/compacturl.h"
 #include "common/media/geometryadjustment.h"
 #include "common/media/guimediaitem.h"
 #include "common/media/volumeadjustment.h"
@@ -61,7 +62,9 @@ public:
 
     SlotIdentifier getId() const { return id_; }
     void setId(const SlotIdentifier& id);
-    QUrl getUrl() const { return url_; }
+    QUrl getUrl() const;
+    // The URL as held: cheap to copy and compare, and what the library's URL index keys on.
+    const CompactUrl& compactUrl() const { return url_; }
     void setUrl(const QUrl& url);
     QString getName() const { return name_; }
     void setName(const QString& name);
@@ -122,7 +125,7 @@ Q_SIGNALS:
 private:
     SlotIdentifier id_;
     QString name_;
-    QUrl url_;
+    CompactUrl url_;
     double inpoint_ = 0.0;
     std::optional<double> outpoint_;
     double duration_ = 0.0;

@@ -11,11 +11,22 @@
 #include <QtCore/QDebug>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tessarine {
 
 namespace {
+
+void addMember(std::vector<int32_t>& members, int32_t slot) {
+    if (const auto at = std::lower_bound(members.begin(), members.end(), slot);
+        at == members.end() || *at != slot)
+        members.insert(at, slot);
+}
+
+bool isMember(const std::vector<int32_t>& members, int32_t slot) {
+    return std::binary_search(members.begin(), members.end(), slot);
+}
 
 template <typename Set>
 void recordModifications(std::vector<CollectionModification>& out, const Set& indices,
@@ -38,9 +49,8 @@ void recordSlotModifications(std::vector<MediaModification>& out, const Set& add
 // holds objects takes the fresh objects' values into its own.
 struct MediaLibraryProvider::PreparedSlots {
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> objects;
-    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots;
-    QHash<QUrl, std::set<MediaAddress>> slotsByUrl;
-    std::map<MediaAddress, QUrl> indexedUrls;
+    std::map<uint32_t, CollectionMembers> collectionSlots;
+    QHash<CompactUrl, UrlSlots> slotsByUrl;
 };
 
 MediaLibraryProvider::MediaLibraryProvider(const Ref<MediaLibrary>& library) : library_(library) {}
@@ -55,10 +65,10 @@ std::shared_ptr<void> MediaLibraryProvider::prepareSlots(const MediaLibrary& lib
             const MediaAddress address{index, slotIndex};
             auto object = std::make_shared<GuiMediaSlot>(SlotIdentifier{index, slotIndex}, sdkSlot);
             object->moveWithAdjustmentsToThread(thread);
-            const QUrl url = object->getUrl();
-            prepared->slotsByUrl[url].insert(address);
-            prepared->indexedUrls.emplace_hint(prepared->indexedUrls.end(), address, url);
-            members.insert(object);
+            // Walked in address order: each address goes last.
+            prepared->slotsByUrl[object->compactUrl()].append(address);
+            // In order: each slot goes last.
+            members.push_back(slotIndex);
             prepared->objects.emplace_hint(prepared->objects.end(), address, std::move(object));
         }
     }
@@ -90,9 +100,10 @@ QList<std::shared_ptr<GuiMediaSlot>> MediaLibraryProvider::slots_(int collection
     if (found == collectionSlots_.end())
         return list;
     list.reserve(static_cast<qsizetype>(found->second.size()));
-    for (const auto& slot : found->second) {
-        const SlotIdentifier id = slot->getId();
-        handOut(MediaAddress{id.collection, id.slot}, slot);
+    for (const int32_t member : found->second) {
+        const MediaAddress address{collectionIndex, member};
+        const std::shared_ptr<GuiMediaSlot>& slot = slotObjects_.at(address);
+        handOut(address, slot);
         list.append(slot);
     }
     return list;
@@ -120,9 +131,14 @@ void MediaLibraryProvider::handOut(MediaAddress address,
     auto* self = const_cast<MediaLibraryProvider*>(this);
     patchers_.emplace(address, new MediaSlotPatcher(self, object));
     // Whoever holds it may give it another URL.
+    handedOutUrls_[address] = object->compactUrl();
     GuiMediaSlot* watched = object.get();
-    connect(watched, &GuiMediaSlot::urlChanged, this,
-            [this, address, watched] { indexUrl(address, watched->getUrl()); });
+    connect(watched, &GuiMediaSlot::urlChanged, this, [this, address, watched] {
+        CompactUrl& indexed = handedOutUrls_[address];
+        const CompactUrl was = indexed;
+        indexed = watched->compactUrl();
+        moveInUrlIndex(address, was, indexed);
+    });
 }
 
 std::shared_ptr<GuiMediaSlot> MediaLibraryProvider::slot(EntryIdentifier entry) const {
@@ -147,10 +163,10 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     if (!urlIndexBuilt_) {
         urlIndexBuilt_ = true;
         for (const auto& [address, slot] : slotObjects_)
-            indexUrl(address, slot->getUrl());
+            addToUrlIndex(address, slot->compactUrl());
     }
     QList<SlotIdentifier> ids;
-    const auto found = slotsByUrl_.constFind(url);
+    const auto found = slotsByUrl_.constFind(CompactUrl(url));
     if (found == slotsByUrl_.constEnd())
         return ids;
     for (const MediaAddress& address : *found)
@@ -158,24 +174,25 @@ QList<SlotIdentifier> MediaLibraryProvider::slotIdsByMediaUrl(QUrl url) const {
     return ids;
 }
 
-void MediaLibraryProvider::indexUrl(MediaAddress address, const QUrl& url) const {
-    if (!urlIndexBuilt_)
+void MediaLibraryProvider::addToUrlIndex(MediaAddress address, const CompactUrl& url) const {
+    UrlSlots& under = slotsByUrl_[url];
+    if (const auto at = std::lower_bound(under.begin(), under.end(), address);
+        at == under.end() || *at != address)
+        under.insert(at, address);
+}
+
+void MediaLibraryProvider::moveInUrlIndex(MediaAddress address, const CompactUrl& was,
+                                          const CompactUrl& now) const {
+    if (!urlIndexBuilt_ || was == now)
         return;
-    const auto known = indexedUrls_.find(address);
-    if (known != indexedUrls_.end()) {
-        if (known->second == url)
-            return;
-        const auto old = slotsByUrl_.find(known->second);
-        if (old != slotsByUrl_.end()) {
-            old->erase(address);
-            if (old->empty())
-                slotsByUrl_.erase(old);
-        }
-        known->second = url;
-    } else {
-        indexedUrls_.emplace(address, url);
+    if (const auto old = slotsByUrl_.find(was); old != slotsByUrl_.end()) {
+        if (const auto at = std::lower_bound(old->begin(), old->end(), address);
+            at != old->end() && *at == address)
+            old->erase(at);
+        if (old->isEmpty())
+            slotsByUrl_.erase(old);
     }
-    slotsByUrl_[url].insert(address);
+    addToUrlIndex(address, now);
 }
 
 std::optional<SlotIdentifier> MediaLibraryProvider::resolveSlotId(MediaItemIdentifier id) const {
@@ -228,26 +245,30 @@ void MediaLibraryProvider::setSingleSlot(MediaAddress address,
     const auto found = slotObjects_.find(address);
     if (found == slotObjects_.end()) {
         slotObjects_.emplace(address, fresh);
-        collectionSlots_[static_cast<uint32_t>(address.collection)].insert(fresh);
-        indexUrl(address, fresh->getUrl());
+        addMember(collectionSlots_[static_cast<uint32_t>(address.collection)], address.slot);
+        if (urlIndexBuilt_)
+            addToUrlIndex(address, fresh->compactUrl());
         return;
     }
     applyQuietly(address, *fresh);
-    collectionSlots_[static_cast<uint32_t>(address.collection)].insert(found->second);
+    addMember(collectionSlots_[static_cast<uint32_t>(address.collection)], address.slot);
 }
 
 void MediaLibraryProvider::applyQuietly(MediaAddress address, const GuiMediaSlot& values) {
     const std::shared_ptr<GuiMediaSlot>& object = slotObjects_.at(address);
     const auto patcher = patchers_.find(address);
     if (patcher == patchers_.end()) {
-        // Not handed out yet: nobody can have edited it, and its patcher starts from it.
+        // Not handed out yet: nobody can have edited it, and its patcher starts from it. Its
+        // URL changes here only.
+        const CompactUrl was = object->compactUrl();
         object->apply(values);
+        moveInUrlIndex(address, was, object->compactUrl());
     } else {
+        // A changed URL is indexed by the object's change signal.
         patcher->second->setEnabled(false);
         object->apply(values);
         patcher->second->setEnabled(true);
     }
-    indexUrl(address, object->getUrl());
 }
 
 void MediaLibraryProvider::populateSingleCollection(int index, bool replace) {
@@ -283,7 +304,6 @@ void MediaLibraryProvider::populateSlots() {
         slotObjects_.swap(prepared->objects);
         collectionSlots_.swap(prepared->collectionSlots);
         slotsByUrl_.swap(prepared->slotsByUrl);
-        indexedUrls_.swap(prepared->indexedUrls);
         urlIndexBuilt_ = true;
         return;
     }
@@ -380,7 +400,7 @@ void MediaLibraryProvider::onCollectionChanged(ChangeSet& changes, int index) {
         return;
     }
     const auto key = static_cast<uint32_t>(index);
-    std::unordered_set<std::shared_ptr<GuiMediaSlot>> before;
+    CollectionMembers before;
     if (const auto found = collectionSlots_.find(key); found != collectionSlots_.end())
         before = found->second;
     populateSingleCollection(index, true);
@@ -390,7 +410,7 @@ void MediaLibraryProvider::onCollectionChanged(ChangeSet& changes, int index) {
     const GuiMediaSlot empty;
     for (auto it = slotObjects_.lower_bound(MediaAddress{index, INT32_MIN});
          it != slotObjects_.end() && it->first.collection == index; ++it)
-        if (before.contains(it->second) && !sdk->slots.contains(it->first.slot))
+        if (isMember(before, it->first.slot) && !sdk->slots.contains(it->first.slot))
             applyQuietly(it->first, empty);
     Q_EMIT collectionChanged(key);
     changes.changedCollections.insert(index);
@@ -407,7 +427,7 @@ void MediaLibraryProvider::onCollectionRemoved(ChangeSet& changes, int index) {
         const GuiMediaSlot empty;
         for (auto it = slotObjects_.lower_bound(MediaAddress{index, INT32_MIN});
              it != slotObjects_.end() && it->first.collection == index; ++it)
-            if (found->second.contains(it->second))
+            if (isMember(found->second, it->first.slot))
                 applyQuietly(it->first, empty);
         collectionSlots_.erase(found);
     }

@@ -4,6 +4,7 @@
 // empty one), so views may hold it across resets; each one handed out carries a patcher that
 // sends the operator's edits of it, switched off while server changes are copied in.
 #include "common/media/abstractmedialibraryprovider.h"
+#include "common/media/compacturl.h"
 
 #ifndef Q_MOC_RUN
 #include "glimvane/core/refcounted.h"
@@ -12,10 +13,12 @@
 
 #include <functional>
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 
 #include <map>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 namespace tessarine {
 
@@ -90,15 +93,24 @@ private:
     Ref<MediaLibrary> library_;
     std::map<uint32_t, std::shared_ptr<GuiMediaCollection>> collections_;
     std::map<MediaAddress, std::shared_ptr<GuiMediaSlot>> slotObjects_;
-    std::map<uint32_t, std::unordered_set<std::shared_ptr<GuiMediaSlot>>> collectionSlots_;
+    // Each collection's slot numbers, in order: the objects are those at these addresses.
+    using CollectionMembers = std::vector<int32_t>;
+    std::map<uint32_t, CollectionMembers> collectionSlots_;
     mutable std::map<MediaAddress, MediaSlotPatcher*> patchers_;
     // The slot objects by URL, built when first asked for and then kept up with each object's
     // URL: views ask for every thumbnail and state change, and a walk of every object for each
-    // is what a large library cannot afford.
-    void indexUrl(MediaAddress address, const QUrl& url) const;
+    // is what a large library cannot afford. An object is indexed under the URL it has, save
+    // one handed out while its holder changes it: that one under the URL kept for it below.
+    void addToUrlIndex(MediaAddress address, const CompactUrl& url) const;
+    void moveInUrlIndex(MediaAddress address, const CompactUrl& was, const CompactUrl& now) const;
     mutable bool urlIndexBuilt_ = false;
-    mutable QHash<QUrl, std::set<MediaAddress>> slotsByUrl_;
-    mutable std::map<MediaAddress, QUrl> indexedUrls_;
+    // The slots under one URL, in address order: nearly always one, held in the index's own
+    // entry rather than in a block of its own.
+    using UrlSlots = QVarLengthArray<MediaAddress, 1>;
+    mutable QHash<CompactUrl, UrlSlots> slotsByUrl_;
+    // The URL each handed-out object is indexed under: its holder may change the URL, and the
+    // change signal does not say what it was.
+    mutable std::map<MediaAddress, CompactUrl> handedOutUrls_;
     std::function<std::shared_ptr<void>()> preparedSlotsSource_;
 };
 

@@ -43,6 +43,11 @@ const QString kStreamQuery = QStringLiteral("topic=collections&topic=playlists&t
 constexpr int kFirstReopenDelayMs = 250;
 constexpr int kLongestReopenDelayMs = 8000;
 
+// After a library is read the GUI thread builds its models and first rows, and the transfer's
+// buffers and the reading's scratch are freed on several threads: their pages stay with the
+// heaps they came from until trimmed. Trimmed once that work has had time to end.
+constexpr int kSettledTrimDelayMs = 3000;
+
 // The library items (collections, playlists, cue groups) a patch may touch, as they were
 // before it: what a refused patch is rolled back to.
 class LibrarySnapshot {
@@ -161,8 +166,13 @@ MediaLibraryApi::MediaLibraryApi(const QString& host, QNetworkAccessManager* man
       scheme_(QStringLiteral("http")),
       streamParser_(std::make_unique<SseStreamParser>(kMaxHeldStreamBytes)),
       reopenTimer_(new QTimer(this)), reopenDelayMs_(kFirstReopenDelayMs),
-      readers_(std::make_unique<QThreadPool>()) {
+      settledTrimTimer_(new QTimer(this)), readers_(std::make_unique<QThreadPool>()) {
     readers_->setMaxThreadCount(1);
+    settledTrimTimer_->setSingleShot(true);
+    settledTrimTimer_->setInterval(kSettledTrimDelayMs);
+    // Off the GUI thread: a trim walks every heap's free blocks.
+    connect(settledTrimTimer_, &QTimer::timeout, this,
+            [this] { readers_->start([] { malloc_trim(0); }); });
     reopenTimer_->setSingleShot(true);
     connect(reopenTimer_, &QTimer::timeout, this, [this] {
         if (!manager_ || host_.isEmpty() || isListening())
@@ -595,6 +605,7 @@ void MediaLibraryApi::onLibraryRead(const std::shared_ptr<LibraryRead>& read) {
     Q_EMIT mediaLibraryChanged();
     applyQueuedPatches();
     Q_EMIT mediaLibraryRead();
+    settledTrimTimer_->start();
 }
 
 void MediaLibraryApi::applyQueuedPatches() {

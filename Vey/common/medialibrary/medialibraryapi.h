@@ -233,6 +233,8 @@ private:
     std::vector<Patch> queuedPatches_;
     QTimer* reopenTimer_ = nullptr;
     int reopenDelayMs_;
+    // Gives the heaps' free pages back once the work that follows a library's arrival is over.
+    QTimer* settledTrimTimer_ = nullptr;
     // One thread: answers are read in the order they came.
     std::unique_ptr<QThreadPool> readers_;
     int streamOverflows_ = 0;

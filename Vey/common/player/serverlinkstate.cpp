@@ -10,31 +10,18 @@ ServerLinkState::ServerLinkState(QObject* parent) : QObject(parent) {
     ConnectionProvider* provider = session ? session->connectionProvider() : nullptr;
     if (!provider)
         return;
-    using sessionConnection::ConnectionStatus;
-    linked_ = provider->connectionStatus() == ConnectionStatus::Connected;
-    sceneLoaded_ = linked_;
     // Down as soon as the link is; up again only with the new connection's scene: until its
-    // first patch the replica still holds the old server's. The scene and the news of the
-    // connection come by different ways: on a busy machine the new scene can come before the
-    // news that the connection is being made, so neither order may leave the link down.
-    connect(provider, &ConnectionProvider::connectionStatusChanged, this, [this, provider] {
-        switch (provider->connectionStatus()) {
-        case ConnectionStatus::Connected:
-            setLinked(sceneLoaded_);
-            return;
-        case ConnectionStatus::Disconnected:
-            sceneLoaded_ = false;
-            break;
-        default:
-            break;
-        }
-        setLinked(false);
-    });
-    connect(provider, &ConnectionProvider::sceneLoadingFinished, this, [this, provider] {
-        sceneLoaded_ = true;
-        if (provider->connectionStatus() == ConnectionStatus::Connected)
-            setLinked(true);
-    });
+    // first patch the replica still holds the old server's. Asked of the provider, not kept
+    // here: a state made after the scene came (a pane's columns are made late) must know it.
+    const auto linked = [provider] {
+        return provider->connectionStatus() == sessionConnection::ConnectionStatus::Connected &&
+               provider->hasConnectionScene();
+    };
+    linked_ = linked();
+    connect(provider, &ConnectionProvider::connectionStatusChanged, this,
+            [this, linked] { setLinked(linked()); });
+    connect(provider, &ConnectionProvider::sceneLoadingFinished, this,
+            [this, linked] { setLinked(linked()); });
 }
 
 void ServerLinkState::setLinked(bool linked) {

@@ -23,8 +23,6 @@ private:
     void setLinked(bool linked);
 
     bool linked_ = true;
-    // Whether the scene of the connection now being made or held has come.
-    bool sceneLoaded_ = false;
 };
 
 } // namespace tessarine

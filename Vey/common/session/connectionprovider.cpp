@@ -8,6 +8,9 @@ namespace tessarine {
 ConnectionProvider::ConnectionProvider(Scene* scene, AbstractConnectionFactory* factory,
                                        QObject* parent)
     : QObject(parent), sceneConnection_(new SceneConnection(scene, factory, nullptr)) {
+    // Ahead of every other receiver, which may ask at once.
+    connect(this, &ConnectionProvider::sceneLoadingFinished, this,
+            [this] { hasConnectionScene_ = true; });
     connect(sceneConnection_, &SceneConnection::serverConnected, this,
             [this](QString host) { onConnected(host); });
     connect(sceneConnection_, &SceneConnection::serverConnecting, this,
@@ -54,6 +57,8 @@ void ConnectionProvider::setConnectionStatus(ConnectionStatus status) {
     if (status == status_)
         return;
     status_ = status;
+    if (status == ConnectionStatus::Disconnected)
+        hasConnectionScene_ = false;
     emit connectionStatusChanged();
 }
 

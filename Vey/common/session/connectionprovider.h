@@ -37,6 +37,9 @@ public:
     ConnectionStatus connectionStatus() const;
     // Kept until the next disconnection.
     DisconnectReason disconnectReason() const;
+    // Whether the scene of the connection now being made or held has come, as told by
+    // sceneLoadingFinished; false again once the status is Disconnected.
+    bool hasConnectionScene() const { return hasConnectionScene_; }
     Q_INVOKABLE bool isServerConnected() const;
     // The link's sending side, through which commands reach the server.
     PatchTransceiver* patching() const;
@@ -72,6 +75,7 @@ private:
 
     ConnectionStatus status_ = ConnectionStatus::Disconnected;
     DisconnectReason reason_ = DisconnectReason::None;
+    bool hasConnectionScene_ = false;
     QString hostAddress_;
     // The host as the link queued it, while hostAddress_ may hold the address it resolved to:
     // the link reports its end with the queued host.

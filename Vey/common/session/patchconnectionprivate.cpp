@@ -106,6 +106,11 @@ void PatchConnectionPrivate::run() {
                 hasFirst_ = false;
                 first_.clear();
                 unsafeClearInbox();
+                // A delivery the owner's thread has not run yet was posted before the news of
+                // this connection: it must not hand over this connection's scene ahead of that
+                // news, so it is left empty-handed and the new data posts one of its own.
+                ++link_;
+                deliveryPosted_ = false;
             }
             emit owner_->connected();
             lock.unlock();
@@ -201,8 +206,10 @@ void PatchConnectionPrivate::onClientData() {
     firstDelivery_ = false;
     bool post = false;
     bool overflow = false;
+    uint64_t link = 0;
     {
         std::lock_guard lock(inboxMutex_);
+        link = link_;
         if (isFirst) {
             hasFirst_ = true;
             first_ = std::move(patch);
@@ -234,7 +241,7 @@ void PatchConnectionPrivate::onClientData() {
         QMutexLocker lock(&mutex_);
         if (!stopping_)
             QMetaObject::invokeMethod(
-                owner_, [this] { deliver(); }, Qt::QueuedConnection);
+                owner_, [this, link] { deliver(link); }, Qt::QueuedConnection);
     }
 }
 
@@ -274,12 +281,14 @@ void PatchConnectionPrivate::unsafeClearInbox() {
     inboxLive_ = 0;
 }
 
-void PatchConnectionPrivate::deliver() {
+void PatchConnectionPrivate::deliver(uint64_t link) {
     Patch first;
     Patch later;
     bool withFirst = false;
     {
         std::lock_guard lock(inboxMutex_);
+        if (link != link_)
+            return;
         deliveryPosted_ = false;
         withFirst = hasFirst_;
         hasFirst_ = false;

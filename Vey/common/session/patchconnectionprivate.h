@@ -59,8 +59,9 @@ private:
     // Adds the operations to the inbox, letting a later value of a property replace an
     // earlier one that nothing else separates from it; with inboxMutex_ held.
     void unsafeCoalesceInto(Patch&& patch);
-    // Owner's thread: hands everything received so far to the owner as one or two signals.
-    void deliver();
+    // Owner's thread: hands everything received so far on connection link to the owner as one
+    // or two signals; nothing when a later connection has been made since it was posted.
+    void deliver(uint64_t link);
     // Forgets what the inbox holds; with inboxMutex_ held.
     void unsafeClearInbox();
 
@@ -101,6 +102,8 @@ private:
     // that was not a plain value replace.
     std::unordered_map<std::string, std::size_t> lastValue_;
     bool deliveryPosted_ = false;
+    // Counts the connections made: a delivery belongs to the one it was posted for.
+    uint64_t link_ = 0;
 };
 
 } // namespace tessarine
