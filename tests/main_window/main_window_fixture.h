@@ -53,7 +53,8 @@ protected:
         configuration()->setValue(DISCOVERY_DRAWER_EXPANDED, stored.drawerOpen);
         window = std::make_unique<MainWindow>();
         // The window's deferred start-up work runs from a 200 ms single shot started in its
-        // constructor; one of the same length started after it runs after it.
+        // constructor, or once its pages are built where that is later; one of the same length
+        // started after it runs after it.
         bool startedUp = false;
         QTimer::singleShot(200, window.get(), [&] { startedUp = true; });
         window->setConnectionProvider(provider());
@@ -63,8 +64,8 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window->discoveryPanel()->rootObject() != nullptr; },
                             tessarine::testing::patienceMs(10000)));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return startedUp; }, tessarine::testing::patienceMs(10000)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp && window->hasStarted(); },
+                                    tessarine::testing::patienceMs(10000)));
     }
     void makeWindow() { makeWindow(Stored{}); }
 

@@ -148,19 +148,27 @@ TEST_F(MainMenuTest, DeviceRebootInvokesTheServersSystemObject) {
     EXPECT_EQ(session()->getQUndoStack()->count(), steps) << "a reboot cannot be undone";
 }
 
+// The dialogs are made when first opened (or when the window makes them after its start), once,
+// as its window's.
 TEST(MainMenu, OpensTheConfigurationAndAboutDialogsOfItsWindow) {
     QMainWindow window;
     MainMenu menu(&window);
-    auto* configuration = window.findChild<ConfigurationDialog*>();
-    auto* about = window.findChild<AboutDialog*>();
-    ASSERT_TRUE(configuration);
-    ASSERT_TRUE(about);
     entry(menu, "Configuration")->trigger();
+    auto* configuration = window.findChild<ConfigurationDialog*>();
+    ASSERT_TRUE(configuration);
     EXPECT_TRUE(configuration->isVisible());
     configuration->hide();
     entry(menu, "About")->trigger();
+    auto* about = window.findChild<AboutDialog*>();
+    ASSERT_TRUE(about);
     EXPECT_TRUE(about->isVisible());
     about->hide();
+    menu.makeDialogs();
+    entry(menu, "Configuration")->trigger();
+    EXPECT_EQ(window.findChildren<ConfigurationDialog*>().size(), 1);
+    EXPECT_EQ(window.findChildren<AboutDialog*>().size(), 1);
+    EXPECT_TRUE(configuration->isVisible());
+    configuration->hide();
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "common/files/filesview.h"
 #include "common/mediaview/mediaview.h"
 #include "common/outputs/outputview.h"
+#include "common/player/playerplaybackview.h"
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/stackedtabwidget.h"
 #include "support/patience.h"
 
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtTest/QSignalSpy>
@@ -73,21 +75,48 @@ TEST_F(WindowConstruction, TheFilesSceneMakesNoWindowUntilOneIsWanted) {
     EXPECT_EQ(scene->findChildren<QQuickWindow*>().size(), 0);
 }
 
-// Only the PLAYER page, shown first, is built with the window; the others follow its first frame
-// on their own, each in its tab with its scene, the PLAYER page staying current.
-TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
+// No page is built with the window: the PLAYER page, current from the start, follows its first
+// frame, then the others, each in a turn of the event loop of its own (built together they held
+// the window for a third of a second), each in its tab with its scene, the PLAYER page staying
+// current.
+TEST_F(WindowConstruction, ThePagesAreBuiltAfterTheFirstFrameOneATurn) {
     auto built = std::make_unique<MainWindow>();
-    EXPECT_TRUE(qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::PlayerTab)));
+    EXPECT_FALSE(built->findChild<PlayerPlaybackView*>());
     EXPECT_FALSE(built->findChild<OutputView*>());
     EXPECT_FALSE(built->findChild<FilesView*>());
     EXPECT_FALSE(built->findChild<MediaView*>());
+    EXPECT_EQ(built->tabs()->count(), 4);
+    EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
+    // A timer of the test's own, as the window's other timers and its input, gets its turn
+    // between two pages: each of its ticks sees at most one page more than the tick before.
+    const auto pagesBuilt = [&] {
+        return int(bool(built->findChild<PlayerPlaybackView*>())) +
+               int(bool(built->findChild<OutputView*>())) +
+               int(bool(built->findChild<FilesView*>())) +
+               int(bool(built->findChild<MediaView*>()));
+    };
+    QList<int> seen;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != pagesBuilt())
+            seen << pagesBuilt();
+    });
+    ticks.start();
     built->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return built->findChild<FilesView*>() && built->findChild<MediaView*>(); },
-        tessarine::testing::patienceMs(10000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last() == 4; },
+                                tessarine::testing::patienceMs(10000)));
+    ticks.stop();
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i] - seen[i - 1], 1)
+            << "pages built between two ticks, after " << seen[i - 1] << " built";
+    EXPECT_EQ(seen.first(), 0) << "no page built before the first frame";
+    auto* player = built->findChild<PlayerPlaybackView*>();
     auto* files = built->findChild<FilesView*>();
     auto* media = built->findChild<MediaView*>();
+    ASSERT_TRUE(player && files && media);
+    EXPECT_EQ(built->tabs()->widget(MainWindow::PlayerTab), player);
     EXPECT_EQ(built->tabs()->widget(MainWindow::FilesTab), files);
     EXPECT_EQ(built->tabs()->widget(MainWindow::MediaTab), media);
     auto* outputs = qobject_cast<ZvSplitter*>(built->tabs()->widget(MainWindow::OutputsTab));
@@ -97,7 +126,7 @@ TEST_F(WindowConstruction, ThePagesNotShownFirstAreBuiltAfterTheFirstFrame) {
     EXPECT_TRUE(media->quickWidget()->rootObject());
     EXPECT_EQ(built->tabs()->count(), 4);
     EXPECT_EQ(built->tabs()->currentIndex(), MainWindow::PlayerTab);
-    EXPECT_TRUE(built->tabs()->widget(MainWindow::PlayerTab)->isVisible());
+    EXPECT_TRUE(player->isVisible());
     EXPECT_FALSE(files->isVisible());
 
     // A tab chosen later shows its page at once.
@@ -134,7 +163,8 @@ TEST_F(WindowConstruction, TheDeferredConnectFindsEveryPageBuilt) {
     QSignalSpy connecting(provider(), &ConnectionProvider::serverConnecting);
     QObject context;
     QObject::connect(provider(), &ConnectionProvider::serverConnecting, &context, [&] {
-        pagesAtConnecting = built->findChild<OutputView*>() && built->findChild<FilesView*>() &&
+        pagesAtConnecting = built->findChild<PlayerPlaybackView*>() &&
+                            built->findChild<OutputView*>() && built->findChild<FilesView*>() &&
                             built->findChild<MediaView*>();
     });
     built->show();

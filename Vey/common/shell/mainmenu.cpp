@@ -28,21 +28,7 @@ ConnectionProvider* menuConnectionProvider() {
 } // namespace
 
 MainMenu::MainMenu(QWidget* parent)
-    : ZvMenu(parent), aboutDialog_(new AboutDialog(parent)),
-      configurationDialog_(new ConfigurationDialog(parent)),
-      diagnosticsDialog_(new ConfirmationDialog(parent)),
-      notificationDialog_(std::make_unique<NotificationDialogWrapper>()) {
-    diagnosticsDialog_->setTitle(tr("Save diagnostics"));
-    diagnosticsDialog_->setText(
-        tr("The content of the system diagnostics file is based on your activities while using \n"
-           "the Vantorix server and Vantorix GUI application. This may include sensitive \n"
-           "user information such as but not limited to username, network addresses and \n"
-           "disk paths and/or file names that you have used in connection with the Vantorix \n"
-           "server or the Vantorix GUI application \n\n"
-           "Only local information will be included in the diagnostics."));
-    diagnosticsDialog_->setConfirmButtonText(tr("SAVE"));
-    connect(diagnosticsDialog_, &ConfirmationDialog::confirmed, this, &MainMenu::saveDiagnostics);
-
+    : ZvMenu(parent), notificationDialog_(std::make_unique<NotificationDialogWrapper>()) {
     initActions();
     if (ConnectionProvider* provider = menuConnectionProvider()) {
         connect(provider, &ConnectionProvider::serverConnected, this, &MainMenu::handleConnected);
@@ -57,7 +43,30 @@ MainMenu::MainMenu(QWidget* parent)
 MainMenu::~MainMenu() = default;
 
 void MainMenu::setServerConfigurationModel(const std::shared_ptr<ServerConfigurationModel>& model) {
-    configurationDialog_->setModel(model);
+    serverConfigurationModel_ = model;
+    if (configurationDialog_)
+        configurationDialog_->setModel(model);
+}
+
+void MainMenu::makeDialogs() {
+    if (aboutDialog_)
+        return;
+    QWidget* parent = parentWidget();
+    aboutDialog_ = new AboutDialog(parent);
+    configurationDialog_ = new ConfigurationDialog(parent);
+    if (serverConfigurationModel_)
+        configurationDialog_->setModel(serverConfigurationModel_);
+    diagnosticsDialog_ = new ConfirmationDialog(parent);
+    diagnosticsDialog_->setTitle(tr("Save diagnostics"));
+    diagnosticsDialog_->setText(
+        tr("The content of the system diagnostics file is based on your activities while using \n"
+           "the Vantorix server and Vantorix GUI application. This may include sensitive \n"
+           "user information such as but not limited to username, network addresses and \n"
+           "disk paths and/or file names that you have used in connection with the Vantorix \n"
+           "server or the Vantorix GUI application \n\n"
+           "Only local information will be included in the diagnostics."));
+    diagnosticsDialog_->setConfirmButtonText(tr("SAVE"));
+    connect(diagnosticsDialog_, &ConfirmationDialog::confirmed, this, &MainMenu::saveDiagnostics);
 }
 
 ZvAction* MainMenu::addEntry(const QString& icon, const QString& text,
@@ -168,15 +177,24 @@ void MainMenu::sendSystemCommand(const QString& method, const QString& undoText)
     delete command;
 }
 
-void MainMenu::confirmDiagnostics() { diagnosticsDialog_->show(); }
+void MainMenu::confirmDiagnostics() {
+    makeDialogs();
+    diagnosticsDialog_->show();
+}
 
 void MainMenu::saveDiagnostics() { DiagnosticsManager().saveDiagnostics(); }
 
 void MainMenu::openNotifications() { notificationDialog_->show(); }
 
-void MainMenu::openConfigurationDialog() { configurationDialog_->show(); }
+void MainMenu::openConfigurationDialog() {
+    makeDialogs();
+    configurationDialog_->show();
+}
 
-void MainMenu::openAboutDialog() { aboutDialog_->show(); }
+void MainMenu::openAboutDialog() {
+    makeDialogs();
+    aboutDialog_->show();
+}
 
 void MainMenu::openNetworkConfiguration() { Q_EMIT networkConfigurationClicked(); }
 

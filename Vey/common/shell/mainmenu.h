@@ -21,9 +21,12 @@ class ZvAction;
 class VEY_EXPORT MainMenu : public ZvMenu {
     Q_OBJECT
 public:
-    // The dialogs are made with parent (the main window) as theirs.
+    // The dialogs are made with parent (the main window) as theirs, when first opened or by
+    // makeDialogs(): the window makes them after its start, so that they do not hold up its first
+    // frame.
     explicit MainMenu(QWidget* parent = nullptr);
     ~MainMenu() override;
+    void makeDialogs();
 
     // The show configuration that the configuration dialog edits.
     void setServerConfigurationModel(const std::shared_ptr<ServerConfigurationModel>& model);
@@ -74,6 +77,7 @@ private:
     ConfigurationDialog* configurationDialog_ = nullptr;
     ConfirmationDialog* diagnosticsDialog_ = nullptr;
     std::unique_ptr<NotificationDialogWrapper> notificationDialog_;
+    std::shared_ptr<ServerConfigurationModel> serverConfigurationModel_;
 };
 
 } // namespace tessarine

@@ -151,11 +151,6 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     auto* row = new QWidget(rootWidget_);
     tabs_ = new StackedTabWidget(row);
     tabs_->setObjectName(QStringLiteral("mainTabs"));
-    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
-        buildPage(Tab(id));
-        tabs_->setCurrentIndex(id);
-        adjustPlayerTab(true);
-    });
 
     notificationPresenter_ = new NotificationPresenter(this);
     statusBar_ = new StatusBar;
@@ -202,7 +197,15 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     rootLayout->addWidget(row);
     rootLayout->addWidget(notificationRoom_);
     rootLayout->addWidget(statusBar_);
+    // The PLAYER page is current from the start but, like the others, built after the first
+    // frame: chosen before the choice is followed, its tab builds nothing now.
     navigationBar_->setActiveTab(PlayerTab);
+    tabs_->setCurrentIndex(PlayerTab);
+    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
+        buildPage(Tab(id));
+        tabs_->setCurrentIndex(id);
+        adjustPlayerTab(true);
+    });
     setCentralWidget(rootWidget_);
 
     if (session)
@@ -235,6 +238,13 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     restoreSize();
     restorePosition();
     overlay_->setVisible(false);
+
+    // A timer, not a posted call: the event loop runs its other timers and the input between
+    // two steps, where posted calls would follow each other in one go.
+    startSteps_ = new QTimer(this);
+    startSteps_->setSingleShot(true);
+    startSteps_->setInterval(0);
+    connect(startSteps_, &QTimer::timeout, this, &MainWindow::buildNextPage);
 
     QTimer::singleShot(kDeferredStartMs, this, [this] {
         whenStarted([this] {
@@ -343,11 +353,34 @@ void MainWindow::whenStarted(std::function<void()> work) {
 }
 
 void MainWindow::finishStart() {
-    if (started_)
+    if (started_ || buildingPages_)
         return;
+    buildingPages_ = true;
+    // Not in the turn that painted the first frame.
+    startSteps_->start();
+}
+
+// One page a turn of the event loop, the shown one first, then the main menu's dialogs: built
+// together they held the window for a third of a second. What waits for the start runs in a
+// turn of its own after them.
+void MainWindow::buildNextPage() {
+    const auto next = [this] {
+        startSteps_->start();
+    };
+    for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
+        if (!pendingPages_[tab])
+            continue;
+        buildPage(tab);
+        next();
+        return;
+    }
+    if (!menuDialogsMade_) {
+        menuDialogsMade_ = true;
+        mainMenu_->makeDialogs();
+        next();
+        return;
+    }
     started_ = true;
-    for (int tab = OutputsTab; tab <= PlayerTab; ++tab)
-        buildPage(Tab(tab));
     for (const std::function<void()>& work : std::exchange(afterStart_, {}))
         work();
 }
@@ -355,11 +388,13 @@ void MainWindow::finishStart() {
 void MainWindow::initPlayerView() {
     // The library panel, then one pane per player of the server; made in the tab stack, as the
     // other pages are: moved there built, all of it would be styled again.
-    auto* page = new PlayerPlaybackView(tabs_);
-    if (Session* session = Session::instance(); session && session->objectTreeModel())
-        page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
-    followPlayerPage(page);
-    addPage(PlayerTab, page);
+    addPendingPage(PlayerTab, [this] {
+        auto* page = new PlayerPlaybackView(tabs_);
+        if (Session* session = Session::instance(); session && session->objectTreeModel())
+            page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
+        followPlayerPage(page);
+        placePage(PlayerTab, page);
+    });
 }
 
 void MainWindow::followPlayerPage(QWidget* page) {

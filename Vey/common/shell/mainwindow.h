@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QTimer;
 
 Q_MOC_INCLUDE("common/session/connectionprovider.h")
 
@@ -76,6 +77,9 @@ public:
     // (back panel, output settings); the PLAYER page is expected to be a ZvSplitter whose first
     // pane is the library panel.
     QWidget* page(Tab tab) const;
+    // Whether the start is over: the first frame shown, every page built (one a turn of the
+    // event loop after it), and the work that waited for them done.
+    bool hasStarted() const { return started_; }
     // Puts page (taken over) in place of the tab's page, which is deleted. A PLAYER page that
     // is a ZvSplitter is held to the narrow-window rule; a signal
     // collectionEditRequested(int) of the PLAYER page opens that collection on the MEDIA page,
@@ -147,6 +151,7 @@ private:
     // Runs work once the first frame is shown and the pending pages are built.
     void whenStarted(std::function<void()> work);
     void finishStart();
+    void buildNextPage();
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
@@ -178,6 +183,9 @@ private:
     std::function<void()> pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
+    QTimer* startSteps_ = nullptr;
+    bool buildingPages_ = false;
+    bool menuDialogsMade_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };
