@@ -303,9 +303,10 @@ void MainWindow::addPage(Tab tab, QWidget* page) {
     tabs_->addWidget(page);
 }
 
-void MainWindow::addPendingPage(Tab tab, std::function<void()> build) {
+void MainWindow::addPendingPage(Tab tab, std::function<QWidget*()> make,
+                                std::function<void(QWidget*)> placed) {
     addPage(tab, new QWidget(tabs_));
-    pendingPages_[tab] = std::move(build);
+    pendingPages_[tab] = {std::move(make), std::move(placed), nullptr};
 }
 
 void MainWindow::placePage(Tab tab, QWidget* page) {
@@ -318,29 +319,41 @@ void MainWindow::placePage(Tab tab, QWidget* page) {
         tabs_->setCurrentIndex(tab);
 }
 
+bool MainWindow::isPending(Tab tab) const {
+    return pendingPages_[tab].make || pendingPages_[tab].made;
+}
+
+void MainWindow::makePage(Tab tab) {
+    PendingPage& pending = pendingPages_[tab];
+    if (!pending.made && pending.make)
+        pending.made = std::exchange(pending.make, nullptr)();
+}
+
 void MainWindow::buildPage(Tab tab) {
-    if (tab < OutputsTab || tab > PlayerTab || !pendingPages_[tab])
+    if (tab < OutputsTab || tab > PlayerTab || !isPending(tab))
         return;
-    std::exchange(pendingPages_[tab], nullptr)();
+    makePage(tab);
+    PendingPage pending = std::exchange(pendingPages_[tab], {});
+    placePage(tab, pending.made);
+    if (pending.placed)
+        pending.placed(pending.made);
 }
 
 // Pages are made in the tab stack that shows them (as the content row is).
 void MainWindow::initOutputView() {
-    addPendingPage(OutputsTab, [this] {
-        // The back panel and the output settings, side by side; their stored sizes once the
-        // page and its tab button are in place.
-        ZvSplitter* page = createOutputsPage(tabs_);
-        placePage(OutputsTab, page);
-        page->restoreConfiguration();
-    });
+    // The back panel and the output settings, side by side; their stored sizes once the page
+    // and its tab button are in place.
+    addPendingPage(
+        OutputsTab, [this] { return createOutputsPage(tabs_); },
+        [](QWidget* page) { static_cast<ZvSplitter*>(page)->restoreConfiguration(); });
 }
 
 void MainWindow::initFileView() {
-    addPendingPage(FilesTab, [this] { placePage(FilesTab, new FilesView(tabs_)); });
+    addPendingPage(FilesTab, [this] { return new FilesView(tabs_); });
 }
 
 void MainWindow::initMediaView() {
-    addPendingPage(MediaTab, [this] { placePage(MediaTab, new MediaView(tabs_)); });
+    addPendingPage(MediaTab, [this] { return new MediaView(tabs_); });
 }
 
 void MainWindow::whenStarted(std::function<void()> work) {
@@ -367,10 +380,14 @@ void MainWindow::buildNextPage() {
     const auto next = [this] {
         startSteps_->start();
     };
+    // A page is made in one step and shown (placed, polished, laid out) in the next.
     for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
-        if (!pendingPages_[tab])
+        if (!isPending(tab))
             continue;
-        buildPage(tab);
+        if (pendingPages_[tab].make)
+            makePage(tab);
+        else
+            buildPage(tab);
         next();
         return;
     }
@@ -393,7 +410,7 @@ void MainWindow::initPlayerView() {
         if (Session* session = Session::instance(); session && session->objectTreeModel())
             page->setModel(session->objectTreeModel()->index(QStringLiteral("/device/players")));
         followPlayerPage(page);
-        placePage(PlayerTab, page);
+        return page;
     });
 }
 
@@ -416,7 +433,7 @@ void MainWindow::setPage(Tab tab, QWidget* page) {
         qWarning() << "No page for tab" << tab;
         return;
     }
-    pendingPages_[tab] = nullptr;
+    delete std::exchange(pendingPages_[tab], {}).made;
     QWidget* old = tabs_->widget(tab);
     if (old == page)
         return;

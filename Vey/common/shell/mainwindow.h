@@ -143,10 +143,15 @@ private:
     void initMediaView();
     void initPlayerView();
     void addPage(Tab tab, QWidget* page);
-    // A tab button and a placeholder now; build, which puts the page in the placeholder's place
-    // (placePage), once the first frame is shown or the page is wanted.
-    void addPendingPage(Tab tab, std::function<void()> build);
+    // A tab button and a placeholder now; make, whose page takes the placeholder's place
+    // (placePage) and is then handed to placed, once the first frame is shown or the page is
+    // wanted.
+    void addPendingPage(Tab tab, std::function<QWidget*()> make,
+                        std::function<void(QWidget*)> placed = {});
     void placePage(Tab tab, QWidget* page);
+    bool isPending(Tab tab) const;
+    // Made but not placed yet.
+    void makePage(Tab tab);
     void buildPage(Tab tab);
     // Runs work once the first frame is shown and the pending pages are built.
     void whenStarted(std::function<void()> work);
@@ -179,8 +184,13 @@ private:
     QWidget* notificationRoom_ = nullptr;
     ConnectionProvider* connectionProvider_ = nullptr;
     std::unique_ptr<ShowManager> showManager_;
-    // The builders of the pages not built yet, by tab.
-    std::function<void()> pendingPages_[PlayerTab + 1];
+    // The pages not built yet, by tab.
+    struct PendingPage {
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> placed;
+        QWidget* made = nullptr;
+    };
+    PendingPage pendingPages_[PlayerTab + 1];
     bool firstFrameShown_ = false;
     bool fitPlayersToWidth_ = false;
     QTimer* startSteps_ = nullptr;
