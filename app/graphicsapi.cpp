@@ -32,6 +32,12 @@ QString graphicsApiName(int api) {
     return QString::fromLatin1(kApiNames[api]);
 }
 
+void limitTextureAtlas() {
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, QByteArrayLiteral("512"));
+}
+
 void applyGraphicsApi(const QString& value) {
     for (const RendererChoice& choice : kChoices) {
         if (value.compare(QLatin1String(choice.value), Qt::CaseInsensitive) != 0)

@@ -139,6 +139,7 @@ int main(int argc, char* argv[]) {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setColorSpace(QColorSpace::SRgb);
     QSurfaceFormat::setDefaultFormat(format);
+    limitTextureAtlas();
 
     // The debug switch counts from the first line on, before the parser has read it.
     LogManager::instance()->setLogToStdOut(asksForDebugLog(argc, argv));

@@ -188,6 +188,39 @@ TEST(GraphicsApi, OptionValuesChooseTheirApiInAnyCaseAndOthersChangeNothing) {
     QQuickWindow::setSceneGraphBackend(backendBefore);
 }
 
+TEST(GraphicsApi, TextureAtlasesAreSmallUnlessTheEnvironmentSizesThem) {
+    const QByteArray widthBefore = qgetenv("QSG_ATLAS_WIDTH");
+    const QByteArray heightBefore = qgetenv("QSG_ATLAS_HEIGHT");
+    const bool widthWasSet = qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH");
+    const bool heightWasSet = qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT");
+    struct Case {
+        const char* width; // nullptr: not set
+        const char* height;
+        const char* expectedWidth;
+        const char* expectedHeight;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "512", "512"},
+        {"2048", nullptr, "2048", "512"},
+        {nullptr, "1024", "512", "1024"},
+        {"4096", "256", "4096", "256"},
+    };
+    for (const Case& c : cases) {
+        for (auto [name, value] : {std::pair{"QSG_ATLAS_WIDTH", c.width}, {"QSG_ATLAS_HEIGHT", c.height}}) {
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        limitTextureAtlas();
+        EXPECT_EQ(qgetenv("QSG_ATLAS_WIDTH"), c.expectedWidth);
+        EXPECT_EQ(qgetenv("QSG_ATLAS_HEIGHT"), c.expectedHeight);
+    }
+    widthWasSet ? void(qputenv("QSG_ATLAS_WIDTH", widthBefore)) : void(qunsetenv("QSG_ATLAS_WIDTH"));
+    heightWasSet ? void(qputenv("QSG_ATLAS_HEIGHT", heightBefore))
+                 : void(qunsetenv("QSG_ATLAS_HEIGHT"));
+}
+
 TEST(CommandLine, OptionsTakeTheirValuesByShortAndLongNames) {
     struct Case {
         QStringList arguments;
