@@ -105,9 +105,10 @@ void followConnection(Watch* watch) {
     look();
 }
 
-// The first player's pane, once made: its two feeds' pictures are watched.
+// The first player's pane, once made: its two feeds' pictures are watched. The pane makes its
+// parts over several turns: looked for until both feeds are there.
 void followFirstPane(Watch* watch) {
-    if (watch->feeds[0] || !watch->page || watch->page->count() < 2)
+    if ((watch->feeds[0] && watch->feeds[1]) || !watch->page || watch->page->count() < 2)
         return;
     auto* player = watch->page->widget(1)->findChild<tessarine::PlayerWidget*>();
     if (!player)
@@ -115,6 +116,8 @@ void followFirstPane(Watch* watch) {
     static PaintWatch* filter = new PaintWatch(watch);
     const char* names[2] = {"preview-FeedWidget-PreviewWidget", "program-FeedWidget-PreviewWidget"};
     for (int i = 0; i < 2; ++i) {
+        if (watch->feeds[i])
+            continue;
         watch->feeds[i] = player->findChild<tessarine::PlaybackPreview*>(QLatin1String(names[i]));
         if (watch->feeds[i])
             watch->feeds[i]->installEventFilter(filter);

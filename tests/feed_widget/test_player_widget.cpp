@@ -1,6 +1,7 @@
 // A player's playback area against the loopback server: each player's area shows and drives
 // that player (its feeds, its take), the columns split 500 : 200 until the operator moves them,
-// and a pane too small for its columns scrolls instead of squeezing them.
+// and a pane too small for its columns scrolls instead of squeezing them. A shown pane makes
+// its columns a panel per turn of the event loop, so that the window answers between them.
 #include "feed_widget_fixture.h"
 
 #include "common/config/configuration.h"
@@ -10,6 +11,7 @@
 #include "common/playlists/playlistwidget.h"
 #include "common/widgets/zvsplitter.h"
 
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -17,6 +19,30 @@ namespace tessarine::test {
 namespace {
 
 using PlayerWidgetTest = FeedWidgetTest;
+
+// The heavy panels made so far under a widget: feeds and playlists.
+int panelsMade(const QWidget& under) {
+    return int(under.findChildren<FeedWidget*>().size() +
+               under.findChildren<PlaylistWidget*>().size());
+}
+
+// One pass of the events posted so far (what one turn of the event loop delivers), and how
+// many panels it made under the widget.
+int panelsMadeInOneTurn(const QWidget& under) {
+    const int before = panelsMade(under);
+    QCoreApplication::sendPostedEvents();
+    return panelsMade(under) - before;
+}
+
+void expectDefaultSplit(const PlayerWidget& pane) {
+    for (ZvSplitter* splitter : {pane.previewSplitter(), pane.programSplitter()}) {
+        const QList<int> sizes = splitter->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        ASSERT_GT(sizes[1], 0);
+        EXPECT_NEAR(double(sizes[0]) / double(sizes[1]), 500.0 / 200.0, 0.1)
+            << sizes[0] << " : " << sizes[1];
+    }
+}
 
 TEST_F(PlayerWidgetTest, EachPlayersAreaShowsAndTakesOnThatPlayer) {
     ASSERT_NO_FATAL_FAILURE(play(0, PlaybackViewMode::Preview, 1, 1));
@@ -99,6 +125,80 @@ TEST_F(PlayerWidgetTest, ColumnsSplitAsDefaultAndScrollRatherThanSqueeze) {
         }
     }
     session->configuration()->setValue(TEXT_SIZE, QVariant::fromValue(Medium));
+}
+
+// Two panes shown together: no turn of the event loop makes more than one of their panels
+// (made in one turn, one pane's four panels held the window a quarter of a second on a loaded
+// machine), and both end whole, bound to their players and split as default.
+TEST_F(PlayerWidgetTest, PanesShownTogetherMakeTheirColumnsAPanelPerTurn) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* main = new PlayerWidget(&window);
+    auto* backup = new PlayerWidget(&window);
+    row->addWidget(main);
+    row->addWidget(backup);
+    main->setObject(scene->findObject("/device/players/0"), scene);
+    backup->setObject(scene->findObject("/device/players/1"), scene);
+    window.resize(3200, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int turns = 0;
+    while (!(main->hasColumns() && backup->hasColumns()) && turns < 1000) {
+        ++turns;
+        EXPECT_LE(panelsMadeInOneTurn(window), 1) << "turn " << turns;
+    }
+    ASSERT_TRUE(main->hasColumns() && backup->hasColumns()) << turns << " turns";
+    EXPECT_EQ(panelsMade(window), 8);
+    EXPECT_EQ(main->previewFeed()->playerIndex(), 0);
+    EXPECT_EQ(backup->programFeed()->playerIndex(), 1);
+    EXPECT_EQ(backup->takeControls()->player(), scene->findObject("/device/players/1"));
+    ASSERT_TRUE(waitFor([&] {
+        return main->previewSplitter()->sizes().value(1) > 0 &&
+               backup->programSplitter()->sizes().value(1) > 0;
+    }));
+    expectDefaultSplit(*main);
+    expectDefaultSplit(*backup);
+}
+
+// Half made, a pane asked for a panel hands out its whole columns, bound and split as default,
+// and makes none twice; folded half made, it makes nothing more until it shows again.
+TEST_F(PlayerWidgetTest, AHalfMadePaneIsMadeWholeOnUseAndWaitsWhileFolded) {
+    for (const bool foldFirst : {false, true}) {
+        SCOPED_TRACE(foldFirst ? "folded half made" : "used half made");
+        PlayerWidget pane;
+        pane.setObject(scene->findObject("/device/players/1"), scene);
+        pane.resize(1600, 900);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        for (int turn = 0; turn < 1000 && panelsMade(pane) == 0; ++turn)
+            QCoreApplication::sendPostedEvents();
+        ASSERT_FALSE(pane.hasColumns()) << "made whole before a turn could be seen";
+        const int half = panelsMade(pane);
+        ASSERT_GE(half, 1);
+        if (foldFirst) {
+            pane.hide();
+            for (int turn = 0; turn < 20; ++turn)
+                QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(panelsMade(pane), half);
+            EXPECT_FALSE(pane.hasColumns());
+            pane.show();
+            ASSERT_TRUE(waitFor([&] { return pane.hasColumns(); }));
+        } else {
+            EXPECT_EQ(pane.previewPlaylist()->parentWidget(), pane.previewSplitter());
+            EXPECT_TRUE(pane.hasColumns());
+            EXPECT_EQ(pane.previewSplitter()->widget(0), pane.previewFeed());
+            EXPECT_EQ(pane.programSplitter()->widget(1), pane.programPlaylist());
+        }
+        EXPECT_EQ(pane.programFeed()->playerIndex(), 1);
+        EXPECT_EQ(pane.takeControls()->player(), scene->findObject("/device/players/1"));
+        ASSERT_TRUE(waitFor([&] {
+            return pane.previewFeed()->isVisible() && pane.programSplitter()->sizes().value(1) > 0;
+        }));
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(panelsMade(pane), 4);
+        expectDefaultSplit(pane);
+    }
 }
 
 TEST_F(PlayerWidgetTest, APlayerWithoutFeedsLeavesItsPanelsEmpty) {

@@ -233,9 +233,6 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
     };
     std::vector<Pane> panes;
     panes.reserve(static_cast<size_t>(count()));
-    // Panes whose columns are not made yet are as wide as the first player's, which always
-    // has its columns: they are alike, and measured once (measuring a pane lays out its
-    // feeds' texts).
     int unmadeWhole = -1;
     int unmadeNarrow = -1;
     for (int i = 1; i < count(); ++i) {
@@ -243,9 +240,20 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         PlayerWidget* player = wrapper ? playerOf(wrapper) : nullptr;
         if (!player)
             continue;
-        // The first player's pane always stays open: its columns are made now if not yet.
-        if (panes.empty())
+        // The first player's pane always stays open, and the others are measured by it: they
+        // are alike. Until its columns are whole (made a part per turn, before any other
+        // pane's) there is nothing to measure; the fit comes again when they are. A pane not
+        // shown is passed over by that queue: its columns are made now.
+        if (panes.empty() && !player->hasColumns() && !player->isVisible())
             player->makeColumns();
+        if (panes.empty() && !player->hasColumns()) {
+            connect(player, &PlayerWidget::columnsMade, this,
+                    &PlayerPlaybackView::fitPlayersBesideLibrary,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            player->makeColumnsFirst();
+            return;
+        }
+        // Panes not made yet are measured once (measuring a pane lays out its feeds' texts).
         int whole = 0;
         int narrow = 0;
         if (player->hasColumns()) {

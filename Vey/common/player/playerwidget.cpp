@@ -12,6 +12,7 @@
 #include "glimvane/core/object.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QSpacerItem>
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 
 namespace tessarine {
 
@@ -72,39 +75,137 @@ PlayerWidget::PlayerWidget(QWidget* parent) : ZvFrame(parent) {
     contentLayout_->setSpacing(0);
 }
 
-void PlayerWidget::makeColumns() {
+// Panes waiting for their columns. The parts are made one per turn of the event loop across
+// all panes, so that panes shown together never make theirs in one turn, and the window answers
+// between the parts.
+class ColumnQueue : public QObject {
+public:
+    static ColumnQueue& instance() {
+        // Goes with the application; a later one gets a queue of its own.
+        static QPointer<ColumnQueue> queue;
+        if (!queue)
+            queue = new ColumnQueue(QCoreApplication::instance());
+        return *queue;
+    }
+
+    void add(PlayerWidget* pane, bool first) {
+        pane->columnsQueued_ = true;
+        if (first)
+            panes_.emplace_front(pane);
+        else
+            panes_.emplace_back(pane);
+        if (!posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(this, &ColumnQueue::makeNext, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    explicit ColumnQueue(QObject* parent) : QObject(parent) {}
+
+    void makeNext() {
+        posted_ = false;
+        bool whole = false;
+        while (!panes_.empty()) {
+            PlayerWidget* pane = panes_.front();
+            // Folded meanwhile: made when it opens.
+            if (!pane || pane->hasColumns() || !pane->isVisible()) {
+                if (pane)
+                    pane->columnsQueued_ = false;
+                panes_.pop_front();
+                continue;
+            }
+            whole = pane->makeNextPart();
+            if (whole) {
+                pane->columnsQueued_ = false;
+                panes_.pop_front();
+            }
+            break;
+        }
+        if (panes_.empty() || posted_)
+            return;
+        posted_ = true;
+        // A pane made whole is laid out, painted and fitted into the page in the next turn:
+        // the next panel comes a turn later.
+        if (whole)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QMetaObject::invokeMethod(this, &ColumnQueue::makeNext, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, &ColumnQueue::makeNext, Qt::QueuedConnection);
+    }
+
+    std::deque<QPointer<PlayerWidget>> panes_;
+    bool posted_ = false;
+};
+
+bool PlayerWidget::makeNextPart() {
     if (hasColumns())
-        return;
+        return true;
     // Made hidden and shown whole, as when the pane is made before it is shown: parts that
     // come one by one into a shown pane are laid out as each shows, and the columns' splitters
     // then share their room alike instead of by their default sizes.
-    const bool shown = content_->isVisible();
-    if (shown)
+    if (content_->isVisible()) {
         content_->hide();
-    auto* middle = new QVBoxLayout();
-    previewSplitter_ = new ZvSplitter(Qt::Vertical, content_);
-    programSplitter_ = new ZvSplitter(Qt::Vertical, content_);
-    contentLayout_->addWidget(previewSplitter_, 1);
-    contentLayout_->addLayout(middle, 0);
-    contentLayout_->addWidget(programSplitter_, 1);
+        contentHeld_ = true;
+    }
+    // Each part is styled in its own turn, not all of them when the pane shows.
+    switch (partsMade_) {
+    case 0:
+        previewSplitter_ = new ZvSplitter(Qt::Vertical, content_);
+        programSplitter_ = new ZvSplitter(Qt::Vertical, content_);
+        contentLayout_->addWidget(previewSplitter_, 1);
+        contentLayout_->addWidget(programSplitter_, 1);
+        previewFeed_ = new FeedWidget(PlaybackViewMode::Preview, previewSplitter_);
+        previewSplitter_->ensurePolished();
+        programSplitter_->ensurePolished();
+        break;
+    case 1:
+        programFeed_ = new FeedWidget(PlaybackViewMode::Program, programSplitter_);
+        programFeed_->ensurePolished();
+        break;
+    case 2:
+        takeControls_ = new TakeControls(content_);
+        previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview, previewSplitter_);
+        takeControls_->ensurePolished();
+        previewPlaylist_->ensurePolished();
+        break;
+    default: {
+        programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program, programSplitter_);
+        programPlaylist_->ensurePolished();
+        fillColumn(previewSplitter_, previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
+        fillColumn(programSplitter_, programFeed_, programPlaylist_, PROGRAM_SPLITTER);
+        auto* middle = new QVBoxLayout();
+        contentLayout_->insertLayout(1, middle, 0);
+        middle->addWidget(takeControls_);
+        middle->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        previewSplitter_->restoreConfiguration();
+        programSplitter_->restoreConfiguration();
+        partsMade_ = kColumnParts;
+        if (bound_)
+            bindColumns();
+        fitColumns();
+        if (std::exchange(contentHeld_, false))
+            content_->show();
+        Q_EMIT columnsMade();
+        return true;
+    }
+    }
+    ++partsMade_;
+    return false;
+}
 
-    previewFeed_ = new FeedWidget(PlaybackViewMode::Preview, previewSplitter_);
-    programFeed_ = new FeedWidget(PlaybackViewMode::Program, programSplitter_);
-    takeControls_ = new TakeControls(content_);
-    previewPlaylist_ = new PlaylistWidget(PlaybackViewMode::Preview, previewSplitter_);
-    programPlaylist_ = new PlaylistWidget(PlaybackViewMode::Program, programSplitter_);
-    fillColumn(previewSplitter_, previewFeed_, previewPlaylist_, PREVIEW_SPLITTER);
-    fillColumn(programSplitter_, programFeed_, programPlaylist_, PROGRAM_SPLITTER);
-    middle->addWidget(takeControls_);
-    middle->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+void PlayerWidget::makeColumns() {
+    while (!makeNextPart()) {
+    }
+}
 
-    previewSplitter_->restoreConfiguration();
-    programSplitter_->restoreConfiguration();
-    if (bound_)
-        bindColumns();
-    fitColumns();
-    if (shown)
-        content_->show();
+void PlayerWidget::makeColumnsFirst() {
+    if (!hasColumns())
+        ColumnQueue::instance().add(this, true);
 }
 
 const PlayerWidget& PlayerWidget::columns() const {
@@ -117,19 +218,15 @@ void PlayerWidget::showEvent(QShowEvent* event) {
     ZvFrame::showEvent(event);
     if (hasColumns() || columnsQueued_)
         return;
+    // Queued after what the page decides in this turn of the event loop: it folds a pane that
+    // does not fit as it comes, and a folded pane is passed over.
     columnsQueued_ = true;
-    // Made after what the page decides in this turn of the event loop (it folds a pane that
-    // does not fit as it comes), and a turn of its own for each pane, so that the window
-    // answers between them.
-    QTimer::singleShot(0, this,
-                       [this] { QTimer::singleShot(0, this, &PlayerWidget::makeColumnsIfShown); });
-}
-
-void PlayerWidget::makeColumnsIfShown() {
-    columnsQueued_ = false;
-    // Folded meanwhile: made when it opens.
-    if (isVisible())
-        makeColumns();
+    QTimer::singleShot(0, this, [this] {
+        if (!hasColumns())
+            ColumnQueue::instance().add(this, false);
+        else
+            columnsQueued_ = false;
+    });
 }
 
 PlayerWidget::~PlayerWidget() {

@@ -33,9 +33,9 @@ public:
     // controls to the player.
     void setObject(Object* player, Scene* scene);
 
-    // The columns are made when the pane is first shown unfolded, or on first use of any of
-    // them: a pane folded to its strip, as most are on a server of many players, never pays
-    // for them.
+    // The columns are made when the pane is first shown unfolded, a part per turn of the event
+    // loop, or whole on first use of any of them: a pane folded to its strip, as most are on a
+    // server of many players, never pays for them.
     FeedWidget* previewFeed() const { return columns().previewFeed_; }
     FeedWidget* programFeed() const { return columns().programFeed_; }
     TakeControls* takeControls() const { return columns().takeControls_; }
@@ -43,8 +43,12 @@ public:
     PlaylistWidget* programPlaylist() const { return columns().programPlaylist_; }
     ZvSplitter* previewSplitter() const { return columns().previewSplitter_; }
     ZvSplitter* programSplitter() const { return columns().programSplitter_; }
-    bool hasColumns() const { return previewFeed_ != nullptr; }
+    bool hasColumns() const { return partsMade_ == kColumnParts; }
+    // What is still missing of the columns, made at once.
     void makeColumns();
+    // The columns made a part per turn, before those of any other pane; columnsMade() tells
+    // when they are whole.
+    void makeColumnsFirst();
 
     // The width at which the pane shows its columns whole, without scrolling sideways: with
     // every feed row whole, or with the feeds narrow (rows folded, digits a little smaller).
@@ -57,18 +61,28 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+Q_SIGNALS:
+    void columnsMade();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class ColumnQueue;
+    static constexpr int kColumnParts = 4;
+
     const PlayerWidget& columns() const;
-    void makeColumnsIfShown();
+    // Makes the next part of the columns; true once they are whole.
+    bool makeNextPart();
     void bindColumns();
 
     Object* player_ = nullptr;
     Scene* scene_ = nullptr;
     bool bound_ = false;
     bool columnsQueued_ = false;
+    int partsMade_ = 0;
+    // Hidden while the columns are made, shown once they are whole.
+    bool contentHeld_ = false;
     FeedWidget* previewFeed_ = nullptr;
     FeedWidget* programFeed_ = nullptr;
     TakeControls* takeControls_ = nullptr;

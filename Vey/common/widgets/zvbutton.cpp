@@ -82,7 +82,15 @@ void ZvButton::init() {
 }
 
 void ZvButton::setDefaultIcon(const QString& icon, const QString& offIcon) {
-    d->naturalIconSize = icon.isEmpty() ? QSize() : QImage(icon).size();
+    // Read once for each picture: every player pane has dozens of buttons of a few pictures,
+    // and reading one decodes it whole.
+    static QHash<QString, QSize> naturalSizes;
+    if (icon.isEmpty())
+        d->naturalIconSize = QSize();
+    else if (const auto known = naturalSizes.constFind(icon); known != naturalSizes.constEnd())
+        d->naturalIconSize = *known;
+    else
+        d->naturalIconSize = *naturalSizes.insert(icon, QImage(icon).size());
     for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
         d->onPaths[mode] = icon;
         d->offPaths[mode] = offIcon.isEmpty() ? icon : offIcon;
