@@ -377,9 +377,6 @@ void MainWindow::finishStart() {
 // together they held the window for a third of a second. What waits for the start runs in a
 // turn of its own after them.
 void MainWindow::buildNextPage() {
-    const auto next = [this] {
-        startSteps_->start();
-    };
     // A page is made in one step and shown (placed, polished, laid out) in the next.
     for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
         if (!isPending(tab))
@@ -388,13 +385,13 @@ void MainWindow::buildNextPage() {
             makePage(tab);
         else
             buildPage(tab);
-        next();
+        startSteps_->start();
         return;
     }
     if (!menuDialogsMade_) {
         menuDialogsMade_ = true;
         mainMenu_->makeDialogs();
-        next();
+        startSteps_->start();
         return;
     }
     started_ = true;
