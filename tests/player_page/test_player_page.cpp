@@ -71,13 +71,12 @@ TEST_F(PlayerPageTest, TheFirstPaneOfAFittedPageMakesItsColumnsAPanelPerTurn) {
     // A turn is one pass of the event dispatcher: it wakes once for each.
     int before = panels();
     int most = 0;
-    const QMetaObject::Connection turns =
-        QObject::connect(QAbstractEventDispatcher::instance(),
-                         &QAbstractEventDispatcher::awake, page.get(), [&] {
-                             const int now = panels();
-                             most = std::max(most, now - before);
-                             before = now;
-                         });
+    const QMetaObject::Connection turns = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, page.get(), [&] {
+            const int now = panels();
+            most = std::max(most, now - before);
+            before = now;
+        });
     ASSERT_NO_FATAL_FAILURE(connectAndLoad());
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
     auto* first = page->widget(1)->findChild<PlayerWidget*>();

@@ -246,8 +246,7 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
         // back, it shows now, as it would after the fit: made whole here, hidden, its columns
         // held the window a tenth of a second and more. A pane still not shown (folded) is
         // passed over by that queue: its columns are made now.
-        if (panes.empty() && !player->hasColumns() && wrapper->isHidden() &&
-            wrapper->isExpanded())
+        if (panes.empty() && !player->hasColumns() && wrapper->isHidden() && wrapper->isExpanded())
             wrapper->show();
         if (panes.empty() && !player->hasColumns() && !player->isVisible())
             player->makeColumns();
