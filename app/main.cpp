@@ -162,9 +162,9 @@ int main(int argc, char* argv[]) {
 
             LogManager::instance()->setLogToStdOut(parser.isSet(options.debug));
             applyGraphicsApi(parser.value(options.renderer));
+            QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/iconlogozv.ico")));
             // Loads while the GUI thread goes on; joined as main() ends.
             GraphicsPreload graphicsPreload;
-            QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/iconlogozv.ico")));
             loadFonts();
             applyStyleSheet(app);
             qDebug() << QCoreApplication::applicationName();
