@@ -110,6 +110,9 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
     Collapse* wrapper = prepared_.take(widget->parentWidget());
     if (!wrapper)
         wrapper = makeCollapse(title, collapsedSize);
+    else if (orientation() == Qt::Vertical)
+        // Known only once the widget is made, as a pane's least height often is.
+        wrapper->setCollapsedSize(collapsedSize);
     wrapper->contentLayout()->addWidget(widget);
     if (!shown)
         wrapper->hide();

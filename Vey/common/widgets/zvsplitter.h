@@ -26,8 +26,9 @@ public:
     void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0,
                               bool shown = true);
     // A pane for a widget still to be made: the widget made with the returned parent is placed
-    // by addCollapsibleWidget, in the pane made here. A widget moved into a pane once built is
-    // styled again, all it holds. abandonCollapsible deletes a pane left unused.
+    // by addCollapsibleWidget, in the pane made here (with the collapsedSize given there). A widget
+    // moved into a pane once built is styled again, all it holds. abandonCollapsible deletes a pane
+    // left unused.
     QWidget* prepareCollapsible(const QString& title, int collapsedSize = 0);
     void abandonCollapsible(QWidget* room);
     // Takes the widget out of its pane (not deleted) and deletes the pane.
