@@ -201,6 +201,7 @@ private:
     QTimer* startSteps_ = nullptr;
     bool buildingPages_ = false;
     bool menuDialogsMade_ = false;
+    bool showDialogsMade_ = false;
     // The tab chosen during the start whose page is still to come; -1 for none.
     int wantedTab_ = -1;
     bool started_ = false;
