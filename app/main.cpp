@@ -5,8 +5,10 @@
 #include "displaycheck.h"
 #include "fonts.h"
 #include "graphicsapi.h"
+#include "graphicspreload.h"
 #include "sdklog.h"
 #include "sdktypes.h"
+#include "startsteps.h"
 #include "windowgeometry.h"
 
 #include "common/config/configuration.h"
@@ -159,10 +161,12 @@ int main(int argc, char* argv[]) {
             parser.process(QCoreApplication::arguments() + geometryArguments);
 
             LogManager::instance()->setLogToStdOut(parser.isSet(options.debug));
+            applyGraphicsApi(parser.value(options.renderer));
+            // Loads while the GUI thread goes on; joined as main() ends.
+            GraphicsPreload graphicsPreload;
             QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/iconlogozv.ico")));
             loadFonts();
             applyStyleSheet(app);
-            applyGraphicsApi(parser.value(options.renderer));
             qDebug() << QCoreApplication::applicationName();
             qDebug() << QCoreApplication::applicationVersion();
 
@@ -176,17 +180,28 @@ int main(int argc, char* argv[]) {
             if (parser.isSet(options.defaultConfig))
                 session->configuration()->useTemporaryStorage(true);
 
-            auto window = std::make_unique<MainWindow>(nullptr, parser.isSet(options.cat));
-            window->setConnectionProvider(session->connectionProvider());
-            window->setDeveloperMode(false);
-            window->setWindowTitle(kApplicationName + QLatin1Char(' ') + kApplicationVersion);
-            if (parser.isSet(options.geometry))
-                applyGeometry(*window, parser.value(options.geometry));
-            window->show();
-            if (parser.isSet(options.connect))
-                window->autoConnect(parser.value(options.connect));
-            else
-                window->showConnectDialog();
+            // The window is built, given its native window and shown in three turns of the event
+            // loop: in one they held it for about a fifth of a second before its first frame.
+            std::unique_ptr<MainWindow> window;
+            StartSteps steps;
+            steps.add([&] {
+                window = std::make_unique<MainWindow>(nullptr, parser.isSet(options.cat));
+                window->setConnectionProvider(session->connectionProvider());
+                window->setDeveloperMode(false);
+                window->setWindowTitle(kApplicationName + QLatin1Char(' ') + kApplicationVersion);
+                if (parser.isSet(options.geometry))
+                    applyGeometry(*window, parser.value(options.geometry));
+            });
+            // The native window with its GL surface, where the driver preloaded above is wanted.
+            steps.add([&] { window->winId(); });
+            steps.add([&] {
+                window->show();
+                if (parser.isSet(options.connect))
+                    window->autoConnect(parser.value(options.connect));
+                else
+                    window->showConnectDialog();
+            });
+            steps.start();
 
             qAddPostRoutine(deinitializeQml);
             result = QApplication::exec();

@@ -17,6 +17,7 @@
 #include "common/player/playerwidget.h"
 #include "common/player/takebutton.h"
 #include "common/player/takecontrols.h"
+#include "common/playlists/playlistwidget.h"
 #include "common/session/signalrelay.h"
 #include "common/shell/qmlmanager.h"
 #include "common/widgets/collapse.h"
@@ -25,6 +26,7 @@
 
 #include "glimvane/core/object.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QSplitterHandle>
@@ -53,6 +55,39 @@ TEST_F(PlayerPageTest, OnePaneFollowsEachPlayerTheServerHas) {
     ASSERT_TRUE(send(R"([{"op":"remove","path":"/device/players/2"}])"));
     ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
     EXPECT_EQ(panePlayers(), serverPlayers(2));
+}
+
+// The players of a server connected while the page fits its panes (as the window's is, once
+// started) come in held back: the first player's pane shows and makes its columns a panel per
+// turn of the event loop like any shown pane. Made whole inside the fit, its four panels held
+// the window in one turn.
+TEST_F(PlayerPageTest, TheFirstPaneOfAFittedPageMakesItsColumnsAPanelPerTurn) {
+    ASSERT_NO_FATAL_FAILURE(makePage());
+    page->setLibraryMakesWay(true);
+    const auto panels = [&] {
+        return int(page->findChildren<FeedWidget*>().size() +
+                   page->findChildren<PlaylistWidget*>().size());
+    };
+    // A turn is one pass of the event dispatcher: it wakes once for each.
+    int before = panels();
+    int most = 0;
+    const QMetaObject::Connection turns = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, page.get(), [&] {
+            const int now = panels();
+            most = std::max(most, now - before);
+            before = now;
+        });
+    ASSERT_NO_FATAL_FAILURE(connectAndLoad());
+    ASSERT_TRUE(waitFor([&] { return page->count() == 3; })) << page->count();
+    auto* first = page->widget(1)->findChild<PlayerWidget*>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->hasColumns() && first->isVisible(); }));
+    QObject::disconnect(turns);
+    EXPECT_EQ(most, 1) << "panels made in one turn";
+    EXPECT_EQ(first->previewFeed()->playerIndex(), 0);
+    EXPECT_EQ(first->takeControls()->player(), serverPlayers(1)[0]);
+    ASSERT_TRUE(waitFor([&] { return first->width() >= first->columnsWidth(); }))
+        << first->width() << " of " << first->columnsWidth();
 }
 
 // The operator's drag of a splitter handle from its centre by offset, in two moves.

@@ -1,19 +1,30 @@
 // The start-up steps that main() is made of: the geometry option, the graphics API choice and
-// names, and the command line's texts.
+// names, the command line's texts, the GL driver loaded beside the GUI thread, and the steps
+// that follow each other one a turn of the event loop.
 #include "commandline.h"
 #include "displaycheck.h"
 #include "graphicsapi.h"
+#include "graphicspreload.h"
 #include "sdklog.h"
+#include "startsteps.h"
 #include "windowgeometry.h"
 
 #include "glimvane/util/log.h"
 #include "support/patience.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <map>
 #include <optional>
@@ -219,6 +230,147 @@ TEST(GraphicsApi, TextureAtlasesAreSmallUnlessTheEnvironmentSizesThem) {
     widthWasSet ? void(qputenv("QSG_ATLAS_WIDTH", widthBefore)) : void(qunsetenv("QSG_ATLAS_WIDTH"));
     heightWasSet ? void(qputenv("QSG_ATLAS_HEIGHT", heightBefore))
                  : void(qunsetenv("QSG_ATLAS_HEIGHT"));
+}
+
+TEST(GraphicsPreload, OnlyWhereTheWindowWillDrawThroughOpenGL) {
+    using Api = QSGRendererInterface::GraphicsApi;
+    struct Case {
+        const char* platform;
+        Api api;
+        const char* backend;
+        const char* integration;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> glx{"libGLX_mesa.so.0", "dri"};
+    const std::vector<std::string> egl{"libEGL_mesa.so.0", "dri"};
+    const Case cases[] = {
+        {"xcb", Api::OpenGL, "", "", glx},
+        {"xcb", Api::OpenGL, "", "xcb_glx", glx},
+        {"xcb", Api::OpenGL, "", "xcb_egl", egl},
+        {"xcb", Api::OpenGL, "", "none", {}},
+        // "-r software" leaves the API as it was and chooses the back end.
+        {"xcb", Api::OpenGL, "software", "", {}},
+        {"xcb", Api::OpenGL, "Software", "", {}},
+        {"xcb", Api::Software, "", "", {}},
+        {"xcb", Api::Vulkan, "", "", {}},
+        {"offscreen", Api::OpenGL, "", "", {}},
+        {"wayland", Api::OpenGL, "", "", {}},
+        {"", Api::OpenGL, "", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphicsLibrariesToPreload(QString::fromLatin1(c.platform), int(c.api),
+                                             QString::fromLatin1(c.backend),
+                                             QString::fromLatin1(c.integration)),
+                  c.expected)
+            << c.platform << " " << int(c.api) << " '" << c.backend << "' '" << c.integration
+            << "'";
+}
+
+namespace {
+
+// The loaded objects whose path ends in the text given.
+int loadedEndingIn(const std::string& end) {
+    struct Search {
+        std::string end;
+        int found = 0;
+    } search{end};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* search = static_cast<Search*>(data);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() >= search->end.size() &&
+                name.compare(name.size() - search->end.size(), search->end.size(), search->end) ==
+                    0)
+                ++search->found;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+} // namespace
+
+// The driver comes from where Mesa takes it: beside its GLX library, or from the folders of
+// LIBGL_DRIVERS_PATH (where a folder without it loads none, and Mesa would find none either).
+TEST(GraphicsPreload, LoadsTheDriverFromWhereMesaTakesIt) {
+    if (void* glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL); !glx)
+        GTEST_SKIP() << "no Mesa GLX library here";
+    const QByteArray pathBefore = qgetenv("LIBGL_DRIVERS_PATH");
+    const bool pathWasSet = qEnvironmentVariableIsSet("LIBGL_DRIVERS_PATH");
+    const std::vector<std::string> glx{"libGLX_mesa.so.0", "dri"};
+
+    qunsetenv("LIBGL_DRIVERS_PATH");
+    EXPECT_EQ(preloadGraphicsLibraries(glx), 2);
+    EXPECT_EQ(loadedEndingIn("/dri/swrast_dri.so"), 1);
+    EXPECT_GE(loadedEndingIn("/libLLVM-15.so.1") + loadedEndingIn("/libLLVM.so.1"), 1)
+        << "the driver's own libraries with it";
+
+    tessarine::testing::TempDir folder;
+    const QString empty = QString::fromStdString(folder.file("empty"));
+    const QString drivers = QString::fromStdString(folder.file("drivers"));
+    ASSERT_TRUE(QDir().mkpath(empty) && QDir().mkpath(drivers));
+    char origin[4096] = {};
+    void* glxHandle = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(glxHandle);
+    ASSERT_EQ(dlinfo(glxHandle, RTLD_DI_ORIGIN, origin), 0);
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(origin) + "/dri/swrast_dri.so",
+                            drivers + "/swrast_dri.so"));
+    struct Case {
+        QString path;
+        int loaded;
+    };
+    const Case cases[] = {
+        {empty, 1},
+        {empty + ":" + drivers, 2},
+        {":" + drivers + ":", 2},
+        {empty + ":" + empty, 1},
+    };
+    for (const Case& c : cases) {
+        qputenv("LIBGL_DRIVERS_PATH", c.path.toLocal8Bit());
+        EXPECT_EQ(preloadGraphicsLibraries(glx), c.loaded) << c.path.toStdString();
+    }
+    // Still the one driver: a file loaded once, under any of its names.
+    EXPECT_EQ(loadedEndingIn("swrast_dri.so"), 1);
+    pathWasSet ? void(qputenv("LIBGL_DRIVERS_PATH", pathBefore))
+               : void(qunsetenv("LIBGL_DRIVERS_PATH"));
+}
+
+// Each step in a turn of the event loop of its own: a zero timer of the test's own (as the
+// window's input and the other timers) ticks between any two; none before the loop runs.
+TEST(StartSteps, EachStepRunsInATurnOfItsOwnInOrder) {
+    StartSteps steps;
+    QStringList ran;
+    int ticks = 0;
+    QList<int> ticksAt;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    const auto step = [&](const QString& name) {
+        return [&, name] {
+            ran << name;
+            ticksAt << ticks;
+        };
+    };
+    steps.add([&] {
+        step(QStringLiteral("window"))();
+        steps.add(step(QStringLiteral("added")));
+    });
+    steps.add(step(QStringLiteral("native window")));
+    steps.add(step(QStringLiteral("shown")));
+    EXPECT_FALSE(steps.isDone());
+    ticker.start();
+    steps.start();
+    EXPECT_TRUE(ran.isEmpty()) << "a step ran at once";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return steps.isDone(); }, tessarine::testing::patienceMs(10000)));
+    EXPECT_EQ(ran, (QStringList{"window", "native window", "shown", "added"}));
+    for (qsizetype i = 1; i < ticksAt.size(); ++i)
+        EXPECT_GT(ticksAt[i], ticksAt[i - 1])
+            << "no turn between " << ran[i - 1].toStdString() << " and " << ran[i].toStdString();
+    // Started again with nothing left, it runs nothing more.
+    steps.start();
+    QTest::qWait(0);
+    EXPECT_EQ(ran.size(), 4);
 }
 
 TEST(CommandLine, OptionsTakeTheirValuesByShortAndLongNames) {

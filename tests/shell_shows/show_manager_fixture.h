@@ -21,6 +21,14 @@
 
 namespace tessarine::test {
 
+// How many top-level widgets carry the name.
+inline int topLevelCount(const QString& name) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += int(widget->objectName() == name);
+    return count;
+}
+
 template <typename Dialog>
 Dialog* topLevelDialog(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -41,6 +49,8 @@ protected:
         configuration->setShowConfiguration(objects->showConfiguration());
         manager = std::make_unique<ShowManager>();
         manager->setServerConfigurationModel(configuration);
+        // Made up front, as the main window does in its start: the tests look them up first.
+        manager->makeDialogs();
         notificationsBefore = NotificationManagerImpl::instance()->notifications().size();
         // The session's own requests (library, events, system) share the manager: only the
         // show's replies count.

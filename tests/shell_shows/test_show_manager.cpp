@@ -9,6 +9,7 @@
 #include "common/widgets/pushbutton.h"
 #include "common/widgets/stringedit.h"
 #include "common/widgets/textinputdialog.h"
+#include "common/widgets/zvdialog.h"
 #include "common/widgets/zvcheckbox.h"
 #include "common/widgets/zvlabel.h"
 
@@ -190,6 +191,86 @@ TEST_F(ShowManagerTest, ForceIsOfferedAfterTheServersRefusalAndResendsTheSameReq
     EXPECT_TRUE(lines[1] == request + "&force=" + body) << "the same body";
     EXPECT_FALSE(force->isVisible());
     EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
+}
+
+// A manager whose dialogs were never made (the window makes them a while after it shows):
+// each entry makes its dialog and shows it, and a refusal that comes before the force dialog
+// was ever made still offers it, and the offer still sends the forced request.
+TEST_F(ShowManagerTest, DialogsNotMadeYetAreMadeWhenWantedTheForceOneAsTheRefusalComes) {
+    const QByteArray newer = newerFormat(serverShow());
+    ASSERT_FALSE(newer.isEmpty());
+    const char* const names[] = {"clearShowDialog",  "revertShowDialog", "saveShowDialog",
+                                 "exportShowDialog", "importShowDialog", "confirmImportDialog"};
+    const auto fresh = [&] {
+        manager = std::make_unique<ShowManager>();
+        manager->setServerConfigurationModel(configuration);
+        for (const char* name : names)
+            EXPECT_EQ(topLevelCount(QString::fromLatin1(name)), 0) << name;
+    };
+
+    struct Entry {
+        const char* dialog;
+        std::function<void()> open;
+    };
+    const Entry entries[] = {
+        {"clearShowDialog",
+         [&] {
+             manager->handleClearShow();
+         }},
+        {"revertShowDialog",
+         [&] {
+             manager->handleRevertShow();
+         }},
+        {"saveShowDialog",
+         [&] {
+             manager->handleSaveAs();
+         }},
+        {"importShowDialog",
+         [&] {
+             manager->handleImport();
+         }},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.dialog);
+        fresh();
+        entry.open();
+        auto* dialog = topLevelDialog<ZvDialog>(QString::fromLatin1(entry.dialog));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(topLevelCount(QString::fromLatin1(entry.dialog)), 1);
+        dialog->close();
+    }
+
+    // A refused name from the save dialog's own signal, on a manager without dialogs.
+    fresh();
+    manager->saveShowAs({QStringLiteral(" ")});
+    EXPECT_EQ(topLevelCount(QStringLiteral("saveShowDialog")), 1);
+
+    fresh();
+    QMetaObject::invokeMethod(manager.get(), "importShow", Qt::DirectConnection,
+                              Q_ARG(QString, writeFile("newer.show", newer)),
+                              Q_ARG(QList<QString>, {"timecode"}));
+    EXPECT_EQ(topLevelCount(QStringLiteral("confirmImportDialog")), 0) << "not made to send";
+    ASSERT_TRUE(waitForReplies(1));
+    auto* force = topLevelDialog<ConfirmationDialog>(QStringLiteral("confirmImportDialog"));
+    ASSERT_NE(force, nullptr);
+    ASSERT_TRUE(force->isVisible());
+    QTest::mouseClick(force->acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForReplies(2));
+    const std::vector<std::string> lines = showLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("?include=timecode&force= "), std::string::npos)
+        << lines[1].substr(0, 120);
+    EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
+
+    // A manager gone before the refusal comes offers nothing.
+    fresh();
+    QMetaObject::invokeMethod(manager.get(), "importShow", Qt::DirectConnection,
+                              Q_ARG(QString, writeFile("newer.show", newer)),
+                              Q_ARG(QList<QString>, {"timecode"}));
+    manager.reset();
+    ASSERT_TRUE(waitForReplies(3));
+    EXPECT_EQ(topLevelCount(QStringLiteral("confirmImportDialog")), 0);
 }
 
 TEST_F(ShowManagerTest, OtherImportFailuresAreToldAndNeverOfferForce) {

@@ -8,6 +8,7 @@
 #include "common/mediaview/mediaview.h"
 #include "common/outputs/outputview.h"
 #include "common/player/playerplaybackview.h"
+#include "common/shell/showmanager.h"
 #include "common/widgets/mainnavigationbar.h"
 #include "common/widgets/stackedtabwidget.h"
 #include "support/patience.h"
@@ -133,6 +134,47 @@ TEST_F(WindowConstruction, ThePagesAreBuiltAfterTheFirstFrameOneATurn) {
     built->navigationBar()->setActiveTab(MainWindow::FilesTab);
     EXPECT_EQ(built->tabs()->currentWidget(), files);
     EXPECT_TRUE(files->isVisible());
+}
+
+// The show manager's six dialogs are not made with the window (they were a tenth of its
+// construction) but in a turn of the start after its first frame, once each; one wanted before
+// then is made at once.
+TEST_F(WindowConstruction, TheShowDialogsAreMadeInTheStartNotWithTheWindow) {
+    const QStringList names = {"clearShowDialog",  "revertShowDialog", "saveShowDialog",
+                               "exportShowDialog", "importShowDialog", "confirmImportDialog"};
+    const auto made = [&] {
+        QStringList found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (names.contains(widget->objectName()))
+                found << widget->objectName();
+        found.sort();
+        return found;
+    };
+    auto built = std::make_unique<MainWindow>();
+    EXPECT_TRUE(made().isEmpty()) << made().join(", ").toStdString();
+    built->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built->hasStarted(); },
+                                tessarine::testing::patienceMs(10000)));
+    QStringList all = names;
+    all.sort();
+    EXPECT_EQ(made(), all);
+    built.reset();
+    EXPECT_TRUE(made().isEmpty()) << "gone with the window";
+
+    built = std::make_unique<MainWindow>();
+    built->showManager()->handleClearShow();
+    EXPECT_EQ(made(), all);
+    QWidget* clear = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("clearShowDialog"))
+            clear = widget;
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isVisible());
+    clear->close();
+    built->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built->hasStarted(); },
+                                tessarine::testing::patienceMs(10000)));
+    EXPECT_EQ(made(), all) << "not made twice";
 }
 
 // A page wanted before the first frame (its tab chosen, or asked for by name) is built then, in

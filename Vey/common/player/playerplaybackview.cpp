@@ -242,8 +242,12 @@ void PlayerPlaybackView::fitPlayersBesideLibrary() {
             continue;
         // The first player's pane always stays open, and the others are measured by it: they
         // are alike. Until its columns are whole (made a part per turn, before any other
-        // pane's) there is nothing to measure; the fit comes again when they are. A pane not
-        // shown is passed over by that queue: its columns are made now.
+        // pane's) there is nothing to measure; the fit comes again when they are. Come in held
+        // back, it shows now, as it would after the fit: made whole here, hidden, its columns
+        // held the window a tenth of a second and more. A pane still not shown (folded) is
+        // passed over by that queue: its columns are made now.
+        if (panes.empty() && !player->hasColumns() && wrapper->isHidden() && wrapper->isExpanded())
+            wrapper->show();
         if (panes.empty() && !player->hasColumns() && !player->isVisible())
             player->makeColumns();
         if (panes.empty() && !player->hasColumns()) {

@@ -373,9 +373,9 @@ void MainWindow::finishStart() {
     startSteps_->start();
 }
 
-// One page a turn of the event loop, the shown one first, then the main menu's dialogs: built
-// together they held the window for a third of a second. What waits for the start runs in a
-// turn of its own after them.
+// One page a turn of the event loop, the shown one first, then the main menu's dialogs and the
+// show manager's, each in a turn of its own: built together they held the window for a third of
+// a second. What waits for the start runs in a turn of its own after them.
 void MainWindow::buildNextPage() {
     // A page is made in one step and shown (placed, polished, laid out) in the next.
     for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
@@ -391,6 +391,12 @@ void MainWindow::buildNextPage() {
     if (!menuDialogsMade_) {
         menuDialogsMade_ = true;
         mainMenu_->makeDialogs();
+        startSteps_->start();
+        return;
+    }
+    if (!showDialogsMade_) {
+        showDialogsMade_ = true;
+        showManager_->makeDialogs();
         startSteps_->start();
         return;
     }

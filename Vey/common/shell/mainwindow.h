@@ -198,6 +198,7 @@ private:
     QTimer* startSteps_ = nullptr;
     bool buildingPages_ = false;
     bool menuDialogsMade_ = false;
+    bool showDialogsMade_ = false;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };

@@ -67,19 +67,8 @@ bool sendShowCommand(Object* object, const QString& showName, const char* warnin
 
 const QString ShowManager::_apiPath = QStringLiteral("/api/core/v1/show/");
 
-ShowManager::ShowManager(QWidget* parent)
-    : QWidget(parent), clearDialog_(new ConfirmationDialog()),
-      revertDialog_(new ConfirmationDialog()), saveDialog_(new TextInputDialog()),
-      exportDialog_(new TextInputDialog()), importDialog_(new ImportShowDialog()),
-      forceImportDialog_(new ConfirmationDialog()) {
-    clearDialog_->setObjectNames(QStringLiteral("clearShowDialog"));
-    revertDialog_->setObjectNames(QStringLiteral("revertShowDialog"));
-    saveDialog_->setObjectNames(QStringLiteral("saveShowDialog"));
-    exportDialog_->setObjectNames(QStringLiteral("exportShowDialog"));
-    importDialog_->setObjectNames(QStringLiteral("importShowDialog"));
-    forceImportDialog_->setObjectNames(QStringLiteral("confirmImportDialog"));
-    initDialogs();
-}
+// The six dialogs took a tenth of the window's construction; most starts never open one.
+ShowManager::ShowManager(QWidget* parent) : QWidget(parent) {}
 
 ShowManager::~ShowManager() {
     delete clearDialog_;
@@ -94,7 +83,22 @@ void ShowManager::setServerConfigurationModel(std::shared_ptr<ServerConfiguratio
     serverConfigurationModel_ = std::move(model);
 }
 
-void ShowManager::initDialogs() {
+void ShowManager::makeDialogs() {
+    if (clearDialog_)
+        return;
+    clearDialog_ = new ConfirmationDialog();
+    revertDialog_ = new ConfirmationDialog();
+    saveDialog_ = new TextInputDialog();
+    exportDialog_ = new TextInputDialog();
+    importDialog_ = new ImportShowDialog();
+    forceImportDialog_ = new ConfirmationDialog();
+    clearDialog_->setObjectNames(QStringLiteral("clearShowDialog"));
+    revertDialog_->setObjectNames(QStringLiteral("revertShowDialog"));
+    saveDialog_->setObjectNames(QStringLiteral("saveShowDialog"));
+    exportDialog_->setObjectNames(QStringLiteral("exportShowDialog"));
+    importDialog_->setObjectNames(QStringLiteral("importShowDialog"));
+    forceImportDialog_->setObjectNames(QStringLiteral("confirmImportDialog"));
+
     clearDialog_->setTitle(tr("Clear show"));
     clearDialog_->setText(tr("All show content will be cleared including:\n\nMedia "
                              "collections\nPlaylists\nCues and Cue groups\nPlayback "
@@ -124,11 +128,18 @@ void ShowManager::initDialogs() {
     connect(importDialog_, &ImportShowDialog::importShow, this, &ShowManager::importShow);
 }
 
-void ShowManager::handleClearShow() { clearDialog_->show(); }
+void ShowManager::handleClearShow() {
+    makeDialogs();
+    clearDialog_->show();
+}
 
-void ShowManager::handleRevertShow() { revertDialog_->show(); }
+void ShowManager::handleRevertShow() {
+    makeDialogs();
+    revertDialog_->show();
+}
 
 void ShowManager::handleSaveAs() {
+    makeDialogs();
     saveDialog_->hideErrorText();
     saveDialog_->show();
 }
@@ -136,6 +147,7 @@ void ShowManager::handleSaveAs() {
 void ShowManager::handleImport() {
     if (showEndpoint(tr("Show import failed")).isEmpty())
         return;
+    makeDialogs();
     importDialog_->show();
 }
 
@@ -164,6 +176,7 @@ void ShowManager::saveShow() { sendSaveShowCommand(QString::fromLatin1(kWorkingS
 void ShowManager::saveShowAs(const QList<QString>& values) {
     if (values.size() != 1 || !Session::instance())
         return;
+    makeDialogs();
     const QString& name = values.constFirst();
     // The auto-start list is one comma-separated text on the server: a comma would split the
     // name, and a blank name would add an entry that names no show.
@@ -271,10 +284,12 @@ void ShowManager::sendImportRequest(bool force) const {
                       QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply =
         Session::instance()->getQNetworkAccessManager()->post(request, showData_);
-    QPointer<ConfirmationDialog> forceDialog(forceImportDialog_);
+    // The force dialog may not be made yet when the refusal comes; a manager gone by then offers
+    // nothing.
+    QPointer<ShowManager> manager(const_cast<ShowManager*>(this));
     connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, force, forceDialog] {
+        [reply, force, manager] {
             const QByteArray body = reply->readAll();
             if (reply->error() != QNetworkReply::NoError) {
                 qDebug() << "Error:" << reply->errorString();
@@ -282,9 +297,10 @@ void ShowManager::sendImportRequest(bool force) const {
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 // Only the server's refusal of a show it can take with force is offered as
                 // such; anything else would fail again.
-                if (!force && status == kIncompatibleShowStatus && forceDialog)
-                    forceDialog->show();
-                else
+                if (!force && status == kIncompatibleShowStatus && manager) {
+                    manager->makeDialogs();
+                    manager->forceImportDialog_->show();
+                } else
                     tellShowFailure(force ? tr("Forced show import failed")
                                           : tr("Show import failed"),
                                     showFailureText(reply, body));

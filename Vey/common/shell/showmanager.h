@@ -2,8 +2,8 @@
 // The show-level operations of the main menu on the connected server: clearing, reverting and
 // saving its show (commands on its show configuration, sent through the session's undo stack),
 // and importing a show file into it and exporting its show to a file over HTTP. The show file
-// is opaque here: read and written as bytes. Never shown itself; it owns its dialogs and parents
-// the file choosers.
+// is opaque here: read and written as bytes. Never shown itself; it owns its dialogs, made when
+// first wanted (or by makeDialogs()), and parents the file choosers.
 #include "common/vey_export.h"
 
 #include <QtCore/QByteArray>
@@ -32,6 +32,9 @@ public:
 
     // The model whose auto-start list takes a show saved under a new name.
     void setServerConfigurationModel(std::shared_ptr<ServerConfigurationModel> model);
+    // Makes the dialogs now, where they were not made yet; each is otherwise made when it is
+    // first wanted (the force dialog as the server's refusal comes).
+    void makeDialogs();
 
     void clearShow();
     void revertShow();
@@ -59,19 +62,18 @@ private Q_SLOTS:
     void forceImport() const;
 
 private:
-    void initDialogs();
     // The show endpoint of the connected server; empty, after telling the operator, while no
     // server is connected, so that nothing goes to a host tried last and never reached.
     QUrl showEndpoint(const QString& failureTitle) const;
 
     QByteArray showData_;
     QList<QString> imports_;
-    ConfirmationDialog* clearDialog_;
-    ConfirmationDialog* revertDialog_;
-    TextInputDialog* saveDialog_;
-    TextInputDialog* exportDialog_;
-    ImportShowDialog* importDialog_;
-    ConfirmationDialog* forceImportDialog_;
+    ConfirmationDialog* clearDialog_ = nullptr;
+    ConfirmationDialog* revertDialog_ = nullptr;
+    TextInputDialog* saveDialog_ = nullptr;
+    TextInputDialog* exportDialog_ = nullptr;
+    ImportShowDialog* importDialog_ = nullptr;
+    ConfirmationDialog* forceImportDialog_ = nullptr;
     std::shared_ptr<ServerConfigurationModel> serverConfigurationModel_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -55,6 +56,7 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     const bool first = collapsibles_.isEmpty();
     Collapse* wrapper = nullptr;
     TitleWidget* titleBar = nullptr;
+    const QScopedValueRollback making(makingCollapse_, true);
     if (orientation() == Qt::Horizontal) {
         wrapper = new HorizontalCollapse(first, this);
         titleBar = new TitleWidget(title, Qt::Vertical, first ? Qt::RightArrow : Qt::LeftArrow);
@@ -95,6 +97,15 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     });
     wrapper->titleLayout()->addWidget(titleBar);
     return wrapper;
+}
+
+void ZvSplitter::childEvent(QChildEvent* event) {
+    // QSplitter takes in a widget born in it at once, and lays out all its panes for it; a
+    // pane is laid out again when it is placed. Made while a page held thousands of players,
+    // each pane cost two walks of all of them instead of one.
+    if (makingCollapse_ && event->added())
+        return;
+    QSplitter::childEvent(event);
 }
 
 QWidget* ZvSplitter::prepareCollapsible(const QString& title, int collapsedSize) {

@@ -73,6 +73,7 @@ Q_SIGNALS:
 protected:
     QSplitterHandle* createHandle() override;
     void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private Q_SLOTS:
     void handleMousePrecedes(int distance);
@@ -98,6 +99,8 @@ private:
     QMap<QWidget*, int> collapsibles_;
     // Panes prepared for a widget still to be made, by the parent given out for it.
     QHash<QWidget*, Collapse*> prepared_;
+    // A pane being made: the splitter takes it in when it is placed, not when it is born.
+    bool makingCollapse_ = false;
 };
 
 } // namespace tessarine
