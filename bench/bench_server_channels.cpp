@@ -240,6 +240,8 @@ void BM_PreviewThread_FramesToPixmap(benchmark::State& state) {
     PreviewThread thread;
     int received = 0;
     QObject::connect(&thread, &PreviewThread::previewFrame, [&] { ++received; });
+    // As a feed's preview shows it.
+    thread.showStream("bench", 0);
     thread.subscribe(QStringLiteral("127.0.0.1"));
     runUntil([&] { return server->getClientCount() == 1; });
     for (auto _ : state) {

@@ -33,7 +33,7 @@ PACKAGES=(
   pure-ftpd lftp openssl
   python3-jsonpatch
   nginx
-  linux-perf
+  linux-perf gdb
   libwrap0 libcap2 libpam0g libssl3
   iproute2 uidmap
   locales

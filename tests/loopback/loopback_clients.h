@@ -155,7 +155,10 @@ public:
     bool sync() {
         if (!send(R"({"op":"get","path":"/schema"})"))
             return false;
-        for (Patch patch = next(); !patch.empty(); patch = next()) {
+        // Bounded as a whole: a playing feed's clock comes at every frame, so patches never
+        // stop coming while an answer may.
+        const Deadline deadline;
+        for (Patch patch = next(deadline.left()); !patch.empty(); patch = next(deadline.left())) {
             if (patch.ops.front().op == PatchOpType::get && patch.ops.front().path == Path{"schema"})
                 return true;
             apply(patch);
@@ -167,7 +170,8 @@ public:
         if (!sync() || !send(R"({"op":"get","path":"/"})"))
             return {};
         // Changes made by others may come first; the answer starts with the add of the root.
-        for (Patch patch = next(); !patch.empty(); patch = next()) {
+        const Deadline deadline;
+        for (Patch patch = next(deadline.left()); !patch.empty(); patch = next(deadline.left())) {
             if (patch.ops.front().op == PatchOpType::add && patch.ops.front().path == Path())
                 return sceneText(std::move(patch));
             apply(patch);
@@ -261,6 +265,17 @@ private:
         }
         self->arrived_.notify_all();
     }
+    // The end of a wait for an answer, 30 s from now (stretched by the load).
+    struct Deadline {
+        std::chrono::steady_clock::time_point end =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(tessarine::testing::patienceMs(30000));
+        std::chrono::milliseconds left() const {
+            return std::max(std::chrono::milliseconds(0),
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                end - std::chrono::steady_clock::now()));
+        }
+    };
     Patch next(std::chrono::milliseconds patience = 30s) {
         std::unique_lock lock(mutex_);
         if (!arrived_.wait_for(lock, patience, [&] { return !received_.empty(); }))

@@ -99,6 +99,45 @@ TEST_F(OutputCommandsTest, SelectedModeReachesTheServerAndThePanelShowsIt) {
     panel.modelineDialog()->reject();
 }
 
+// The edit dialog is made when first opened, so it must show the output as the server has it
+// then: a mode chosen away from the display's preferred one while no dialog existed opens on
+// the manual page with that mode; the dialog follows later changes while open, and what it
+// applies reaches the server.
+TEST_F(OutputCommandsTest, TheEditDialogFirstOpenedShowsTheOutputAsItIsThenAndAppliesToIt) {
+    VideoOutputConfiguration panel(1);
+    panel.setModel(model.get());
+    const QString mode = mode720p60();
+    const QString preferred = cell(22).toString();
+    ASSERT_FALSE(mode.isEmpty()) << "the display's EDID lists no 720p60 at 74.25 MHz";
+    ASSERT_NE(mode, preferred);
+    model->sendModelineId(mode, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(21).toString() == mode; },
+                                tessarine::testing::patienceMs(10000)));
+
+    panel.editButton()->click();
+    ModelineDialog* dialog = panel.modelineDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dialog->isVisible(); }, tessarine::testing::patienceMs(5000)));
+    EXPECT_FALSE(dialog->isAuto());
+    EXPECT_EQ(dialog->getCurrentModelineId(), mode);
+    EXPECT_EQ(dialog->getPreferredModelineId(), preferred);
+    EXPECT_EQ(dialog->getCurrentEdid(), cell(23).toString());
+
+    // Applied from the dialog: the preferred mode again at the server, and the open dialog
+    // shows it.
+    Q_EMIT dialog->applied(false, QString(), QString(), preferred, false);
+    ASSERT_TRUE(serverReaches(outputPath, "modelineId", preferred.toStdString()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(21).toString() == preferred; },
+                                tessarine::testing::patienceMs(10000)));
+    dialog->reject();
+    panel.editButton()->click();
+    EXPECT_EQ(panel.modelineDialog(), dialog) << "made once";
+    EXPECT_TRUE(dialog->isAuto());
+    EXPECT_EQ(dialog->getCurrentModelineId(), preferred);
+    dialog->reject();
+}
+
 TEST_F(OutputCommandsTest, EdidOverrideIsSetAndResetOnTheServer) {
     const QString edid = otherEdidHex();
     const QString mode = cell(22).toString();

@@ -7,6 +7,8 @@
 #include "common/media/guimediaslot.h"
 #include "common/player/playbackpreview.h"
 
+#include "glimvane/network/preview_client.h"
+
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
 #include <QtTest/QSignalSpy>
@@ -100,6 +102,60 @@ TEST_F(PlaybackPreviewTest, APreviewShowsOnlyItsOwnSourcesPicturesFitted) {
         SCOPED_TRACE(::testing::Message() << "at " << x << "," << y);
         EXPECT_EQ(near(shown.pixel(x, y), kRed), red);
     }
+}
+
+// The preview thread passes on only the streams some preview shows: a preview that takes
+// another source, or is gone, no longer keeps its old stream passing, unless another preview
+// still shows it.
+TEST_F(PlaybackPreviewTest, OnlyTheStreamsOfLivePreviewsReachTheGuiThread) {
+    REQUIRE_PROCESS_NETWORK_NAMESPACE();
+    PreviewStream stream;
+    ASSERT_TRUE(stream.listen());
+    Ref<PreviewChannel> first = stream.channel("/device/players/0/preview");
+    Ref<PreviewChannel> second = stream.channel("/device/players/1/preview");
+    Ref<PreviewChannel> third = stream.channel("/device/players/2/preview");
+    std::vector<std::string> delivered;
+    QObject::connect(
+        session->preview(), &PreviewThread::previewFrame, session,
+        [&](const PreviewFrame& frame, const QPixmap&) { delivered.push_back(frame.channelName); });
+    const auto deliveredOf = [&](const Ref<PreviewChannel>& channel) {
+        return std::count(delivered.begin(), delivered.end(), channel->getName());
+    };
+    auto one = std::make_unique<PlaybackPreview>();
+    one->setSource("/device/players/0/preview", 0);
+    auto two = std::make_unique<PlaybackPreview>();
+    two->setSource("/device/players/0/preview", 0);
+    auto other = std::make_unique<PlaybackPreview>();
+    other->setSource("/device/players/1/preview", 0);
+    stream.subscribe();
+    ASSERT_TRUE(PreviewStream::sendUntil(*first, solidPicture(64, 36, kRed),
+                                         [&] { return !one->picture().isNull(); }));
+    ASSERT_TRUE(PreviewStream::sendUntil(*second, solidPicture(64, 36, kRed),
+                                         [&] { return !other->picture().isNull(); }));
+
+    // The second player's preview takes the third player's source; one of the first player's
+    // two previews goes.
+    other->setSource("/device/players/2/preview", 0);
+    two.reset();
+    delivered.clear();
+    second->sendFrame(solidPicture(64, 36, kBlue));
+    first->sendFrame(solidPicture(64, 36, kBlue));
+    // Frames come in order: once the third player's picture is there, the others have come.
+    ASSERT_TRUE(PreviewStream::sendUntil(*third, solidPicture(64, 36, kGreen), [&] {
+        return !other->picture().isNull() && near(other->picture().toImage().pixel(1, 1), kGreen);
+    }));
+    EXPECT_EQ(deliveredOf(second), 0) << "a source no preview shows any more";
+    EXPECT_EQ(deliveredOf(first), 1) << "a source another preview still shows";
+    EXPECT_TRUE(near(one->picture().toImage().pixel(1, 1), kBlue));
+
+    // The last preview of the first player goes.
+    one.reset();
+    delivered.clear();
+    first->sendFrame(solidPicture(64, 36, kRed));
+    ASSERT_TRUE(PreviewStream::sendUntil(*third, solidPicture(64, 36, kBlue), [&] {
+        return near(other->picture().toImage().pixel(1, 1), kBlue);
+    }));
+    EXPECT_EQ(deliveredOf(first), 0);
 }
 
 TEST_F(PlaybackPreviewTest, TheNoticeReplacesThePictureWhileResourcesAreBusy) {

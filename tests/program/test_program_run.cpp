@@ -11,6 +11,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 namespace tessarine::test {
 namespace {
@@ -19,6 +20,18 @@ namespace {
 const int kPatienceMs = tessarine::testing::patienceMs(30000);
 
 const QString kTitle = QStringLiteral("Vantorix Vree ZRV 1.4.0");
+
+// The terminal's log entries but those of the EDID decoder, which reports each way a monitor's
+// data departs from the standard as an error while the outputs are read, whenever that happens
+// before the program ends. An entry begins with its time in green and may span several lines.
+QString withoutEdidEntries(const QString& terminal) {
+    static const QRegularExpression entryStart(QStringLiteral("(?=\x1b\\[32m\\d+:\\d\\d:\\d\\d\\.\\d+ )"));
+    QString kept;
+    for (const QString& entry : terminal.split(entryStart, Qt::SkipEmptyParts))
+        if (!entry.contains(QRegularExpression(QStringLiteral("edid:\\d+:"))))
+            kept += entry;
+    return kept;
+}
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
@@ -316,7 +329,7 @@ TEST_F(ProgramRun, ALogFileIsWrittenWithoutTheStorageLogin) {
     program->end();
     // Nothing there needs the operator: the terminal stays empty, the log has it all.
     EXPECT_EQ(program->output(), QString());
-    EXPECT_EQ(program->errors(), QString());
+    EXPECT_EQ(withoutEdidEntries(program->errors()), QString()) << program->errors().toStdString();
     const QStringList files = program->logFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {

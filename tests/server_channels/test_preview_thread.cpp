@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <map>
 #include <set>
 
 namespace tessarine::test {
@@ -49,10 +50,17 @@ struct Received {
         QObject::connect(&thread, &PreviewThread::previewFrame,
                          [this](const PreviewFrame& frame, const QPixmap& pixmap) {
                              names.push_back(frame.channelName);
+                             streams.push_back(frame.frame.getStreamIndex());
                              sizes.push_back(pixmap.size());
                          });
     }
+    void clear() {
+        names.clear();
+        streams.clear();
+        sizes.clear();
+    }
     std::vector<std::string> names;
+    std::vector<int> streams;
     std::vector<QSize> sizes;
 };
 
@@ -75,6 +83,7 @@ protected:
 
 TEST_F(PreviewThreadTest, RawAndCompressedPicturesArriveAsPixmapsOfTheirSize) {
     ASSERT_NO_FATAL_FAILURE(subscribed());
+    thread.showStream("feed", 0);
     Ref<PreviewChannel> channel(new PreviewChannel("feed"));
     const QSize sizes[] = {{1280, 720}, {1920, 1080}, {64, 36}};
     for (const QSize& size : sizes) {
@@ -94,6 +103,10 @@ TEST_F(ServerTest, TheLoopbackServersPreviewArrives) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     PreviewThread thread;
     Received received(thread);
+    // The players' feeds, as their panes show them.
+    for (const char* feed : {"/device/players/0/preview", "/device/players/0/program",
+                             "/device/players/1/preview", "/device/players/1/program"})
+        thread.showStream(feed, 0);
     thread.subscribe(QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(waitFor([&] { return received.sizes.size() >= 3; }));
     EXPECT_FALSE(received.sizes.front().isEmpty());
@@ -105,6 +118,8 @@ TEST_F(PreviewThreadTest, APausedSourcePassesEveryTenthFrame) {
     ASSERT_NO_FATAL_FAILURE(subscribed());
     Ref<PreviewChannel> feed(new PreviewChannel("feed"));
     Ref<PreviewChannel> other(new PreviewChannel("other"));
+    thread.showStream("feed", 0);
+    thread.showStream("other", 0);
     thread.setPlayState("feed", 0, SourcePlayState::pause);
     for (int i = 0; i < 25; ++i)
         server->sendVideoYUV(picture(32, 18), feed.get());
@@ -129,6 +144,7 @@ TEST_F(PreviewThreadTest, AReceiverMaySetAPlayStateWhileHandlingAFrame) {
                          thread.setPlayState(frame.channelName, 0, SourcePlayState::play);
                          ++handled;
                      });
+    thread.showStream("feed", 0);
     Ref<PreviewChannel> feed(new PreviewChannel("feed"));
     for (int i = 0; i < 3; ++i)
         server->sendVideoYUV(picture(32, 18), feed.get());
@@ -137,6 +153,7 @@ TEST_F(PreviewThreadTest, AReceiverMaySetAPlayStateWhileHandlingAFrame) {
 
 TEST_F(PreviewThreadTest, SubscribingAgainEndsTheFirstStream) {
     ASSERT_NO_FATAL_FAILURE(subscribed());
+    thread.showStream("feed", 0);
     thread.subscribe(QString::fromLatin1(kPreviewHost));
     Ref<PreviewChannel> feed(new PreviewChannel("feed"));
     ASSERT_TRUE(waitFor([&] {
@@ -178,11 +195,12 @@ TEST_F(PreviewThreadTest, FramesWaitingForABusyGuiThreadStayWithinTheirBounds) {
     uint64_t taken = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        received.names.clear();
-        received.sizes.clear();
+        received.clear();
         std::vector<Ref<PreviewChannel>> channels;
-        for (int source = 0; source < c.sources; ++source)
+        for (int source = 0; source < c.sources; ++source) {
             channels.emplace_back(new PreviewChannel("feed" + std::to_string(source)));
+            thread.showStream("feed" + std::to_string(source), 0);
+        }
         // Each source's last frame is one pixel taller than the ones before it.
         for (int frame = 0; frame < c.framesEach; ++frame)
             for (int source = 0; source < c.sources; ++source) {
@@ -211,6 +229,84 @@ TEST_F(PreviewThreadTest, FramesWaitingForABusyGuiThreadStayWithinTheirBounds) {
         }
         EXPECT_EQ(newestOf.size(), size_t(c.sources));
     }
+}
+
+// The server streams every feed, and a page of thousands of players shows a few: only the
+// pictures of streams some preview shows reach the GUI thread. Pictures nobody shows used to be
+// turned into pixmaps there all the same, and, waiting in their hundreds for a busy GUI thread,
+// pushed the shown ones out of the bounded list.
+TEST_F(PreviewThreadTest, OnlyShownStreamsReachTheGuiThreadUnstarvedByTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(subscribed());
+    struct Stream {
+        const char* what;
+        std::string source;
+        int index;
+        int shows;
+        int hides;
+        bool passes;
+    };
+    const Stream streams[] = {
+        {"shown", "shown", 0, 1, 0, true},
+        {"another stream of a shown source", "shown", 1, 0, 0, false},
+        {"shown by two previews, hidden by one", "twice", 0, 2, 1, true},
+        {"shown, then hidden", "gone", 0, 1, 1, false},
+        {"hidden more often than shown, then shown", "again", 0, 1, 0, true},
+        {"never shown", "never", 0, 0, 0, false},
+    };
+    thread.hideStream("again", 0);
+    thread.hideStream("again", 0);
+    for (const Stream& stream : streams) {
+        for (int i = 0; i < stream.shows; ++i)
+            thread.showStream(stream.source, stream.index);
+        for (int i = 0; i < stream.hides; ++i)
+            thread.hideStream(stream.source, stream.index);
+    }
+    std::map<std::string, Ref<PreviewChannel>> channels;
+    for (const Stream& stream : streams)
+        channels.try_emplace(stream.source, new PreviewChannel(stream.source));
+    // More unshown sources than the waiting list holds (kMaxPendingFrames).
+    const int crowd = 300;
+    std::vector<Ref<PreviewChannel>> unshown;
+    for (int source = 0; source < crowd; ++source)
+        unshown.emplace_back(new PreviewChannel("crowd" + std::to_string(source)));
+
+    // Three rounds while the GUI thread is busy: each stream's picture (a round's one row
+    // taller), then the crowd's; the last frame of all marks the end.
+    const int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Stream& stream : streams) {
+            Frame frame = picture(32, uint32_t(18 + round));
+            frame.setStreamIndex(stream.index);
+            server->sendVideoYUV(frame, channels.at(stream.source).get());
+        }
+        for (const Ref<PreviewChannel>& channel : unshown)
+            server->sendVideoYUV(picture(16, 16), channel.get());
+    }
+    server->sendVideoYUV(picture(32, 99), channels.at("shown").get());
+    const uint64_t sent = uint64_t(rounds) * (std::size(streams) + crowd) + 1;
+    ASSERT_TRUE(receivedWhileBusy(thread, sent)) << thread.framesReceived() << " of " << sent;
+    ASSERT_TRUE(waitFor([&] {
+        return !received.sizes.empty() && received.sizes.back().height() == 99;
+    })) << received.sizes.size()
+        << " pictures, the end not among them";
+    received.names.pop_back();
+    received.streams.pop_back();
+    received.sizes.pop_back();
+
+    for (const Stream& stream : streams) {
+        SCOPED_TRACE(stream.what);
+        std::vector<int> heights;
+        for (size_t i = 0; i < received.names.size(); ++i)
+            if (received.names[i] == stream.source && received.streams[i] == stream.index)
+                heights.push_back(received.sizes[i].height());
+        // A shown stream's every picture, in order.
+        const std::vector<int> expected =
+            stream.passes ? std::vector<int>{18, 19, 20} : std::vector<int>{};
+        EXPECT_EQ(heights, expected);
+    }
+    EXPECT_EQ(std::count_if(received.names.begin(), received.names.end(),
+                            [](const std::string& name) { return name.starts_with("crowd"); }),
+              0);
 }
 
 // A listener on the silent host whose one-place accept queue holds a connection: the kernel

@@ -85,9 +85,9 @@ protected:
     void TearDown() override { resumeServer(); }
 
     void startServer() {
-        server = std::make_unique<testing::LoopbackServerProcess>(
-            dataFolder(),
-            std::vector<std::string>{"--record", recordFile(), "--record-content-types"});
+        std::vector<std::string> arguments{"--record", recordFile(), "--record-content-types"};
+        arguments.insert(arguments.end(), serverArguments.begin(), serverArguments.end());
+        server = std::make_unique<testing::LoopbackServerProcess>(dataFolder(), arguments);
         ASSERT_TRUE(server->ready()) << "the loopback server did not start";
         ASSERT_EQ(server->linkPort(), kLinkPort);
     }
@@ -141,6 +141,8 @@ protected:
 
     testing::TempDir folder;
     std::unique_ptr<testing::LoopbackServerProcess> server;
+    // More of the server's options, set before SetUp (another HTTP port, say).
+    std::vector<std::string> serverArguments;
 
 private:
     bool paused_ = false;

@@ -16,8 +16,10 @@
 #include "glimvane/media/media_library.h"
 
 #include <QtGui/QUndoStack>
+#include <QtTest/QSignalSpy>
 
 #include <functional>
+#include <future>
 
 namespace tessarine::test {
 namespace {
@@ -62,9 +64,9 @@ protected:
                 return true;
         return false;
     }
-    // The server's playlist as it answers over HTTP now.
+    // The server's playlist as it answers over HTTP now, asked of its own port.
     std::string serverPlaylistName(int number) const {
-        const HttpAnswer answer = rawRequest(80, "GET", "/api/core/v1/medialibrary");
+        const HttpAnswer answer = rawRequest(server->httpPort(), "GET", "/api/core/v1/medialibrary");
         if (answer.status != 200)
             return "no library";
         Ref<MediaLibrary> library(new MediaLibrary());
@@ -164,6 +166,105 @@ TEST_F(LibraryEditsAcrossLinksTest, AnEditCutOffByTheEndOfTheLinkIsSettledByTheS
         ASSERT_TRUE(waitFor([&] { return playlistName(40 + round) == added.toStdString(); }));
         EXPECT_EQ(toldEdits().size(), told + (c.applied ? 0 : 1))
             << toldEdits().join('\n').toStdString();
+    }
+}
+
+// The HTTP connection that carried an edit's request ends with no answer while the link stays up,
+// and the server's port refuses the connection Qt then makes to send the request again. The
+// refusal says nothing of the first request, which reached the server: whether the edit holds is
+// settled by the server's library, read on the next connection. Before, the refusal was taken for
+// a request that never left, and an edit the server had applied was told as failed and taken
+// out of the history.
+class LibraryEditCutOffTest : public LibraryEditsAcrossLinksTest {
+protected:
+    void SetUp() override {
+        // The server's HTTP port is behind a peer that can cut a request off.
+        serverArguments = {"--http-port", std::to_string(kServersOwnHttpPort)};
+        LibraryEditsAcrossLinksTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        peer = std::make_unique<testing::PeerProcess>(std::vector<std::string>{
+            "python3", std::string(HOSTILE_PEERS) + "/http_cut_peer.py",
+            std::to_string(kServersOwnHttpPort)});
+        ASSERT_TRUE(peerSays("listening"));
+    }
+    void TearDown() override {
+        peer.reset();
+        LibraryEditsAcrossLinksTest::TearDown();
+    }
+    // Waits in the event loop for the peer's next line, which must be word (its lines are
+    // numbered).
+    bool peerSays(const std::string& word) {
+        const std::string line = word + " " + std::to_string(++peerLines_) + "\n";
+        auto said = std::async(std::launch::async, [&] { return peer->readUntil(line); });
+        if (!waitFor([&] { return said.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+            return false;
+        return said.get().find(line) != std::string::npos;
+    }
+
+    static constexpr uint16_t kServersOwnHttpPort = 8080;
+    std::unique_ptr<testing::PeerProcess> peer;
+
+private:
+    int peerLines_ = 0;
+};
+
+TEST_F(LibraryEditCutOffTest, ARefusedResendIsSettledByTheServersLibrary) {
+    struct Case {
+        const char* cut;
+        // Whether the server received and applied the edit.
+        bool applied;
+    };
+    const std::vector<Case> cases = {{"swallow", false}, {"drop", true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        ++round;
+        const std::string name = "Cut " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(connectWithLibrary());
+        const qsizetype told = toldEdits().size();
+        QUndoStack* stack = session->getQUndoStack();
+        stack->clear();
+        QSignalSpy reads(session->getMediaLibraryApi(), &MediaLibraryApi::mediaLibraryRead);
+        QSignalSpy readsFailed(session->getMediaLibraryApi(),
+                               &MediaLibraryApi::mediaLibraryRequestFailed);
+
+        ASSERT_TRUE(peer->write(std::string(c.cut) + "\n"));
+        ASSERT_TRUE(peerSays("armed"));
+        ASSERT_NO_FATAL_FAILURE(rename(1, QString::fromStdString(name)));
+        ASSERT_TRUE(peerSays("cut"));
+        if (c.applied)
+            EXPECT_TRUE(serverReceived("\"" + name + "\""));
+        // The edit's verdict waits for the server's library, read at once on a connection Qt
+        // still holds, or refused like the request's second connection.
+        ASSERT_TRUE(waitFor([&] {
+            return toldEdits().size() > told || reads.count() > 0 || readsFailed.count() > 0;
+        }));
+        if (toldEdits().size() > told)
+            EXPECT_GT(reads.count(), 0) << "told before the server's library said";
+        EXPECT_EQ(stack->index(), toldEdits().size() > told ? 0 : 1);
+
+        ASSERT_TRUE(peer->write("open\n"));
+        ASSERT_TRUE(peerSays("listening"));
+        provider->disconnectServer();
+        ASSERT_TRUE(waitFor([&] { return isStatus(ConnectionStatus::Disconnected); }));
+        ASSERT_NO_FATAL_FAILURE(connectWithLibrary());
+        if (c.applied) {
+            ASSERT_TRUE(waitFor([&] { return playlistName(1) == name; }));
+            EXPECT_EQ(stack->index(), 1) << "the history dropped an edit the server holds";
+            EXPECT_EQ(toldEdits().size(), told) << toldEdits().join('\n').toStdString();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return toldEdits().size() > told; }))
+                << "the edit the server does not hold was not told";
+            EXPECT_EQ(toldEdits().value(told), "<b>Could not redo \"Rename playlist 1\"</b>");
+            EXPECT_EQ(stack->index(), 0) << "the history claims an edit the server does not hold";
+            EXPECT_FALSE(serverReceived("\"" + name + "\""));
+        }
+        // Edits go on on the new connection.
+        const std::string after = "After cut " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(rename(2, QString::fromStdString(after)));
+        ASSERT_TRUE(waitFor([&] { return serverPlaylistName(2) == after; }))
+            << "the rename made on the new connection never reached the server";
     }
 }
 

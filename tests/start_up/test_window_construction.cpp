@@ -136,6 +136,55 @@ TEST_F(WindowConstruction, ThePagesAreBuiltAfterTheFirstFrameOneATurn) {
     EXPECT_TRUE(files->isVisible());
 }
 
+// A tab chosen while the start builds the pages: its page is not built by the choice, in the
+// turn that may hold a step of the start too, but comes next in the start's steps, made and
+// placed in turns of their own; it becomes current once placed, so the tab never shows a page
+// not there yet.
+TEST_F(WindowConstruction, ATabChosenDuringTheStartGetsItsPageNextInTurnsOfItsOwn) {
+    auto built = std::make_unique<MainWindow>();
+    QStringList order;
+    const auto note = [&](bool there, const char* name) {
+        if (there && !order.contains(QLatin1String(name)))
+            order << QLatin1String(name);
+    };
+    bool chosen = false;
+    bool mediaAtTheChoice = true;
+    int placeholderShown = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        note(built->findChild<PlayerPlaybackView*>(), "PLAYER");
+        note(built->findChild<OutputView*>(), "OUTPUTS");
+        note(built->findChild<FilesView*>(), "FILES");
+        note(built->findChild<MediaView*>(), "MEDIA");
+        if (built->tabs()->currentIndex() == MainWindow::MediaTab &&
+            !qobject_cast<MediaView*>(built->tabs()->currentWidget()))
+            ++placeholderShown;
+        if (!chosen && order == QStringList{QStringLiteral("PLAYER")}) {
+            chosen = true;
+            built->navigationBar()->setActiveTab(MainWindow::MediaTab);
+            mediaAtTheChoice = bool(built->findChild<MediaView*>());
+        }
+    });
+    ticks.start();
+    built->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(built.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built->hasStarted(); },
+                                tessarine::testing::patienceMs(10000)));
+    ticks.stop();
+    ASSERT_TRUE(chosen) << "the PLAYER page was never seen alone";
+    EXPECT_FALSE(mediaAtTheChoice) << "the page was built in the turn of the choice";
+    EXPECT_EQ(placeholderShown, 0) << "ticks with the MEDIA tab current before its page";
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "PLAYER MEDIA OUTPUTS FILES");
+    auto* media = built->findChild<MediaView*>();
+    ASSERT_TRUE(media);
+    EXPECT_EQ(built->tabs()->currentWidget(), media);
+    EXPECT_EQ(built->tabs()->indexOf(media), int(MainWindow::MediaTab));
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_TRUE(media->quickWidget()->rootObject());
+    EXPECT_EQ(built->tabs()->count(), 4);
+}
+
 // The show manager's six dialogs are not made with the window (they were a tenth of its
 // construction) but in a turn of the start after its first frame, once each; one wanted before
 // then is made at once.

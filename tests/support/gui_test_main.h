@@ -10,6 +10,7 @@
 //
 // A program that needs more of the application (fonts, style sheet, session) sets it up in
 // setUp, which fails the run by returning false, and releases it in tearDown.
+#include "support/hang_report.h"
 #include "support/network_namespace.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ inline int runGuiTests(int argc, char** argv, const char* applicationName,
     if (setUp && !setUp(app))
         return 2;
     ::testing::InitGoogleTest(&argc, argv);
+    // Started only now: the namespace is entered before any thread runs.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HangReport);
     const int result = RUN_ALL_TESTS();
     if (tearDown)
         tearDown();

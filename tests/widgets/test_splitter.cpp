@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -195,11 +196,15 @@ TEST(ZvSplitter, APaneMadeInItsPlaceIsPolishedOnce) {
     EXPECT_EQ(splitter.widget(1)->objectName(), QStringLiteral("made-collapse"));
     EXPECT_EQ(splitter.widget(1)->property("last"), QVariant(true));
 
-    // One abandoned leaves nothing behind.
+    // A pane is among the splitter's panes once placed, not while it is being made (the
+    // splitter laid out all its panes for it twice); one abandoned leaves nothing behind.
     QWidget* unused = splitter.prepareCollapsible(QStringLiteral("Unused"));
-    EXPECT_EQ(splitter.count(), 3);
+    const QPointer<QWidget> unusedPane = unused->parentWidget();
+    EXPECT_EQ(splitter.count(), 2);
+    EXPECT_EQ(splitter.indexOf(unusedPane), -1);
     splitter.abandonCollapsible(unused);
     EXPECT_EQ(splitter.count(), 2);
+    EXPECT_TRUE(unusedPane.isNull());
 }
 
 TEST(ZvSplitter, ExpandingAndCollapsingKeepThePanesInStep) {

@@ -86,6 +86,9 @@ void LibraryRequestQueue::sendNext() {
         });
         return;
     }
+    // Qt sends a request again when the connection it went on ends without an answer; a refusal
+    // of that second connection says nothing of the first request, which reached the server.
+    connect(reply, &QNetworkReply::requestSent, this, [this] { current_.sent = true; });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
@@ -96,7 +99,7 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
     DiffApiError error;
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "Failed due network error: " << reply->errorString();
+        qWarning() << "Failed due network error: " << reply->errorString() << reply->error();
         error.networkError = true;
         error.networkErrorText = reply->errorString();
         // A refusal by the server still carries its reason.
@@ -114,8 +117,9 @@ void LibraryRequestQueue::onFinished(QNetworkReply* reply) {
     const bool linkEnded = !answered && reply->error() == QNetworkReply::OperationCanceledError;
     // Without an answer the server may have applied the edit all the same, unless the request
     // never reached it.
-    const bool neverArrived = reply->error() == QNetworkReply::ConnectionRefusedError ||
-                              reply->error() == QNetworkReply::HostNotFoundError;
+    const bool neverArrived = !step.sent &&
+                              (reply->error() == QNetworkReply::ConnectionRefusedError ||
+                               reply->error() == QNetworkReply::HostNotFoundError);
     if (!answered && error.networkError && !neverArrived) {
         current_ = step;
         awaitLibrary(error, linkEnded);

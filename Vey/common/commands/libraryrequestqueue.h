@@ -44,6 +44,8 @@ private:
         Patch inverse;
         bool redoing = true;
         QString text;
+        // The request was written to a connection at least once.
+        bool sent = false;
     };
 
     explicit LibraryRequestQueue(Session* session);

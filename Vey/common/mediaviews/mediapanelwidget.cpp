@@ -18,8 +18,9 @@ constexpr int kPlaylistsTab = 1;
 
 MediaPanelWidget::MediaPanelWidget(QWidget* parent)
     : ZvFrame(parent), navigationBar_(new NavigationBar(this)), pages_(new StackedTabWidget(this)),
-      collections_(new MediaListing(this, MediaListingConfig{})),
-      playlists_(new PlaylistsTab(this, PlaylistTabConfig{true, true})) {
+      // Made in the stack that shows them, not moved there built.
+      collections_(new MediaListing(pages_, MediaListingConfig{})),
+      playlists_(new PlaylistsTab(pages_, PlaylistTabConfig{true, true})) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
     layout->setSpacing(0);

@@ -19,13 +19,16 @@
 namespace tessarine {
 
 OutputItem::OutputItem(int index, QWidget* parent) : Collapse(parent), index_(index) {
-    serverLabel_ = new ZvLabel(this);
-    titleLabel_ = new ZvLabel(tr("Output %1").arg(index + 1), this);
-    connectionIcon_ = new IconButton(QStringLiteral(":/icons/displayport_not_connected.svg"), this);
+    // Each part is made where it is shown: a built part moved to another parent is styled
+    // again, all it holds.
+    auto* title = new QWidget(titleWidget());
+    serverLabel_ = new ZvLabel(title);
+    titleLabel_ = new ZvLabel(tr("Output %1").arg(index + 1), title);
+    connectionIcon_ =
+        new IconButton(QStringLiteral(":/icons/displayport_not_connected.svg"), title);
     connectionIcon_->setEnabled(false);
     connectionIcon_->setDisabledColor(Qt::white);
 
-    auto* title = new QWidget(this);
     title->setObjectName(QStringLiteral("titleRow"));
     auto* row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +39,7 @@ OutputItem::OutputItem(int index, QWidget* parent) : Collapse(parent), index_(in
     row->addStretch();
     titleLayout()->addWidget(title);
 
-    configuration_ = new VideoOutputConfiguration(index + 1, this);
+    configuration_ = new VideoOutputConfiguration(index + 1, contentWidget());
 
     Session* session = Session::instance();
     SceneObjectProvider* provider = session ? session->sceneObjectProvider() : nullptr;

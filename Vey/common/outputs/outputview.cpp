@@ -48,9 +48,11 @@ OutputView::OutputView(QWidget* parent) : ZvFrame(parent) {
     scroll->setWidget(content);
     layout->addWidget(scroll);
 
-    outputs_[0] = new OutputItem(0);
-    outputs_[1] = new OutputItem(1);
-    audio_ = new AudioOutputItem;
+    // Made in the accordion that shows them: moved there once built, all of each was styled
+    // again.
+    outputs_[0] = new OutputItem(0, accordion_);
+    outputs_[1] = new OutputItem(1, accordion_);
+    audio_ = new AudioOutputItem(accordion_);
     accordion_->addCollapse(outputs_[0]);
     accordion_->addCollapse(outputs_[1]);
     accordion_->addCollapse(audio_);

@@ -74,7 +74,6 @@ VideoOutputConfiguration::VideoOutputConfiguration(int outputNumber, QWidget* pa
     errorIcon_ = new IconButton(QStringLiteral(":/icons/error-12.svg"), this);
     errorIcon_->hide();
 
-    modelineDialog_ = new ModelineDialog(this);
     colorBox_ = new ColorBox(this);
     colorLabel_ = valueLabel(this);
 
@@ -110,8 +109,6 @@ VideoOutputConfiguration::VideoOutputConfiguration(int outputNumber, QWidget* pa
             &VideoOutputConfiguration::handleTargetChange);
     connect(editButton_, &QAbstractButton::clicked, this,
             &VideoOutputConfiguration::openEditDialog);
-    connect(modelineDialog_, &ModelineDialog::applied, this,
-            &VideoOutputConfiguration::handleModelineIdChange);
     connect(colorBox_, &ColorBox::colorChanged, this,
             &VideoOutputConfiguration::handleBackgroundColorChange);
 }
@@ -173,7 +170,8 @@ void VideoOutputConfiguration::setModel(OutputModel* model) {
     connect(model_, &QAbstractItemModel::dataChanged, this,
             &VideoOutputConfiguration::onDataChanged);
     connect(model_, &QAbstractItemModel::modelReset, this, &VideoOutputConfiguration::updateData);
-    modelineDialog_->setModel(model_);
+    if (modelineDialog_)
+        modelineDialog_->setModel(model_);
 }
 
 void VideoOutputConfiguration::onDataChanged(const QModelIndex&, const QModelIndex&,
@@ -240,6 +238,15 @@ void VideoOutputConfiguration::updateData() {
 }
 
 void VideoOutputConfiguration::openEditDialog() {
+    // Made when first opened: made with the panel, the two outputs' dialogs were a third of the
+    // OUTPUTS page's making. It reads the output's state as it opens.
+    if (!modelineDialog_) {
+        modelineDialog_ = new ModelineDialog(this);
+        connect(modelineDialog_, &ModelineDialog::applied, this,
+                &VideoOutputConfiguration::handleModelineIdChange);
+        if (model_)
+            modelineDialog_->setModel(model_);
+    }
     modelineDialog_->setTitle(serverName_ + QStringLiteral(" - ") + tr("Output") +
                               QLatin1Char(' ') + QString::number(outputNumber_));
     modelineDialog_->resetView();

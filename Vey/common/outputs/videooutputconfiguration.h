@@ -36,6 +36,7 @@ public:
     PushButton* editButton() const;
     IconButton* errorIcon() const;
     Collapse* statusSection() const;
+    // Made when the edit dialog is first opened; null before.
     ModelineDialog* modelineDialog() const;
     // Created at the first target change.
     ConfirmationDialog* confirmationDialog() const;
@@ -77,7 +78,7 @@ private:
     PushButton* editButton_;
     IconButton* errorIcon_;
     OutputModel* model_ = nullptr;
-    ModelineDialog* modelineDialog_;
+    ModelineDialog* modelineDialog_ = nullptr;
     ColorBox* colorBox_;
     ZvLabel* colorLabel_;
     ConfirmationDialog* confirmationDialog_ = nullptr;

@@ -67,6 +67,16 @@ QVariant feedCell(const FeedModel* model, int column) {
 } // namespace
 
 FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent), mode_(mode) {
+    const bool preview = mode == PlaybackViewMode::Preview;
+    const bool program = mode == PlaybackViewMode::Program;
+    const QString prefix = preview ? QStringLiteral("preview") : QStringLiteral("program");
+    // The style's hooks, given before any part is made, so that each part is styled once, by
+    // them: given after, they restyled the panel and every part styled so far, twice (a sixth
+    // of the panel's making).
+    if (preview || program) {
+        setProperty("mode", prefix);
+        setProperty("hasfocus", QStringLiteral("false"));
+    }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kFeedMargin, kFeedMargin, kFeedMargin, kFeedMargin);
     outer->setSpacing(kFeedMargin);
@@ -86,12 +96,7 @@ FeedWidget::FeedWidget(PlaybackViewMode mode, QWidget* parent) : ZvFrame(parent)
     footer_ = new FeedWidgetFooter(mode, this);
     seekSlider_ = new SeekSlider(this);
 
-    const bool preview = mode == PlaybackViewMode::Preview;
-    const bool program = mode == PlaybackViewMode::Program;
     if (preview || program) {
-        const QString prefix = preview ? QStringLiteral("preview") : QStringLiteral("program");
-        setPropertyAndRepolish(this, "mode", prefix);
-        setPropertyAndRepolish(this, "hasfocus", QStringLiteral("false"));
         seekSlider_->setInpointOutpointEnabled(preview);
         if (program)
             seekSlider_->setMarkerColor(kProgramMarkerColor);

@@ -17,18 +17,22 @@ namespace tessarine {
 MediaTimecodeWidget::MediaTimecodeWidget(QWidget* parent) : ZvFrame(parent) {
     Session* session = Session::instance();
 
-    mediaPanel_ = new MediaPanelWidget(this);
-    mediaPanel_->setObjectName(QStringLiteral("mediaPanelWidget"));
-    mediaPanel_->setMouseTracking(true);
-    mediaPanel_->setMinimumWidth(400);
-
-    splitter_ = new ZvSplitter(Qt::Vertical, this);
+    // Built from the outside in, each part made where it is shown: a built part moved to
+    // another parent is styled again, all it holds.
+    auto* titleBar = new QWidget(this);
+    auto* body = new QWidget(this);
+    splitter_ = new ZvSplitter(Qt::Vertical, body);
     splitter_->setObjectName(QStringLiteral("mediaPanelSplitter"));
     splitter_->setDefaultSizes({1, 1});
     splitter_->setConfiguration(session ? session->configuration() : nullptr,
                                 MEDIATIMECODE_SPLITTER, QString());
+
+    mediaPanel_ = new MediaPanelWidget(splitter_->prepareCollapsible(tr("Media Library"), 0));
+    mediaPanel_->setObjectName(QStringLiteral("mediaPanelWidget"));
+    mediaPanel_->setMouseTracking(true);
+    mediaPanel_->setMinimumWidth(400);
     splitter_->addCollapsibleWidget(mediaPanel_, tr("Media Library"), 0);
-    auto* timecodeView = new TimecodeView(this);
+    auto* timecodeView = new TimecodeView(splitter_->prepareCollapsible(tr("Timecode")));
     timecodeView->setObjectName(QStringLiteral("timecodeViewWidget"));
     timecodeView_ = timecodeView;
     minimizedTimecodeHeight_ = timecodeView->minimizedHeight();
@@ -41,14 +45,13 @@ MediaTimecodeWidget::MediaTimecodeWidget(QWidget* parent) : ZvFrame(parent) {
             connect(show.get(), &GUIShowConfiguration::timecodeEnabledChanged, this,
                     &MediaTimecodeWidget::handleTimecodeEnabledChanged);
 
-    collapseButton_ = new IconButton(QStringLiteral(":/icons/arrows_left.svg"), this);
+    collapseButton_ = new IconButton(QStringLiteral(":/icons/arrows_left.svg"), titleBar);
     collapseButton_->setObjectName(QStringLiteral("library-collapse-button"));
     collapseButton_->setIconSizes(QMap<FontSize, QSize>{
         {Small, {9, 9}}, {Medium, {12, 12}}, {Large, {18, 18}}, {Huge, {24, 24}}});
     collapseButton_->setToolTip(tr("Collapse panel 'Library'"));
     connect(collapseButton_, &QAbstractButton::clicked, this, &MediaTimecodeWidget::collapse);
 
-    auto* titleBar = new QWidget(this);
     titleBar->setContentsMargins(0, 0, 0, 0);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +61,6 @@ MediaTimecodeWidget::MediaTimecodeWidget(QWidget* parent) : ZvFrame(parent) {
     titleLayout->addStretch();
     titleLayout->addWidget(collapseButton_);
 
-    auto* body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addWidget(splitter_, 1);

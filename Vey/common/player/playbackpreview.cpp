@@ -32,17 +32,29 @@ constexpr std::array<std::pair<int, int>, 4> kNoticeSizes{{{16, 14}, {24, 18}, {
 
 PlaybackPreview::PlaybackPreview(QWidget* parent) : ZvFrame(parent) {
     Session* session = Session::instance();
-    if (session && session->preview())
-        connect(session->preview(), &PreviewThread::previewFrame, this, &PlaybackPreview::onFrame);
+    if (session && session->preview()) {
+        thread_ = session->preview();
+        connect(thread_, &PreviewThread::previewFrame, this, &PlaybackPreview::onFrame);
+    }
     setTextSize(configuredFontSize());
     if (Configuration* configuration = sessionConfiguration())
         connect(configuration, &Configuration::optionChanged, this,
                 &PlaybackPreview::onStyleChange);
 }
 
-PlaybackPreview::~PlaybackPreview() = default;
+PlaybackPreview::~PlaybackPreview() {
+    if (thread_ && streamShown_)
+        thread_->hideStream(sourceName_, streamIndex_);
+}
 
 void PlaybackPreview::setSource(std::string_view name, int streamIndex) {
+    if (thread_) {
+        // Shown before hidden: a source set again keeps its stream passing throughout.
+        thread_->showStream(std::string(name), streamIndex);
+        if (streamShown_)
+            thread_->hideStream(sourceName_, streamIndex_);
+        streamShown_ = true;
+    }
     sourceName_ = name;
     streamIndex_ = streamIndex;
 }

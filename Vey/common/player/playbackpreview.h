@@ -6,6 +6,7 @@
 #include "common/widgets/fontsize.h"
 #include "common/widgets/zvframe.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtGui/QPixmap>
 
@@ -16,6 +17,7 @@
 namespace tessarine {
 
 class GuiMediaItem;
+class PreviewThread;
 struct PreviewFrame;
 enum class SourcePlayState : int32_t;
 
@@ -29,7 +31,9 @@ public:
     explicit PlaybackPreview(QWidget* parent = nullptr);
     ~PlaybackPreview() override;
 
-    // The picture shown stays until a frame of the new source arrives.
+    // The picture shown stays until a frame of the new source arrives. The preview thread passes
+    // on the pictures of the source's stream from now on, and no longer those of the last one
+    // (unless another preview shows it).
     void setSource(std::string_view name, int streamIndex);
     const std::string& sourceName() const { return sourceName_; }
     int streamIndex() const { return streamIndex_; }
@@ -76,6 +80,10 @@ private:
     bool suspended_ = false;
     int mainTextSize_ = 24;
     int secondTextSize_ = 18;
+    // The session's, for the stream shown; gone with the session at the program's end.
+    QPointer<PreviewThread> thread_;
+    // The preview thread was told that this preview shows its source's stream.
+    bool streamShown_ = false;
 };
 
 } // namespace tessarine

@@ -68,7 +68,8 @@ PlayerPlaybackView::PlayerPlaybackView(QWidget* parent) : ZvSplitter(Qt::Horizon
     setConfiguration(session ? session->configuration() : nullptr, PLAYER_SPLITTER_LAYOUT_3,
                      QString());
 
-    library_ = new MediaTimecodeWidget(this);
+    // Made in its pane: moved there once built, all of it was styled again.
+    library_ = new MediaTimecodeWidget(prepareCollapsible(tr("Library"), 0));
     connect(library_, &MediaTimecodeWidget::collapse, this, &ZvSplitter::collapseFirstWidget);
     connect(library_, &MediaTimecodeWidget::collectionEditRequested, this,
             &PlayerPlaybackView::collectionEditRequested);

@@ -168,6 +168,18 @@ void PreviewThread::setPlayState(const std::string& sourceName, int streamIndex,
     entry.frameCounter = 0;
 }
 
+void PreviewThread::showStream(const std::string& sourceName, int streamIndex) {
+    std::lock_guard lock(mutex_);
+    ++shownStreams_[{sourceName, streamIndex}];
+}
+
+void PreviewThread::hideStream(const std::string& sourceName, int streamIndex) {
+    std::lock_guard lock(mutex_);
+    const auto found = shownStreams_.find({sourceName, streamIndex});
+    if (found != shownStreams_.end() && --found->second <= 0)
+        shownStreams_.erase(found);
+}
+
 void PreviewThread::onFrameAvailable() {
     PreviewFrame frame;
     while (client_->pollFrame(frame, 0)) {
@@ -186,6 +198,10 @@ void PreviewThread::onFrameAvailable() {
             // Sound and other surfaces never reach the GUI: they need not wait for it.
             const Surface* surface = frame.frame.getSurface();
             if (surface && surface->type != SurfaceType::rgb24)
+                drop = true;
+            // Nor do pictures nobody shows: dropped here, they neither cost the GUI thread a
+            // conversion nor push the shown ones out of the waiting list.
+            if (!drop && !shownStreams_.contains({frame.channelName, frame.frame.getStreamIndex()}))
                 drop = true;
             if (!drop) {
                 pendingBytes_ += bytesOf(frame);

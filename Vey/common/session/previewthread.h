@@ -1,8 +1,9 @@
 #pragma once
 // The server's preview pictures for the GUI: a thread that runs the SDK's preview client
 // against the subscribed host (connecting there too, so that the GUI thread never waits for
-// the network), thins out the frames of paused or stopped sources, and hands the frames to the
-// GUI thread, where each 24-bit RGB picture becomes a QPixmap.
+// the network), thins out the frames of paused or stopped sources, keeps only the pictures of
+// streams some preview shows, and hands those to the GUI thread, where each 24-bit RGB picture
+// becomes a QPixmap.
 #include "common/vey_export.h"
 
 #include <QtCore/QList>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class QPixmap;
 
@@ -47,6 +49,11 @@ public:
     void unsubscribe();
     // Thereafter a paused or stopped source passes only every 10th frame of that stream.
     void setPlayState(const std::string& sourceName, int streamIndex, SourcePlayState state);
+    // Pictures of a source's stream reach the GUI thread only while some preview shows it: the
+    // server streams every feed, and a page of thousands of players shows a few. Counted: each
+    // showStream is ended by one hideStream.
+    void showStream(const std::string& sourceName, int streamIndex);
+    void hideStream(const std::string& sourceName, int streamIndex);
 
     void run() override;
     // Frames taken from the client since the stream was last opened.
@@ -90,6 +97,8 @@ private:
     // A delivery to the GUI thread is on its way: frames appended meanwhile go with it.
     bool deliveryQueued_ = false;
     std::map<std::string, PlayState> playStates_;
+    // How many previews show each source's stream.
+    std::map<std::pair<std::string, int>, int> shownStreams_;
 
     // What the thread is asked to do: guarded by its own lock, which the receive loop never
     // holds.

@@ -201,11 +201,8 @@ MainWindow::MainWindow(QWidget* parent, bool startTestAgent) : QMainWindow(paren
     // frame: chosen before the choice is followed, its tab builds nothing now.
     navigationBar_->setActiveTab(PlayerTab);
     tabs_->setCurrentIndex(PlayerTab);
-    connect(navigationBar_, &MainNavigationBar::tabSelected, this, [this](int id) {
-        buildPage(Tab(id));
-        tabs_->setCurrentIndex(id);
-        adjustPlayerTab(true);
-    });
+    connect(navigationBar_, &MainNavigationBar::tabSelected, this,
+            [this](int id) { showTab(Tab(id)); });
     setCentralWidget(rootWidget_);
 
     if (session)
@@ -356,6 +353,20 @@ void MainWindow::initMediaView() {
     addPendingPage(MediaTab, [this] { return new MediaView(tabs_); });
 }
 
+void MainWindow::showTab(Tab tab) {
+    // While the start builds the pages, a page not built yet is its next one, made and placed
+    // in turns of their own and shown then: built at once, it fell in one turn with a step of
+    // the start.
+    if (buildingPages_ && !started_ && isPending(tab)) {
+        wantedTab_ = tab;
+        return;
+    }
+    wantedTab_ = -1;
+    buildPage(tab);
+    tabs_->setCurrentIndex(tab);
+    adjustPlayerTab(true);
+}
+
 void MainWindow::whenStarted(std::function<void()> work) {
     if (!started_ && firstFrameShown_)
         finishStart();
@@ -377,14 +388,28 @@ void MainWindow::finishStart() {
 // show manager's, each in a turn of its own: built together they held the window for a third of
 // a second. What waits for the start runs in a turn of its own after them.
 void MainWindow::buildNextPage() {
-    // A page is made in one step and shown (placed, polished, laid out) in the next.
-    for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab}) {
-        if (!isPending(tab))
-            continue;
-        if (pendingPages_[tab].make)
-            makePage(tab);
-        else
-            buildPage(tab);
+    // A page is made in one step and shown (placed, polished, laid out) in the next; a page
+    // made is placed before any other is made, and the page of a tab chosen meanwhile is made
+    // before the others.
+    const auto next = [this]() -> int {
+        for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab})
+            if (isPending(tab) && pendingPages_[tab].made)
+                return tab;
+        if (wantedTab_ >= 0 && isPending(Tab(wantedTab_)))
+            return wantedTab_;
+        for (const Tab tab : {PlayerTab, OutputsTab, FilesTab, MediaTab})
+            if (isPending(tab))
+                return tab;
+        return -1;
+    };
+    if (const int tab = next(); tab >= 0) {
+        if (pendingPages_[tab].make) {
+            makePage(Tab(tab));
+        } else {
+            buildPage(Tab(tab));
+            if (tab == wantedTab_)
+                showTab(Tab(tab));
+        }
         startSteps_->start();
         return;
     }

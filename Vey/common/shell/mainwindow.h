@@ -159,6 +159,9 @@ private:
     void whenStarted(std::function<void()> work);
     void finishStart();
     void buildNextPage();
+    // The tab's page current, built first if it was not yet (during the start, in the start's
+    // next steps).
+    void showTab(Tab tab);
     void followPlayerPage(QWidget* page);
     void sizeNavButton(PushButton* button) const;
     ZvSplitter* playerSplitter() const;
@@ -199,6 +202,8 @@ private:
     bool buildingPages_ = false;
     bool menuDialogsMade_ = false;
     bool showDialogsMade_ = false;
+    // The tab chosen during the start whose page is still to come; -1 for none.
+    int wantedTab_ = -1;
     bool started_ = false;
     std::vector<std::function<void()>> afterStart_;
 };

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -55,6 +56,7 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     const bool first = collapsibles_.isEmpty();
     Collapse* wrapper = nullptr;
     TitleWidget* titleBar = nullptr;
+    const QScopedValueRollback making(makingCollapse_, true);
     if (orientation() == Qt::Horizontal) {
         wrapper = new HorizontalCollapse(first, this);
         titleBar = new TitleWidget(title, Qt::Vertical, first ? Qt::RightArrow : Qt::LeftArrow);
@@ -97,6 +99,15 @@ Collapse* ZvSplitter::makeCollapse(const QString& title, int collapsedSize) {
     return wrapper;
 }
 
+void ZvSplitter::childEvent(QChildEvent* event) {
+    // QSplitter takes in a widget born in it at once, and lays out all its panes for it; a
+    // pane is laid out again when it is placed. Made while a page held thousands of players,
+    // each pane cost two walks of all of them instead of one.
+    if (makingCollapse_ && event->added())
+        return;
+    QSplitter::childEvent(event);
+}
+
 QWidget* ZvSplitter::prepareCollapsible(const QString& title, int collapsedSize) {
     Collapse* wrapper = makeCollapse(title, collapsedSize);
     prepared_.insert(wrapper->contentWidget(), wrapper);
@@ -110,6 +121,9 @@ void ZvSplitter::addCollapsibleWidget(QWidget* widget, const QString& title, int
     Collapse* wrapper = prepared_.take(widget->parentWidget());
     if (!wrapper)
         wrapper = makeCollapse(title, collapsedSize);
+    else if (orientation() == Qt::Vertical)
+        // Known only once the widget is made, as a pane's least height often is.
+        wrapper->setCollapsedSize(collapsedSize);
     wrapper->contentLayout()->addWidget(widget);
     if (!shown)
         wrapper->hide();

@@ -26,8 +26,9 @@ public:
     void addCollapsibleWidget(QWidget* widget, const QString& title, int collapsedSize = 0,
                               bool shown = true);
     // A pane for a widget still to be made: the widget made with the returned parent is placed
-    // by addCollapsibleWidget, in the pane made here. A widget moved into a pane once built is
-    // styled again, all it holds. abandonCollapsible deletes a pane left unused.
+    // by addCollapsibleWidget, in the pane made here (with the collapsedSize given there). A widget
+    // moved into a pane once built is styled again, all it holds. abandonCollapsible deletes a pane
+    // left unused.
     QWidget* prepareCollapsible(const QString& title, int collapsedSize = 0);
     void abandonCollapsible(QWidget* room);
     // Takes the widget out of its pane (not deleted) and deletes the pane.
@@ -73,6 +74,7 @@ Q_SIGNALS:
 protected:
     QSplitterHandle* createHandle() override;
     void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private Q_SLOTS:
     void handleMousePrecedes(int distance);
@@ -98,6 +100,8 @@ private:
     QMap<QWidget*, int> collapsibles_;
     // Panes prepared for a widget still to be made, by the parent given out for it.
     QHash<QWidget*, Collapse*> prepared_;
+    // A pane being made: the splitter takes it in when it is placed, not when it is born.
+    bool makingCollapse_ = false;
 };
 
 } // namespace tessarine
