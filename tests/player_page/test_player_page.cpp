@@ -22,6 +22,8 @@
 #include "common/shell/qmlmanager.h"
 #include "common/widgets/collapse.h"
 #include "common/widgets/iconbutton.h"
+#include "common/widgets/fixediconbuttons.h"
+#include "common/widgets/titlewidget.h"
 #include "common/widgets/zvsplitter.h"
 
 #include "glimvane/core/object.h"
@@ -353,11 +355,15 @@ TEST_P(PlayersBeyondTheRoom, TheFirstPlayerStaysWholeBesidePlayersBeyondTheRoomO
     EXPECT_GE(folded, kPlayers - 2);
     EXPECT_GT(heldBack, 0);
 
-    // Opened, the last strip shown makes its pane's columns.
+    // Opened by the operator's click on its strip, the last strip shown makes its pane's
+    // columns. (Opened by a call, as a fit opens a pane, a fit still due may fold it again.)
     ASSERT_NE(lastShown, nullptr);
-    lastShown->expand();
+    auto* strip = lastShown->findChild<TitleWidget*>();
+    ASSERT_NE(strip, nullptr);
+    strip->collapseButton()->click();
     auto* lastPane = lastShown->findChild<PlayerWidget*>();
-    EXPECT_TRUE(waitFor([&] { return lastPane->hasColumns(); }));
+    EXPECT_TRUE(waitFor([&] { return lastPane->hasColumns(); }))
+        << "expanded " << lastShown->isExpanded() << ", shown " << lastPane->isVisible();
 }
 
 } // namespace
